@@ -1,0 +1,29 @@
+# Helpers shared by every directory of the build.
+
+# qv_add_gtest(<target> SOURCES ... LIBS ...)
+# A GoogleTest executable whose cases ctest lists one by one. Widget tests run
+# offscreen, so no display is needed anywhere the tests run.
+function(qv_add_gtest target)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# qv_add_plugin(<name> SOURCES ... LIBS ...)
+# A plug-in or command library: loaded with dlopen, named exactly as the
+# deliverable (no "lib" prefix), placed next to qvhost.
+function(qv_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QV_BIN_DIR})
+  target_link_libraries(${name} PRIVATE qv_contract ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
