@@ -17,13 +17,26 @@ function(qv_add_gtest target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_BIN_DIR=${QV_BIN_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# qv_add_plugin(<name> SOURCES ... LIBS ...)
+# qv_add_plugin(<name> SOURCES ... LIBS ... [EXPORTS ...] [OUTPUT_DIRECTORY dir])
 # A plug-in or command library: loaded with dlopen, named exactly as the
-# deliverable (no "lib" prefix), placed next to qvhost.
+# deliverable (no "lib" prefix), placed next to qvhost. A version script keeps
+# everything but its exports (by default the five plug-in exports) local, so
+# that libraries linking the same static units never bind to each other's copies.
+set(QV_PLUGIN_EXPORTS InitAppScreen DeInitAppScreen GetSupportedQvExtentionCount GetSupportedQvExtention GetQvExtention)
 function(qv_add_plugin name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  if(NOT ARG_EXPORTS)
+    set(ARG_EXPORTS ${QV_PLUGIN_EXPORTS})
+  endif()
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${QV_BIN_DIR})
+  endif()
+  list(JOIN ARG_EXPORTS "; " exports)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(WRITE ${map} "{ global: ${exports}; local: *; };\n")
   add_library(${name} MODULE ${ARG_SOURCES})
-  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${QV_BIN_DIR})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+    LINK_DEPENDS ${map})
   target_link_libraries(${name} PRIVATE qv_contract ${ARG_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${map})
 endfunction()
