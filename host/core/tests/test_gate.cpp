@@ -1,4 +1,5 @@
 #include "gateregistry.h"
+#include "loginloop.h"
 #include "startupconfig.h"
 
 #include <QDir>
@@ -26,7 +27,21 @@ public:
     void SetConnectionXml(const char *Xml) override { xml = Xml; }
     bool IsConnected() override { return false; }
     bool SupportsMultiRecordset() override { return true; }
-    bool Connect(const char *&) override { return true; }
+    // Connect fails until failuresLeft runs out, and notes what the record held.
+    int failuresLeft = 0;
+    QStringList connects;
+    bool Connect(const char *&ErrorText) override
+    {
+        connects.append(QStringLiteral("%1/%2/%3").arg(QString::fromUtf8(login->UserName),
+                                                       QString::fromUtf8(login->Password))
+                            .arg(login->Integrated));
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            ErrorText = "Неверное имя пользователя или пароль";
+            return false;
+        }
+        return true;
+    }
     bool Disconnect() override { return true; }
     bool Execute(const char *, const char *&, const char *&, uint8_t, bool) override { return false; }
     bool ExecuteMulti(const char *, const char *const *&, int32_t &, const char *&, bool) override { return false; }
@@ -128,4 +143,66 @@ TEST(GateLoader, GateLibraryNamedForWindowsIsFoundBesideTheHost)
     EXPECT_STREQ(xml(), "<source gate=\"x\" default=\"true\"/>");
     EXPECT_EQ(loginOf(), &login);
     dlclose(handle); // only the reference taken above
+}
+
+namespace {
+
+struct ScriptedPrompt : qv::LoginPrompt {
+    QList<qv::LoginEntry> answers; // one per attempt; past the end: Cancel
+    QStringList asked;
+    QStringList errors;
+    bool Ask(const QStringList &names, bool integrated, qv::LoginEntry &entry) override
+    {
+        asked.append(names.join('#') + (integrated ? "+" : "-"));
+        if (asked.size() > answers.size())
+            return false;
+        entry = answers[asked.size() - 1];
+        return true;
+    }
+    void ShowError(const QString &errorHtml) override { errors.append(errorHtml); }
+};
+
+} // namespace
+
+TEST(LoginLoop, ThreeFailuresDenyAccess)
+{
+    RecordingGate gate;
+    TLoginInfo info{};
+    gate.SetLoginInfo(&info);
+    gate.failuresLeft = 5;
+    qv::StartupConfig c;
+    c.userNames = {"oper", "admin"};
+    c.integratedSecurity = true;
+    ScriptedPrompt prompt;
+    prompt.answers = {{"oper", "x1", false}, {"admin", "пароль", false}, {"", "", true}, {"late", "", false}};
+    const qv::LoginResult r = qv::LoginLoop::Run(gate, info, c, prompt);
+    EXPECT_EQ(r.outcome, qv::LoginResult::Denied);
+    EXPECT_EQ(r.error, QStringLiteral("В доступе отказано."));
+    EXPECT_EQ(prompt.asked, (QStringList{"oper#admin+", "oper#admin+", "oper#admin+"}));
+    EXPECT_EQ(gate.connects, (QStringList{"oper/x1/0", QStringLiteral("admin/пароль/0"), "//1"}));
+    EXPECT_EQ(prompt.errors.size(), 3);
+    EXPECT_EQ(prompt.errors[0], QStringLiteral("Неверное имя пользователя или пароль"));
+}
+
+TEST(LoginLoop, ConnectsOrCancelsAndWipesThePassword)
+{
+    RecordingGate gate;
+    TLoginInfo info{};
+    gate.SetLoginInfo(&info);
+    gate.failuresLeft = 1;
+    ScriptedPrompt prompt;
+    prompt.answers = {{"oper", "bad", false}, {"oper", "secret", false}};
+    const qv::LoginResult ok = qv::LoginLoop::Run(gate, info, {}, prompt);
+    EXPECT_EQ(ok.outcome, qv::LoginResult::Connected);
+    EXPECT_TRUE(ok.error.isEmpty());
+    EXPECT_EQ(gate.connects.last(), "oper/secret/0");
+    EXPECT_EQ(prompt.errors.size(), 1);
+    EXPECT_STREQ(info.UserName, "oper");
+    EXPECT_EQ(info.Password[0], 0);
+
+    ScriptedPrompt cancel;
+    const qv::LoginResult r = qv::LoginLoop::Run(gate, info, {}, cancel);
+    EXPECT_EQ(r.outcome, qv::LoginResult::Cancelled);
+    EXPECT_EQ(r.error, QStringLiteral("В доступе отказано."));
+    EXPECT_EQ(gate.connects.size(), 2);
 }
