@@ -38,10 +38,9 @@ GateChoice GateLoader::Choose(const StartupConfig &config, const GateRegistry &r
     } else {
         // A bare name is looked for beside the host first, then where the
         // system looks for libraries.
-        QString path = QDir::isRelativePath(libName) && !libName.contains(QLatin1Char('/'))
-                           ? resolveLibraryPath(QDir(hostDir).filePath(libName))
-                           : resolveLibraryPath(libName);
-        if (!QFileInfo::exists(path) && !libName.contains(QLatin1Char('/')))
+        const bool bare = !libName.contains(QLatin1Char('/'));
+        QString path = resolveLibraryPath(bare ? QDir(hostDir).filePath(libName) : libName);
+        if (bare && !QFileInfo::exists(path))
             path = nativeLibraryName(libName);
         if (!m_lib.load(path)) {
             r.error = QString::fromUtf8(kLibraryFailed);

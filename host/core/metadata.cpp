@@ -188,7 +188,6 @@ bool TNodePrototype::loadFolders(const RowSource &rows, const ImageList &images,
             continue;
         TNodePrototype *p = Children.Add();
         p->folder_id = id;
-        p->folderPidNull = pidNull;
         p->folder_pid = rowInt(rows, r, c[1]);
         p->entity_code = rowInt(rows, r, c[2]);
         p->ImageIndex = images.ImageIndex(rowInt(rows, r, c[3]));

@@ -195,8 +195,7 @@ public:
     bool LoadFolderColumns(const qv::RowSource &rows, QString &error);
 
     qint64 folder_id = 0;
-    qint64 folder_pid = 0;
-    bool folderPidNull = true;
+    qint64 folder_pid = 0; // 0 when null (a child of the root)
     qint64 entity_code = 0; // 0 when null
     qint64 ImageIndex = 0;  // 0: the designed image (unknown img_code)
     int specialSign = 0;
