@@ -1,0 +1,565 @@
+#include "doceditor.h"
+
+#include "db_utils.h"
+#include "qvText.h"
+
+namespace qv {
+
+namespace {
+
+bool isEditing(const ClientDataSet &ds)
+{
+    return ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert;
+}
+
+QString joinParams(const ClientDataSet &ds, const QStringList &names)
+{
+    QStringList parts;
+    for (const QString &name : names)
+        parts << FieldToSQLParam(ds, name);
+    return parts.join(QStringLiteral(", "));
+}
+
+// A drop reply: at least one column and one row, the first column as asked.
+bool firstColumn(ClientDataSet &reply, qlonglong *value)
+{
+    if (!reply.isActive() || reply.fieldCount() < 1 || reply.recordCount() < 1)
+        return false;
+    reply.first();
+    bool ok = false;
+    *value = reply.value(0).toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+bool loadIntoFields(ClientDataSet &ds, const QList<Field> &fields, const QByteArray &packet, QString *error)
+{
+    ClientDataSet source;
+    if (!source.loadPacket(packet)) {
+        if (error)
+            *error = source.errorText();
+        ds.close();
+        return false;
+    }
+    if (fields.isEmpty())
+        return ds.loadPacket(packet);
+    // The document's own handlers (defaults of a new record) must not run while
+    // stored rows are copied in.
+    const ClientDataSet::Events events = ds.events();
+    ds.events() = {};
+    bool ok = ds.createDataSet(fields);
+    for (source.first(); ok && !source.eof(); source.next()) {
+        ok = ds.append();
+        for (int f = 0; ok && f < ds.fieldCount(); ++f) {
+            const int from = source.fieldIndex(ds.field(f).name);
+            if (from >= 0 && !ds.field(f).isCalculated())
+                ok = ds.setValue(f, source.value(from));
+        }
+        ok = ok && ds.post();
+    }
+    if (ok) {
+        ds.mergeChangeLog();
+        ds.first();
+    } else {
+        if (error)
+            *error = ds.errorText();
+        ds.close();
+    }
+    ds.events() = events;
+    return ok;
+}
+
+// ============================================================================ DocumentEditor
+
+DocumentEditor::DocumentEditor(QString keyField, FieldType resultKeyType)
+    : m_keyField(std::move(keyField))
+{
+    m_resBuffer.createDataSet({Field(m_keyField, resultKeyType)});
+    m_resBuffer.close();
+}
+
+void DocumentEditor::closeDocuments()
+{
+    m_selected.close();
+}
+
+void DocumentEditor::resetResults()
+{
+    m_resBuffer.close();
+    m_resBuffer.createDataSet();
+}
+
+QString DocumentEditor::selectedKeyLiteral()
+{
+    if (!m_selected.isActive() || m_selected.isEmpty())
+        return QStringLiteral("null");
+    m_selected.first();
+    return FieldValueToSQL(m_selected, m_keyField);
+}
+
+bool DocumentEditor::recordKey(const QVariant &key)
+{
+    if (hasNoValue(key))
+        return false;
+    if (!m_resBuffer.isActive())
+        resetResults();
+    if (m_resBuffer.locate(m_keyField, {key}))
+        return true;
+    if (!m_resBuffer.append() || !m_resBuffer.setValue(0, key) || !m_resBuffer.post()) {
+        m_resBuffer.cancel();
+        return false;
+    }
+    return true;
+}
+
+bool DocumentEditor::saveReplyOk(const QByteArray &reply)
+{
+    m_buffer.close();
+    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < 2 || m_buffer.recordCount() != 1)
+        return false;
+    m_buffer.first();
+    bool ok = false;
+    const qlonglong result = m_buffer.value(0).toLongLong(&ok);
+    return ok && result != 0;
+}
+
+bool DocumentEditor::dropDocument()
+{
+    const QString key = selectedKeyLiteral();
+    if (key == QLatin1String("null"))
+        return false;
+    const QString sql = m_sql.call(dropProcedure(), QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key);
+    QByteArray reply;
+    if (!m_sql.open(sql, &reply))
+        return false;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(reply))
+        return false;
+    qlonglong result = 0;
+    if (!firstColumn(m_buffer, &result) || result != 1)
+        return false;
+    return recordKey(m_selected.value(m_keyField));
+}
+
+DocumentEditor::Close DocumentEditor::pressOk(EditorDialogs &ui)
+{
+    QString error;
+    if (!postEdits(&error)) {
+        ui.showError(error);
+        return Close::Stay;
+    }
+    if (!saveDocument()) {
+        reportRefused(ui);
+        return Close::Stay;
+    }
+    return closeQuery(ui) ? Close::Ok : Close::Stay;
+}
+
+bool DocumentEditor::pressApply(EditorDialogs &ui)
+{
+    QString error;
+    if (!postEdits(&error)) {
+        ui.showError(error);
+        return false;
+    }
+    if (saveDocument())
+        return true;
+    reportRefused(ui);
+    return false;
+}
+
+void DocumentEditor::reportRefused(EditorDialogs &ui)
+{
+    // Failed calls were shown by the host; a statement never sent was not.
+    if (m_sql.refused())
+        ui.showError(m_sql.lastError());
+}
+
+DocumentEditor::Close DocumentEditor::pressCancel(EditorDialogs &ui)
+{
+    return closeQuery(ui) ? Close::Cancel : Close::Stay;
+}
+
+bool DocumentEditor::closeQuery(EditorDialogs &ui)
+{
+    if (!hasUnsavedData())
+        return true;
+    if (!ui.confirm(kUnsavedQuestion))
+        return false;
+    discardEdits();
+    return true;
+}
+
+TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
+{
+    TRefExecuteParam param;
+    qvCopyText(param.Filter, picker.filter.toUtf8().constData());
+    ClientDataSet &doc = document();
+    if (doc.isActive() && !picker.opensOn.isEmpty()) {
+        const QVariant v = doc.value(picker.opensOn);
+        if (!hasNoValue(v))
+            param.KeyValue = v;
+    }
+    return param;
+}
+
+int DocumentEditor::pick(const PickerSpec &picker, IQvExtention *caller)
+{
+    INavigator *nav = m_sql.navigator();
+    if (!nav)
+        return resFailed;
+    const TRefExecuteParam param = pickerParam(picker);
+    const char *data = nullptr;
+    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result == resOk && data)
+        applyPick(picker, QByteArray(data));
+    return result;
+}
+
+bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply)
+{
+    m_buffer.close();
+    if (!m_buffer.loadPacket(reply) || m_buffer.isEmpty())
+        return false;
+    m_buffer.first();
+    ClientDataSet &doc = document();
+    if (!doc.isActive() || !doc.edit())
+        return false;
+    for (const auto &[from, to] : picker.copies) {
+        const int col = m_buffer.fieldIndex(from);
+        if (!doc.setValue(to, col >= 0 ? m_buffer.value(col) : nullVariant()))
+            return false;
+    }
+    return true;
+}
+
+// ============================================================================ RecordEditor
+
+RecordEditor::RecordEditor(RecordSpec spec)
+    : DocumentEditor(spec.keyField, spec.resultKeyType)
+    , m_spec(std::move(spec))
+{
+    // The field definitions are known before the first command.
+    m_doc.createDataSet(m_spec.fields);
+    m_doc.close();
+    if (!m_spec.archiveField.isEmpty()) {
+        const QString field = m_spec.archiveField;
+        m_doc.events().afterInsert = [field](ClientDataSet &ds) { ds.setValue(field, QStringLiteral("N")); };
+    }
+}
+
+void RecordEditor::closeDocuments()
+{
+    DocumentEditor::closeDocuments();
+    m_doc.close();
+}
+
+void RecordEditor::startNew()
+{
+    m_doc.close();
+    m_doc.createDataSet(m_spec.fields);
+}
+
+bool RecordEditor::clearForCopy()
+{
+    if (!m_doc.setValue(m_spec.keyField, nullVariant()))
+        return false;
+    for (const QString &name : m_spec.copyClears)
+        if (!m_doc.setValue(name, nullVariant()))
+            return false;
+    return true;
+}
+
+bool RecordEditor::loadDocument(bool copy)
+{
+    const QString key = selectedKeyLiteral();
+    const QString sql =
+        m_sql.call(m_spec.getProc, QStringLiteral(" @") + m_spec.keyField + QStringLiteral(" =") + key);
+    QByteArray reply;
+    if (key == QLatin1String("null") || !m_sql.open(sql, &reply))
+        return false;
+    if (!loadIntoFields(m_doc, m_spec.fields, reply))
+        return false;
+    const bool ok = m_doc.isActive() && m_doc.recordCount() == 1;
+    if (ok && copy) {
+        // The copy looks like freshly loaded data without a key, and stays in
+        // edit state so that OK saves it as a new document.
+        if (!m_doc.edit() || !clearForCopy() || !m_doc.post())
+            return false;
+        m_doc.mergeChangeLog();
+        m_doc.edit();
+    }
+    return ok;
+}
+
+bool RecordEditor::postEdits(QString *error)
+{
+    if (isEditing(m_doc) && !m_doc.post()) {
+        if (error)
+            *error = m_doc.errorText();
+        return false;
+    }
+    return true;
+}
+
+QString RecordEditor::saveStatement()
+{
+    return m_sql.call(m_spec.saveProc, u' ' + joinParams(m_doc, m_spec.saveParams));
+}
+
+bool RecordEditor::saveDocument()
+{
+    if (!postEdits(nullptr))
+        return false;
+    if (!m_doc.isActive() || m_doc.isEmpty())
+        return true;
+    const bool isNew = m_doc.isNull(m_doc.fieldIndex(m_spec.keyField));
+    if (m_doc.changeCount() == 0 && !isNew)
+        return true;
+    QByteArray reply;
+    if (!m_sql.open(saveStatement(), &reply) || !saveReplyOk(reply))
+        return false;
+    if (isNew) {
+        if (!m_doc.edit())
+            return false;
+        bool ok = m_doc.setValue(m_spec.keyField, m_buffer.value(m_spec.keyField));
+        for (const QString &name : m_spec.writeBack)
+            ok = ok && m_doc.setValue(name, m_buffer.value(name));
+        if (!ok || !m_doc.post()) {
+            m_doc.cancel();
+            return false;
+        }
+    }
+    m_doc.mergeChangeLog();
+    return recordKey(m_doc.value(m_spec.keyField));
+}
+
+bool RecordEditor::hasUnsavedData()
+{
+    return m_doc.isActive() && (isEditing(m_doc) || m_doc.changeCount() > 0);
+}
+
+void RecordEditor::discardEdits()
+{
+    m_doc.cancel();
+    if (m_doc.isActive())
+        m_doc.mergeChangeLog();
+}
+
+// ============================================================================ HeaderItemsEditor
+
+HeaderItemsEditor::HeaderItemsEditor(RecordSpec header, ItemSpec items)
+    : DocumentEditor(header.keyField, header.resultKeyType)
+    , m_header(std::move(header))
+    , m_items(std::move(items))
+{
+    if (!m_header.archiveField.isEmpty()) {
+        const QString field = m_header.archiveField;
+        m_doc.events().afterInsert = [field](ClientDataSet &ds) { ds.setValue(field, QStringLiteral("N")); };
+    }
+}
+
+void HeaderItemsEditor::closeDocuments()
+{
+    DocumentEditor::closeDocuments();
+    m_doc.close();
+    m_itemData.close();
+}
+
+bool HeaderItemsEditor::initNewHeader()
+{
+    return m_doc.append();
+}
+
+void HeaderItemsEditor::startNew()
+{
+    m_doc.close();
+    m_itemData.close();
+    m_doc.createDataSet(m_header.fields);
+    m_itemData.createDataSet(m_items.fields);
+    initNewHeader();
+}
+
+bool HeaderItemsEditor::copyItems()
+{
+    ClientDataSet rows;
+    rows.cloneCursor(m_itemData);
+    std::vector<std::vector<QVariant>> kept;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        std::vector<QVariant> row;
+        for (int f = 0; f < rows.fieldCount(); ++f)
+            row.push_back(rows.value(f));
+        kept.push_back(std::move(row));
+    }
+    if (!m_itemData.createDataSet(m_items.fields))
+        return false;
+    const int key = m_itemData.fieldIndex(m_items.keyField);
+    const int ref = m_itemData.fieldIndex(m_items.headerRef);
+    for (const auto &row : kept) {
+        if (!m_itemData.append())
+            return false;
+        for (int f = 0; f < m_itemData.fieldCount(); ++f)
+            if (f != key && f != ref && !m_itemData.setValue(f, row[f]))
+                return false;
+        if (!m_itemData.post())
+            return false;
+    }
+    m_itemData.first();
+    return true;
+}
+
+bool HeaderItemsEditor::loadDocument(bool copy)
+{
+    const QString key = selectedKeyLiteral();
+    if (key == QLatin1String("null"))
+        return false;
+    QByteArray header, items;
+    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @") + m_header.keyField + QStringLiteral(" =") + key),
+                    &header)
+        || !loadIntoFields(m_doc, m_header.fields, header))
+        return false;
+    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @") + m_items.headerRef + QStringLiteral(" = ") + key),
+                    &items)
+        || !loadIntoFields(m_itemData, m_items.fields, items))
+        return false;
+    const bool ok = m_doc.recordCount() == 1 && m_itemData.isActive();
+    if (ok && copy) {
+        if (!m_doc.edit() || !m_doc.setValue(m_header.keyField, nullVariant()))
+            return false;
+        for (const QString &name : m_header.copyClears)
+            if (!m_doc.setValue(name, nullVariant()))
+                return false;
+        if (!m_doc.post())
+            return false;
+        m_doc.mergeChangeLog();
+        m_doc.edit();
+        if (!copyItems())
+            return false;
+    }
+    return ok;
+}
+
+bool HeaderItemsEditor::postEdits(QString *error)
+{
+    for (ClientDataSet *ds : {&m_doc, &m_itemData})
+        if (isEditing(*ds) && !ds->post()) {
+            if (error)
+                *error = ds->errorText();
+            return false;
+        }
+    return true;
+}
+
+bool HeaderItemsEditor::saveHeader()
+{
+    const int key = m_doc.fieldIndex(m_header.keyField);
+    if (m_doc.updateStatus() == UpdateStatus::Unmodified && !m_doc.isNull(key))
+        return true;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(m_header.saveProc, u' ' + joinParams(m_doc, m_header.saveParams)), &reply)
+        || !saveReplyOk(reply))
+        return false;
+    if (m_doc.isNull(key)) {
+        bool ok = m_doc.edit() && m_doc.setValue(key, m_buffer.value(m_header.keyField));
+        for (const QString &name : m_header.writeBack)
+            ok = ok && m_doc.setValue(name, m_buffer.value(name));
+        if (!ok || !m_doc.post()) {
+            m_doc.cancel();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HeaderItemsEditor::saveItems()
+{
+    const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
+    const int key = m_itemData.fieldIndex(m_items.keyField);
+    bool ok = true;
+    std::vector<Bookmark> pending;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next())
+        if (m_itemData.updateStatus() == UpdateStatus::Inserted || m_itemData.updateStatus() == UpdateStatus::Modified)
+            pending.push_back(m_itemData.bookmark());
+    for (Bookmark bm : pending) {
+        if (!m_itemData.gotoBookmark(bm)) {
+            ok = false;
+            break;
+        }
+        const QString sql = m_sql.call(m_items.saveProc, u' ' + joinParams(m_itemData, m_items.saveParams)
+                                                             + QStringLiteral(", @") + m_items.headerRef
+                                                             + QStringLiteral(" = ") + headerKey);
+        QByteArray reply;
+        if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
+            ok = false;
+            break;
+        }
+        if (m_itemData.isNull(key)) {
+            if (!m_itemData.edit() || !m_itemData.setValue(key, m_buffer.value(m_items.keyField))
+                || !m_itemData.post()) {
+                m_itemData.cancel();
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok) {
+        m_itemData.setStatusFilter(ShowDeleted);
+        for (m_itemData.first(); ok && !m_itemData.eof(); m_itemData.next()) {
+            if (m_itemData.isNull(key))
+                continue; // added and removed before any save
+            QByteArray reply;
+            qlonglong result = 0;
+            ok = m_sql.open(m_sql.call(m_items.dropProc, u' ' + FieldToSQLParam(m_itemData, key)), &reply);
+            m_buffer.close();
+            ok = ok && m_buffer.loadPacket(reply) && firstColumn(m_buffer, &result) && result != 0;
+        }
+    }
+    m_itemData.setStatusFilter(ShowCurrent);
+    return ok;
+}
+
+bool HeaderItemsEditor::saveDocument()
+{
+    if (!postEdits(nullptr))
+        return false;
+    if (!m_doc.isActive() || m_doc.isEmpty())
+        return true;
+    const bool headerNew = m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
+    const bool itemsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
+    if (m_doc.changeCount() == 0 && !headerNew && !itemsChanged)
+        return true;
+    const int headerPoint = m_doc.savePoint();
+    const int itemPoint = m_itemData.savePoint();
+    m_sql.exec(QStringLiteral("begin tran"));
+    // The key joins the result packet only once the server has committed it.
+    if (saveHeader() && saveItems() && m_sql.exec(QStringLiteral("commit"))) {
+        m_doc.mergeChangeLog();
+        m_itemData.mergeChangeLog();
+        recordKey(m_doc.value(m_header.keyField));
+        return true;
+    }
+    m_sql.exec(QStringLiteral("rollback"));
+    m_doc.cancel();
+    m_itemData.cancel();
+    m_doc.restoreSavePoint(headerPoint);
+    m_itemData.restoreSavePoint(itemPoint);
+    m_itemData.setStatusFilter(ShowCurrent);
+    return false;
+}
+
+bool HeaderItemsEditor::hasUnsavedData()
+{
+    return m_doc.isActive() && (isEditing(m_doc) || m_doc.changeCount() > 0);
+}
+
+void HeaderItemsEditor::discardEdits()
+{
+    for (ClientDataSet *ds : {&m_doc, &m_itemData}) {
+        ds->cancel();
+        if (ds->isActive())
+            ds->mergeChangeLog();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,277 @@
+#include "editorform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+QColor readOnlyColor(const QPalette &palette)
+{
+    const QColor face = palette.color(QPalette::Active, QPalette::Button);
+    const QColor window = palette.color(QPalette::Active, QPalette::Base);
+    return QColor((face.red() + window.red()) / 2, (face.green() + window.green()) / 2,
+                  (face.blue() + window.blue()) / 2);
+}
+
+void tintReadOnly(QWidget *edit)
+{
+    QPalette pal = edit->palette();
+    const QColor c = readOnlyColor(pal);
+    pal.setColor(QPalette::Base, c);
+    edit->setPalette(pal);
+    edit->setAutoFillBackground(true);
+}
+
+void tintTaggedEdits(QWidget *form)
+{
+    for (QWidget *w : form->findChildren<QWidget *>())
+        if (w->property("tag").toInt() == -1 && w->property("tag").isValid())
+            tintReadOnly(w);
+}
+
+// ============================================================================ FieldBinder
+
+FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
+    : m_data(std::move(data))
+{
+}
+
+void FieldBinder::write(QWidget *from, const QString &field, const QVariant &value)
+{
+    if (m_updating)
+        return;
+    ClientDataSet &ds = m_data();
+    if (!ds.isActive())
+        return;
+    if (ds.edit())
+        ds.setValue(field, value);
+    // Others may have changed with it (the defaults of a new record).
+    m_updating = true;
+    for (const Binding &b : m_bindings)
+        if (b.widget != from)
+            b.show(ds.value(b.field));
+    m_updating = false;
+}
+
+void FieldBinder::bindText(QLineEdit *edit, const QString &field)
+{
+    m_bindings.push_back({edit, field, [edit](const QVariant &v) { edit->setText(hasNoValue(v) ? QString() : v.toString()); }});
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, field](const QString &text) {
+        write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
+    });
+}
+
+void FieldBinder::bindShown(QLineEdit *edit, const QString &field)
+{
+    edit->setReadOnly(true);
+    m_bindings.push_back({edit, field, [edit](const QVariant &v) { edit->setText(hasNoValue(v) ? QString() : v.toString()); }});
+}
+
+void FieldBinder::bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
+{
+    m_bindings.push_back({box, field, [box, checked](const QVariant &v) {
+                              box->setChecked(!hasNoValue(v) && v.toString().trimmed() == checked);
+                          }});
+    QObject::connect(box, &QCheckBox::clicked, box, [this, box, field, checked, unchecked](bool on) {
+        write(box, field, on ? checked : unchecked);
+    });
+}
+
+void FieldBinder::bindChoice(QComboBox *box, const QString &field, const QList<QPair<QString, QString>> &items)
+{
+    for (const auto &[text, value] : items)
+        box->addItem(text, value);
+    m_bindings.push_back({box, field, [box](const QVariant &v) {
+                              box->setCurrentIndex(hasNoValue(v) ? -1 : box->findData(v.toString().trimmed()));
+                          }});
+    QObject::connect(box, &QComboBox::activated, box, [this, box, field](int index) {
+        write(box, field, index < 0 ? nullVariant() : box->itemData(index));
+    });
+}
+
+void FieldBinder::refresh()
+{
+    ClientDataSet &ds = m_data();
+    m_updating = true;
+    for (const Binding &b : m_bindings)
+        b.show(ds.isActive() ? ds.value(b.field) : QVariant());
+    m_updating = false;
+}
+
+// ============================================================================ EditorForm
+
+EditorForm::EditorForm(QWidget *parent)
+    : QDialog(parent)
+    , m_binder([this]() -> ClientDataSet & { return docEditor().document(); })
+{
+    auto *top = new QVBoxLayout(this);
+    m_body = new QVBoxLayout;
+    top->addLayout(m_body, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = new QPushButton(QStringLiteral("Ок"), this);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_apply = new QPushButton(QStringLiteral("Применить"), this);
+    m_apply->setObjectName(QStringLiteral("btnApply"));
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok->setDefault(true);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_apply);
+    buttons->addWidget(m_cancel);
+    top->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        const auto close = docEditor().pressOk(dialogs());
+        m_binder.refresh();
+        if (close == DocumentEditor::Close::Ok)
+            accept();
+    });
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        docEditor().pressApply(dialogs());
+        m_binder.refresh();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void EditorForm::done(int result)
+{
+    // Every way of closing passes the unsaved-data question.
+    if (!docEditor().closeQuery(dialogs()))
+        return;
+    QDialog::done(result);
+}
+
+QvHandle EditorForm::windowHandle()
+{
+    return internalWinId() ? reinterpret_cast<QvHandle>(static_cast<QWidget *>(this)) : 0;
+}
+
+void EditorForm::aboutToShow(int32_t)
+{
+    m_binder.refresh();
+}
+
+bool EditorForm::runModal()
+{
+    return exec() == QDialog::Accepted;
+}
+
+bool EditorForm::confirm(const QString &question)
+{
+    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void EditorForm::showError(const QString &text)
+{
+    QMessageBox::critical(this, windowTitle(), text);
+}
+
+QGroupBox *EditorForm::addPanel(const QString &caption)
+{
+    auto *panel = new QGroupBox(caption, this);
+    new QFormLayout(panel);
+    m_body->addWidget(panel);
+    return panel;
+}
+
+QFormLayout *EditorForm::formOf(QGroupBox *panel)
+{
+    return static_cast<QFormLayout *>(panel->layout());
+}
+
+void EditorForm::fieldLength(QLineEdit *edit, const QString &field)
+{
+    for (const Field &f : docEditor().document().fieldDefs())
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0 && isTextType(f.type) && f.size > 0)
+            edit->setMaxLength(f.size);
+}
+
+QLineEdit *EditorForm::addText(QGroupBox *panel, const QString &label, const QString &field)
+{
+    auto *edit = new QLineEdit(panel);
+    edit->setObjectName(field);
+    fieldLength(edit, field);
+    m_binder.bindText(edit, field);
+    formOf(panel)->addRow(label, edit);
+    return edit;
+}
+
+QLineEdit *EditorForm::addShown(QGroupBox *panel, const QString &label, const QString &field)
+{
+    auto *edit = new QLineEdit(panel);
+    edit->setObjectName(field);
+    m_binder.bindShown(edit, field);
+    formOf(panel)->addRow(label, edit);
+    return edit;
+}
+
+QCheckBox *EditorForm::addCheck(QGroupBox *panel, const QString &label, const QString &field, const QString &checked,
+                                const QString &unchecked)
+{
+    auto *box = new QCheckBox(label, panel);
+    box->setObjectName(field);
+    m_binder.bindCheck(box, field, checked, unchecked);
+    formOf(panel)->addRow(QString(), box);
+    return box;
+}
+
+QComboBox *EditorForm::addChoice(QGroupBox *panel, const QString &label, const QString &field,
+                                 const QList<QPair<QString, QString>> &items)
+{
+    auto *box = new QComboBox(panel);
+    box->setObjectName(field);
+    m_binder.bindChoice(box, field, items);
+    formOf(panel)->addRow(label, box);
+    return box;
+}
+
+QLineEdit *EditorForm::addPicker(QGroupBox *panel, const QString &label, const QString &field, const PickerSpec &picker)
+{
+    auto *row = new QWidget(panel);
+    auto *lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new QLineEdit(row);
+    edit->setObjectName(picker.name);
+    m_binder.bindShown(edit, field);
+    auto *button = new QToolButton(row);
+    button->setObjectName(picker.name + QStringLiteral("Button"));
+    button->setText(QStringLiteral("…"));
+    lay->addWidget(edit, 1);
+    lay->addWidget(button);
+    const PickerSpec copy = picker;
+    connect(button, &QToolButton::clicked, this, [this, copy] {
+        docEditor().pick(copy, this);
+        m_binder.refresh();
+    });
+    formOf(panel)->addRow(label, row);
+    return edit;
+}
+
+// ============================================================================ RecordForm
+
+RecordForm::RecordForm(RecordSpec spec, QWidget *parent)
+    : EditorForm(parent)
+    , m_editor(std::move(spec))
+{
+}
+
+const PickerSpec &RecordForm::picker(const QString &name) const
+{
+    for (const PickerSpec &p : m_editor.spec().pickers)
+        if (p.name == name)
+            return p;
+    static const PickerSpec none;
+    return none;
+}
+
+} // namespace qv

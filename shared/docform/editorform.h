@@ -1,0 +1,125 @@
+#pragma once
+// The window side of the document editors: a modal dialog with "Ок",
+// "Применить" and "Отмена", the close question, controls bound to the fields of
+// the document dataset, pickers and the tint of read-only edits.
+//
+// A single-record form derives from RecordForm, passes its RecordSpec and adds
+// its panels and controls in its constructor:
+//   auto *panel = addPanel(QStringLiteral("Общие сведения"));
+//   addText(panel, QStringLiteral("краткое"), QStringLiteral("region_sname"));
+//   addPicker(panel, QStringLiteral("стивидор"), QStringLiteral("partner_rname"), QStringLiteral("edPartners"));
+
+#include "docextension.h"
+#include "qvPluginKit.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace qv {
+
+// The colour of read-only edits: each of red, green and blue the integer half
+// of the sum of the button face's and the window's.
+QColor readOnlyColor(const QPalette &palette);
+// Gives an edit that colour.
+void tintReadOnly(QWidget *edit);
+// Tints every child widget whose "tag" property is -1.
+void tintTaggedEdits(QWidget *form);
+
+// Keeps controls and the fields of one dataset in step: a user's edit puts the
+// dataset into edit state (an empty one gets its record) and writes the value;
+// refresh() shows the current record again.
+class FieldBinder
+{
+public:
+    explicit FieldBinder(std::function<ClientDataSet &()> data);
+    void bindText(QLineEdit *edit, const QString &field);
+    // Read-only: shows the field, never writes it.
+    void bindShown(QLineEdit *edit, const QString &field);
+    void bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked);
+    // items: display text -> stored value.
+    void bindChoice(QComboBox *box, const QString &field, const QList<QPair<QString, QString>> &items);
+    void refresh();
+
+private:
+    struct Binding
+    {
+        QWidget *widget;
+        QString field;
+        std::function<void(const QVariant &)> show;
+    };
+    void write(QWidget *from, const QString &field, const QVariant &value);
+
+    std::function<ClientDataSet &()> m_data;
+    QList<Binding> m_bindings;
+    bool m_updating = false;
+};
+
+class EditorForm : public QDialog, public DocExtension, public AdoptedForm, private EditorDialogs
+{
+    Q_OBJECT
+public:
+    explicit EditorForm(QWidget *parent = nullptr);
+
+    QPushButton *btnOk() const { return m_ok; }
+    QPushButton *btnApply() const { return m_apply; }
+    QPushButton *btnCancel() const { return m_cancel; }
+    QVBoxLayout *body() const { return m_body; }
+    FieldBinder &binder() { return m_binder; }
+
+    void done(int result) override;
+
+protected:
+    EditorDialogs &ownDialogs() override { return *this; }
+    QvHandle windowHandle() override;
+    void aboutToShow(int32_t cmd) override;
+
+    // Group panels and the controls in them, bound to the document's fields.
+    QGroupBox *addPanel(const QString &caption);
+    QLineEdit *addText(QGroupBox *panel, const QString &label, const QString &field);
+    QLineEdit *addShown(QGroupBox *panel, const QString &label, const QString &field);
+    QCheckBox *addCheck(QGroupBox *panel, const QString &label, const QString &field, const QString &checked = QStringLiteral("Y"),
+                        const QString &unchecked = QStringLiteral("N"));
+    QComboBox *addChoice(QGroupBox *panel, const QString &label, const QString &field,
+                         const QList<QPair<QString, QString>> &items);
+    // A read-only edit of the picked value with a button that runs the picker.
+    QLineEdit *addPicker(QGroupBox *panel, const QString &label, const QString &field, const PickerSpec &picker);
+    QFormLayout *formOf(QGroupBox *panel);
+
+private:
+    bool runModal() override;
+    bool confirm(const QString &question) override;
+    void showError(const QString &text) override;
+    void fieldLength(QLineEdit *edit, const QString &field);
+
+    QVBoxLayout *m_body = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_apply = nullptr;
+    QPushButton *m_cancel = nullptr;
+    FieldBinder m_binder;
+};
+
+class RecordForm : public EditorForm
+{
+    Q_OBJECT
+public:
+    explicit RecordForm(RecordSpec spec, QWidget *parent = nullptr);
+    RecordEditor &editor() { return m_editor; }
+    DocumentEditor &docEditor() override { return m_editor; }
+    // The picker of this name from the form's description.
+    const PickerSpec &picker(const QString &name) const;
+
+private:
+    RecordEditor m_editor;
+};
+
+} // namespace qv
