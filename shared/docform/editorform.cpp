@@ -2,14 +2,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -108,20 +112,51 @@ void FieldBinder::refresh()
 
 // ============================================================================ EditorForm
 
-EditorForm::EditorForm(QWidget *parent)
-    : QDialog(parent)
-    , m_binder([this]() -> ClientDataSet & { return docEditor().document(); })
+// Live forms of this library; their windows are dropped before the application object goes.
+struct FormRegistry
 {
-    auto *top = new QVBoxLayout(this);
+    static std::vector<EditorForm *> &forms()
+    {
+        static std::vector<EditorForm *> list;
+        return list;
+    }
+    static void dropWindows()
+    {
+        for (EditorForm *form : forms())
+            form->dropWindow();
+    }
+};
+
+EditorWindow::EditorWindow(std::function<bool()> mayClose)
+    : m_mayClose(std::move(mayClose))
+{
+}
+
+void EditorWindow::done(int result)
+{
+    if (m_mayClose && !m_mayClose())
+        return;
+    QDialog::done(result);
+}
+
+EditorForm::EditorForm()
+    : m_binder([this]() -> ClientDataSet & { return docEditor().document(); })
+{
+    if (FormRegistry::forms().empty())
+        qAddPostRoutine(&FormRegistry::dropWindows);
+    FormRegistry::forms().push_back(this);
+
+    m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs()); });
+    auto *top = new QVBoxLayout(m_window.get());
     m_body = new QVBoxLayout;
     top->addLayout(m_body, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("Ок"), this);
+    m_ok = new QPushButton(QStringLiteral("Ок"), m_window.get());
     m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_apply = new QPushButton(QStringLiteral("Применить"), this);
+    m_apply = new QPushButton(QStringLiteral("Применить"), m_window.get());
     m_apply->setObjectName(QStringLiteral("btnApply"));
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel = new QPushButton(QStringLiteral("Отмена"), m_window.get());
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_ok->setDefault(true);
     buttons->addWidget(m_ok);
@@ -129,56 +164,79 @@ EditorForm::EditorForm(QWidget *parent)
     buttons->addWidget(m_cancel);
     top->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, [this] {
+    QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
         const auto close = docEditor().pressOk(dialogs());
         m_binder.refresh();
         if (close == DocumentEditor::Close::Ok)
-            accept();
+            m_window->accept();
     });
-    connect(m_apply, &QPushButton::clicked, this, [this] {
+    QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
         docEditor().pressApply(dialogs());
         m_binder.refresh();
     });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QObject::connect(m_cancel, &QPushButton::clicked, m_window.get(), &QDialog::reject);
 }
 
-void EditorForm::done(int result)
+EditorForm::~EditorForm()
 {
-    // Every way of closing passes the unsaved-data question.
-    if (!docEditor().closeQuery(dialogs()))
-        return;
-    QDialog::done(result);
+    auto &list = FormRegistry::forms();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    dropWindow();
+}
+
+void EditorForm::dropWindow()
+{
+    // A window left over once the application is gone is not touched: Qt has
+    // already taken down what it would need to go away cleanly.
+    if (QCoreApplication::instance())
+        m_window.reset();
+    else
+        (void)m_window.release();
+}
+
+void EditorForm::setFixedDialog()
+{
+    m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QvHandle EditorForm::windowHandle()
 {
-    return internalWinId() ? reinterpret_cast<QvHandle>(static_cast<QWidget *>(this)) : 0;
+    return m_window && m_window->internalWinId() ? reinterpret_cast<QvHandle>(static_cast<QWidget *>(m_window.get()))
+                                                 : 0;
 }
 
 void EditorForm::aboutToShow(int32_t)
 {
+    if (!m_window)
+        return;
     m_binder.refresh();
+    m_window->adjustSize();
+    if (const QScreen *screen = m_window->screen())
+        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    if (m_firstFocus)
+        m_firstFocus->setFocus();
 }
 
 bool EditorForm::runModal()
 {
-    return exec() == QDialog::Accepted;
+    return m_window && m_window->exec() == QDialog::Accepted;
 }
 
 bool EditorForm::confirm(const QString &question)
 {
-    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(m_window.get(), m_window ? m_window->windowTitle() : QString(), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 void EditorForm::showError(const QString &text)
 {
-    QMessageBox::critical(this, windowTitle(), text);
+    QMessageBox::critical(m_window.get(), m_window ? m_window->windowTitle() : QString(), text);
 }
 
 QGroupBox *EditorForm::addPanel(const QString &caption)
 {
-    auto *panel = new QGroupBox(caption, this);
+    auto *panel = new QGroupBox(caption, m_window.get());
     new QFormLayout(panel);
     m_body->addWidget(panel);
     return panel;
@@ -249,7 +307,7 @@ QLineEdit *EditorForm::addPicker(QGroupBox *panel, const QString &label, const Q
     lay->addWidget(edit, 1);
     lay->addWidget(button);
     const PickerSpec copy = picker;
-    connect(button, &QToolButton::clicked, this, [this, copy] {
+    QObject::connect(button, &QToolButton::clicked, m_window.get(), [this, copy] {
         docEditor().pick(copy, this);
         m_binder.refresh();
     });
@@ -259,9 +317,8 @@ QLineEdit *EditorForm::addPicker(QGroupBox *panel, const QString &label, const Q
 
 // ============================================================================ RecordForm
 
-RecordForm::RecordForm(RecordSpec spec, QWidget *parent)
-    : EditorForm(parent)
-    , m_editor(std::move(spec))
+RecordForm::RecordForm(RecordSpec spec)
+    : m_editor(std::move(spec))
 {
 }
 

@@ -5,6 +5,7 @@
 //
 // A single-record form derives from RecordForm, passes its RecordSpec and adds
 // its panels and controls in its constructor:
+//   window()->setWindowTitle(QStringLiteral("Справочник районов"));
 //   auto *panel = addPanel(QStringLiteral("Общие сведения"));
 //   addText(panel, QStringLiteral("краткое"), QStringLiteral("region_sname"));
 //   addPicker(panel, QStringLiteral("стивидор"), QStringLiteral("partner_rname"), QStringLiteral("edPartners"));
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -64,24 +66,34 @@ private:
     bool m_updating = false;
 };
 
-class EditorForm : public QDialog, public DocExtension, public AdoptedForm, private EditorDialogs
+// The dialog window of a form: every way of closing passes the form's close question.
+class EditorWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit EditorForm(QWidget *parent = nullptr);
+    explicit EditorWindow(std::function<bool()> mayClose);
+    void done(int result) override;
 
+private:
+    std::function<bool()> m_mayClose;
+};
+
+// A document form: the extension object handed to the host, with its window.
+// The form lives as long as its plug-in; its window goes with the application
+// object, since no widget may outlive it.
+class EditorForm : public DocExtension, public AdoptedForm, private EditorDialogs
+{
+public:
+    EditorForm();
+    ~EditorForm() override;
+
+    // Null once the application object is gone.
+    EditorWindow *window() const { return m_window.get(); }
     QPushButton *btnOk() const { return m_ok; }
     QPushButton *btnApply() const { return m_apply; }
     QPushButton *btnCancel() const { return m_cancel; }
     QVBoxLayout *body() const { return m_body; }
     FieldBinder &binder() { return m_binder; }
-
-    void done(int result) override;
-
-protected:
-    EditorDialogs &ownDialogs() override { return *this; }
-    QvHandle windowHandle() override;
-    void aboutToShow(int32_t cmd) override;
 
     // Group panels and the controls in them, bound to the document's fields.
     QGroupBox *addPanel(const QString &caption);
@@ -94,25 +106,37 @@ protected:
     // A read-only edit of the picked value with a button that runs the picker.
     QLineEdit *addPicker(QGroupBox *panel, const QString &label, const QString &field, const PickerSpec &picker);
     QFormLayout *formOf(QGroupBox *panel);
+    // A fixed-size dialog (the default is a sizeable one).
+    void setFixedDialog();
+    // The control that has the focus when the window opens.
+    void setFirstFocus(QWidget *widget) { m_firstFocus = widget; }
+
+protected:
+    EditorDialogs &ownDialogs() override { return *this; }
+    QvHandle windowHandle() override;
+    void aboutToShow(int32_t cmd) override;
 
 private:
+    friend struct FormRegistry;
+    void dropWindow();
     bool runModal() override;
     bool confirm(const QString &question) override;
     void showError(const QString &text) override;
     void fieldLength(QLineEdit *edit, const QString &field);
 
+    std::unique_ptr<EditorWindow> m_window;
     QVBoxLayout *m_body = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
+    QWidget *m_firstFocus = nullptr;
     FieldBinder m_binder;
 };
 
 class RecordForm : public EditorForm
 {
-    Q_OBJECT
 public:
-    explicit RecordForm(RecordSpec spec, QWidget *parent = nullptr);
+    explicit RecordForm(RecordSpec spec);
     RecordEditor &editor() { return m_editor; }
     DocumentEditor &docEditor() override { return m_editor; }
     // The picker of this name from the form's description.
