@@ -108,6 +108,46 @@ bool parseTime(QStringView s, int *ms)
     return true;
 }
 
+// Plain decimal integers are by far the most common cells; read them without a detour.
+bool parseInt64(QStringView v, qint64 *out)
+{
+    qsizetype i = 0, n = v.size();
+    bool neg = false;
+    if (n && (v[0] == u'-' || v[0] == u'+')) {
+        neg = v[0] == u'-';
+        ++i;
+    }
+    if (i == n || n - i > 19)
+        return false;
+    quint64 u = 0;
+    for (; i < n; ++i) {
+        const char16_t ch = v[i].unicode();
+        if (ch < u'0' || ch > u'9')
+            return false;
+        u = u * 10 + (ch - u'0');
+    }
+    if (u > quint64(std::numeric_limits<qint64>::max()) + (neg ? 1 : 0))
+        return false;
+    *out = neg ? qint64(0 - u) : qint64(u);
+    return true;
+}
+
+bool parseFloat(QStringView v, double *out)
+{
+    char buf[64];
+    if (v.isEmpty() || v.size() >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t ch = v[i].unicode();
+        if (ch > 127)
+            return false;
+        buf[i] = char(ch);
+    }
+    const char *begin = buf + (buf[0] == '+' ? 1 : 0);
+    auto res = std::from_chars(begin, buf + v.size(), *out);
+    return res.ec == std::errc() && res.ptr == buf + v.size();
+}
+
 bool parseCell(Column &c, quint32 r, QStringView v)
 {
     switch (c.type) {
@@ -136,9 +176,8 @@ bool parseCell(Column &c, quint32 r, QStringView v)
     }
     case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
     case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt: {
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        if (!ok)
+        qint64 n = 0;
+        if (!parseInt64(v, &n))
             return false;
         if (c.kind == Storage::I32) {
             if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
@@ -158,9 +197,7 @@ bool parseCell(Column &c, quint32 r, QStringView v)
             return false;
         break;
     case FieldType::Float: case FieldType::Currency: {
-        bool ok = false;
-        c.f64[r] = v.toDouble(&ok);
-        if (!ok)
+        if (!parseFloat(v, &c.f64[r]))
             return false;
         break;
     }

@@ -526,9 +526,10 @@ void DataStore::undo(const LogEntry &e)
 {
     switch (e.kind) {
     case LogEntry::Insert: {
-        auto it = std::find(order.begin(), order.end(), e.row);
-        if (it != order.end())
-            order.erase(it);
+        // New rows are usually near the end: search from there.
+        auto it = std::find(order.rbegin(), order.rend(), e.row);
+        if (it != order.rend())
+            order.erase(std::next(it).base());
         status[e.row] = RowDead;
         break;
     }
