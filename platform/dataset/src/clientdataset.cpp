@@ -457,16 +457,29 @@ bool ClientDataSet::isNull(int f) const { return hasNoValue(value(f)); }
 
 // The current value of a stored field in a one-cell column, so that buffered
 // values are shown exactly as stored ones.
-static Column oneCell(const Field &fd, const QVariant &raw)
+static Column oneCell(const Field &fd, const QVariant &raw, QString *error = nullptr)
 {
-    Column c;
-    c.type = fd.type;
-    c.kind = storageOf(fd.type);
-    c.scale = fd.type == FieldType::BCD ? fd.size : 0;
+    Column c = columnFor(fd);
+    c.kind = storageOf(fd.type); // calculated values are shown through a cell as well
     c.addRow();
-    if (c.kind == Storage::None || !setCell(c, 0, raw, fd, nullptr))
+    if (c.kind == Storage::None || !setCell(c, 0, raw, fd, error))
         c.state[0] = CellState::Null;
     return c;
+}
+
+// v converted to the field's type, in the raw form of edit buffers; false with a
+// message when it does not fit.
+static bool normalize(const Field &fd, const QVariant &v, QVariant *out, QString *error)
+{
+    QString err;
+    const Column c = oneCell(fd, v, &err);
+    if (!err.isEmpty() || c.kind == Storage::None) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    *out = rawCell(c, 0);
+    return true;
 }
 
 QVariant ClientDataSet::rawValue(int f) const
@@ -623,15 +636,9 @@ bool ClientDataSet::setValue(int f, const QVariant &v)
         return fail(notEditing());
     if (fd.readOnly || fd.isCalculated())
         return fail(QStringLiteral("Поле «%1» нельзя изменить").arg(fd.name));
-    Column c;
-    c.type = fd.type;
-    c.kind = storageOf(fd.type);
-    c.scale = fd.type == FieldType::BCD ? fd.size : 0;
-    c.addRow();
     QString err;
-    if (!setCell(c, 0, v, fd, &err))
+    if (!normalize(fd, v, &m_buf[f], &err))
         return fail(err);
-    m_buf[f] = rawCell(c, 0);
     if (m_events.fieldChange)
         m_events.fieldChange(*this, f);
     return true;
@@ -952,14 +959,10 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, qu
             if (k.text) {
                 k.str = values[i].toString();
             } else if (!fd.isCalculated()) {
-                Column c;
-                c.type = fd.type;
-                c.kind = storageOf(fd.type);
-                c.scale = fd.type == FieldType::BCD ? fd.size : 0;
-                c.addRow();
-                if (!setCell(c, 0, k.value, fd, nullptr))
+                QVariant raw;
+                if (!normalize(fd, k.value, &raw, nullptr))
                     return false; // a key of the wrong kind matches no row
-                k.value = cellValue(c, 0);
+                k.value = publicValue(fd.type, raw);
             }
         }
         keys.push_back(std::move(k));

@@ -38,6 +38,15 @@ qint64 pow10i(int n)
     return r;
 }
 
+Column columnFor(const Field &f)
+{
+    Column c;
+    c.type = f.type;
+    c.kind = f.isCalculated() ? Storage::None : storageOf(f.type);
+    c.scale = f.type == FieldType::BCD ? f.size : 0;
+    return c;
+}
+
 void Column::addRow()
 {
     state.push_back(CellState::Empty);
@@ -572,10 +581,7 @@ std::shared_ptr<DataStore> makeStore(const QList<Field> &fields, QString *error)
             return nullptr;
         }
         s->byName.insert(key, i);
-        Column &c = s->cols[i];
-        c.type = f.type;
-        c.kind = f.isCalculated() ? Storage::None : storageOf(f.type);
-        c.scale = f.type == FieldType::BCD ? f.size : 0;
+        s->cols[i] = columnFor(f);
     }
     return s;
 }

@@ -51,6 +51,9 @@ struct Column
     void compact();
 };
 
+// An empty column for values of this field (nothing stored for a calculated one).
+Column columnFor(const Field &f);
+
 // Converts between QVariant and column cells. get() returns Empty/Null per the
 // conventions of fieldtype.h.
 QVariant cellValue(const Column &c, quint32 r);
