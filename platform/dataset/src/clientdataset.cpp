@@ -53,6 +53,22 @@ ClientDataSet::~ClientDataSet() = default;
 
 void ClientDataSet::setFilterCompiler(FilterCompiler compiler) { compilerSlot() = std::move(compiler); }
 
+// The filter text compiled against a store's fields; an empty text compiles to nothing.
+bool ClientDataSet::compileFilter(const std::shared_ptr<DataStore> &store, std::unique_ptr<FilterPredicate> *out) const
+{
+    out->reset();
+    if (m_filterText.isEmpty())
+        return true;
+    if (!compilerSlot())
+        return fail(QStringLiteral("Фильтр по выражению недоступен: разбор выражений не подключен"));
+    ClientDataSet probe;
+    probe.m_store = store;
+    QString err;
+    *out = compilerSlot()(m_filterText, RowView(probe), m_filterOptions & FilterCaseInsensitive,
+                          m_filterOptions & FilterNoPartialCompare, &err);
+    return *out ? true : fail(err.isEmpty() ? QStringLiteral("Ошибка в выражении фильтра: %1").arg(m_filterText) : err);
+}
+
 bool ClientDataSet::fail(const QString &message) const
 {
     m_error = message;
@@ -69,8 +85,12 @@ bool ClientDataSet::createDataSet(const QList<Field> &fields)
     auto store = makeStore(fields, &err);
     if (!store)
         return fail(err);
+    std::unique_ptr<FilterPredicate> pred;
+    if (!compileFilter(store, &pred))
+        return false;
     cancel();
     m_store = std::move(store);
+    m_predicate = std::move(pred);
     m_defs = fields;
     m_indexName.clear();
     resetCursor();
@@ -126,11 +146,8 @@ void ClientDataSet::cloneCursor(const ClientDataSet &source, bool keepSettings)
         m_filtered = source.m_filtered;
         m_statusFilter = source.m_statusFilter;
         m_indexName = source.m_indexName;
-        if (!m_filterText.isEmpty() && compilerSlot()) {
-            QString err;
-            m_predicate = compilerSlot()(m_filterText, RowView(*this), m_filterOptions & FilterCaseInsensitive,
-                                         m_filterOptions & FilterNoPartialCompare, &err);
-        }
+        if (source.m_predicate && !compileFilter(m_store, &m_predicate))
+            m_filterText.clear(); // compiled once already; only a replaced compiler gets here
     } else {
         m_filterText.clear();
         m_filterFn = nullptr;
@@ -155,16 +172,8 @@ bool ClientDataSet::loadPacket(const QByteArray &utf8)
     if (!store)
         return fail(err);
     std::unique_ptr<FilterPredicate> pred;
-    if (!m_filterText.isEmpty()) {
-        if (!compilerSlot())
-            return fail(QStringLiteral("Фильтр по выражению недоступен: разбор выражений не подключен"));
-        ClientDataSet probe;
-        probe.m_store = store;
-        pred = compilerSlot()(m_filterText, RowView(probe), m_filterOptions & FilterCaseInsensitive,
-                              m_filterOptions & FilterNoPartialCompare, &err);
-        if (!pred)
-            return fail(err);
-    }
+    if (!compileFilter(store, &pred))
+        return false;
     cancel();
     m_store = std::move(store);
     m_defs = m_store->fields;
@@ -864,7 +873,7 @@ void ClientDataSet::setStatusFilter(quint8 flags)
 {
     if (flags == 0)
         flags = ShowCurrent;
-    if (m_state != DataSetState::Browse)
+    if (m_state != DataSetState::Browse && !post())
         cancel();
     m_statusFilter = flags;
     m_viewVersion = 0;
@@ -889,12 +898,13 @@ bool ClientDataSet::setFilterText(const QString &expr)
         m_filterText = expr; // compiled when data arrives
         return true;
     }
-    QString err;
-    auto pred = compilerSlot()(expr, RowView(*this), m_filterOptions & FilterCaseInsensitive,
-                               m_filterOptions & FilterNoPartialCompare, &err);
-    if (!pred)
-        return fail(err.isEmpty() ? QStringLiteral("Ошибка в выражении фильтра: %1").arg(expr) : err);
+    const QString previous = m_filterText;
     m_filterText = expr;
+    std::unique_ptr<FilterPredicate> pred;
+    if (!compileFilter(m_store, &pred)) {
+        m_filterText = previous;
+        return false;
+    }
     m_predicate = std::move(pred);
     m_viewVersion = 0;
     if (m_filtered)

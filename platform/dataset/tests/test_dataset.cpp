@@ -426,5 +426,16 @@ TEST_F(Fixture, FilterTextGoesThroughTheRegisteredCompiler)
     EXPECT_EQ(ds.recordCount(), 0) << "expression and callback both apply";
     ds.setFiltered(false);
     EXPECT_EQ(ds.recordCount(), 3);
+
+    // a text set before the data arrives is compiled against the loaded fields
+    ClientDataSet later;
+    ASSERT_TRUE(later.setFilterText("id = 2"));
+    later.setFiltered(true);
+    ASSERT_TRUE(later.loadPacket(ds.packet()));
+    EXPECT_EQ(later.recordCount(), 1);
+    ClientDataSet other;
+    ASSERT_TRUE(other.createDataSet({Field("x", FieldType::Integer)}));
+    EXPECT_FALSE(later.loadPacket(other.packet())) << "the filter names a field the packet lacks";
+    EXPECT_EQ(later.fieldCount(), 4);
     ClientDataSet::setFilterCompiler(nullptr);
 }

@@ -130,7 +130,9 @@ public:
     QString errorText() const;
 
     // ---- data packets
-    bool loadPacket(const QByteArray &utf8);        // refuses malformed text, changing nothing
+    // Replaces fields and rows; refuses malformed text, changing nothing. The new rows
+    // start with an empty change log and no index; clones stay on the old rows.
+    bool loadPacket(const QByteArray &utf8);
     QByteArray packet() const;                      // all current rows
     QByteArray recordPacket() const;                // the current record only
     QByteArray packetOf(const QList<Bookmark> &rows) const; // these rows, in the given order
@@ -152,7 +154,10 @@ public:
     bool gotoBookmark(Bookmark bm);
 
     // ---- reading the current record (the edit buffer while editing)
-    QVariant value(int field) const;                // see the conventions in fieldtype.h
+    // Typed value per fieldtype.h: QString for texts and GUIDs, QByteArray for binaries,
+    // int (8 to 32 bits, autoincrement), qlonglong (LongWord, LargeInt), bool, double
+    // (Float, Currency, BCD: decimalText() keeps every digit), QDate, QTime, QDateTime.
+    QVariant value(int field) const;
     QVariant value(QStringView name) const;         // Empty for an unknown name
     bool isNull(int field) const;                   // Null or Empty
     QString text(int field) const;                  // plain text: decimal comma, dd.mm.yyyy
@@ -224,6 +229,7 @@ private:
     friend struct PacketIo;
 
     bool fail(const QString &message) const;
+    bool compileFilter(const std::shared_ptr<DataStore> &store, std::unique_ptr<FilterPredicate> *out) const;
     void ensureView() const;
     void rebuildView(quint32 keepRow) const;
     bool rowPasses(quint32 row) const;
