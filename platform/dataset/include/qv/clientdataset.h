@@ -26,7 +26,8 @@
 // "."; BCD fixed text with "."; date yyyymmdd ("20261214"); time hh:mm:sszzz
 // ("10:30:05250" = 10:30:05.250); dateTime yyyymmddThh:mm:sszzz; binary as hex digits.
 // Saved packets carry the current rows (deleted ones left out) in natural order,
-// without the change log; a loaded packet starts with an empty change log.
+// without the change log and without calculated fields; a loaded packet starts
+// with an empty change log. Attributes that name no field (RowState) are ignored.
 
 #include "qv/fieldtype.h"
 #include "qv/filterhook.h"
