@@ -439,3 +439,25 @@ TEST_F(Fixture, FilterTextGoesThroughTheRegisteredCompiler)
     EXPECT_EQ(later.fieldCount(), 4);
     ClientDataSet::setFilterCompiler(nullptr);
 }
+
+TEST_F(Fixture, PostedRowsFollowTheFilterAndScrollEventsFire)
+{
+    int scrolls = 0;
+    ds.events().afterScroll = [&](ClientDataSet &) { ++scrolls; };
+    ds.setFilterCallback([](const ClientDataSet &d) { return d.value(2).toDouble() < 25; });
+    ds.setFiltered(true);
+    ASSERT_EQ(ds.recordCount(), 2);
+    ds.first();
+    ds.edit();
+    ds.setValue(2, 99.0);
+    ASSERT_TRUE(ds.post());
+    EXPECT_EQ(ds.recordCount(), 1) << "a row that stops matching leaves the view";
+    EXPECT_EQ(ds.value(0).toInt(), 2);
+    ds.append();
+    ds.setValue(0, 5);
+    ds.setValue(2, 1.0);
+    ASSERT_TRUE(ds.post());
+    EXPECT_EQ(ds.value(0).toInt(), 5);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_GT(scrolls, 0);
+}
