@@ -499,35 +499,26 @@ QVariant ClientDataSet::rawValue(int f) const
     return r == NoRow ? QVariant() : rawCell(m_store->cols[f], r);
 }
 
-QString ClientDataSet::text(int f) const
+QString ClientDataSet::cellText(int f, bool display) const
 {
     if (!m_store || f < 0 || f >= fieldCount())
         return QString();
     const Field &fd = m_store->fields[f];
-    if (fd.isCalculated())
-        return variantText(value(f), fd, false);
-    if (m_evalRow == NoRow && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
-        return plainText(oneCell(fd, m_buf[f]), 0, fd);
-    const quint32 r = currentRow();
-    return r == NoRow ? QString() : plainText(m_store->cols[f], r, fd);
-}
-
-QString ClientDataSet::displayText(int f) const
-{
-    if (!m_store || f < 0 || f >= fieldCount())
-        return QString();
-    const Field &fd = m_store->fields[f];
+    const auto show = display ? displayTextOf : plainText;
     if (fd.isCalculated()) {
         const QVariant v = value(f);
         const Column c = oneCell(fd, v);
-        return c.kind == Storage::None || c.state[0] != CellState::Value ? variantText(v, fd, true)
-                                                                          : displayTextOf(c, 0, fd);
+        return c.kind == Storage::None || c.state[0] != CellState::Value ? variantText(v, fd, display)
+                                                                          : show(c, 0, fd);
     }
     if (m_evalRow == NoRow && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
-        return displayTextOf(oneCell(fd, m_buf[f]), 0, fd);
+        return show(oneCell(fd, m_buf[f]), 0, fd);
     const quint32 r = currentRow();
-    return r == NoRow ? QString() : displayTextOf(m_store->cols[f], r, fd);
+    return r == NoRow ? QString() : show(m_store->cols[f], r, fd);
 }
+
+QString ClientDataSet::text(int f) const { return cellText(f, false); }
+QString ClientDataSet::displayText(int f) const { return cellText(f, true); }
 
 QString ClientDataSet::decimalText(int f) const
 {

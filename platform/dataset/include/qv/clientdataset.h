@@ -241,6 +241,7 @@ private:
     void resetCursor();
     bool startInsert(bool atEnd);
     QVariant rawValue(int field) const;
+    QString cellText(int field, bool display) const;
 
     std::shared_ptr<DataStore> m_store;
     QList<Field> m_defs;
