@@ -1,4 +1,5 @@
 #include "qv/clientdataset.h"
+#include "qv/filterexpr.h"
 #include "packet_p.h"
 #include "store_p.h"
 
@@ -12,7 +13,8 @@ constexpr quint32 NoRow = 0xFFFFFFFFu;
 
 FilterCompiler &compilerSlot()
 {
-    static FilterCompiler compiler;
+    // Every module that links the dataset gets the expression language with it.
+    static FilterCompiler compiler = &compileFilter;
     return compiler;
 }
 
