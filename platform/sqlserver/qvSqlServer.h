@@ -72,6 +72,11 @@ public:
     // the procedures built into this library for that catalog, when there are any.
     bool addCatalog(const QString &name, const QString &file, const QString &procedureDir, QString *error);
 
+    // How long a statement waits for another client's lock before it fails
+    // with native error 1222 (SQL state HYT00).
+    void setLockTimeout(int milliseconds) { m_lockTimeoutMs = milliseconds; }
+    int lockTimeout() const { return m_lockTimeoutMs; }
+
     QString serviceCatalog() const { return m_serviceCatalog; }
     QStringList catalogs() const;
     QString catalogFile(const QString &name) const;
@@ -81,6 +86,7 @@ public:
 private:
     struct CatalogEntry;
     QString m_serviceCatalog;
+    int m_lockTimeoutMs = 5000;
     std::vector<std::unique_ptr<CatalogEntry>> m_catalogs;
 };
 

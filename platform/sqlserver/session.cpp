@@ -240,6 +240,27 @@ QVariant rawValue(sqlite3_stmt *st, int i)
     }
 }
 
+// "yyyy-MM-dd hh:mm:ss", the stored form, read without the general parser.
+std::optional<QDateTime> storedDateTime(const char *p, int n)
+{
+    if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
+        return std::nullopt;
+    auto num = [p](int at, int len) {
+        int v = 0;
+        for (int k = at; k < at + len; ++k) {
+            if (p[k] < '0' || p[k] > '9')
+                return -1;
+            v = v * 10 + (p[k] - '0');
+        }
+        return v;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
 QVariant typedValue(const QVariant &raw, ValueKind kind)
 {
     if (raw.isNull() || !raw.isValid())
@@ -251,13 +272,8 @@ QVariant typedValue(const QVariant &raw, ValueKind kind)
     case ValueKind::Double: return QVariant(raw.toDouble());
     case ValueKind::DateTime: {
         if (raw.typeId() == QMetaType::QString) {
-            const QString s = raw.toString();
-            QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            if (!dt.isValid())
-                if (auto parsed = parseDateTime(s))
-                    dt = *parsed;
-            if (dt.isValid())
-                return QVariant(dt);
+            if (auto parsed = parseDateTime(raw.toString()))
+                return QVariant(*parsed);
         }
         return nullOf(kind);
     }
@@ -268,6 +284,41 @@ QVariant typedValue(const QVariant &raw, ValueKind kind)
         return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString().toUtf8());
     }
     return raw;
+}
+
+// A column value read straight into the column's type, for the common cases.
+QVariant columnValue(sqlite3_stmt *st, int i, ValueKind kind)
+{
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return nullOf(kind);
+    switch (kind) {
+    case ValueKind::Int:
+        if (type == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_int(st, i));
+        break;
+    case ValueKind::BigInt:
+        if (type == SQLITE_INTEGER)
+            return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        break;
+    case ValueKind::Double:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, i));
+        break;
+    case ValueKind::Text:
+        if (type == SQLITE_TEXT)
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                              sqlite3_column_bytes(st, i)));
+        break;
+    case ValueKind::DateTime:
+        if (type == SQLITE_TEXT)
+            if (auto dt = storedDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                         sqlite3_column_bytes(st, i)))
+                return QVariant(*dt);
+        break;
+    default: break;
+    }
+    return typedValue(rawValue(st, i), kind);
 }
 
 void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
@@ -488,6 +539,7 @@ Outcome Session::login(const QString &user, const QString &password)
         }
     }
     d->exec("pragma foreign_keys = on", nullptr);
+    sqlite3_busy_timeout(d->db, d->server.lockTimeout());
     const QString service = d->server.serviceCatalog();
     Stmt check;
     const QByteArray sql = QStringLiteral("select login_name, pwd_hash from %1.qvLogins where login_name = ?1 collate RU_CI")
@@ -914,11 +966,16 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         }
         c.name = QString::fromUtf8(sqlite3_column_name(st, i));
     }
+    // Typed columns are read straight into their type; computed ones are typed
+    // once every row is in.
+    std::vector<ValueKind> kinds(n);
+    for (int i = 0; i < n; ++i)
+        kinds[i] = kindOf(rs.columns[i].typeName);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = rawValue(st, i);
+            row[i] = inferred[i] ? rawValue(st, i) : columnValue(st, i, kinds[i]);
         rs.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -953,6 +1010,8 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         rs.columns[i] = columnFor(name, type);
     }
     for (int i = 0; i < n; ++i) {
+        if (!inferred[i])
+            continue;
         const ValueKind kind = kindOf(rs.columns[i].typeName);
         for (auto &row : rs.rows)
             row[i] = typedValue(row[i], kind);

@@ -303,8 +303,9 @@ TEST_F(SqlServerTest, RefusesWithAClearError)
         const Outcome o = s->execute(QString::fromUtf8(c.sql));
         ASSERT_FALSE(o.ok);
         ASSERT_FALSE(o.errors.empty());
-        if (c.native)
+        if (c.native) {
             EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+        }
         EXPECT_FALSE(o.errors[0].message.isEmpty());
         EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions))) << firstError(o);
     }
@@ -454,6 +455,29 @@ TEST_F(SqlServerTest, UserVariableSaveStaysInOwnGroup)
     EXPECT_EQ(vars.sets[0].rows[0][9].toString(), QStringLiteral("Порт Восточный"));
     const Outcome foreign = s->execute(QStringLiteral("exec service..qvUVariable_save @variable_id=1, @ucode=1, @varValue = 'x'"));
     EXPECT_FALSE(foreign.ok);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SqlServerTest, TwoClientsConflictIsAnErrorNotALoss)
+{
+    server.setLockTimeout(100);
+    auto a = loggedIn();
+    auto b = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    ASSERT_TRUE(a->execute(QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(a->execute(QStringLiteral("exec frwd..docHead_save @headName='A'")).ok);
+    // a reader is not blocked and sees only committed rows
+    EXPECT_EQ(scalar(*b, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
+    const Outcome blocked = b->execute(QStringLiteral("exec frwd..docHead_save @headName='B'"));
+    ASSERT_FALSE(blocked.ok);
+    EXPECT_EQ(blocked.errors[0].nativeError, 1222);
+    EXPECT_EQ(blocked.errors[0].sqlState, QStringLiteral("HYT00"));
+    EXPECT_EQ(b->trancount(), 0);
+    ASSERT_TRUE(a->execute(QStringLiteral("commit")).ok);
+    ASSERT_TRUE(b->execute(QStringLiteral("exec frwd..docHead_save @headName='B'")).ok);
+    EXPECT_EQ(scalar(*a, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 2);
 }
 
 } // namespace
