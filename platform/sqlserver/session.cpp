@@ -1025,6 +1025,9 @@ std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &p
     QString catalog = current;
     if (parts.size() == 3)
         catalog = parts[0];
+    // The password hashes are read by the log-in and by procedures only.
+    if (parts.back().compare(QLatin1String("qvLogins"), Qt::CaseInsensitive) == 0)
+        return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(parts.back()));
     if (parts.size() > 3 || parts.back().isEmpty())
         return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(parts.back()),
                         QStringLiteral("42S02"));

@@ -439,10 +439,24 @@ TEST_F(SqlServerTest, PasswordChangeChecksTheOldOne)
     Session again(server);
     EXPECT_FALSE(again.login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
     EXPECT_TRUE(again.login(QStringLiteral("operator"), QStringLiteral("new'pass")).ok);
-    // nothing readable holds the password
-    const QVariant hash = scalar(again, QStringLiteral("select pwd_hash from service..qvLogins where login_name = 'operator'"));
-    EXPECT_FALSE(hash.toString().contains(QStringLiteral("new'pass")));
-    EXPECT_TRUE(hash.toString().startsWith(QStringLiteral("$argon2id$")));
+    // the file holds a hash, and no client statement reads even that
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(demoCatalogFile(dir.path(), QStringLiteral("service")).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select pwd_hash from qvLogins order by rowid desc", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW); // the operator's row is the last one
+    const QString hash = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_FALSE(hash.contains(QStringLiteral("new'pass")));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    for (const char *sql : {"select pwd_hash from service..qvLogins", "select 1 where exists (select 1 from qvLogins)",
+                            "update service.dbo.qvLogins set pwd_hash = ''"}) {
+        const Outcome o = again.execute(QString::fromUtf8(sql));
+        ASSERT_FALSE(o.ok) << sql;
+        EXPECT_EQ(o.errors[0].nativeError, 229) << sql;
+    }
 }
 
 TEST_F(SqlServerTest, UserVariableSaveStaysInOwnGroup)
