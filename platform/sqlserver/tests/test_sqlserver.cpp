@@ -495,3 +495,41 @@ TEST_F(SqlServerTest, TwoClientsConflictIsAnErrorNotALoss)
 }
 
 } // namespace
+
+namespace {
+
+struct BatchShape
+{
+    const char *sql;
+    size_t sets;
+    int firstValue; // first value of the last set, or -1 when there is none
+};
+
+TEST_F(SqlServerTest, BatchesSplitIntoStatements)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='Акт'")).ok);
+    const BatchShape cases[] = {
+        {"select 1 select 2", 2, 2},
+        {"select 1; select 3;", 2, 3},
+        {"-- note\nselect 4 /* inline */", 1, 4},
+        {"exec frwd..echo 1 select 5", 3, 5},
+        {"insert into frwd..docHead (headName) select 'b'\nselect count(*) from [frwd].[dbo].[docHead]", 1, 2},
+        {"select count(*) from frwd.dbo.docHead where head_id in (select head_id from frwd..docHead where headName = 'АКТ')", 1, 1},
+        {"select 1 union select 2 order by 1 desc", 1, 2},
+        {"select n = count(*), m = max(head_id) from frwd..docHead h where h.headName like N'%к%'", 1, 1},
+        {"update frwd..docHead set headName = 'c' where head_id = 2 select head_id from frwd..docHead where headName = 'C'", 1, 2},
+    };
+    for (const BatchShape &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(o.ok) << firstError(o);
+        ASSERT_EQ(o.sets.size(), c.sets);
+        if (c.firstValue >= 0) {
+            ASSERT_FALSE(o.sets.back().rows.empty());
+            EXPECT_EQ(o.sets.back().rows[0][0].toInt(), c.firstValue);
+        }
+    }
+}
+
+} // namespace
