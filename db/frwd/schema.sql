@@ -1,5 +1,1 @@
--- Domain catalog: the documents. Tables arrive with the editors that keep them.
-create table qvCatalogInfo (
-    info_id integer primary key autoincrement,
-    infoText nvarchar(255) collate RU_CI
-);
+-- Domain catalog: the documents. Its tables arrive with the editors that keep them.

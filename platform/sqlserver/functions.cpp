@@ -82,69 +82,72 @@ int compareCi(void *, int n1, const void *p1, int n2, const void *p2)
     return QString::compare(a, b, Qt::CaseInsensitive);
 }
 
-// LIKE with % _ [set] [^set] and an optional escape character, letter case
-// ignored for every alphabet.
-bool likeMatch(const QString &pat, int pi, const QString &s, int si, QChar escape)
+// One element of a LIKE pattern at pat[pi] against the character c (both
+// case-folded): sets its length in the pattern and whether it matches.
+bool likeElement(const QString &pat, int pi, QChar c, QChar escape, int *length)
 {
-    while (pi < pat.size()) {
-        QChar p = pat[pi];
-        if (!escape.isNull() && p == escape && pi + 1 < pat.size()) {
-            if (si >= s.size() || s[si].toCaseFolded() != pat[pi + 1].toCaseFolded())
-                return false;
-            pi += 2;
-            ++si;
-            continue;
-        }
-        if (p == u'%') {
-            while (pi < pat.size() && pat[pi] == u'%')
-                ++pi;
-            if (pi == pat.size())
-                return true;
-            for (int k = si; k <= s.size(); ++k)
-                if (likeMatch(pat, pi, s, k, escape))
-                    return true;
-            return false;
-        }
-        if (si >= s.size())
-            return false;
-        if (p == u'_') {
-            ++pi;
-            ++si;
-            continue;
-        }
-        if (p == u'[') {
-            const int close = int(pat.indexOf(u']', pi + 1));
-            if (close > pi + 1) {
-                int k = pi + 1;
-                bool negate = false;
-                if (pat[k] == u'^') {
-                    negate = true;
-                    ++k;
-                }
-                const QChar c = s[si].toCaseFolded();
-                bool found = false;
-                for (; k < close; ++k) {
-                    if (k + 2 < close && pat[k + 1] == u'-') {
-                        if (c >= pat[k].toCaseFolded() && c <= pat[k + 2].toCaseFolded())
-                            found = true;
-                        k += 2;
-                    } else if (c == pat[k].toCaseFolded()) {
-                        found = true;
-                    }
-                }
-                if (found == negate)
-                    return false;
-                pi = close + 1;
-                ++si;
-                continue;
-            }
-        }
-        if (p.toCaseFolded() != s[si].toCaseFolded())
-            return false;
-        ++pi;
-        ++si;
+    const QChar p = pat[pi];
+    if (!escape.isNull() && p == escape && pi + 1 < pat.size()) {
+        *length = 2;
+        return c == pat[pi + 1];
     }
-    return si == s.size();
+    *length = 1;
+    if (p == u'_')
+        return true;
+    if (p == u'[') {
+        const int close = int(pat.indexOf(u']', pi + 1));
+        if (close > pi + 1) {
+            *length = close - pi + 1;
+            int k = pi + 1;
+            const bool negate = pat[k] == u'^';
+            if (negate)
+                ++k;
+            bool found = false;
+            for (; k < close; ++k) {
+                if (k + 2 < close && pat[k + 1] == u'-') {
+                    found = found || (c >= pat[k] && c <= pat[k + 2]);
+                    k += 2;
+                } else {
+                    found = found || c == pat[k];
+                }
+            }
+            return found != negate;
+        }
+    }
+    return c == p;
+}
+
+// LIKE with % _ [set] [^set] and an optional escape character, letter case
+// ignored for every alphabet. Backtracks only to the last %, so no pattern
+// makes it slow.
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    const QString pat = pattern.toCaseFolded();
+    const QString s = text.toCaseFolded();
+    if (!escape.isNull())
+        escape = escape.toCaseFolded();
+    const int m = int(pat.size()), n = int(s.size());
+    int pi = 0, si = 0, starP = -1, starS = 0;
+    while (si < n) {
+        int length = 1;
+        if (pi < m && pat[pi] == u'%') {
+            while (pi < m && pat[pi] == u'%')
+                ++pi;
+            starP = pi;
+            starS = si;
+        } else if (pi < m && likeElement(pat, pi, s[si], escape, &length)) {
+            pi += length;
+            ++si;
+        } else if (starP >= 0) {
+            pi = starP;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < m && pat[pi] == u'%')
+        ++pi;
+    return pi == m;
 }
 
 void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -163,7 +166,7 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
         escape = e[0];
     }
-    sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), 0, textArg(argv[1]), 0, escape) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), textArg(argv[1]), escape) ? 1 : 0);
 }
 
 void upperFunc(sqlite3_context *ctx, int, sqlite3_value **argv)

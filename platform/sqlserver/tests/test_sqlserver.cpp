@@ -367,6 +367,16 @@ TEST_F(SqlServerTest, CyrillicComparisonIgnoresCase)
     EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Уголь' like 'у_оль' then 1 else 0 end")).toInt(), 1);
     EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Уголь' like '[тУ]%' then 1 else 0 end")).toInt(), 1);
     EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Уголь' like 'руда%' then 1 else 0 end")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when '100%' like '100!%' escape '!' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when '1005' like '100!%' escape '!' then 1 else 0 end")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Я' like '[а-я]' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'abcabd' like '%a%b%d' then 1 else 0 end")).toInt(), 1);
+    // a pattern of many % over a long text answers at once
+    const QString many = QStringLiteral("%a").repeated(30) + QStringLiteral("%b");
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when '%1' like '%2' then 1 else 0 end")
+                             .arg(QString(5000, u'a'), many))
+                  .toInt(),
+              0);
     ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName=N'Причал Северный'")).ok);
     EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead where headName = 'ПРИЧАЛ северный'")).toInt(), 1);
     EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead where headName like '%СЕВЕР%'")).toInt(), 1);
