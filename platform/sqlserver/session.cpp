@@ -1164,7 +1164,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 endsFrom = endsFrom || t.is(w);
             if (endsFrom && fromDepth == depth)
                 fromDepth = -1;
-            sql += u' ' + t.text;
+            // SQLite reads a leading "#" as a parameter marker: such a name stays a name.
+            sql += u' ' + (t.text.startsWith(u'#') ? quoteName(t.text) : t.text);
             if (t.is("from") || t.is("join") || t.is("into") || t.is("update")) {
                 expectTable = true;
                 if (t.is("from") || t.is("join"))

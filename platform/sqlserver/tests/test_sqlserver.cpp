@@ -543,3 +543,40 @@ TEST_F(SqlServerTest, BatchesSplitIntoStatements)
 }
 
 } // namespace
+
+#include <cstdlib>
+
+namespace {
+
+TEST(DemoTool, PasswordsComeFromTheEnvironmentWithDefaults)
+{
+    QTemporaryDir dir;
+    const QString tool = QStringLiteral(QV_DEMODB_TOOL);
+    auto run = [&](const QString &target, const QString &adminPassword) {
+        const QString out = target + QStringLiteral(".out");
+        QString command = QStringLiteral("env -u QV_DEMO_OPERATOR_PASSWORD -u QV_DEMO_ADMIN_PASSWORD ");
+        if (!adminPassword.isEmpty())
+            command += QStringLiteral("QV_DEMO_ADMIN_PASSWORD='%1' ").arg(adminPassword);
+        command += QStringLiteral("'%1' '%2' >'%3' 2>&1").arg(tool, target, out);
+        EXPECT_EQ(std::system(command.toUtf8().constData()), 0);
+        QFile printed(out);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        const QByteArray text = printed.readAll();
+        EXPECT_FALSE(!adminPassword.isEmpty() && text.contains(adminPassword.toUtf8())) << text.toStdString();
+    };
+    const QString first = dir.filePath(QStringLiteral("a")), second = dir.filePath(QStringLiteral("b"));
+    run(first, QStringLiteral("Секрет-1"));
+    run(second, QString());
+    for (const auto &[target, admin] : {std::pair{first, QStringLiteral("Секрет-1")}, std::pair{second, QStringLiteral("admin")}}) {
+        Server server;
+        QString error;
+        ASSERT_TRUE(server.addCatalog(QStringLiteral("service"), demoCatalogFile(target, QStringLiteral("service")),
+                                      QString(), &error));
+        Session s(server);
+        EXPECT_TRUE(s.login(QStringLiteral("admin"), admin).ok);
+        EXPECT_TRUE(s.login(QStringLiteral("operator"), QStringLiteral("operator")).ok);
+        EXPECT_FALSE(s.login(QStringLiteral("admin"), QStringLiteral("operator")).ok);
+    }
+}
+
+} // namespace
