@@ -405,6 +405,17 @@ Diag sqliteDiag(sqlite3 *db, int rc)
     return makeDiag(0, message, QStringLiteral("HY000"));
 }
 
+// The client writes every date literal as "yyyymmdd hh:nn"; compared with a
+// stored date it must read as one, as the server converts it.
+QString clientDateAsStored(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\d{8} \d{2}:\d{2}$)"));
+    if (text.size() != 14 || !form.match(text).hasMatch())
+        return text;
+    const auto dt = parseDateTime(text);
+    return dt ? dateTimeText(*dt) : text;
+}
+
 struct Stmt
 {
     sqlite3_stmt *st = nullptr;
@@ -1184,7 +1195,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             if (i > r.begin && toks[i - 1].is("as"))
                 sql += u' ' + quoteName(t.text);
             else
-                sql += u' ' + bind(t.text) + QStringLiteral(" collate RU_CI");
+                sql += u' ' + bind(clientDateAsStored(t.text)) + QStringLiteral(" collate RU_CI");
             break;
         case Tok::Number: sql += u' ' + t.text; break;
         case Tok::Hex: sql += u' ' + bind(t.bytes); break;

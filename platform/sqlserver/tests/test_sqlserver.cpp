@@ -410,6 +410,12 @@ TEST_F(SqlServerTest, PlainStatementsTranslate)
     ASSERT_TRUE(dup.ok) << firstError(dup);
     EXPECT_EQ(dup.sets[0].columns[1].name, QStringLiteral("a"));
     EXPECT_EQ(dup.sets[0].columns[2].name, QString());
+    // dates written as the client writes them compare as dates
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docItem_save @head_code=1, @weight=2, @arrived='20240131 12:30'")).ok);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docItem where arrived >= '20240131 00:00' "
+                                        "and arrived < '20240201 00:00'")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docItem where arrived > '20240131 12:31'")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docItem where weight > '1.5'")).toInt(), 1);
     const Outcome del = s->execute(QStringLiteral("delete frwd..docHead where head_id = 1"));
     ASSERT_TRUE(del.ok) << firstError(del);
     EXPECT_EQ(del.rowsAffected, 1);
@@ -577,6 +583,31 @@ TEST(DemoTool, PasswordsComeFromTheEnvironmentWithDefaults)
         EXPECT_TRUE(s.login(QStringLiteral("operator"), QStringLiteral("operator")).ok);
         EXPECT_FALSE(s.login(QStringLiteral("admin"), QStringLiteral("operator")).ok);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SqlServerTest, OddTextsFailCleanly)
+{
+    auto s = loggedIn();
+    const char *const texts[] = {";", ")", "(((", "exec", "exec .", "exec a..", "exec service...x", "select", "use",
+                                 "use nowhere", "begin", "commit tran x y", "'", "N", "0x", "@", "@@", ":", "[",
+                                 "select (", "select )", "select 1 from", "insert into", "delete", "update frwd..",
+                                 "exec frwd..echo @a=", "exec frwd..echo 1,", "exec frwd..echo ,1", "select convert(",
+                                 "select convert(int", "select convert(nosuchtype, 1)", "/* open", "select a = ",
+                                 "frwd..echo 1 2", "select 1 + @@nosuch", "exec frwd..echo @a=1 output"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const Outcome o = s->execute(QString::fromUtf8(text));
+        if (!o.ok) {
+            ASSERT_FALSE(o.errors.empty());
+            EXPECT_FALSE(o.errors[0].message.isEmpty());
+        }
+        EXPECT_EQ(s->trancount(), 0);
+    }
+    EXPECT_TRUE(s->execute(QString()).ok);
 }
 
 } // namespace
