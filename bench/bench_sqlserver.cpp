@@ -1,7 +1,12 @@
 // A view of 100,000 rows by 20 columns read through the embedded server into
-// result sets, against a bare sqlite3_step loop over the same rows.
+// result sets, and through the embedded gate into a data packet, against a bare
+// sqlite3_step loop over the same rows.
 
+#include "qvGate.h"
 #include "qvSqlServer.h"
+
+#include <dlfcn.h>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -118,5 +123,36 @@ int main()
     }
     std::printf("rows %d x 20 columns\nbare sqlite3_step: %.1f ms\nembedded server:   %.1f ms\nratio: %.2f\n", rowCount,
                 bare, served, served / bare);
+
+    void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
+    auto alloc = lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
+    IDbGate *gate = nullptr;
+    if (alloc)
+        alloc(&gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
+    if (!gate) {
+        std::fprintf(stderr, "embedded gate not loaded\n");
+        return 1;
+    }
+    const QByteArray xml = QStringLiteral("<s dataDir=\"%1\" serviceDb=\"service\" catalogs=\"service;bench\"/>")
+                               .arg(dir.path())
+                               .toUtf8();
+    gate->SetConnectionXml(xml.constData());
+    TLoginInfo login{};
+    std::strcpy(login.UserName, "operator");
+    std::strcpy(login.Password, "bench");
+    gate->SetLoginInfo(&login);
+    const char *err = nullptr, *data = nullptr;
+    if (!gate->Connect(err)) {
+        std::fprintf(stderr, "%s\n", err);
+        return 1;
+    }
+    timer.restart();
+    if (!gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true) || !data) {
+        std::fprintf(stderr, "%s\n", err);
+        return 1;
+    }
+    const double gated = timer.nsecsElapsed() / 1e6;
+    std::printf("embedded gate into a packet: %.1f ms (%.1f MB)\n", gated, std::strlen(data) / 1e6);
+    std::printf("gate packet / bare sqlite3_step: %.2fx (limit 4x)\n", gated / bare);
     return 0;
 }
