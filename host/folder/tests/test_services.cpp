@@ -1,0 +1,2 @@
+#include "fakenavigator.h"
+#include <gtest/gtest.h>
