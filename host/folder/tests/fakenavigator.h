@@ -79,7 +79,10 @@ public:
     }
     const char *GetUserInfo(uint8_t) override { return ""; }
     QVariant GetUserVariable(const char *Name) override { return variables.value(QString::fromUtf8(Name)); }
-    void SetUserVariable(const char *, const QVariant &, bool, bool) override {}
+    void SetUserVariable(const char *Name, const QVariant &Value, bool, bool) override
+    {
+        variables[QString::fromUtf8(Name)] = Value;
+    }
 };
 
 // A packet of text and integer fields: an integer field is named with a
