@@ -43,11 +43,6 @@ bool takePrefix(QString &name, QLatin1String prefix)
     return true;
 }
 
-QString withoutAt(const QString &name)
-{
-    return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
-}
-
 // The fields of TUserInfo that "UDATA." names, in the order of TUserInfo::Text.
 const char *const kUserFields[] = {"uid",      "gid",         "srvName",     "engDescr",   "rusDescr",
                                    "prnLabel", "grpEngDescr", "grpRusDescr", "grpPrnLabel"};
@@ -564,7 +559,7 @@ QStringList TFolder::rowKeyNames()
 {
     QStringList names;
     for (const QString &k : KeyFields())
-        names << withoutAt(k);
+        names << qv::withoutAt(k);
     return names;
 }
 

@@ -17,11 +17,6 @@ QString quoted(QString text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QString withoutAt(const QString &name)
-{
-    return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
-}
-
 // A Null counts as no value as well: "name = ''" would find nothing.
 bool noValue(const QVariant &v, QLatin1String nullText)
 {
@@ -48,6 +43,11 @@ bool isNumber(const QVariant &v)
 }
 
 } // namespace
+
+QString withoutAt(const QString &name)
+{
+    return name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
+}
 
 bool isValueArray(const QVariant &value)
 {

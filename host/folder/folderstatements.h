@@ -20,6 +20,9 @@ QString folderListStatement(const TEntity &entity, const QString &where);
 bool folderFetchStatement(const TEntity &entity, const QStringList &keyFields, const QStringList &names,
                           const QVariant &keyValue, QString &sql);
 
+// A procedure parameter's name without the one leading "@" the metadata may store.
+QString withoutAt(const QString &name);
+
 // Whether a QVariant holds a list of values.
 bool isValueArray(const QVariant &value);
 
