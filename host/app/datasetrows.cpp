@@ -1,0 +1,52 @@
+#include "datasetrows.h"
+
+#ifdef QV_HAVE_DATASET
+#include "qv/clientdataset.h"
+#endif
+
+namespace qv {
+
+#ifdef QV_HAVE_DATASET
+namespace {
+
+// Reading a row moves the dataset's cursor; the rows themselves never change.
+class DataSetRows final : public RowSource
+{
+public:
+    int rowCount() const override { return m_ds.recordCount(); }
+    int fieldIndex(QStringView name) const override { return m_ds.fieldIndex(name); }
+    QVariant value(int row, int field) const override
+    {
+        if (m_ds.recNo() != row + 1 && !m_ds.setRecNo(row + 1))
+            return {};
+        if (m_ds.isNull(field))
+            return {};
+        return m_ds.value(field);
+    }
+
+    mutable ClientDataSet m_ds;
+};
+
+} // namespace
+
+std::unique_ptr<RowSource> readPacketRows(const QString &packet, QString &error)
+{
+    auto rows = std::make_unique<DataSetRows>();
+    if (!rows->m_ds.loadPacket(packet.toUtf8())) {
+        error = rows->m_ds.errorText();
+        return nullptr;
+    }
+    return rows;
+}
+
+#else
+
+std::unique_ptr<RowSource> readPacketRows(const QString &, QString &error)
+{
+    error = QStringLiteral("Пакет данных не может быть прочитан: библиотека наборов данных не подключена");
+    return nullptr;
+}
+
+#endif
+
+} // namespace qv
