@@ -16,6 +16,8 @@ public:
     // Answer to a statement: empty error text means success.
     std::function<QString(const QString &sql)> errorFor = [](const QString &) { return QString(); };
     QString reply = QStringLiteral("<DATAPACKET/>");
+    // When set, the reply to each statement.
+    std::function<QString(const QString &sql)> replyFor;
     bool multi = true;
     QStringList sent;
     // Connect: fails while connectFailures > 0, counting down.
@@ -77,7 +79,7 @@ private:
             Data = nullptr;
             return false;
         }
-        m_data = reply.toUtf8();
+        m_data = (replyFor ? replyFor(sql) : reply).toUtf8();
         Data = m_data.constData();
         ErrorText = nullptr;
         return true;
