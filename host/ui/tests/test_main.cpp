@@ -166,3 +166,67 @@ TEST_F(MainTest, WithoutMetadataTheWindowStillWorks)
     EXPECT_FALSE(window.Navigator().OpenQuery("select 1", data, error, gateModeOpen, false, false));
     window.close();
 }
+
+namespace {
+
+// A page with one view action of its own that reports its changes.
+class ActionPage final : public qv::FolderPage
+{
+public:
+    explicit ActionPage(QWidget *parent) : FolderPage(parent), tree(new QAction(this))
+    {
+        tree->setCheckable(true);
+        tree->setChecked(true);
+        connect(tree, &QAction::toggled, this, &FolderPage::regionsChanged);
+    }
+    void InitRoot(const TNodePrototype *) override {}
+    void InitFrom(FolderPage &, bool) override {}
+    QString Caption() const override { return QString(); }
+    QAction *PageAction(const QString &name) const override
+    {
+        return name == QLatin1String("acShowFoldersTree") ? tree : nullptr;
+    }
+    QAction *tree;
+};
+
+struct ActionPageFactory final : qv::FolderPageFactory {
+    qv::FolderPage *CreatePage(int, QWidget *parent) override { return new ActionPage(parent); }
+};
+
+} // namespace
+
+TEST_F(MainTest, ViewActionsRunThePageActionsAndMirrorThem)
+{
+    ActionPageFactory factory;
+    ctx.pages = &factory;
+    TfMain window(ctx);
+    window.show();
+    auto *page = static_cast<ActionPage *>(window.ActiveTab());
+    QAction *own = window.Action("acShowFoldersTree");
+    own->setChecked(true);
+    own->trigger();
+    EXPECT_FALSE(page->tree->isChecked());
+    EXPECT_FALSE(own->isChecked());
+    page->tree->setChecked(true); // the page itself shows the tree again
+    EXPECT_TRUE(own->isChecked());
+    // A view action the page does not have keeps its mark.
+    QAction *filter = window.Action("acShowFilterPanel");
+    filter->trigger();
+    EXPECT_FALSE(filter->isChecked());
+}
+
+TEST_F(MainTest, ChangedUserVariablesAreSavedOnClose)
+{
+    qv::VectorRowSource rows({"variable_id", "ucode", "varGUID", "varName", "varDescr", "varType_code",
+                              "varOrigin_type", "varType_name", "varPrecision", "uVarValue", "varScale", "uVarPerm"},
+                             {{3, 9, "", "Port", "", 1, 0, "", 0, "A", 0, 0}});
+    QString error;
+    ASSERT_TRUE(meta.Variables.Load(rows, error));
+    ctx.serviceDb = QStringLiteral("svc");
+    TfMain window(ctx);
+    window.show();
+    window.Navigator().SetUserVariable("Port", QStringLiteral("B"), false, true);
+    EXPECT_TRUE(gate.sent.isEmpty());
+    window.close();
+    EXPECT_EQ(gate.sent, QStringList{QStringLiteral("exec svc..qvUVariable_save @variable_id=3, @ucode=9, @varValue = 'B'")});
+}
