@@ -1,0 +1,8 @@
+select raiserror('Груз нельзя удалить: с ним объединены другие грузы.')
+where exists (select 1 from refCargo where cargoJoin_code = @cargo_id and cargo_id <> @cargo_id);
+delete from refCargo where cargo_id = @cargo_id;
+select 1 as result;
+-- Deletes the record unless others still refer to it; answers 1.
+-- @param @cargo_id int
+-- @resultset
+-- @column result int not null

@@ -1,0 +1,6 @@
+delete from refDockPlace where dockPlace_id = @dockPlace_id;
+select 1 as result;
+-- Deletes the record unless others still refer to it; answers 1.
+-- @param @dockPlace_id int
+-- @resultset
+-- @column result int not null

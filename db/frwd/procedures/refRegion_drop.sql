@@ -1,0 +1,10 @@
+select raiserror('Район нельзя удалить: к нему относятся склады. Сначала переведите склады в другой район.')
+where exists (select 1 from refStorage where region_code = @region_id);
+select raiserror('Район нельзя удалить: к нему относятся складские площадки.')
+where exists (select 1 from refStoragePlace where region_code = @region_id);
+delete from refRegion where region_id = @region_id;
+select 1 as result;
+-- Deletes the record unless others still refer to it; answers 1.
+-- @param @region_id int
+-- @resultset
+-- @column result int not null

@@ -1,0 +1,6 @@
+delete from refStoragePlace where splace_id = @splace_id;
+select 1 as result;
+-- Deletes the record unless others still refer to it; answers 1.
+-- @param @splace_id int
+-- @resultset
+-- @column result int not null

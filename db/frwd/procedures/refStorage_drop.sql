@@ -1,0 +1,8 @@
+select raiserror('Склад нельзя удалить: на нём есть складские площадки. Сначала удалите их или переведите на другой склад.')
+where exists (select 1 from refStoragePlace where storage_code = @storage_id);
+delete from refStorage where storage_id = @storage_id;
+select 1 as result;
+-- Deletes the record unless others still refer to it; answers 1.
+-- @param @storage_id int
+-- @resultset
+-- @column result int not null

@@ -1,0 +1,355 @@
+// The seven books end to end: the real forms, played by a script, over the
+// embedded gate and the demo databases with the books' procedures.
+#include "fakehost.h"
+#include "qvGate.h"
+#include "qvSqlServer.h"
+#include "refbooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <memory>
+
+using namespace qvtest;
+
+namespace {
+
+constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
+
+// The navigator the host would give: statements go to the gate; errors are kept
+// where the host would show them.
+class GateNavigator : public RecordingNavigator
+{
+public:
+    explicit GateNavigator(IDbGate *gate)
+        : m_gate(gate)
+    {
+    }
+    QStringList errors;
+
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        statements << QString::fromUtf8(SQL);
+        modes << Mode;
+        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
+        if (!ok)
+            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+        return ok;
+    }
+    // A whole list, as a folder holds it.
+    QByteArray list(const QString &sql)
+    {
+        const char *data = nullptr, *err = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (!m_gate->Execute(text.constData(), data, err, gateModeOpen, true) || !data)
+            return {};
+        return QByteArray(data);
+    }
+
+private:
+    IDbGate *m_gate;
+};
+
+int rowsOf(const QByteArray &packet)
+{
+    qv::ClientDataSet ds;
+    return ds.loadPacket(packet) ? ds.recordCount() : -1;
+}
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+struct DbBook
+{
+    const char *what;
+    std::function<std::unique_ptr<qv::RecordForm>()> make;
+    const char *view;
+    std::map<QString, QVariant> values; // what the user enters for a new record
+    const char *edited;                 // a text field the edit changes
+};
+
+template <class F>
+std::function<std::unique_ptr<qv::RecordForm>()> maker()
+{
+    return [] { return std::make_unique<F>(); };
+}
+
+class RefBooksDb : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_refbooks_db";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+        dir = std::make_unique<QTemporaryDir>();
+        QString error;
+        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), u("admin-pw"), u("operator-pw"), &error))
+            << error.toStdString();
+        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        auto alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
+        ASSERT_NE(alloc, nullptr);
+        alloc(&gate, kGateGuid);
+        ASSERT_NE(gate, nullptr);
+        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
+                             "catalogs=\"service;frwd\"/>")
+                  .arg(dir->path())
+                  .toUtf8();
+        gate->SetConnectionXml(xml.constData());
+        std::memset(&login, 0, sizeof login);
+        std::strcpy(login.UserName, "operator");
+        std::strcpy(login.Password, "operator-pw");
+        gate->SetLoginInfo(&login);
+        const char *err = nullptr;
+        ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");
+    }
+    static void TearDownTestSuite()
+    {
+        if (gate)
+            gate->Disconnect();
+        app.reset();
+    }
+
+    void SetUp() override
+    {
+        nav = std::make_unique<GateNavigator>(gate);
+        folder = std::make_unique<FakeFolder>(nav.get());
+    }
+
+    int run(qv::RecordForm &form, int cmd, ScriptedDialogs &user, const char **res = nullptr)
+    {
+        form.setDialogs(&user);
+        const char *r = nullptr;
+        const int code = form.Execute(cmd, 0, 0, folder.get(), r);
+        if (res)
+            *res = r;
+        return code;
+    }
+    // Selects the row of this key from the book's folder list.
+    void select(const char *view, const QString &key, int id)
+    {
+        folder->select(nav->list(QStringLiteral("select * from frwd.dbo.%1 where %2 = %3").arg(u(view), key).arg(id)));
+    }
+    QByteArray row(const char *view, const QString &key, int id)
+    {
+        return nav->list(QStringLiteral("select * from frwd.dbo.%1 where %2 = %3").arg(u(view), key).arg(id));
+    }
+
+    static inline std::unique_ptr<QApplication> app;
+    static inline std::unique_ptr<QTemporaryDir> dir;
+    static inline IDbGate *gate = nullptr;
+    static inline QByteArray xml;
+    static inline TLoginInfo login;
+    std::unique_ptr<GateNavigator> nav;
+    std::unique_ptr<FakeFolder> folder;
+};
+
+const std::vector<DbBook> &dbBooks()
+{
+    static const std::vector<DbBook> list = {
+        {"cargo groups", maker<TrefCrgGropp>(), "vrefCargoGroupp",
+         {{u("cargoGroupp_rshort"), u("Жидк")}, {u("cargoGroupp_rname"), u("Наливные грузы")},
+          {u("cargoGroupp_ename"), u("Liquid bulk")}, {u("cargoGroupp_nativeCode"), u("04")}},
+         "cargoGroupp_rname"},
+        {"cargoes", maker<TfRefCargo>(), "vrefCargo",
+         {{u("cargo_rshort"), u("Руда")}, {u("cargo_rname"), u("Руда железная")}, {u("cargoGroupp_code"), 1},
+          {u("cargo_nativeCode"), u("2601")}},
+         "cargo_ename"},
+        {"packings", maker<TfRefPacket>(), "vrefPacket",
+         {{u("packet_rshort"), u("Ящ")}, {u("packet_rname"), u("Ящики")}, {u("packet_ename"), u("Boxes")}},
+         "packet_eshort"},
+        {"districts", maker<TfRefRegion>(), "vrefRegion",
+         {{u("region_sname"), u("Р-3")}, {u("region_name"), u("Третий район")}, {u("regionOwner_code"), 2}},
+         "region_name"},
+        {"warehouses", maker<TfRefStorage>(), "vrefStorage",
+         {{u("storage_sname"), u("С-3")}, {u("storage_name"), u("Открытый склад")}, {u("region_code"), 2}},
+         "storage_name"},
+        {"storage areas", maker<TfStPlace>(), "vrefStoragePlace",
+         {{u("storage_code"), 2}, {u("splace_name"), u("Пл-9")}, {u("covered"), u("РЕФ")},
+          {u("splace_remark"), u("O'Brien's")}},
+         "splace_remark"},
+        {"loading places", maker<TfDockPlace>(), "vrefDockPlace",
+         {{u("dockPlace_rname"), u("Пусан")}, {u("dockPlace_ename"), u("Busan")}, {u("country_a2code"), u("KR")},
+          {u("dockPlace_type"), u("М/П")}, {u("dockPlace_nativeCode"), u("KRPUS")}},
+         "dockPlace_ename"},
+    };
+    return list;
+}
+
+bool sameValues(const QByteArray &packet, const std::map<QString, QVariant> &values, QString *diff)
+{
+    qv::ClientDataSet ds;
+    if (!ds.loadPacket(packet) || ds.recordCount() != 1) {
+        *diff = u("нет строки");
+        return false;
+    }
+    for (const auto &[field, value] : values)
+        if (ds.value(field).toString() != value.toString()) {
+            *diff = field + u(": ") + ds.value(field).toString() + u(" != ") + value.toString();
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+TEST_F(RefBooksDb, EveryBookRoundTrips)
+{
+    for (const DbBook &b : dbBooks()) {
+        SCOPED_TRACE(b.what);
+        auto form = b.make();
+        const QString key = form->editor().keyField();
+        ScriptedDialogs user;
+        QString diff;
+
+        // new
+        user.script = [&] {
+            qv::ClientDataSet &doc = form->editor().document();
+            EXPECT_TRUE(doc.edit());
+            for (const auto &[field, value] : b.values)
+                EXPECT_TRUE(doc.setValue(field, value)) << field.toStdString();
+            return form->editor().pressOk(user) == qv::DocumentEditor::Close::Ok;
+        };
+        const char *res = nullptr;
+        ASSERT_EQ(run(*form, cmdDocNew, user, &res), resChanged) << nav->errors.join(u("\n")).toStdString();
+        const QList<int> created = keysOf(res, key.toUtf8().constData());
+        ASSERT_EQ(created.size(), 1);
+        const int id = created[0];
+        EXPECT_EQ(form->editor().document().value(key).toInt(), id);
+        EXPECT_TRUE(sameValues(row(b.view, key, id), b.values, &diff)) << diff.toStdString();
+
+        // edit: the read brings back what was saved, the save changes one field
+        select(b.view, key, id);
+        user.script = [&] {
+            qv::ClientDataSet &doc = form->editor().document();
+            for (const auto &[field, value] : b.values)
+                EXPECT_EQ(doc.value(field).toString(), value.toString()) << field.toStdString();
+            EXPECT_TRUE(doc.edit());
+            EXPECT_TRUE(doc.setValue(u(b.edited), u("Изменено")));
+            return form->editor().pressOk(user) == qv::DocumentEditor::Close::Ok;
+        };
+        ASSERT_EQ(run(*form, cmdDocEdit, user, &res), resChanged) << nav->errors.join(u("\n")).toStdString();
+        EXPECT_EQ(keysOf(res, key.toUtf8().constData()), QList<int>{id});
+        auto edited = b.values;
+        edited[u(b.edited)] = u("Изменено");
+        EXPECT_TRUE(sameValues(row(b.view, key, id), edited, &diff)) << diff.toStdString();
+
+        // copy: a new row under a new key; the user names what the copy cleared
+        user.script = [&] {
+            qv::ClientDataSet &doc = form->editor().document();
+            for (const QString &field : form->editor().spec().copyClears)
+                EXPECT_TRUE(doc.setValue(field, u("Копия")));
+            return form->editor().pressOk(user) == qv::DocumentEditor::Close::Ok;
+        };
+        ASSERT_EQ(run(*form, cmdDocCopy, user, &res), resChanged) << nav->errors.join(u("\n")).toStdString();
+        const QList<int> copied = keysOf(res, key.toUtf8().constData());
+        ASSERT_EQ(copied.size(), 1);
+        EXPECT_NE(copied[0], id);
+        EXPECT_EQ(rowsOf(row(b.view, key, copied[0])), 1);
+
+        // delete both
+        for (int k : {copied[0], id}) {
+            select(b.view, key, k);
+            ASSERT_EQ(run(*form, cmdDocDelete, user, &res), resDeleted) << nav->errors.join(u("\n")).toStdString();
+            EXPECT_EQ(keysOf(res, key.toUtf8().constData()), QList<int>{k});
+            EXPECT_EQ(rowsOf(row(b.view, key, k)), 0);
+        }
+        EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join(u("\n")).toStdString();
+    }
+}
+
+TEST_F(RefBooksDb, NewCargoJoinsItself)
+{
+    TfRefCargo form;
+    ScriptedDialogs user;
+    user.script = [&] {
+        qv::ClientDataSet &doc = form.editor().document();
+        EXPECT_TRUE(doc.edit());
+        doc.setValue(u"cargo_rname", u("Щебень"));
+        return form.editor().pressOk(user) == qv::DocumentEditor::Close::Ok;
+    };
+    ASSERT_EQ(run(form, cmdDocNew, user), resChanged) << nav->statements.join(u("\n")).toStdString() << "\n" << form.editor().buffer().packet().toStdString();
+    const qv::ClientDataSet &doc = form.editor().document();
+    EXPECT_GT(doc.value(u"cargo_id").toInt(), 0);
+    EXPECT_EQ(doc.value(u"cargoJoin_code").toInt(), doc.value(u"cargo_id").toInt());
+}
+
+TEST_F(RefBooksDb, DropOfAReferencedRowIsRefusedAndKeepsTheRow)
+{
+    const struct
+    {
+        const char *what;
+        std::function<std::unique_ptr<qv::RecordForm>()> make;
+        const char *view;
+        const char *key;
+        int id;
+        const char *message;
+    } cases[] = {
+        {"cargo group with cargoes", maker<TrefCrgGropp>(), "vrefCargoGroupp", "cargoGroupp_id", 1,
+         "Группу грузов нельзя удалить"},
+        {"district with warehouses", maker<TfRefRegion>(), "vrefRegion", "region_id", 1, "Район нельзя удалить"},
+        {"warehouse with storage areas", maker<TfRefStorage>(), "vrefStorage", "storage_id", 1,
+         "Склад нельзя удалить"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = c.make();
+        ScriptedDialogs user;
+        select(c.view, u(c.key), c.id);
+        nav->errors.clear();
+        EXPECT_EQ(run(*form, cmdDocDelete, user), resCancelled);
+        ASSERT_EQ(nav->errors.size(), 1);
+        EXPECT_TRUE(nav->errors[0].contains(u(c.message))) << nav->errors[0].toStdString();
+        EXPECT_EQ(rowsOf(row(c.view, u(c.key), c.id)), 1);
+    }
+}
+
+TEST_F(RefBooksDb, RefusedSaveKeepsTheFormOpenWithItsData)
+{
+    TfStPlace form;
+    ScriptedDialogs user;
+    user.answers = {true};
+    user.script = [&] {
+        qv::ClientDataSet &doc = form.editor().document();
+        EXPECT_TRUE(doc.edit());
+        doc.setValue(u"splace_name", u("Без склада"));
+        EXPECT_EQ(form.editor().pressOk(user), qv::DocumentEditor::Close::Stay);
+        EXPECT_EQ(doc.value(u"splace_name").toString(), u("Без склада"));
+        return form.editor().pressCancel(user) == qv::DocumentEditor::Close::Ok;
+    };
+    EXPECT_EQ(run(form, cmdDocNew, user), resCancelled);
+    ASSERT_EQ(nav->errors.size(), 1);
+    EXPECT_TRUE(nav->errors[0].contains(u("Не указан склад площадки."))) << nav->errors[0].toStdString();
+}
+
+TEST_F(RefBooksDb, PickerListsOfferWhatThePickersCopy)
+{
+    const struct
+    {
+        const char *view;
+        QStringList columns;
+    } cases[] = {
+        {"vrefCargoGroupp", {u("cargoGroupp_id"), u("cargoGroupp_rname")}},
+        {"vrefPartner", {u("partner_id"), u("partner_rname"), u("partner_rsname"), u("stevedore_role"),
+                         u("shipper_role"), u("trader_role"), u("agent_role")}},
+        {"vrefRegion", {u("regionOwner_code"), u("partner_rname"), u("partner_rsname"), u("region_id"),
+                        u("region_sname"), u("region_name")}},
+        {"vrefStorage", {u("storage_id"), u("storage_sname"), u("region_sname")}},
+        {"vrefCountry", {u("country_a2id"), u("country_rname"), u("country_ename")}},
+    };
+    for (const auto &c : cases) {
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(ds.loadPacket(nav->list(QStringLiteral("select * from frwd.dbo.%1").arg(u(c.view))))) << c.view;
+        EXPECT_GT(ds.recordCount(), 0) << c.view;
+        for (const QString &col : c.columns)
+            EXPECT_GE(ds.fieldIndex(col), 0) << c.view << " " << col.toStdString();
+    }
+    qv::ClientDataSet stevedores;
+    ASSERT_TRUE(stevedores.loadPacket(nav->list(u("select partner_id from frwd.dbo.vrefPartner where stevedore_role = 1"))));
+    EXPECT_EQ(stevedores.recordCount(), 2);
+}
