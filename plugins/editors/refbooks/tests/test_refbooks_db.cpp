@@ -4,10 +4,12 @@
 #include "qvGate.h"
 #include "qvSqlServer.h"
 #include "refbooks.h"
+#include "uDocID.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <dlfcn.h>
@@ -352,4 +354,77 @@ TEST_F(RefBooksDb, PickerListsOfferWhatThePickersCopy)
     qv::ClientDataSet stevedores;
     ASSERT_TRUE(stevedores.loadPacket(nav->list(u("select partner_id from frwd.dbo.vrefPartner where stevedore_role = 1"))));
     EXPECT_EQ(stevedores.recordCount(), 2);
+}
+
+TEST(RefBooksMetadata, ServiceRowsLoadAfterTheDemoData)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), u("a"), u("o"), &error)) << error.toStdString();
+    qv::sql::Server server;
+    ASSERT_TRUE(server.addCatalog(u("service"), qv::sql::demoCatalogFile(dir.path(), u("service")), QString(), &error));
+    ASSERT_TRUE(server.addCatalog(u("frwd"), qv::sql::demoCatalogFile(dir.path(), u("frwd")), QString(), &error));
+    QFile script(qEnvironmentVariable("QV_SOURCE_DIR") + u("/db/service/refbooks.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << script.fileName().toStdString();
+    {
+        qv::sql::Session admin(server);
+        ASSERT_TRUE(admin.login(u("admin"), u("a")).ok);
+        const auto out = admin.execute(QString::fromUtf8(script.readAll()));
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? std::string() : out.errors[0].message.toStdString());
+    }
+    qv::sql::Session op(server);
+    ASSERT_TRUE(op.login(u("operator"), u("o")).ok);
+    const auto folders = op.execute(u("exec getUserFolders"));
+    ASSERT_TRUE(folders.ok);
+    const auto entities = op.execute(u("exec dmEntity_list"));
+    ASSERT_TRUE(entities.ok);
+    const auto parms = op.execute(u("exec dmEntityParm_list"));
+    ASSERT_TRUE(parms.ok);
+    const auto columns = op.execute(u("exec getUserFolderColumns"));
+    ASSERT_TRUE(columns.ok);
+
+    // entity GUID -> entity id, library and view
+    std::map<QString, std::pair<int, QString>> byGuid;
+    const auto &e = entities.sets[0];
+    for (const auto &r : e.rows)
+        byGuid[r[10].toString()] = {r[0].toInt(), r[9].toString()};
+    const TDocId *books[] = {&DocID_CargoGroups, &DocID_Cargoes, &DocID_Packings, &DocID_Regions,
+                             &DocID_Storages, &DocID_StoragePlaces, &DocID_DockPlaces};
+    for (const TDocId *id : books) {
+        ASSERT_TRUE(byGuid.count(u(id->text))) << id->text;
+        EXPECT_EQ(byGuid[u(id->text)].second, u("qv_refbooks.so"));
+    }
+    ASSERT_TRUE(byGuid.count(u(DocID_Partners.text)));
+    ASSERT_TRUE(byGuid.count(u(DocID_Countries.text)));
+
+    // each book has one key parameter, named like the editor's key
+    const std::pair<const TDocId *, const char *> keys[] = {
+        {&DocID_CargoGroups, "cargoGroupp_id"}, {&DocID_Cargoes, "cargo_id"},         {&DocID_Packings, "packet_id"},
+        {&DocID_Regions, "region_id"},          {&DocID_Storages, "storage_id"},      {&DocID_StoragePlaces, "splace_id"},
+        {&DocID_DockPlaces, "dockPlace_id"},    {&DocID_Partners, "partner_id"},      {&DocID_Countries, "country_a2id"}};
+    for (const auto &[id, key] : keys) {
+        QStringList found;
+        for (const auto &r : parms.sets[0].rows)
+            if (r[0].toInt() == byGuid[u(id->text)].first && (r[7].toInt() & 1))
+                found << r[2].toString();
+        EXPECT_EQ(found, QStringList{u(key)}) << id->text;
+    }
+
+    // the operator's tree: "Справочники" under the top folder, a folder per book with its columns
+    int refFolder = 0;
+    std::vector<int> bookFolders;
+    for (const auto &r : folders.sets[0].rows)
+        if (r[10].toString() == u("Справочники"))
+            refFolder = r[0].toInt();
+    ASSERT_GT(refFolder, 0);
+    for (const auto &r : folders.sets[0].rows)
+        if (r[1].toInt() == refFolder)
+            bookFolders.push_back(r[0].toInt());
+    EXPECT_EQ(bookFolders.size(), 9u);
+    for (int f : bookFolders) {
+        int count = 0;
+        for (const auto &r : columns.sets[0].rows)
+            count += r[0].toInt() == f;
+        EXPECT_GT(count, 2) << f;
+    }
 }
