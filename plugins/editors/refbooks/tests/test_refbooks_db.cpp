@@ -364,7 +364,7 @@ TEST(RefBooksMetadata, ServiceRowsLoadAfterTheDemoData)
     qv::sql::Server server;
     ASSERT_TRUE(server.addCatalog(u("service"), qv::sql::demoCatalogFile(dir.path(), u("service")), QString(), &error));
     ASSERT_TRUE(server.addCatalog(u("frwd"), qv::sql::demoCatalogFile(dir.path(), u("frwd")), QString(), &error));
-    QFile script(qEnvironmentVariable("QV_SOURCE_DIR") + u("/db/service/refbooks.sql"));
+    QFile script(u(QV_REFBOOKS_METADATA));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << script.fileName().toStdString();
     {
         qv::sql::Session admin(server);
