@@ -258,12 +258,13 @@ TfStPlace::TfStPlace()
     addPicker(panel, s("склад"), s("storage_sname"), picker(s("dbeStorage")));
     m_region = addShown(panel, s("район"), s("region_sname"));
     m_region->setFocusPolicy(Qt::NoFocus);
-    qv::tintReadOnly(m_region);
+    m_region->setProperty("tag", -1);
     addText(panel, s("площадка"), s("splace_name"));
     addChoice(panel, s("тип"), s("covered"), refbooks::coveredChoices());
     addText(panel, s("примечание"), s("splace_remark"));
     addCheck(panel, s("архив"), s("archive_sign"));
     setFixedDialog();
+    qv::tintTaggedEdits(window());
 }
 
 TfDockPlace::TfDockPlace()

@@ -3,7 +3,7 @@
 // and a catalog name, a navigator that records every statement and answers from
 // a script, and dialogs that play the user.
 
-#include "doceditor.h"
+#include "docextension.h"
 #include "qvIntrf.h"
 
 #include <QByteArray>
@@ -203,6 +203,35 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void showError(const QString &text) override { errors << text; }
+};
+
+// A form without a window over an editor; the user is played by its ScriptedDialogs.
+template <class Editor>
+class ScriptedForm : public qv::DocExtension
+{
+public:
+    template <class... Args>
+    explicit ScriptedForm(Args &&...args)
+        : editor(std::forward<Args>(args)...)
+    {
+        setDialogs(&user);
+    }
+    Editor editor;
+    ScriptedDialogs user;
+    qv::DocumentEditor &docEditor() override { return editor; }
+
+    // Execute on the folder; res receives the answer's text.
+    int run(IFolder *folder, int cmd, const char **res = nullptr)
+    {
+        const char *r = nullptr;
+        const int code = Execute(cmd, 0, 0, folder, r);
+        if (res)
+            *res = r;
+        return code;
+    }
+
+protected:
+    qv::EditorDialogs &ownDialogs() override { return user; }
 };
 
 // The key values of a result packet.

@@ -38,20 +38,12 @@ qv::ItemSpec itemSpec()
     return s;
 }
 
-class TestForm : public qv::DocExtension
+struct TestForm : ScriptedForm<qv::HeaderItemsEditor>
 {
-public:
     TestForm()
-        : editor(headerSpec(), itemSpec())
+        : ScriptedForm(headerSpec(), itemSpec())
     {
-        setDialogs(&user);
     }
-    qv::HeaderItemsEditor editor;
-    ScriptedDialogs user;
-    qv::DocumentEditor &docEditor() override { return editor; }
-
-protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
 };
 
 struct HeaderItems : ::testing::Test
@@ -81,14 +73,7 @@ struct HeaderItems : ::testing::Test
             return {};
         };
     }
-    int run(int cmd, const char **res = nullptr)
-    {
-        const char *r = nullptr;
-        const int code = form.Execute(cmd, 0, 0, &folder, r);
-        if (res)
-            *res = r;
-        return code;
-    }
+    int run(int cmd, const char **res = nullptr) { return form.run(&folder, cmd, res); }
     qv::ClientDataSet &head() { return form.editor.document(); }
     qv::ClientDataSet &items() { return form.editor.items(); }
     void addItem(int weight)

@@ -36,20 +36,12 @@ qv::RecordSpec bookSpec()
     return s;
 }
 
-class TestForm : public qv::DocExtension
+struct TestForm : ScriptedForm<qv::RecordEditor>
 {
-public:
     TestForm()
-        : editor(bookSpec())
+        : ScriptedForm(bookSpec())
     {
-        setDialogs(&user);
     }
-    qv::RecordEditor editor;
-    ScriptedDialogs user;
-    qv::DocumentEditor &docEditor() override { return editor; }
-
-protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
 };
 
 QByteArray record(int id, const char *name, int group = 7)
@@ -86,14 +78,7 @@ struct RecordEditor : ::testing::Test
             return {};
         };
     }
-    int run(int cmd, const char **res = nullptr)
-    {
-        const char *r = nullptr;
-        const int code = form.Execute(cmd, 0, 0, &folder, r);
-        if (res)
-            *res = r;
-        return code;
-    }
+    int run(int cmd, const char **res = nullptr) { return form.run(&folder, cmd, res); }
     qv::ClientDataSet &doc() { return form.editor.document(); }
     void type(const char *field, const QVariant &value)
     {
