@@ -43,6 +43,15 @@ void tintTaggedEdits(QWidget *form)
 
 // ============================================================================ FieldBinder
 
+namespace {
+// A long value shows its beginning.
+void showText(QLineEdit *edit, const QVariant &v)
+{
+    edit->setText(hasNoValue(v) ? QString() : v.toString());
+    edit->setCursorPosition(0);
+}
+} // namespace
+
 FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
     : m_data(std::move(data))
 {
@@ -67,7 +76,7 @@ void FieldBinder::write(QWidget *from, const QString &field, const QVariant &val
 
 void FieldBinder::bindText(QLineEdit *edit, const QString &field)
 {
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) { edit->setText(hasNoValue(v) ? QString() : v.toString()); }});
+    m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, field](const QString &text) {
         write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
     });
@@ -76,7 +85,7 @@ void FieldBinder::bindText(QLineEdit *edit, const QString &field)
 void FieldBinder::bindShown(QLineEdit *edit, const QString &field)
 {
     edit->setReadOnly(true);
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) { edit->setText(hasNoValue(v) ? QString() : v.toString()); }});
+    m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
 }
 
 void FieldBinder::bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
@@ -224,9 +233,12 @@ bool EditorForm::runModal()
 
 bool EditorForm::confirm(const QString &question)
 {
-    return QMessageBox::question(m_window.get(), m_window ? m_window->windowTitle() : QString(), question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, m_window ? m_window->windowTitle() : QString(), question,
+                    QMessageBox::Yes | QMessageBox::No, m_window.get());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void EditorForm::showError(const QString &text)
