@@ -269,34 +269,40 @@ TEST_F(RefBooks, PickerMappings)
         std::vector<QVariant> reply;
         QStringList docFields;       // fields the reply fills
         std::vector<QVariant> filled; // their values after the pick
+        QList<QPair<const char *, const char *>> shown; // edits of the window and the text they show then
     } cases[] = {
         {"cargo group", 1, "dbeCargoGroupp", DocID_CargoGroups, "",
          {intField("cargoGroupp_id"), textField("cargoGroupp_rname", 255), textField("cargoGroupp_rshort", 32)},
          {12, u("Генеральные"), u("Ген")},
          {u("cargoGroupp_code"), u("cargoGroupp_rname"), u("cargoGroupp_rshort")},
-         {12, u("Генеральные"), u("Нав")}},
+         {12, u("Генеральные"), u("Нав")},
+         {{"dbeCargoGroupp", "Генеральные"}}},
         {"stevedore", 3, "edPartners", DocID_Partners, "stevedore_role = 1",
          {intField("partner_id"), textField("partner_rname", 100), textField("partner_rsname", 25)},
          {20, u("АО Порт"), u("Порт")},
          {u("regionOwner_code"), u("partner_rname"), u("partner_rsname")},
-         {20, u("АО Порт"), u("Порт")}},
+         {20, u("АО Порт"), u("Порт")},
+         {{"edPartners", "АО Порт"}}},
         {"district of a warehouse", 4, "edRegion", DocID_Regions, "",
          {intField("region_id"), textField("region_sname", 7), textField("region_name", 30), intField("regionOwner_code"),
           textField("partner_rname", 100), textField("partner_rsname", 25)},
          {16, u("Р2"), u("Район 2"), 21, u("АО Порт"), u("Порт")},
          {u("region_code"), u("region_sname"), u("region_name"), u("regionOwner_code"), u("partner_rname"),
           u("partner_rsname")},
-         {16, u("Р2"), u("Район 2"), 21, u("АО Порт"), u("Порт")}},
+         {16, u("Р2"), u("Район 2"), 21, u("АО Порт"), u("Порт")},
+         {{"edRegion", "Район 2"}, {"partner_rname", "АО Порт"}}},
         {"warehouse of a storage area", 5, "dbeStorage", DocID_Storages, "",
          {intField("storage_id"), textField("storage_sname", 7), textField("region_sname", 7), intField("region_id")},
          {17, u("С2"), u("Р2"), 16},
          {u("storage_code"), u("storage_sname"), u("region_sname"), u("region_code")},
-         {17, u("С2"), u("Р2"), 6}},
+         {17, u("С2"), u("Р2"), 6},
+         {{"dbeStorage", "С2"}, {"region_sname", "Р2"}}},
         {"country", 6, "edCountry", DocID_Countries, "",
          {textField("country_a2id", 2), textField("country_rname", 100), textField("country_ename", 100)},
          {u("CN"), u("Китай"), u("China")},
          {u("country_a2code"), u("country_rname"), u("country_ename")},
-         {u("CN"), u("Китай"), u("China")}},
+         {u("CN"), u("Китай"), u("China")},
+         {{"edCountry", "Китай"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,7 +313,7 @@ TEST_F(RefBooks, PickerMappings)
         const qv::ClientDataSet &doc = bench.doc();
         const qv::PickerSpec &picker = bench.form->picker(u(c.picker));
         QVariant before;
-        bench.user.script = [&] {
+        bench.user.script = [&]() -> bool {
             before = doc.value(picker.opensOn);
             // the picker's button, as the user presses it
             auto *button = bench.form->window()->findChild<QAbstractButton *>(u(c.picker) + u("Button"));
@@ -316,6 +322,10 @@ TEST_F(RefBooks, PickerMappings)
                 button->click();
             for (int i = 0; i < c.docFields.size(); ++i)
                 EXPECT_EQ(doc.value(c.docFields[i]).toString(), c.filled[i].toString()) << c.docFields[i].toStdString();
+            for (const auto &[name, text] : c.shown) {
+                auto *edit = bench.form->window()->findChild<QLineEdit *>(u(name));
+                EXPECT_TRUE(edit && edit->text() == u(text)) << name;
+            }
             return bench.pressOk();
         };
         EXPECT_EQ(bench.run(cmdDocEdit), resChanged);
