@@ -114,8 +114,10 @@ TEST_F(GridTest, TitleClicksSortInTheDataSet)
 {
     showGrid(grid.get());
     QSignalSpy marks(grid.get(), &DataGrid::sortMarkersChanged);
+    grid->setCurrentRow(2);
     clickTitle(1);
     EXPECT_EQ(marks.count(), 1);
+    EXPECT_EQ(grid->selectedBookmarks().size(), 1); // a title click selects no column
     EXPECT_EQ(ds.indexName(), "mainSort");
     EXPECT_EQ(cell(0, 1), "Kotka");
     clickTitle(2, Qt::ControlModifier);
@@ -249,6 +251,18 @@ TEST_F(GridTest, EditingWritesTheDataSet)
     EXPECT_EQ(ds.state(), DataSetState::Browse);
     ds.setRecNo(2);
     EXPECT_EQ(ds.value(3).toInt(), 1);
+}
+
+TEST_F(GridTest, RowBeingEditedShowsTheEditBuffer)
+{
+    ds.setRecNo(2);
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue(3, 99));
+    EXPECT_EQ(cell(1, 3), "99");
+    EXPECT_EQ(cell(2, 3), "7");
+    ds.cancel();
+    grid->model()->rowsChanged();
+    EXPECT_EQ(cell(1, 3), "1");
 }
 
 TEST_F(GridTest, EditedSortFieldMovesTheRowAndTheCursorFollows)
