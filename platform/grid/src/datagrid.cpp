@@ -239,8 +239,10 @@ void DataGrid::applyFrozen()
     }
     m_view->frozenCount = n;
     m_view->frozenWidth = n > 0 ? width : 0;
+    m_header->leftInset = m_view->frozenWidth;
     if (n == 0 || width == 0) {
         m_view->frozenWidth = 0;
+        m_header->leftInset = 0;
         m_frozen->hide();
         return;
     }

@@ -39,6 +39,7 @@ public:
     int titleHeight() const;
     QSize sizeHint() const override;
     QRect cellRect(const TitleCell &cell) const; // viewport coordinates; null when hidden
+    int leftInset = 0; // viewport pixels covered by frozen columns: texts stay right of them
 
 signals:
     void titleClicked(int column, Qt::KeyboardModifiers modifiers);

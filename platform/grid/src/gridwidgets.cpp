@@ -126,6 +126,8 @@ void TitleHeader::paintCell(QPainter &p, const TitleCell &cell, const QRect &r) 
     style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
 
     QRect textRect = r.adjusted(3, 1, -3, -1);
+    if (leftInset > 0 && textRect.left() < leftInset + 3)
+        textRect.setLeft(std::min(textRect.right(), leftInset + 3));
     Qt::Alignment align = Qt::AlignCenter;
     bool vertical = false;
     if (cell.isColumn()) {
