@@ -1,6 +1,7 @@
 #include "qv/datasetmodel.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace qv {
 
@@ -73,13 +74,24 @@ void DataSetModel::reload()
         if (!m_cursor)
             m_cursor = std::make_unique<ClientDataSet>();
         m_cursor->cloneCursor(*m_ds, true);
-        m_rows = m_cursor->recordCount();
+        takeSnapshot();
     } else {
         m_cursor.reset();
+        m_snapshot.clear();
         m_rows = 0;
     }
     resolveFields();
     endResetModel();
+}
+
+void DataSetModel::takeSnapshot()
+{
+    m_rows = m_cursor ? m_cursor->recordCount() : 0;
+    m_snapshot.resize(m_rows);
+    for (int r = 0; r < m_rows; ++r) {
+        m_cursor->setRecNo(r + 1);
+        m_snapshot[r] = m_cursor->bookmark();
+    }
 }
 
 void DataSetModel::rowsChanged()
@@ -89,44 +101,62 @@ void DataSetModel::rowsChanged()
         reload();
         return;
     }
-    if (m_rows > 0 && !m_columns.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    emit layoutAboutToBeChanged();
+    QHash<quint32, int> oldRow;
+    oldRow.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r)
+        oldRow.insert(m_snapshot[r].row, r);
+    takeSnapshot();
+    QHash<int, int> moved; // old position -> new position
+    for (int r = 0; r < m_rows; ++r)
+        if (auto it = oldRow.constFind(m_snapshot[r].row); it != oldRow.constEnd())
+            moved.insert(*it, r);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from) {
+        auto it = moved.constFind(i.row());
+        to.append(it == moved.constEnd() ? QModelIndex() : index(*it, i.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
+// Rows that moved since the last snapshot read as missing rather than as
+// another row's values, until the owner reloads.
 bool DataSetModel::positionOn(int row) const
 {
     if (!m_cursor || row < 0 || row >= m_rows)
         return false;
-    if (m_cursor->recNo() == row + 1)
-        return true;
-    return m_cursor->setRecNo(row + 1);
+    if (m_cursor->recNo() != row + 1 && !m_cursor->setRecNo(row + 1))
+        return false;
+    return m_cursor->bookmark() == m_snapshot[row];
 }
 
 // While the dataset edits a shown row, that row shows the edit buffer.
 bool DataSetModel::readsEditBuffer(int row) const
 {
-    if (!m_ds || m_ds->state() != DataSetState::Edit)
+    if (!m_ds || m_ds->state() != DataSetState::Edit || row < 0 || row >= m_rows)
         return false;
-    return positionOn(row) && m_cursor->bookmark() == m_ds->bookmark();
+    return m_snapshot[row] == m_ds->bookmark();
 }
 
 Bookmark DataSetModel::bookmarkAt(int row) const
 {
-    return positionOn(row) ? m_cursor->bookmark() : Bookmark();
+    return row >= 0 && row < m_rows ? m_snapshot[row] : Bookmark();
 }
 
 int DataSetModel::rowOf(Bookmark bm) const
 {
-    if (!m_cursor || !bm.isValid() || !m_cursor->gotoBookmark(bm))
+    if (!bm.isValid())
         return -1;
-    return m_cursor->recNo() - 1;
+    const auto it = std::find(m_snapshot.cbegin(), m_snapshot.cend(), bm);
+    return it == m_snapshot.cend() ? -1 : int(it - m_snapshot.cbegin());
 }
 
 QList<int> DataSetModel::rowsOf(const QList<Bookmark> &bms) const
 {
     QList<int> out;
-    if (!m_cursor)
-        return out;
     // Finding a bookmark walks the rows; for more than a few, one walk maps them all.
     if (bms.size() <= 8) {
         for (Bookmark bm : bms)
@@ -137,8 +167,7 @@ QList<int> DataSetModel::rowsOf(const QList<Bookmark> &bms) const
     QHash<quint32, int> pos;
     pos.reserve(m_rows);
     for (int r = 0; r < m_rows; ++r)
-        if (positionOn(r))
-            pos.insert(m_cursor->bookmark().row, r);
+        pos.insert(m_snapshot[r].row, r);
     for (Bookmark bm : bms)
         if (auto it = pos.constFind(bm.row); it != pos.constEnd())
             out.append(*it);

@@ -178,6 +178,25 @@ TEST_F(GridTest, SelectsManyBookmarks)
     EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{1, 2, 3, 4, 5, 6}));
 }
 
+TEST_F(GridTest, RefreshAfterRowsRemovedAndAdded)
+{
+    grid->selectBookmarks({grid->model()->bookmarkAt(0), grid->model()->bookmarkAt(2), grid->model()->bookmarkAt(3)});
+    ds.setRecNo(3);
+    ASSERT_TRUE(ds.remove());
+    ASSERT_TRUE(ds.append());
+    ds.setValue(0, 7);
+    ASSERT_TRUE(ds.post());
+    ds.mergeChangeLog();
+    // Before the refresh, rows that moved show nothing rather than their neighbours' values.
+    EXPECT_EQ(cell(1, 0), "2");
+    EXPECT_EQ(cell(2, 0), "");
+    grid->refresh();
+    EXPECT_EQ(grid->model()->rowCount(), 6);
+    EXPECT_EQ(cell(5, 0), "7");
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{1, 4}));
+    EXPECT_EQ(grid->currentRow(), ds.recNo() - 1);
+}
+
 TEST_F(GridTest, CurrentRowFollowsBothWays)
 {
     grid->setCurrentRow(3);
@@ -273,9 +292,11 @@ TEST_F(GridTest, EditedSortFieldMovesTheRowAndTheCursorFollows)
     grid->setColumn(3, id);
     grid->sortByMarks(); // pieces: 1,1,2,3,4,7
     DataSetModel *m = grid->model();
+    grid->selectBookmarks({m->bookmarkAt(0), m->bookmarkAt(2)}); // ids 2 and 4
     ASSERT_TRUE(m->setData(m->index(0, 3), QStringLiteral("100")));
     EXPECT_EQ(cell(5, 3), "100");
     EXPECT_EQ(grid->currentRow(), 5);
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{4, 2}));
 }
 
 TEST_F(GridTest, EllipsisButtonEmitsTheField)

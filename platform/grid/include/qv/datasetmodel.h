@@ -3,7 +3,9 @@
 // column. Rows are read through a cursor of the model's own (a clone of the
 // dataset), so painting never moves the dataset's cursor nor fires its events;
 // the clone keeps the dataset's filter, index and status filter as they were
-// at the last reload().
+// at the last reload(). The model also keeps the bookmark of every row it
+// shows, so that selections and bookmarks stay right while rows change under
+// it, until the owner calls reload() or rowsChanged().
 
 #include "qv/clientdataset.h"
 #include "qv/gridcolumn.h"
@@ -11,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -43,7 +46,8 @@ public:
 
     // Takes the dataset's current filter, index and rows again.
     void reload();
-    // Rows changed in place (same count): repaints every cell; a changed count reloads.
+    // Rows changed or moved (an edit under an index): rows that are still shown
+    // keep their selection and the current cell; a changed count reloads.
     void rowsChanged();
 
     Bookmark bookmarkAt(int row) const;
@@ -68,6 +72,7 @@ signals:
 
 private:
     bool positionOn(int row) const;
+    void takeSnapshot();
     bool readsEditBuffer(int row) const;
     QString rawText(int row, int column) const;
     void resolveFields();
@@ -77,6 +82,7 @@ private:
     GridColumns m_columns;
     QList<int> m_fields;
     int m_rows = 0;
+    std::vector<Bookmark> m_snapshot; // the row shown at each position
     bool m_editable = false;
     mutable DisplayFormatter m_formatter;
 };
