@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
@@ -84,10 +83,6 @@ class RefBooksDb : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_refbooks_db";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
         dir = std::make_unique<QTemporaryDir>();
         QString error;
         ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), u("admin-pw"), u("operator-pw"), &error))
@@ -114,7 +109,6 @@ protected:
     {
         if (gate)
             gate->Disconnect();
-        app.reset();
     }
 
     void SetUp() override
@@ -142,7 +136,6 @@ protected:
         return nav->list(QStringLiteral("select * from frwd.dbo.%1 where %2 = %3").arg(u(view), key).arg(id));
     }
 
-    static inline std::unique_ptr<QApplication> app;
     static inline std::unique_ptr<QTemporaryDir> dir;
     static inline IDbGate *gate = nullptr;
     static inline QByteArray xml;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLayout>
@@ -18,15 +17,6 @@ using namespace qvtest;
 using qv::DocumentEditor;
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "test_refbooks_forms";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> instance = std::make_unique<QApplication>(argc, argv);
-    return *instance;
-}
 
 struct Book
 {
@@ -161,8 +151,6 @@ struct Bench
 
 class RefBooks : public ::testing::Test
 {
-protected:
-    static void SetUpTestSuite() { app(); }
 };
 
 } // namespace

@@ -17,23 +17,16 @@ class RefbooksPlugin : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_refbooks_plugin";
-        static char *argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
         handle = dlopen(QV_REFBOOKS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
-        reinterpret_cast<TInitAppScreen>(dlsym(handle, "InitAppScreen"))(app.get(), nullptr);
+        reinterpret_cast<TInitAppScreen>(dlsym(handle, "InitAppScreen"))(qApp, nullptr);
     }
-    // The application goes before the process's exit handlers take Qt's own state away.
-    static void TearDownTestSuite() { app.reset(); }
     template <class F>
     static F resolve(const char *name)
     {
         return reinterpret_cast<F>(dlsym(handle, name));
     }
     static inline void *handle = nullptr;
-    static inline std::unique_ptr<QApplication> app;
 };
 
 } // namespace
