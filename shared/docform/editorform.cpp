@@ -175,13 +175,13 @@ EditorForm::EditorForm()
 
     QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
         const auto close = docEditor().pressOk(dialogs());
-        m_binder.refresh();
+        refreshView();
         if (close == DocumentEditor::Close::Ok)
             m_window->accept();
     });
     QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
         docEditor().pressApply(dialogs());
-        m_binder.refresh();
+        refreshView();
     });
     QObject::connect(m_cancel, &QPushButton::clicked, m_window.get(), &QDialog::reject);
 }
@@ -203,6 +203,11 @@ void EditorForm::dropWindow()
         (void)m_window.release();
 }
 
+void EditorForm::refreshView()
+{
+    m_binder.refresh();
+}
+
 void EditorForm::setFixedDialog()
 {
     m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -218,7 +223,7 @@ void EditorForm::aboutToShow(int32_t)
 {
     if (!m_window)
         return;
-    m_binder.refresh();
+    refreshView();
     m_window->adjustSize();
     if (const QScreen *screen = m_window->screen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
@@ -321,7 +326,7 @@ QLineEdit *EditorForm::addPicker(QGroupBox *panel, const QString &label, const Q
     const PickerSpec copy = picker;
     QObject::connect(button, &QToolButton::clicked, m_window.get(), [this, copy] {
         docEditor().pick(copy, this);
-        m_binder.refresh();
+        refreshView();
     });
     formOf(panel)->addRow(label, row);
     return edit;
@@ -341,6 +346,32 @@ const PickerSpec &RecordForm::picker(const QString &name) const
             return p;
     static const PickerSpec none;
     return none;
+}
+
+// ============================================================================ HeaderItemsForm
+
+HeaderItemsForm::HeaderItemsForm(RecordSpec header, ItemSpec items)
+    : m_editor(std::move(header), std::move(items))
+{
+}
+
+DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns)
+{
+    m_grid = new DataGrid(window());
+    m_grid->setObjectName(QStringLiteral("grdItems"));
+    m_grid->setEditable(true);
+    m_grid->setColumns(columns);
+    m_grid->setDataSet(&m_editor.items());
+    QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().showError(text); });
+    body()->addWidget(m_grid, 1);
+    return m_grid;
+}
+
+void HeaderItemsForm::refreshView()
+{
+    EditorForm::refreshView();
+    if (m_grid)
+        m_grid->refresh();
 }
 
 } // namespace qv

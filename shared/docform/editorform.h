@@ -12,6 +12,7 @@
 
 #include "docextension.h"
 #include "qvPluginKit.h"
+#include "qv/datagrid.h"
 
 #include <QDialog>
 #include <QList>
@@ -111,6 +112,9 @@ public:
     // The control that has the focus when the window opens.
     void setFirstFocus(QWidget *widget) { m_firstFocus = widget; }
 
+    // Shows the datasets again (after a load, a save, a pick or a rollback).
+    virtual void refreshView();
+
 protected:
     EditorDialogs &ownDialogs() override { return *this; }
     QvHandle windowHandle() override;
@@ -144,6 +148,24 @@ public:
 
 private:
     RecordEditor m_editor;
+};
+
+// A header bound to controls and its items in an editable grid, saved in one transaction.
+class HeaderItemsForm : public EditorForm
+{
+public:
+    HeaderItemsForm(RecordSpec header, ItemSpec items);
+    HeaderItemsEditor &editor() { return m_editor; }
+    DocumentEditor &docEditor() override { return m_editor; }
+
+    // The grid of the items, placed into the body; columns as the form describes them.
+    DataGrid *addItemsGrid(const GridColumns &columns);
+    DataGrid *itemsGrid() const { return m_grid; }
+    void refreshView() override;
+
+private:
+    HeaderItemsEditor m_editor;
+    DataGrid *m_grid = nullptr;
 };
 
 } // namespace qv

@@ -1,0 +1,100 @@
+// The header-with-items window side: the items grid follows the item dataset
+// through loads, edits and a rolled-back save.
+#include "editorform.h"
+#include "fakehost.h"
+
+#include <gtest/gtest.h>
+
+#include "qv/datasetmodel.h"
+
+#include <QPushButton>
+#include <QLineEdit>
+
+using namespace qvtest;
+using qv::Field;
+using qv::FieldType;
+
+namespace {
+
+class DeclarationForm : public qv::HeaderItemsForm
+{
+public:
+    DeclarationForm()
+        : HeaderItemsForm(header(), items())
+    {
+        auto *panel = addPanel(QStringLiteral("Общие данные"));
+        addText(panel, QStringLiteral("номер"), QStringLiteral("doc_no"));
+        qv::GridColumn weight;
+        weight.fieldName = QStringLiteral("weight");
+        weight.title = QStringLiteral("вес");
+        addItemsGrid({weight});
+    }
+    static qv::RecordSpec header()
+    {
+        qv::RecordSpec s;
+        s.keyField = QStringLiteral("doc_id");
+        s.getProc = QStringLiteral("doc_get");
+        s.saveProc = QStringLiteral("doc_save");
+        s.dropProc = QStringLiteral("doc_drop");
+        s.saveParams = {QStringLiteral("doc_id"), QStringLiteral("doc_no")};
+        s.fields = {Field(QStringLiteral("doc_id"), FieldType::Integer),
+                    Field(QStringLiteral("doc_no"), FieldType::String, 20)};
+        return s;
+    }
+    static qv::ItemSpec items()
+    {
+        qv::ItemSpec s;
+        s.keyField = QStringLiteral("item_id");
+        s.headerRef = QStringLiteral("doc_code");
+        s.listProc = QStringLiteral("docItems_list");
+        s.saveProc = QStringLiteral("docItem_save");
+        s.dropProc = QStringLiteral("docItem_drop");
+        s.saveParams = {QStringLiteral("item_id"), QStringLiteral("weight")};
+        s.fields = {Field(QStringLiteral("item_id"), FieldType::Integer),
+                    Field(QStringLiteral("doc_code"), FieldType::Integer),
+                    Field(QStringLiteral("weight"), FieldType::Integer)};
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(HeaderItemsForm, GridFollowsTheItemsThroughARolledBackSave)
+{
+    RecordingNavigator nav;
+    FakeFolder folder(&nav);
+    nav.answer = [](const QString &sql) -> Answer {
+        if (sql.contains(QLatin1String("doc_get")))
+            return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
+        if (sql.contains(QLatin1String("docItems_list")))
+            return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}, {82, 8, 20}})};
+        if (sql.contains(QLatin1String("docItem_save")))
+            return {false, {}};
+        return {};
+    };
+    folder.select(packet({intField("doc_id")}, {{8}}));
+    DeclarationForm form;
+    ScriptedDialogs user;
+    form.setDialogs(&user);
+    user.answers = {true};
+    user.script = [&]() -> bool {
+        qv::DataSetModel *model = form.itemsGrid()->model();
+        EXPECT_EQ(model->rowCount(), 2);
+        EXPECT_EQ(form.window()->findChild<QLineEdit *>(QStringLiteral("doc_no"))->text(), QStringLiteral("A-1"));
+        qv::ClientDataSet &items = form.editor().items();
+        EXPECT_TRUE(items.append());
+        EXPECT_TRUE(items.setValue(u"weight", 30));
+        EXPECT_TRUE(items.post());
+        form.refreshView();
+        EXPECT_EQ(model->rowCount(), 3);
+        form.btnApply()->click(); // the item save fails: everything goes back
+        EXPECT_EQ(model->rowCount(), 3);
+        EXPECT_EQ(items.changeCount(), 1);
+        return false;
+    };
+    const char *res = nullptr;
+    EXPECT_EQ(form.Execute(cmdDocEdit, 0, 0, &folder, res), resCancelled);
+    EXPECT_EQ(nav.statements.mid(2), (QStringList{QStringLiteral("begin tran"),
+                                                  QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=30, @doc_code = 8"),
+                                                  QStringLiteral("rollback")}));
+}
