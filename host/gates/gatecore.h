@@ -1,0 +1,137 @@
+#pragma once
+// The behaviour every data gate shares: the buffers it hands texts out of, the
+// transaction texts, the clean-up of open transactions after a failure, the
+// error HTML, and the packets made from a back end's result sets. A concrete
+// gate supplies only the back end: connecting and running one statement.
+
+#include "qvGate.h"
+#include "resultset.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace qv::gate {
+
+// A text handed out across the gate interface. It is reallocated (so earlier
+// pointers die) only when a text plus its NUL no longer fits; it never shrinks.
+class TextBuffer
+{
+public:
+    explicit TextBuffer(size_t capacity = 1024);
+    const char *set(const QByteArray &text);
+    const char *clear() { return set(QByteArray()); }
+    const char *data() const { return m_data.get(); }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_capacity;
+};
+
+enum class ErrorStyle {
+    Ado, // state, native error, description; a failed log-in gets the fixed Russian text
+    Bde, // engine code and native error, each followed by "&nbsp"
+};
+
+// "<p>message</p>" followed by the table of the connection's errors, if any.
+QByteArray errorHtml(const QString &message, const std::vector<Diag> &diags, ErrorStyle style);
+
+// Names a packet can hold: an unnamed column becomes COLUMN<n>, a repeated one
+// <name>_<n>, n counting up from 1 until the name is free.
+QStringList uniqueColumnNames(const std::vector<Column> &columns);
+
+// The data packet of one result set. Identity columns carry SUBTYPE="Autoinc".
+QByteArray packetOf(const ResultSet &set);
+
+// Drops the attributes that mark fields read-only or auto-incremented, so the
+// client datasets that load the packet can edit every column.
+QByteArray stripPacketAttributes(QByteArray packet);
+
+// ":name" parameters of a statement, in order of appearance, outside quotes.
+QStringList statementParameters(const QString &sql);
+
+struct GatePolicy {
+    bool multiRecordset = true;   // ExecuteMulti / ExecuteParams work
+    bool transactionTexts = true; // "begin tran", "commit", "rollback" run as connection transactions
+    const char *engineName = "ADO";
+    ErrorStyle errorStyle = ErrorStyle::Ado;
+};
+
+class GateCore : public IDbGate
+{
+public:
+    explicit GateCore(GatePolicy policy);
+    virtual ~GateCore();
+
+    int32_t QueryInterface(const TGUID &iid, void **obj) override;
+    // The gate lives as long as its owner keeps it; counting is a no-op.
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+
+    void SetLoginInfo(const TLoginInfo *Info) override;
+    void SetConnectionXml(const char *Xml) override;
+    bool IsConnected() override;
+    bool SupportsMultiRecordset() override { return m_policy.multiRecordset; }
+    bool Connect(const char *&ErrorText) override;
+    bool Disconnect() override;
+    bool Execute(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode,
+                 bool RollbackOnFail) override;
+    bool ExecuteMulti(const char *SQL, const char *const *&Packets, int32_t &Count, const char *&ErrorText,
+                      bool Reserved) override;
+    bool ExecuteParams(const char *SQL, const char *ParamNames, const QVariant &Params, const char *&Data,
+                       const char *&ErrorText, uint8_t Mode, bool RollbackOnFail) override;
+
+    // The most rounds of "rollback" the clean-up sends after a failure; a
+    // server that never reports 0 must not hang the program.
+    static constexpr int kMaxRollbackRounds = 32;
+
+    // A statement's outcome as the back end reports it.
+    struct RunResult {
+        bool ok = false;
+        QString message; // the database error's message on failure
+    };
+    struct Param {
+        QString name;
+        bool isNull = false;
+        QByteArray bytes;
+    };
+
+
+protected:
+    // The data source element's attribute, as the configuration gave it.
+    QString sourceAttribute(const QString &name) const;
+    const TLoginInfo *loginInfo() const { return m_login; }
+    // The connection's error collection: what its last operation reported.
+    std::vector<Diag> m_diags;
+
+    virtual RunResult backendConnect() = 0;
+    virtual bool backendConnected() const = 0;
+    virtual void backendDisconnect() = 0;
+    // Runs one statement; with wantRows its result sets are appended to sets.
+    virtual RunResult backendRun(const QString &sql, bool wantRows, std::vector<ResultSet> &sets) = 0;
+    virtual RunResult backendRunParams(const QString &sql, const std::vector<Param> &params, bool wantRows,
+                                       std::vector<ResultSet> &sets);
+    // Connection transactions; a back end that nests them counts like the server.
+    virtual RunResult backendBegin(int &level) = 0;
+    virtual RunResult backendCommit() = 0;
+    virtual RunResult backendRollback() = 0;
+
+private:
+    bool runCore(const QString &sql, uint8_t mode, std::vector<ResultSet> &sets);
+    void rollbackOpenTransactions();
+    void setError(const QString &message);
+
+    GatePolicy m_policy;
+    const TLoginInfo *m_login = nullptr;
+    QByteArray m_sourceXml;
+    QMap<QString, QString> m_sourceAttributes;
+    TextBuffer m_data;
+    TextBuffer m_error;
+    std::vector<std::unique_ptr<TextBuffer>> m_packets;
+    std::vector<const char *> m_packetAddresses;
+};
+
+} // namespace qv::gate

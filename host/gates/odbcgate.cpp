@@ -1,0 +1,505 @@
+#include "odbcgate.h"
+#include "gatecore.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qv::gate {
+
+QByteArray odbcAttributeValue(const QByteArray &value, bool always)
+{
+    // A ";" or "=" typed into a password must stay part of it: braces keep it whole.
+    static const QByteArray special = ";{}=";
+    bool needed = always || value.startsWith(' ') || value.endsWith(' ');
+    for (char c : special)
+        needed = needed || value.contains(c);
+    if (!needed)
+        return value;
+    QByteArray v = value;
+    v.replace("}", "}}");
+    return "{" + v + "}";
+}
+
+namespace {
+
+constexpr SQLSMALLINT kSqlSsTime2 = -154;
+
+class OdbcGate final : public GateCore
+{
+public:
+    enum class Flavour { ConnectionString, DataSourceName };
+
+    explicit OdbcGate(Flavour flavour)
+        : GateCore(flavour == Flavour::ConnectionString
+                       ? GatePolicy{true, true, "ADO", ErrorStyle::Ado}
+                       : GatePolicy{false, false, "BDE", ErrorStyle::Bde}),
+          m_flavour(flavour)
+    {
+    }
+    ~OdbcGate() override { disconnectHandles(); }
+
+protected:
+    RunResult backendConnect() override;
+    bool backendConnected() const override { return m_connected; }
+    void backendDisconnect() override { disconnectHandles(); }
+    RunResult backendRun(const QString &sql, bool wantRows, std::vector<ResultSet> &sets) override;
+    RunResult backendRunParams(const QString &sql, const std::vector<Param> &params, bool wantRows,
+                               std::vector<ResultSet> &sets) override;
+    RunResult backendBegin(int &level) override;
+    RunResult backendCommit() override;
+    RunResult backendRollback() override;
+
+private:
+    struct Stmt {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        ~Stmt()
+        {
+            if (h != SQL_NULL_HSTMT)
+                SQLFreeHandle(SQL_HANDLE_STMT, h);
+        }
+    };
+
+    void disconnectHandles();
+    void collectDiags(SQLSMALLINT type, SQLHANDLE handle);
+    RunResult failed(SQLSMALLINT type, SQLHANDLE handle);
+    RunResult allocStatement(Stmt &stmt);
+    RunResult readResults(Stmt &stmt, SQLRETURN rc, bool wantRows, std::vector<ResultSet> &sets);
+    bool readResultSet(SQLHSTMT stmt, ResultSet &set);
+    RunResult endTransaction(SQLSMALLINT completion);
+
+    Flavour m_flavour;
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+    int m_level = 0; // nesting of "begin tran" on this connection
+};
+
+bool succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+void OdbcGate::disconnectHandles()
+{
+    if (m_dbc != SQL_NULL_HDBC) {
+        if (m_connected)
+            SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        m_dbc = SQL_NULL_HDBC;
+    }
+    if (m_env != SQL_NULL_HENV) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        m_env = SQL_NULL_HENV;
+    }
+    m_connected = false;
+    m_level = 0;
+}
+
+void OdbcGate::collectDiags(SQLSMALLINT type, SQLHANDLE handle)
+{
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR text[2048] = {};
+        SQLSMALLINT len = 0;
+        if (!succeeded(SQLGetDiagRec(type, handle, i, state, &native, text, sizeof text, &len)))
+            break;
+        m_diags.push_back(Diag{QString::fromLatin1(reinterpret_cast<char *>(state)), int(native),
+                               QString::fromUtf8(reinterpret_cast<char *>(text))});
+    }
+}
+
+GateCore::RunResult OdbcGate::failed(SQLSMALLINT type, SQLHANDLE handle)
+{
+    const size_t before = m_diags.size();
+    collectDiags(type, handle);
+    QString message = m_diags.size() > before ? m_diags[before].message : QString();
+    return RunResult{false, message};
+}
+
+GateCore::RunResult OdbcGate::backendConnect()
+{
+    disconnectHandles();
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
+        return RunResult{false, QString()};
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc)))
+        return failed(SQL_HANDLE_ENV, m_env);
+
+    const TLoginInfo *login = loginInfo();
+    const QByteArray user = login ? QByteArray(login->UserName, int(strnlen(login->UserName, QV_TEXT_SIZE))) : "";
+    const QByteArray password = login ? QByteArray(login->Password, int(strnlen(login->Password, QV_TEXT_SIZE)))
+                                      : "";
+    QByteArray conn;
+    if (m_flavour == Flavour::ConnectionString) {
+        conn = sourceAttribute(QStringLiteral("connectionParams")).toUtf8();
+        if (login && login->Integrated)
+            conn += ";Trusted_Connection=yes";
+        else
+            conn += ";UID=" + odbcAttributeValue(user) + ";PWD=" + odbcAttributeValue(password);
+    } else {
+        // The alias names a data source; integrated security plays no part here.
+        conn = "DSN=" + odbcAttributeValue(sourceAttribute(QStringLiteral("server")).toUtf8(), false) + ";UID="
+               + odbcAttributeValue(user) + ";PWD=" + odbcAttributeValue(password);
+    }
+
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(conn.data()), SQL_NTS, out,
+                                          sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    // The connection string holds the password: wipe our copy at once.
+    conn.fill('\0');
+    if (!succeeded(rc))
+        return failed(SQL_HANDLE_DBC, m_dbc);
+    m_connected = true;
+    return RunResult{true, QString()};
+}
+
+GateCore::RunResult OdbcGate::allocStatement(Stmt &stmt)
+{
+    if (!m_connected) {
+        m_diags.push_back(Diag{QStringLiteral("08003"), 0, QStringLiteral("Нет соединения с базой данных")});
+        return RunResult{false, QStringLiteral("Нет соединения с базой данных")};
+    }
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt.h)))
+        return failed(SQL_HANDLE_DBC, m_dbc);
+    return RunResult{true, QString()};
+}
+
+SqlType typeOf(SQLSMALLINT odbcType, const QByteArray &typeName)
+{
+    const QByteArray name = typeName.toLower();
+    switch (odbcType) {
+    case SQL_CHAR: return SqlType::Char;
+    case SQL_VARCHAR: return SqlType::VarChar;
+    case SQL_WCHAR: return SqlType::WChar;
+    case SQL_WVARCHAR: return SqlType::WVarChar;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR: return SqlType::LongVarChar;
+    case SQL_BIT: return SqlType::Bit;
+    case SQL_TINYINT: return SqlType::TinyInt;
+    case SQL_SMALLINT: return SqlType::SmallInt;
+    case SQL_INTEGER: return SqlType::Integer;
+    case SQL_BIGINT: return SqlType::BigInt;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return name.contains("money") ? SqlType::Money : SqlType::Decimal;
+    case SQL_REAL: return SqlType::Real;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return SqlType::Float;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return SqlType::Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case kSqlSsTime2: return SqlType::Time;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return SqlType::DateTime;
+    case SQL_BINARY:
+    case SQL_VARBINARY: return SqlType::VarBinary;
+    case SQL_LONGVARBINARY: return SqlType::LongVarBinary;
+    case SQL_GUID: return SqlType::Guid;
+    default: return SqlType::Unknown;
+    }
+}
+
+// Reads a long character or binary value in chunks; false on NULL.
+bool readLong(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, QByteArray &out)
+{
+    out.clear();
+    char chunk[8192];
+    for (;;) {
+        SQLLEN ind = 0;
+        const SQLRETURN rc = SQLGetData(stmt, col, cType, chunk, sizeof chunk, &ind);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!succeeded(rc))
+            return false;
+        if (ind == SQL_NULL_DATA)
+            return false;
+        const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
+        SQLLEN got = (ind == SQL_NO_TOTAL || ind >= SQLLEN(sizeof chunk)) ? SQLLEN(sizeof chunk) - terminator : ind;
+        out.append(chunk, qsizetype(got));
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    return true;
+}
+
+bool OdbcGate::readResultSet(SQLHSTMT stmt, ResultSet &set)
+{
+    SQLSMALLINT cols = 0;
+    SQLNumResultCols(stmt, &cols);
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(cols); ++i) {
+        SQLCHAR name[512] = {};
+        SQLSMALLINT nameLen = 0, type = 0, scale = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(stmt, i, name, sizeof name, &nameLen, &type, &size, &scale, &nullable);
+        SQLCHAR typeName[128] = {};
+        SQLSMALLINT typeNameLen = 0;
+        SQLColAttribute(stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr);
+        SQLLEN autoUnique = SQL_FALSE;
+        SQLColAttribute(stmt, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique);
+        Column c;
+        c.name = QString::fromUtf8(reinterpret_cast<char *>(name));
+        c.type = typeOf(type, QByteArray(reinterpret_cast<char *>(typeName)));
+        c.size = size > 0x7FFFFFFF ? 0 : int(size);
+        c.precision = int(size);
+        c.scale = scale;
+        c.autoIncrement = autoUnique == SQL_TRUE;
+        if ((c.type == SqlType::VarChar || c.type == SqlType::WVarChar) && (size == 0 || size > 8000))
+            c.type = SqlType::LongVarChar;
+        if (c.type == SqlType::VarBinary && (size == 0 || size > 8000))
+            c.type = SqlType::LongVarBinary;
+        set.columns.push_back(c);
+    }
+
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!succeeded(rc))
+            return false;
+        std::vector<QVariant> row(set.columns.size());
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(cols); ++i) {
+            const Column &c = set.columns[i - 1];
+            QVariant &v = row[i - 1];
+            SQLLEN ind = 0;
+            switch (c.type) {
+            case SqlType::Bit:
+            case SqlType::TinyInt:
+            case SqlType::SmallInt:
+            case SqlType::Integer:
+            case SqlType::BigInt: {
+                SQLBIGINT n = 0;
+                SQLGetData(stmt, i, SQL_C_SBIGINT, &n, 0, &ind);
+                if (ind != SQL_NULL_DATA)
+                    v = c.type == SqlType::Bit ? QVariant(n != 0) : QVariant(qlonglong(n));
+                break;
+            }
+            case SqlType::Real:
+            case SqlType::Float:
+            case SqlType::Money: {
+                double d = 0;
+                SQLGetData(stmt, i, SQL_C_DOUBLE, &d, 0, &ind);
+                if (ind != SQL_NULL_DATA)
+                    v = d;
+                break;
+            }
+            case SqlType::Date: {
+                SQL_DATE_STRUCT d{};
+                SQLGetData(stmt, i, SQL_C_TYPE_DATE, &d, sizeof d, &ind);
+                if (ind != SQL_NULL_DATA)
+                    v = QDate(d.year, d.month, d.day);
+                break;
+            }
+            case SqlType::Time: {
+                SQL_TIME_STRUCT t{};
+                SQLGetData(stmt, i, SQL_C_TYPE_TIME, &t, sizeof t, &ind);
+                if (ind != SQL_NULL_DATA)
+                    v = QTime(t.hour, t.minute, t.second);
+                break;
+            }
+            case SqlType::DateTime: {
+                SQL_TIMESTAMP_STRUCT t{};
+                SQLGetData(stmt, i, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind);
+                if (ind != SQL_NULL_DATA)
+                    v = QDateTime(QDate(t.year, t.month, t.day),
+                                  QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+                break;
+            }
+            case SqlType::Binary:
+            case SqlType::VarBinary:
+            case SqlType::LongVarBinary: {
+                QByteArray bytes;
+                if (readLong(stmt, i, SQL_C_BINARY, bytes))
+                    v = bytes;
+                break;
+            }
+            default: {
+                QByteArray text;
+                if (readLong(stmt, i, SQL_C_CHAR, text))
+                    v = QString::fromUtf8(text);
+                break;
+            }
+            }
+            if (!v.isValid())
+                v = QVariant(QMetaType::fromType<QString>()); // a typed NULL
+        }
+        set.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+GateCore::RunResult OdbcGate::readResults(Stmt &stmt, SQLRETURN rc, bool wantRows, std::vector<ResultSet> &sets)
+{
+    if (!succeeded(rc) && rc != SQL_NO_DATA)
+        return failed(SQL_HANDLE_STMT, stmt.h);
+    for (;;) {
+        SQLSMALLINT cols = 0;
+        SQLNumResultCols(stmt.h, &cols);
+        if (cols > 0 && wantRows) {
+            ResultSet set;
+            if (!readResultSet(stmt.h, set))
+                return failed(SQL_HANDLE_STMT, stmt.h);
+            sets.push_back(std::move(set));
+        }
+        const SQLRETURN more = SQLMoreResults(stmt.h);
+        if (more == SQL_NO_DATA)
+            break;
+        if (!succeeded(more))
+            return failed(SQL_HANDLE_STMT, stmt.h);
+    }
+    return RunResult{true, QString()};
+}
+
+GateCore::RunResult OdbcGate::backendRun(const QString &sql, bool wantRows, std::vector<ResultSet> &sets)
+{
+    Stmt stmt;
+    if (RunResult r = allocStatement(stmt); !r.ok)
+        return r;
+    QByteArray text = sql.toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt.h, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size()));
+    return readResults(stmt, rc, wantRows, sets);
+}
+
+GateCore::RunResult OdbcGate::backendRunParams(const QString &sql, const std::vector<Param> &params, bool wantRows,
+                                               std::vector<ResultSet> &sets)
+{
+    // ODBC binds by position: every ":name" becomes "?" and takes its value.
+    QString text;
+    std::vector<const Param *> order;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            text += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            const Param *bound = nullptr;
+            for (const Param &p : params)
+                if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+                    bound = &p;
+            if (bound) {
+                order.push_back(bound);
+                text += u'?';
+                i = j - 1;
+                continue;
+            }
+        }
+        text += c;
+    }
+
+    Stmt stmt;
+    if (RunResult r = allocStatement(stmt); !r.ok)
+        return r;
+    std::vector<SQLLEN> lengths(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Param *p = order[k];
+        lengths[k] = p->isNull ? SQL_NULL_DATA : SQLLEN(p->bytes.size());
+        const SQLRETURN rc = SQLBindParameter(stmt.h, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_BINARY,
+                                              SQL_LONGVARBINARY, SQLULEN(qMax<qsizetype>(p->bytes.size(), 1)), 0,
+                                              const_cast<char *>(p->bytes.constData()), SQLLEN(p->bytes.size()),
+                                              &lengths[k]);
+        if (!succeeded(rc))
+            return failed(SQL_HANDLE_STMT, stmt.h);
+    }
+    QByteArray utf8 = text.toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt.h, reinterpret_cast<SQLCHAR *>(utf8.data()), SQLINTEGER(utf8.size()));
+    return readResults(stmt, rc, wantRows, sets);
+}
+
+GateCore::RunResult OdbcGate::endTransaction(SQLSMALLINT completion)
+{
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
+    SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    m_level = 0;
+    if (!succeeded(rc))
+        return failed(SQL_HANDLE_DBC, m_dbc);
+    return RunResult{true, QString()};
+}
+
+GateCore::RunResult OdbcGate::backendBegin(int &level)
+{
+    if (!m_connected)
+        return RunResult{false, QStringLiteral("Нет соединения с базой данных")};
+    if (m_level == 0
+        && !succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                        0)))
+        return failed(SQL_HANDLE_DBC, m_dbc);
+    level = ++m_level;
+    return RunResult{true, QString()};
+}
+
+GateCore::RunResult OdbcGate::backendCommit()
+{
+    if (m_level == 0) {
+        const QString text = QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+        m_diags.push_back(Diag{QStringLiteral("25000"), 3902, text});
+        return RunResult{false, text};
+    }
+    if (--m_level > 0)
+        return RunResult{true, QString()};
+    return endTransaction(SQL_COMMIT);
+}
+
+GateCore::RunResult OdbcGate::backendRollback()
+{
+    if (m_level == 0) {
+        const QString text = QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+        m_diags.push_back(Diag{QStringLiteral("25000"), 3903, text});
+        return RunResult{false, text};
+    }
+    return endTransaction(SQL_ROLLBACK);
+}
+
+// Gates live until the process ends, as the host expects of every gate.
+std::vector<std::unique_ptr<OdbcGate>> &liveGates()
+{
+    static std::vector<std::unique_ptr<OdbcGate>> gates;
+    return gates;
+}
+
+void create(IDbGate **gate, const char *guidText, const TGUID &own, OdbcGate::Flavour flavour)
+{
+    if (!gate)
+        return;
+    *gate = nullptr;
+    if (!guidText || qvGuidToText(own) != guidText)
+        return; // "Bad database gate identifier" is the caller's to report
+    try {
+        liveGates().push_back(std::make_unique<OdbcGate>(flavour));
+        *gate = liveGates().back().get();
+    } catch (...) {
+        *gate = nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" void CreateAdoGate(IDbGate **Gate, const char *GuidText)
+{
+    create(Gate, GuidText, GateID_Ado, OdbcGate::Flavour::ConnectionString);
+}
+
+extern "C" void CreateBdeGate(IDbGate **Gate, const char *GuidText)
+{
+    create(Gate, GuidText, GateID_Bde, OdbcGate::Flavour::DataSourceName);
+}
+
+} // namespace qv::gate

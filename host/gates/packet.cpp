@@ -1,0 +1,120 @@
+// Result sets into data packets, through the client dataset so that every
+// packet the host hands out has one format.
+#include "gatecore.h"
+
+#include "qv/clientdataset.h"
+
+namespace qv::gate {
+
+namespace {
+
+Field fieldOf(const Column &c, const QString &name)
+{
+    Field f;
+    f.name = name;
+    switch (c.type) {
+    case SqlType::Char:
+    case SqlType::WChar:
+        f.type = FieldType::FixedChar;
+        f.size = c.size;
+        break;
+    case SqlType::VarChar:
+        f.type = FieldType::String;
+        f.size = c.size;
+        break;
+    case SqlType::WVarChar:
+        f.type = FieldType::WideString;
+        f.size = c.size;
+        break;
+    case SqlType::LongVarChar:
+        f.type = FieldType::Memo;
+        break;
+    case SqlType::Bit:
+        f.type = FieldType::Boolean;
+        break;
+    case SqlType::TinyInt:
+        f.type = FieldType::Byte;
+        break;
+    case SqlType::SmallInt:
+        f.type = FieldType::SmallInt;
+        break;
+    case SqlType::Integer:
+        f.type = c.autoIncrement ? FieldType::AutoInc : FieldType::Integer;
+        break;
+    case SqlType::BigInt:
+        f.type = FieldType::LargeInt;
+        break;
+    case SqlType::Decimal:
+        // A whole number that fits 32 bits reads better as an integer field.
+        if (c.scale == 0 && c.precision > 0 && c.precision < 10) {
+            f.type = c.autoIncrement ? FieldType::AutoInc : FieldType::Integer;
+        } else if (c.precision > 0 && c.precision <= 18) {
+            f.type = FieldType::BCD;
+            f.precision = c.precision;
+            f.size = c.scale;
+        } else {
+            f.type = FieldType::Float;
+        }
+        break;
+    case SqlType::Money:
+        f.type = FieldType::Currency;
+        break;
+    case SqlType::Real:
+    case SqlType::Float:
+        f.type = FieldType::Float;
+        break;
+    case SqlType::Date:
+        f.type = FieldType::Date;
+        break;
+    case SqlType::Time:
+        f.type = FieldType::Time;
+        break;
+    case SqlType::DateTime:
+        f.type = FieldType::DateTime;
+        break;
+    case SqlType::Binary:
+    case SqlType::VarBinary:
+        f.type = c.size > 0 ? FieldType::Bytes : FieldType::Blob;
+        f.size = c.size;
+        break;
+    case SqlType::LongVarBinary:
+        f.type = FieldType::Blob;
+        break;
+    case SqlType::Guid:
+        f.type = FieldType::Guid;
+        f.size = 38;
+        break;
+    case SqlType::Unknown:
+        f.type = FieldType::WideString;
+        f.size = c.size > 0 ? c.size : 255;
+        break;
+    }
+    if (isTextType(f.type) && f.type != FieldType::Memo && f.size <= 0)
+        f.size = 255;
+    return f;
+}
+
+} // namespace
+
+QByteArray packetOf(const ResultSet &set)
+{
+    const QStringList names = uniqueColumnNames(set.columns);
+    QList<Field> fields;
+    for (size_t i = 0; i < set.columns.size(); ++i)
+        fields << fieldOf(set.columns[i], names[qsizetype(i)]);
+
+    ClientDataSet ds;
+    ds.createDataSet(fields);
+    const int n = int(fields.size());
+    for (const auto &row : set.rows) {
+        ds.append();
+        for (int i = 0; i < n && i < int(row.size()); ++i) {
+            if (!row[size_t(i)].isNull())
+                ds.setValue(i, row[size_t(i)]);
+        }
+        ds.post();
+    }
+    return ds.packet();
+}
+
+} // namespace qv::gate

@@ -1,0 +1,205 @@
+// The embedded gate: a gate library over the SQLite stand-in for SQL Server,
+// so that the host and the demo run with no server at all. Its data source
+// element names the folder of the catalog files and the catalogs in it:
+//   <main default="true" gate="embedded" serviceDb="service" dataDir="/path" catalogs="service;frwd"/>
+#include "gatecore.h"
+#include "qvSqlServer.h"
+
+#include <QDir>
+
+#include <memory>
+#include <vector>
+
+namespace qv::gate {
+namespace {
+
+// The gate's own identifier; the configuration's gateGuid must name it exactly.
+constexpr TGUID GateID_Embedded = qvGuid("{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
+
+SqlType typeOf(const sql::Column &c)
+{
+    const QString t = c.typeName.toLower();
+    if (t == QLatin1String("int")) return SqlType::Integer;
+    if (t == QLatin1String("bigint")) return SqlType::BigInt;
+    if (t == QLatin1String("smallint")) return SqlType::SmallInt;
+    if (t == QLatin1String("tinyint")) return SqlType::TinyInt;
+    if (t == QLatin1String("bit")) return SqlType::Bit;
+    if (t == QLatin1String("float")) return SqlType::Float;
+    if (t == QLatin1String("real")) return SqlType::Real;
+    if (t == QLatin1String("money") || t == QLatin1String("smallmoney")) return SqlType::Money;
+    if (t == QLatin1String("numeric") || t == QLatin1String("decimal")) return SqlType::Decimal;
+    if (t == QLatin1String("datetime") || t == QLatin1String("smalldatetime")) return SqlType::DateTime;
+    if (t == QLatin1String("date")) return SqlType::Date;
+    if (t == QLatin1String("time")) return SqlType::Time;
+    if (t == QLatin1String("char")) return SqlType::Char;
+    if (t == QLatin1String("nchar")) return SqlType::WChar;
+    if (t == QLatin1String("varchar")) return SqlType::VarChar;
+    if (t == QLatin1String("nvarchar")) return SqlType::WVarChar;
+    if (t == QLatin1String("text") || t == QLatin1String("ntext")) return SqlType::LongVarChar;
+    if (t == QLatin1String("image")) return SqlType::LongVarBinary;
+    if (t == QLatin1String("varbinary") || t == QLatin1String("binary"))
+        return c.size > 0 && c.size <= 8000 ? SqlType::VarBinary : SqlType::LongVarBinary;
+    if (t == QLatin1String("uniqueidentifier")) return SqlType::Guid;
+    return SqlType::Unknown;
+}
+
+class EmbeddedGate final : public GateCore
+{
+public:
+    EmbeddedGate() : GateCore(GatePolicy{}) {}
+
+protected:
+    RunResult backendConnect() override
+    {
+        m_session.reset();
+        m_server.reset();
+        if (loginInfo() && loginInfo()->Integrated)
+            return refuse(QStringLiteral("28000"), 18456,
+                          QStringLiteral("Встроенная база данных не поддерживает вход с паролем Windows"));
+
+        auto server = std::make_unique<sql::Server>(sourceAttribute(QStringLiteral("serviceDb")));
+        const QDir dir(sourceAttribute(QStringLiteral("dataDir")));
+        const QStringList catalogs = sourceAttribute(QStringLiteral("catalogs")).split(u';', Qt::SkipEmptyParts);
+        if (catalogs.isEmpty())
+            return refuse(QStringLiteral("08001"), 0, QStringLiteral("Не указаны каталоги встроенной базы данных"));
+        for (const QString &raw : catalogs) {
+            const QString name = raw.trimmed();
+            const QString file = sql::demoCatalogFile(dir.absolutePath(), name);
+            if (!QFile::exists(file))
+                return refuse(QStringLiteral("08001"), 4060,
+                              QStringLiteral("Файл базы данных %1 не найден").arg(QDir::toNativeSeparators(file)));
+            QString error;
+            if (!server->addCatalog(name, file, QString(), &error))
+                return refuse(QStringLiteral("08001"), 4060, error);
+        }
+        auto session = std::make_unique<sql::Session>(*server);
+        const TLoginInfo *login = loginInfo();
+        const sql::Outcome out = session->login(login ? QString::fromUtf8(login->UserName) : QString(),
+                                                login ? QString::fromUtf8(login->Password) : QString());
+        if (!out.ok)
+            return take(out);
+        m_server = std::move(server);
+        m_session = std::move(session);
+        return RunResult{true, QString()};
+    }
+
+    bool backendConnected() const override { return m_session && m_session->isLoggedIn(); }
+
+    void backendDisconnect() override
+    {
+        m_session.reset();
+        m_server.reset();
+    }
+
+    RunResult backendRun(const QString &sql, bool wantRows, std::vector<ResultSet> &sets) override
+    {
+        if (!m_session)
+            return notConnected();
+        const sql::Outcome out = m_session->execute(sql);
+        if (!out.ok)
+            return take(out);
+        if (wantRows)
+            convert(out, sets);
+        return RunResult{true, QString()};
+    }
+
+    RunResult backendRunParams(const QString &sql, const std::vector<Param> &params, bool wantRows,
+                               std::vector<ResultSet> &sets) override
+    {
+        if (!m_session)
+            return notConnected();
+        QStringList names;
+        QVariantList values;
+        for (const Param &p : params) {
+            names << p.name;
+            values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
+        }
+        const sql::Outcome out = m_session->executeParams(sql, names, values);
+        if (!out.ok)
+            return take(out);
+        if (wantRows)
+            convert(out, sets);
+        return RunResult{true, QString()};
+    }
+
+    RunResult backendBegin(int &level) override
+    {
+        std::vector<ResultSet> none;
+        RunResult r = backendRun(QStringLiteral("begin tran"), false, none);
+        level = m_session ? m_session->trancount() : 0;
+        return r;
+    }
+    RunResult backendCommit() override
+    {
+        std::vector<ResultSet> none;
+        return backendRun(QStringLiteral("commit"), false, none);
+    }
+    RunResult backendRollback() override
+    {
+        std::vector<ResultSet> none;
+        return backendRun(QStringLiteral("rollback"), false, none);
+    }
+
+private:
+    RunResult refuse(const QString &state, int native, const QString &message)
+    {
+        m_diags.push_back(Diag{state, native, message});
+        return RunResult{false, message};
+    }
+    RunResult notConnected()
+    {
+        return refuse(QStringLiteral("08003"), 0, QStringLiteral("Нет соединения с базой данных"));
+    }
+    RunResult take(const sql::Outcome &out)
+    {
+        for (const sql::Diag &d : out.errors)
+            m_diags.push_back(Diag{d.sqlState, d.nativeError, d.message});
+        return RunResult{false, out.errors.empty() ? QString() : out.errors.front().message};
+    }
+    static void convert(const sql::Outcome &out, std::vector<ResultSet> &sets)
+    {
+        for (const sql::ResultSet &in : out.sets) {
+            ResultSet set;
+            for (const sql::Column &c : in.columns) {
+                Column col;
+                col.name = c.name;
+                col.type = typeOf(c);
+                col.size = c.size;
+                col.precision = c.precision;
+                col.scale = c.scale;
+                col.autoIncrement = c.identity;
+                set.columns.push_back(col);
+            }
+            set.rows = in.rows;
+            sets.push_back(std::move(set));
+        }
+    }
+
+    std::unique_ptr<sql::Server> m_server;
+    std::unique_ptr<sql::Session> m_session;
+};
+
+std::vector<std::unique_ptr<EmbeddedGate>> &liveGates()
+{
+    static std::vector<std::unique_ptr<EmbeddedGate>> gates;
+    return gates;
+}
+
+} // namespace
+} // namespace qv::gate
+
+QV_EXPORT void AllocGate(IDbGate **Gate, const char *GuidText)
+{
+    using namespace qv::gate;
+    if (!Gate)
+        return;
+    *Gate = nullptr;
+    if (!GuidText || qvGuidToText(GateID_Embedded) != GuidText)
+        return;
+    try {
+        liveGates().push_back(std::make_unique<EmbeddedGate>());
+        *Gate = liveGates().back().get();
+    } catch (...) {
+        *Gate = nullptr;
+    }
+}

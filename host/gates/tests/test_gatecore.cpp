@@ -1,0 +1,293 @@
+// The shared gate behaviour, over a scripted back end.
+#include "gatecore.h"
+
+#include "qv/clientdataset.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qv::gate;
+
+namespace {
+
+// A back end that records every statement and answers from a script.
+class ScriptedGate : public GateCore
+{
+public:
+    explicit ScriptedGate(GatePolicy policy = {}) : GateCore(policy) {}
+
+    QStringList sent;
+    int level = 0;         // connection transactions opened through the gate
+    int serverCount = 0;   // what "@@trancount" reports
+    bool stuckCount = false; // a server whose count never drops
+    std::function<RunResult(const QString &, std::vector<ResultSet> &)> answer;
+    std::vector<Param> lastParams;
+
+    void addDiag(const QString &state, int native, const QString &text) { m_diags.push_back({state, native, text}); }
+
+protected:
+    RunResult backendConnect() override { return {true, {}}; }
+    bool backendConnected() const override { return true; }
+    void backendDisconnect() override {}
+    RunResult backendRun(const QString &sql, bool wantRows, std::vector<ResultSet> &sets) override
+    {
+        sent << sql;
+        if (sql.endsWith(QLatin1String("select trancount = @@trancount"))) {
+            if (sql.startsWith(QLatin1String("rollback")) && !stuckCount)
+                serverCount = 0;
+            ResultSet set;
+            set.columns.push_back(Column{QStringLiteral("trancount"), SqlType::Integer});
+            set.rows.push_back({QVariant(serverCount)});
+            sets.push_back(set);
+            return {true, {}};
+        }
+        if (answer)
+            return answer(sql, sets);
+        return {true, {}};
+    }
+    RunResult backendRunParams(const QString &sql, const std::vector<Param> &params, bool wantRows,
+                               std::vector<ResultSet> &sets) override
+    {
+        sent << sql;
+        lastParams = params;
+        return {true, {}};
+    }
+    RunResult backendBegin(int &lvl) override
+    {
+        sent << QStringLiteral("<begin>");
+        lvl = ++level;
+        ++serverCount;
+        return {true, {}};
+    }
+    RunResult backendCommit() override
+    {
+        sent << QStringLiteral("<commit>");
+        level = 0;
+        serverCount = 0;
+        return {true, {}};
+    }
+    RunResult backendRollback() override
+    {
+        sent << QStringLiteral("<rollback>");
+        level = 0;
+        if (!stuckCount)
+            serverCount = 0;
+        return {true, {}};
+    }
+};
+
+ResultSet oneColumn(const QString &name, std::vector<QVariant> values)
+{
+    ResultSet set;
+    set.columns.push_back(Column{name, SqlType::Integer});
+    for (QVariant &v : values)
+        set.rows.push_back({v});
+    return set;
+}
+
+} // namespace
+
+TEST(TextBuffer, GrowsOnlyWhenTextAndNulDoNotFit)
+{
+    TextBuffer buf;
+    const char *first = buf.set(QByteArray(1023, 'x'));
+    EXPECT_EQ(buf.capacity(), 1024u);
+    EXPECT_EQ(buf.set("short"), first);
+    const char *grown = buf.set(QByteArray(1024, 'y'));
+    EXPECT_EQ(buf.capacity(), 1025u);
+    EXPECT_EQ(std::strlen(grown), 1024u);
+    EXPECT_EQ(buf.set("again"), grown) << "buffers never shrink";
+}
+
+TEST(ErrorHtml, AdoLayoutWithFixedTextForFailedLogin)
+{
+    const QByteArray html = errorHtml(QStringLiteral("Ошибка"),
+                                      {{"42000", 2812, "Could not find stored procedure 'x'."},
+                                       {"28000", 18456, "Login failed for user 'u'."}},
+                                      ErrorStyle::Ado);
+    EXPECT_EQ(QString::fromUtf8(html),
+              QStringLiteral("<p>Ошибка</p><table border=\"1\" width=\"100%\" cellspacing=\"0\">\r\n"
+                             "<tr><td>SQL state</td><td>Native error</td><td>Description</td></tr>"
+                             "<tr>\r\n<td>42000&nbsp</td>\r\n<td>2812</td>\r\n"
+                             "<td>Could not find stored procedure 'x'.</td>\r\n</tr>\r\n"
+                             "<tr>\r\n<td>28000&nbsp</td>\r\n<td>18456</td>\r\n"
+                             "<td>Неверное имя пользователя или пароль</td>\r\n</tr>\r\n</table>"));
+    EXPECT_EQ(errorHtml(QString(), {}, ErrorStyle::Ado), QByteArray("<p></p>"));
+}
+
+TEST(ErrorHtml, BdeLayoutKeepsServerTextAndMarksBothNumbers)
+{
+    const QByteArray html = errorHtml(QString(), {{"28000", 18456, "Login failed"}}, ErrorStyle::Bde);
+    EXPECT_TRUE(html.contains("<td>28000&nbsp</td>\r\n<td>18456&nbsp</td>\r\n<td>Login failed</td>"));
+}
+
+TEST(ColumnNames, UnnamedAndRepeatedColumnsGetFreeNames)
+{
+    std::vector<Column> cols;
+    for (const char *n : {"", "a", "a", "", "COLUMN3", "a", "A_1x"})
+        cols.push_back(Column{QString::fromLatin1(n)});
+    EXPECT_EQ(uniqueColumnNames(cols),
+              (QStringList{"COLUMN1", "a", "a_1", "COLUMN2", "COLUMN3", "a_2", "A_1x"}));
+}
+
+TEST(Packets, AttributeStrippingLeavesEverythingElse)
+{
+    const QByteArray in = R"(<FIELD attrname="id" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)";
+    EXPECT_EQ(stripPacketAttributes(in), QByteArray(R"(<FIELD attrname="id" fieldtype="i4"/>)"));
+}
+
+TEST(Packets, StatementParametersSkipQuotedText)
+{
+    EXPECT_EQ(statementParameters("update t set a=:img16, b=':no', c=:img24 where d=:img16"),
+              (QStringList{"img16", "img24"}));
+}
+
+TEST(GateCore, TransactionTextsAreRecognisedExactlyInEitherMode)
+{
+    struct Case {
+        const char *sql;
+        uint8_t mode;
+        const char *backend;
+    } cases[] = {
+        {"begin tran", 0, "<begin>"}, {"begin tran", 1, "<begin>"}, {"commit", 0, "<commit>"},
+        {"commit", 1, "<commit>"},    {"rollback", 1, "<rollback>"}, {"BEGIN TRAN", 0, "BEGIN TRAN"},
+        {"begin tran ", 0, "begin tran "}, {"Commit", 1, "Commit"},
+    };
+    for (const Case &c : cases) {
+        ScriptedGate gate;
+        const char *data = nullptr, *err = nullptr;
+        EXPECT_TRUE(gate.Execute(c.sql, data, err, c.mode, true)) << c.sql;
+        ASSERT_FALSE(gate.sent.isEmpty());
+        EXPECT_EQ(gate.sent.front(), QString::fromLatin1(c.backend)) << c.sql;
+    }
+}
+
+TEST(GateCore, FailureInsideTransactionRollsBackUntilServerReportsZero)
+{
+    ScriptedGate gate;
+    gate.answer = [&](const QString &sql, std::vector<ResultSet> &) -> GateCore::RunResult {
+        if (sql.contains(QLatin1String("bad"))) {
+            gate.addDiag("42000", 50000, "нельзя");
+            return {false, QStringLiteral("нельзя")};
+        }
+        return {true, {}};
+    };
+    const char *data = nullptr, *err = nullptr;
+    ASSERT_TRUE(gate.Execute("begin tran", data, err, 0, true));
+    ASSERT_TRUE(gate.Execute("exec a", data, err, 0, true));
+    EXPECT_FALSE(gate.Execute("exec bad", data, err, 0, true));
+    EXPECT_EQ(gate.serverCount, 0);
+    EXPECT_EQ(gate.level, 0);
+    EXPECT_TRUE(QString::fromUtf8(err).startsWith(QStringLiteral("<p>нельзя</p><table")));
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("<td>50000</td>")));
+}
+
+TEST(GateCore, RollbackCleanUpIsBounded)
+{
+    ScriptedGate gate;
+    gate.stuckCount = true;
+    gate.serverCount = 5;
+    gate.answer = [](const QString &, std::vector<ResultSet> &) { return GateCore::RunResult{false, "x"}; };
+    const char *data = nullptr, *err = nullptr;
+    EXPECT_FALSE(gate.Execute("exec fails", data, err, 0, true));
+    EXPECT_EQ(gate.sent.count(QStringLiteral("rollback\r\nselect trancount = @@trancount")),
+              GateCore::kMaxRollbackRounds);
+}
+
+TEST(GateCore, ModesOtherThanExecuteAndOpenFail)
+{
+    ScriptedGate gate;
+    const char *data = "untouched", *err = nullptr;
+    EXPECT_FALSE(gate.Execute("select 1", data, err, gateModeAuto, false));
+    EXPECT_STREQ(err, "Автоматическое распознавание режима для ADO невозможно");
+    EXPECT_STREQ(data, "untouched");
+    EXPECT_FALSE(gate.Execute("select 1", data, err, 7, false));
+    EXPECT_STREQ(err, "");
+    EXPECT_TRUE(gate.sent.isEmpty());
+}
+
+TEST(GateCore, OpenReturnsPacketAndGrowsDataBuffer)
+{
+    ScriptedGate gate;
+    gate.answer = [](const QString &, std::vector<ResultSet> &sets) {
+        std::vector<QVariant> many;
+        for (int i = 0; i < 300; ++i)
+            many.push_back(QVariant(i));
+        sets.push_back(oneColumn(QStringLiteral("n"), many));
+        return GateCore::RunResult{true, {}};
+    };
+    const char *data = nullptr, *err = nullptr;
+    ASSERT_TRUE(gate.Execute("select n from t", data, err, gateModeOpen, true));
+    ASSERT_GT(std::strlen(data), 1023u);
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
+    EXPECT_EQ(ds.recordCount(), 300);
+    EXPECT_STREQ(err, "");
+}
+
+TEST(GateCore, ExecuteMultiGivesEveryResultSet)
+{
+    ScriptedGate gate;
+    gate.answer = [](const QString &, std::vector<ResultSet> &sets) {
+        for (int i = 0; i < 3; ++i)
+            sets.push_back(oneColumn(QStringLiteral("c%1").arg(i), {QVariant(i)}));
+        return GateCore::RunResult{true, {}};
+    };
+    const char *const *packets = nullptr;
+    int32_t count = -1;
+    const char *err = nullptr;
+    ASSERT_TRUE(gate.ExecuteMulti("exec three", packets, count, err, true));
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < 3; ++i) {
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(ds.loadPacket(QByteArray(packets[i])));
+        EXPECT_EQ(ds.field(0).name, QStringLiteral("c%1").arg(i));
+    }
+}
+
+TEST(GateCore, ExecuteParamsChecksNamesAndValues)
+{
+    ScriptedGate gate;
+    const char *data = nullptr, *err = nullptr;
+    const QVariantList three{QByteArray("\x01\x02", 2), QByteArray("\x03", 1), QVariant(QVariantList{1, 2, 255})};
+    ASSERT_TRUE(gate.ExecuteParams("update img set a=:img16, b=:img24, c=:img32", "img16;img24;img32",
+                                   QVariant(three), data, err, 0, true));
+    ASSERT_EQ(gate.lastParams.size(), 3u);
+    EXPECT_EQ(gate.lastParams[0].bytes, QByteArray("\x01\x02", 2));
+    EXPECT_EQ(gate.lastParams[2].bytes, QByteArray("\x01\x02\xff", 3));
+
+    struct Bad {
+        const char *names;
+        QVariant params;
+        const char *message;
+    } bad[] = {
+        {"a;b", QVariant(), "Неверное количество параметров"},
+        {"a;b", QVariant::fromValue(nullptr), "Неверное количество параметров"},
+        {"a;b", QVariant(QVariantList{1}), "Неверное количество параметров"},
+        {"a;b", QVariant(5), "Неверное количество параметров"},
+        {"a;zz", QVariant(QVariantList{1, 2}), "Параметр zz не найден"},
+    };
+    for (const Bad &b : bad) {
+        EXPECT_FALSE(gate.ExecuteParams("select :a, :b", b.names, b.params, data, err, 1, true));
+        EXPECT_EQ(QString::fromUtf8(err), QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(b.message)));
+    }
+}
+
+TEST(GateCore, BdePolicyRefusesMultiAndParams)
+{
+    ScriptedGate gate(GatePolicy{false, false, "BDE", ErrorStyle::Bde});
+    const char *const *packets = nullptr;
+    int32_t count = 9;
+    const char *err = nullptr, *data = nullptr;
+    EXPECT_FALSE(gate.SupportsMultiRecordset());
+    EXPECT_FALSE(gate.ExecuteMulti("select 1", packets, count, err, true));
+    EXPECT_EQ(count, 0);
+    EXPECT_STREQ(err, "");
+    EXPECT_FALSE(gate.ExecuteParams("select :a", "a", QVariant(QVariantList{1}), data, err, 1, true));
+    EXPECT_STREQ(err, "");
+    EXPECT_TRUE(gate.Execute("begin tran", data, err, 0, true));
+    EXPECT_EQ(gate.sent.front(), QStringLiteral("begin tran")) << "the BDE gate sends transaction texts on";
+    EXPECT_FALSE(gate.Execute("x", data, err, gateModeAuto, true));
+    EXPECT_STREQ(err, "Автоматическое распознавание режима для BDE невозможно");
+}

@@ -1,0 +1,181 @@
+// The ODBC gates against a real ODBC driver (SQLite's), as the host drives them.
+#include "odbcgate.h"
+
+#include "qv/clientdataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace qv::gate;
+
+namespace {
+
+class OdbcGateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        dbPath = dir.filePath(QStringLiteral("gate.db"));
+        CreateAdoGate(&gate, qvGuidToText(GateID_Ado).c_str());
+        ASSERT_NE(gate, nullptr);
+        xml = QStringLiteral("<main default=\"true\" gate=\"ado\" serviceDb=\"service\" "
+                             "connectionParams=\"Driver=SQLite3;Database=%1\"/>")
+                  .arg(dbPath)
+                  .toUtf8();
+        gate->SetConnectionXml(xml.constData());
+        std::memset(&login, 0, sizeof login);
+        std::strcpy(login.UserName, "clerk");
+        gate->SetLoginInfo(&login);
+        const char *err = nullptr;
+        ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");
+    }
+
+    bool exec(const char *sql, uint8_t mode = gateModeExecute)
+    {
+        const char *err = nullptr;
+        data = nullptr;
+        const bool ok = gate->Execute(sql, data, err, mode, true);
+        error = QString::fromUtf8(err ? err : "");
+        return ok;
+    }
+
+    int countRows(const char *table)
+    {
+        const QByteArray sql = QByteArray("select count(*) as n from ") + table;
+        if (!exec(sql.constData(), gateModeOpen) || !data)
+            return -1;
+        qv::ClientDataSet ds;
+        if (!ds.loadPacket(QByteArray(data)))
+            return -1;
+        return ds.value(0).toInt();
+    }
+
+    QTemporaryDir dir;
+    QString dbPath;
+    QByteArray xml;
+    TLoginInfo login;
+    IDbGate *gate = nullptr;
+    const char *data = nullptr;
+    QString error;
+};
+
+} // namespace
+
+TEST_F(OdbcGateTest, FactoryAcceptsOnlyItsOwnExactGuidText)
+{
+    IDbGate *other = reinterpret_cast<IDbGate *>(0x1);
+    CreateAdoGate(&other, "{29ef15e8-0c3b-40eb-8349-d35fab4e3438}");
+    EXPECT_EQ(other, nullptr);
+    CreateAdoGate(&other, qvGuidToText(GateID_Bde).c_str());
+    EXPECT_EQ(other, nullptr);
+    CreateBdeGate(&other, qvGuidToText(GateID_Bde).c_str());
+    EXPECT_NE(other, nullptr);
+}
+
+TEST_F(OdbcGateTest, TypedColumnsReachThePacket)
+{
+    ASSERT_TRUE(exec("create table t (id integer primary key autoincrement, name varchar(20), "
+                     "price decimal(10,2), born date, ok bit, qty integer)"))
+        << error.toStdString();
+    ASSERT_TRUE(exec("insert into t (name, price, born, ok, qty) values ('Груз ''А''', 12.5, '2026-12-14', 1, 7)"));
+    ASSERT_TRUE(exec("insert into t (name) values (null)"));
+    ASSERT_TRUE(exec("select name, price, born, qty from t order by id", gateModeOpen)) << error.toStdString();
+    ASSERT_NE(data, nullptr);
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(QByteArray(data))) << ds.errorText().toStdString();
+    ASSERT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(ds.value(QStringLiteral("name")).toString(), QStringLiteral("Груз 'А'"));
+    EXPECT_EQ(ds.field(ds.fieldIndex(QStringLiteral("qty"))).type, qv::FieldType::Integer);
+    EXPECT_EQ(ds.value(QStringLiteral("qty")).toInt(), 7);
+    ds.next();
+    EXPECT_TRUE(ds.isNull(ds.fieldIndex(QStringLiteral("name"))));
+}
+
+TEST_F(OdbcGateTest, ServerErrorGivesDiagnosticsTable)
+{
+    EXPECT_FALSE(exec("select * from no_such_table", gateModeOpen));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("<p>"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("<tr><td>SQL state</td><td>Native error</td><td>Description</td></tr>")));
+    EXPECT_TRUE(error.contains(QStringLiteral("no_such_table")));
+}
+
+TEST_F(OdbcGateTest, TransactionTextsRunAsConnectionTransactions)
+{
+    ASSERT_TRUE(exec("create table t (a integer)"));
+    ASSERT_TRUE(exec("begin tran"));
+    ASSERT_TRUE(exec("insert into t values (1)"));
+    ASSERT_TRUE(exec("rollback"));
+    EXPECT_EQ(countRows("t"), 0);
+
+    ASSERT_TRUE(exec("begin tran"));
+    ASSERT_TRUE(exec("insert into t values (1)"));
+    ASSERT_TRUE(exec("commit"));
+    EXPECT_EQ(countRows("t"), 1);
+
+    // A failure inside a transaction takes back what the transaction wrote.
+    ASSERT_TRUE(exec("begin tran"));
+    ASSERT_TRUE(exec("insert into t values (2)"));
+    EXPECT_FALSE(exec("insert into missing values (3)"));
+    EXPECT_EQ(countRows("t"), 1);
+    EXPECT_FALSE(exec("commit")) << "nothing is left open to commit";
+}
+
+TEST_F(OdbcGateTest, ParametersAreBoundAsBlobs)
+{
+    ASSERT_TRUE(exec("create table img (a blob, b blob)"));
+    const char *err = nullptr;
+    const QByteArray bytes("\x00\x01\xfe", 3);
+    ASSERT_TRUE(gate->ExecuteParams("insert into img (a, b) values (:a, :b)", "a;b",
+                                    QVariant(QVariantList{bytes, QVariant::fromValue(nullptr)}), data, err, 0, true))
+        << err;
+    ASSERT_TRUE(exec("select a, b from img", gateModeOpen));
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
+    EXPECT_EQ(ds.value(0).toByteArray(), bytes);
+    EXPECT_TRUE(ds.isNull(1));
+}
+
+TEST_F(OdbcGateTest, CredentialsCannotAddConnectionAttributes)
+{
+    gate->Disconnect();
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    std::strcpy(login.Password, QStringLiteral("x;Database=%1").arg(other).toUtf8().constData());
+    const char *err = nullptr;
+    ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");
+    ASSERT_TRUE(exec("create table marker (a integer)"));
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_TRUE(QFile::exists(dbPath));
+}
+
+TEST(BdeOdbcGate, ConnectsThroughDataSourceName)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+    const QString db = dir.filePath(QStringLiteral("bde.db"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[qvtest]\nDriver=SQLite3\nDatabase=%1\n").arg(db).toUtf8());
+    f.close();
+    setenv("ODBCINI", ini.toUtf8().constData(), 1);
+
+    IDbGate *gate = nullptr;
+    CreateBdeGate(&gate, qvGuidToText(GateID_Bde).c_str());
+    ASSERT_NE(gate, nullptr);
+    gate->SetConnectionXml("<main default=\"true\" gate=\"bde\" serviceDb=\"service\" server=\"qvtest\"/>");
+    TLoginInfo login{};
+    login.Integrated = 1; // not read by this gate
+    gate->SetLoginInfo(&login);
+    const char *err = nullptr, *data = nullptr;
+    ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");
+    ASSERT_TRUE(gate->Execute("create table t (a integer)", data, err, 0, true)) << err;
+    EXPECT_TRUE(QFile::exists(db));
+    EXPECT_FALSE(gate->Execute("select * from nothing", data, err, 1, true));
+    EXPECT_TRUE(QString::fromUtf8(err).startsWith(QStringLiteral("<p></p><table"))) << err;
+}

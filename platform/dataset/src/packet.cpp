@@ -1,0 +1,561 @@
+#include "packet_p.h"
+
+#include <QXmlStreamReader>
+#include <charconv>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+struct TypeName { FieldType type; const char *fieldtype; const char *subtype; };
+
+// Packet names of each field type; the first entry of a type is the one written.
+const TypeName typeNames[] = {
+    {FieldType::String, "string", nullptr},
+    {FieldType::FixedChar, "string", "FixedChar"},
+    {FieldType::WideString, "string.uni", nullptr},
+    {FieldType::Guid, "string", "Guid"},
+    {FieldType::ShortInt, "i1", nullptr},
+    {FieldType::Byte, "ui1", nullptr},
+    {FieldType::SmallInt, "i2", nullptr},
+    {FieldType::Word, "ui2", nullptr},
+    {FieldType::Integer, "i4", nullptr},
+    {FieldType::AutoInc, "i4", "Autoinc"},
+    {FieldType::LongWord, "ui4", nullptr},
+    {FieldType::LargeInt, "i8", nullptr},
+    {FieldType::Boolean, "boolean", nullptr},
+    {FieldType::Float, "r8", nullptr},
+    {FieldType::Currency, "r8", "Money"},
+    {FieldType::BCD, "fixed", nullptr},
+    {FieldType::Date, "date", nullptr},
+    {FieldType::Time, "time", nullptr},
+    {FieldType::DateTime, "dateTime", nullptr},
+    {FieldType::Memo, "bin.hex", "Text"},
+    {FieldType::Blob, "bin.hex", "Binary"},
+    {FieldType::Bytes, "bin.hex", nullptr},
+    {FieldType::WideString, "string.uni", "WideText"},
+    {FieldType::Memo, "bin.hex", "WideText"},
+    {FieldType::Blob, "bin.hex", "Graphics"},
+    {FieldType::Float, "r4", nullptr},
+    {FieldType::BCD, "fixedFMT", nullptr},
+    {FieldType::DateTime, "SQLdateTime", nullptr},
+};
+
+FieldType typeOf(QStringView fieldtype, QStringView subtype, bool *ok)
+{
+    // An exact (type, subtype) pair first, then the type alone.
+    for (const TypeName &t : typeNames)
+        if (fieldtype == QLatin1StringView(t.fieldtype) && t.subtype
+            && subtype.compare(QLatin1StringView(t.subtype), Qt::CaseInsensitive) == 0) {
+            *ok = true;
+            return t.type;
+        }
+    for (const TypeName &t : typeNames)
+        if (fieldtype == QLatin1StringView(t.fieldtype) && !t.subtype) {
+            *ok = true;
+            return t.type;
+        }
+    *ok = false;
+    return FieldType::Unknown;
+}
+
+const TypeName &nameOf(FieldType t)
+{
+    for (const TypeName &n : typeNames)
+        if (n.type == t)
+            return n;
+    return typeNames[0];
+}
+
+int digits(QStringView s, qsizetype from, qsizetype n, bool *ok)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') {
+            *ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+bool parseDate8(QStringView s, qint64 *jd)
+{
+    if (s.size() != 8)
+        return false;
+    bool ok = true;
+    const QDate d(digits(s, 0, 4, &ok), digits(s, 4, 2, &ok), digits(s, 6, 2, &ok));
+    if (!ok || !d.isValid())
+        return false;
+    *jd = d.toJulianDay();
+    return true;
+}
+
+// hh:mm:sszzz, or hh:mm:ss
+bool parseTime(QStringView s, int *ms)
+{
+    if ((s.size() != 11 && s.size() != 8) || s[2] != u':' || s[5] != u':')
+        return false;
+    bool ok = true;
+    const int h = digits(s, 0, 2, &ok), m = digits(s, 3, 2, &ok), sec = digits(s, 6, 2, &ok);
+    const int z = s.size() == 11 ? digits(s, 8, 3, &ok) : 0;
+    if (!ok || h > 23 || m > 59 || sec > 59)
+        return false;
+    *ms = ((h * 60 + m) * 60 + sec) * 1000 + z;
+    return true;
+}
+
+// Plain decimal integers are by far the most common cells; read them without a detour.
+bool parseInt64(QStringView v, qint64 *out)
+{
+    qsizetype i = 0, n = v.size();
+    bool neg = false;
+    if (n && (v[0] == u'-' || v[0] == u'+')) {
+        neg = v[0] == u'-';
+        ++i;
+    }
+    if (i == n || n - i > 19)
+        return false;
+    quint64 u = 0;
+    for (; i < n; ++i) {
+        const char16_t ch = v[i].unicode();
+        if (ch < u'0' || ch > u'9')
+            return false;
+        u = u * 10 + (ch - u'0');
+    }
+    if (u > quint64(std::numeric_limits<qint64>::max()) + (neg ? 1 : 0))
+        return false;
+    *out = neg ? qint64(0 - u) : qint64(u);
+    return true;
+}
+
+bool parseFloat(QStringView v, double *out)
+{
+    char buf[64];
+    if (v.isEmpty() || v.size() >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t ch = v[i].unicode();
+        if (ch > 127)
+            return false;
+        buf[i] = char(ch);
+    }
+    const char *begin = buf + (buf[0] == '+' ? 1 : 0);
+    auto res = std::from_chars(begin, buf + v.size(), *out);
+    return res.ec == std::errc() && res.ptr == buf + v.size();
+}
+
+bool parseCell(Column &c, quint32 r, QStringView v)
+{
+    switch (c.type) {
+    case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
+    case FieldType::Guid: case FieldType::Memo:
+        c.setText(r, v);
+        return true;
+    case FieldType::Blob: case FieldType::Bytes: {
+        if (v.size() % 2)
+            return false;
+        QByteArray b(v.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            auto hex = [](char16_t ch) -> int {
+                if (ch >= u'0' && ch <= u'9') return ch - u'0';
+                if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
+                if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+                return -1;
+            };
+            const int a = hex(v[2 * i].unicode()), d = hex(v[2 * i + 1].unicode());
+            if (a < 0 || d < 0)
+                return false;
+            b[i] = char(a * 16 + d);
+        }
+        c.setBytes(r, b.constData(), b.size());
+        return true;
+    }
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt: {
+        qint64 n = 0;
+        if (!parseInt64(v, &n))
+            return false;
+        if (c.kind == Storage::I32) {
+            if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+                return false;
+            c.i32[r] = qint32(n);
+        } else {
+            c.i64[r] = n;
+        }
+        break;
+    }
+    case FieldType::Boolean:
+        if (v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1")
+            c.u8[r] = 1;
+        else if (v.compare(u"false", Qt::CaseInsensitive) == 0 || v == u"0")
+            c.u8[r] = 0;
+        else
+            return false;
+        break;
+    case FieldType::Float: case FieldType::Currency: {
+        if (!parseFloat(v, &c.f64[r]))
+            return false;
+        break;
+    }
+    case FieldType::BCD:
+        if (!parseScaledText(v, c.scale, &c.i64[r]))
+            return false;
+        break;
+    case FieldType::Date: {
+        qint64 jd = 0;
+        if (!parseDate8(v, &jd))
+            return false;
+        c.i32[r] = qint32(jd);
+        break;
+    }
+    case FieldType::Time:
+        if (!parseTime(v, &c.i32[r]))
+            return false;
+        break;
+    case FieldType::DateTime: {
+        qint64 jd = 0;
+        int ms = 0;
+        if (v.size() == 8) {
+            if (!parseDate8(v, &jd))
+                return false;
+        } else if (v.size() < 10 || v[8] != u'T' || !parseDate8(v.left(8), &jd) || !parseTime(v.mid(9), &ms)) {
+            return false;
+        }
+        c.i64[r] = jd * 86400000LL + ms;
+        break;
+    }
+    case FieldType::Unknown:
+        return false;
+    }
+    c.state[r] = CellState::Value;
+    return true;
+}
+
+QString broken(const QString &detail) { return QStringLiteral("Пакет данных поврежден: ") + detail; }
+
+} // namespace
+
+std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *error)
+{
+    if (utf8.trimmed().isEmpty()) {
+        *error = QStringLiteral("Пакет данных пуст");
+        return nullptr;
+    }
+    QXmlStreamReader xml(utf8);
+    std::shared_ptr<DataStore> store;
+    QList<Field> fields;
+    QHash<QString, int> exact;
+    auto xmlError = [&]() {
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            return QStringLiteral("Пакет данных оборван (строка %1)").arg(xml.lineNumber());
+        return broken(QStringLiteral("ошибка разметки в строке %1, позиции %2 (%3)")
+                          .arg(xml.lineNumber())
+                          .arg(xml.columnNumber())
+                          .arg(xml.errorString()));
+    };
+    if (!xml.readNextStartElement()) {
+        *error = xml.hasError() ? xmlError() : broken(QStringLiteral("нет элемента DATAPACKET"));
+        return nullptr;
+    }
+    if (xml.name() != u"DATAPACKET") {
+        *error = broken(QStringLiteral("корневой элемент «%1» вместо DATAPACKET").arg(xml.name().toString()));
+        return nullptr;
+    }
+    bool haveFields = false;
+    qint64 rowNo = 0;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"METADATA") {
+            while (xml.readNextStartElement()) {
+                if (xml.name() != u"FIELDS") {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                haveFields = true;
+                while (xml.readNextStartElement()) {
+                    if (xml.name() != u"FIELD") {
+                        xml.skipCurrentElement();
+                        continue;
+                    }
+                    const QXmlStreamAttributes a = xml.attributes();
+                    Field f;
+                    f.name = a.value(QLatin1StringView("attrname")).toString();
+                    if (f.name.isEmpty()) {
+                        *error = broken(QStringLiteral("у поля %1 нет имени").arg(fields.size() + 1));
+                        return nullptr;
+                    }
+                    bool ok = false;
+                    f.type = typeOf(a.value(QLatin1StringView("fieldtype")), a.value(QLatin1StringView("SUBTYPE")), &ok);
+                    if (!ok) {
+                        *error = broken(QStringLiteral("неизвестный тип «%1» поля «%2»")
+                                            .arg(a.value(QLatin1StringView("fieldtype")).toString(), f.name));
+                        return nullptr;
+                    }
+                    if (f.type == FieldType::BCD) {
+                        f.size = a.value(QLatin1StringView("DECIMALS")).toInt();
+                        f.precision = a.value(QLatin1StringView("WIDTH")).toInt();
+                    } else {
+                        f.size = a.value(QLatin1StringView("WIDTH")).toInt();
+                    }
+                    f.required = a.value(QLatin1StringView("required")).compare(u"true", Qt::CaseInsensitive) == 0;
+                    f.readOnly = a.value(QLatin1StringView("readonly")).compare(u"true", Qt::CaseInsensitive) == 0;
+                    exact.insert(f.name, int(fields.size()));
+                    fields.append(f);
+                    xml.skipCurrentElement();
+                }
+            }
+            if (xml.hasError())
+                break;
+            QString err;
+            store = makeStore(fields, &err);
+            if (!store) {
+                *error = broken(err);
+                return nullptr;
+            }
+        } else if (xml.name() == u"ROWDATA") {
+            if (!store) {
+                *error = broken(QStringLiteral("строки данных идут раньше описания полей"));
+                return nullptr;
+            }
+            DataStore &st = *store;
+            const int nf = int(st.fields.size());
+            while (xml.readNextStartElement()) {
+                if (xml.name() != u"ROW") {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                ++rowNo;
+                const quint32 r = st.addRow();
+                st.order.push_back(r);
+                for (Column &c : st.cols)
+                    c.state[r] = CellState::Null; // an absent attribute is a Null
+                const QXmlStreamAttributes attrs = xml.attributes();
+                int hint = 0;
+                for (const QXmlStreamAttribute &at : attrs) {
+                    const QStringView name = at.name();
+                    int fi = -1;
+                    if (hint < nf && st.fields[hint].name == name) {
+                        fi = hint;
+                    } else {
+                        auto it = exact.constFind(name.toString());
+                        fi = it != exact.constEnd() ? it.value() : st.fieldIndex(name);
+                    }
+                    if (fi < 0)
+                        continue; // RowState and other attributes of no field
+                    hint = fi + 1;
+                    if (!parseCell(st.cols[fi], r, at.value())) {
+                        *error = broken(QStringLiteral("неверное значение «%1» поля «%2» в строке %3")
+                                            .arg(at.value().left(40).toString(), st.fields[fi].name)
+                                            .arg(rowNo));
+                        return nullptr;
+                    }
+                }
+                xml.skipCurrentElement();
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (!xml.hasError()) {
+        // Only whitespace or comments may follow the packet.
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                *error = broken(QStringLiteral("лишние данные после DATAPACKET"));
+                return nullptr;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        *error = xmlError();
+        return nullptr;
+    }
+    if (!haveFields || !store) {
+        *error = broken(QStringLiteral("нет описания полей (METADATA/FIELDS)"));
+        return nullptr;
+    }
+    for (std::size_t f = 0; f < store->cols.size(); ++f) {
+        Column &c = store->cols[f];
+        c.shrink();
+        if (c.type == FieldType::AutoInc)
+            for (std::size_t r = 0; r < c.i32.size(); ++r)
+                if (c.state[r] == CellState::Value)
+                    store->lastAutoInc = std::max<qint64>(store->lastAutoInc, c.i32[r]);
+    }
+    store->status.shrink_to_fit();
+    store->order.shrink_to_fit();
+    return store;
+}
+
+namespace {
+
+void escapeInto(QString &out, QStringView v)
+{
+    qsizetype start = 0;
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = v[i].unicode();
+        const char *rep = nullptr;
+        switch (c) {
+        case u'&': rep = "&amp;"; break;
+        case u'<': rep = "&lt;"; break;
+        case u'>': rep = "&gt;"; break;
+        case u'"': rep = "&quot;"; break;
+        case u'\n': rep = "&#10;"; break;
+        case u'\r': rep = "&#13;"; break;
+        case u'\t': rep = "&#9;"; break;
+        default: continue;
+        }
+        out.append(v.mid(start, i - start));
+        out.append(QLatin1StringView(rep));
+        start = i + 1;
+    }
+    out.append(v.mid(start));
+}
+
+template <class T>
+void appendNumber(QString &out, T v)
+{
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(QLatin1StringView(buf, res.ptr - buf));
+}
+
+void appendPadded(QString &out, int v, int width)
+{
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i) {
+        buf[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    out.append(QLatin1StringView(buf, width));
+}
+
+void appendDate(QString &out, qint64 jd)
+{
+    const QDate d = QDate::fromJulianDay(jd);
+    appendPadded(out, d.year(), 4);
+    appendPadded(out, d.month(), 2);
+    appendPadded(out, d.day(), 2);
+}
+
+void appendTime(QString &out, int ms)
+{
+    appendPadded(out, ms / 3600000, 2);
+    out.append(u':');
+    appendPadded(out, ms / 60000 % 60, 2);
+    out.append(u':');
+    appendPadded(out, ms / 1000 % 60, 2);
+    appendPadded(out, ms % 1000, 3);
+}
+
+void appendCell(QString &out, const Column &c, quint32 r)
+{
+    switch (c.type) {
+    case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
+    case FieldType::Guid: case FieldType::Memo:
+        escapeInto(out, c.textAt(r));
+        break;
+    case FieldType::Blob: case FieldType::Bytes: {
+        static const char hex[] = "0123456789ABCDEF";
+        const char *p = c.bytes.data() + c.off[r];
+        for (quint32 i = 0; i < c.len[r]; ++i) {
+            out.append(QLatin1Char(hex[(uchar(p[i]) >> 4) & 15]));
+            out.append(QLatin1Char(hex[uchar(p[i]) & 15]));
+        }
+        break;
+    }
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc:
+        appendNumber(out, c.i32[r]);
+        break;
+    case FieldType::LongWord: case FieldType::LargeInt:
+        appendNumber(out, c.i64[r]);
+        break;
+    case FieldType::Boolean:
+        out.append(c.u8[r] ? QLatin1StringView("TRUE") : QLatin1StringView("FALSE"));
+        break;
+    case FieldType::Float: case FieldType::Currency:
+        appendNumber(out, c.f64[r]);
+        break;
+    case FieldType::BCD:
+        out.append(formatScaled(c.i64[r], c.scale));
+        break;
+    case FieldType::Date:
+        appendDate(out, c.i32[r]);
+        break;
+    case FieldType::Time:
+        appendTime(out, c.i32[r]);
+        break;
+    case FieldType::DateTime: {
+        const qint64 ms = c.i64[r];
+        const qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
+        appendDate(out, day);
+        out.append(u'T');
+        appendTime(out, int(ms - day * 86400000LL));
+        break;
+    }
+    case FieldType::Unknown:
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray PacketIo::write(const DataStore &st, const std::vector<quint32> &rows)
+{
+    QString out;
+    out.reserve(512 + qsizetype(rows.size()) * qsizetype(st.fields.size()) * 16);
+    out.append(QLatin1StringView(
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+    std::vector<int> stored;
+    for (int f = 0; f < int(st.fields.size()); ++f) {
+        const Field &fd = st.fields[f];
+        if (fd.isCalculated())
+            continue;
+        stored.push_back(f);
+        const TypeName &tn = nameOf(fd.type);
+        out.append(QLatin1StringView("<FIELD attrname=\""));
+        escapeInto(out, fd.name);
+        out.append(QLatin1StringView("\" fieldtype=\""));
+        out.append(QLatin1StringView(tn.fieldtype));
+        out.append(u'"');
+        if (tn.subtype) {
+            out.append(QLatin1StringView(" SUBTYPE=\""));
+            out.append(QLatin1StringView(tn.subtype));
+            out.append(u'"');
+        }
+        if (fd.type == FieldType::BCD) {
+            out.append(QStringLiteral(" DECIMALS=\"%1\" WIDTH=\"%2\"").arg(fd.size).arg(fd.precision));
+        } else if (fd.size > 0 && (isTextType(fd.type) || fd.type == FieldType::Bytes) && fd.type != FieldType::Memo) {
+            out.append(QStringLiteral(" WIDTH=\"%1\"").arg(fd.size));
+        }
+        if (fd.required)
+            out.append(QLatin1StringView(" required=\"true\""));
+        if (fd.readOnly)
+            out.append(QLatin1StringView(" readonly=\"true\""));
+        out.append(QLatin1StringView("/>"));
+    }
+    out.append(QLatin1StringView("</FIELDS><PARAMS/></METADATA><ROWDATA>"));
+    for (quint32 r : rows) {
+        out.append(QLatin1StringView("<ROW"));
+        for (int f : stored) {
+            const Column &c = st.cols[f];
+            if (c.state[r] != CellState::Value)
+                continue;
+            out.append(u' ');
+            escapeInto(out, st.fields[f].name);
+            out.append(QLatin1StringView("=\""));
+            appendCell(out, c, r);
+            out.append(u'"');
+        }
+        out.append(QLatin1StringView("/>"));
+    }
+    out.append(QLatin1StringView("</ROWDATA></DATAPACKET>"));
+    return out.toUtf8();
+}
+
+} // namespace qv

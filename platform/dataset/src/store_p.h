@@ -1,0 +1,122 @@
+#pragma once
+// Internal: the shared row store of client datasets. Columns are typed arrays so
+// that 100,000 rows cost little more than their values; texts of a column share
+// one character buffer.
+
+#include "qv/clientdataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QTime>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+enum class CellState : quint8 { Value = 0, Null = 1, Empty = 2 };
+enum class Storage : quint8 { I32, I64, F64, U8, Text, Bin, None };
+
+Storage storageOf(FieldType t);
+qint64 pow10i(int n);
+
+struct Column
+{
+    Storage kind = Storage::None;
+    FieldType type = FieldType::Unknown;
+    int scale = 0;
+    std::vector<CellState> state;
+    std::vector<qint32> i32;
+    std::vector<qint64> i64;
+    std::vector<double> f64;
+    std::vector<quint8> u8;
+    std::vector<char16_t> chars; // Text: all texts of the column, end to end
+    std::vector<char> bytes;     // Bin
+    std::vector<quint32> off, len;
+    std::size_t garbage = 0;     // characters or bytes no longer referenced
+
+    void addRow();               // a new Empty cell
+    void reserve(std::size_t n);
+    void shrink();
+    void setNoValue(quint32 r, CellState s) { state[r] = s; }
+    void setText(quint32 r, QStringView v);
+    void setBytes(quint32 r, const char *p, qsizetype n);
+    QStringView textAt(quint32 r) const
+    {
+        return QStringView(reinterpret_cast<const QChar *>(chars.data()) + off[r], qsizetype(len[r]));
+    }
+    QByteArray bytesAt(quint32 r) const { return QByteArray(bytes.data() + off[r], qsizetype(len[r])); }
+    std::size_t memory() const;
+    void compact();
+};
+
+// An empty column for values of this field (nothing stored for a calculated one).
+Column columnFor(const Field &f);
+
+// Converts between QVariant and column cells. get() returns Empty/Null per the
+// conventions of fieldtype.h.
+QVariant cellValue(const Column &c, quint32 r);
+// As cellValue, but a BCD comes as its exact decimal text, so that copies kept in
+// edit buffers and the change log lose no digit.
+QVariant rawCell(const Column &c, quint32 r);
+// A raw value as callers see it (a BCD text turns into a double).
+QVariant publicValue(FieldType t, const QVariant &raw);
+// Converts v to the column's type and stores it; false with a message when v does
+// not fit the type.
+bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *error);
+// Compares two cells of one column (no value sorts first).
+int compareCells(const Column &c, quint32 a, quint32 b, bool caseInsensitive);
+
+struct LogEntry
+{
+    enum Kind : quint8 { Insert, Edit, Delete } kind;
+    UpdateStatus oldStatus = UpdateStatus::Unmodified;
+    bool createdOriginal = false;
+    quint32 row = 0;
+    std::vector<std::pair<int, QVariant>> oldCells;
+};
+
+constexpr quint8 RowDead = 0xFF; // a row removed for good (merged deletion, undone insert)
+
+struct DataStore
+{
+    QList<Field> fields;
+    std::vector<Column> cols;              // one per field; calculated fields have Storage::None
+    QHash<QString, int> byName;            // lower-cased name -> index
+    std::vector<quint8> status;            // UpdateStatus per row id, or RowDead
+    std::vector<quint32> order;            // natural order of the live rows
+    std::unordered_map<quint32, std::vector<QVariant>> original;
+    std::vector<LogEntry> log;
+    QList<IndexDef> indexes;
+    quint64 version = 1;
+    qint64 lastAutoInc = 0;
+
+    quint32 rowCount() const { return quint32(status.size()); }
+    quint32 addRow();
+    int fieldIndex(QStringView name) const;
+    void undo(const LogEntry &e);
+};
+
+std::shared_ptr<DataStore> makeStore(const QList<Field> &fields, QString *error);
+
+// Text forms shared by packets and display.
+QString formatFloatShortest(double v);     // "." separator
+QString formatScaled(qint64 v, int scale); // fixed text with "."
+QString formatNumber(double v, const QString &format); // display formats, decimal comma
+QString formatDateTime(const QDateTime &dt, const QString &format, bool hasDate, bool hasTime);
+QString plainText(const Column &c, quint32 r, const Field &f);
+QString displayTextOf(const Column &c, quint32 r, const Field &f);
+QString variantText(const QVariant &v, const Field &f, bool display);
+
+inline qint64 msecsOfDateTime(const QDateTime &dt)
+{
+    return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+}
+inline QDateTime dateTimeOfMsecs(qint64 ms)
+{
+    qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms - day * 86400000LL)));
+}
+
+} // namespace qv

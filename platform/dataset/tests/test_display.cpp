@@ -1,0 +1,57 @@
+#include "qv/clientdataset.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+TEST(DisplayText, RussianConventionsAndFormats)
+{
+    struct Case { FieldType type; int size; QString format; QVariant value; QString text; QString display; };
+    const QList<Case> cases = {
+        {FieldType::Float, 0, "", 1234.5, "1234,5", "1234,5"},
+        {FieldType::Float, 0, "### ### ##0.00", 1234567.456, "1234567,456", "1 234 567,46"},
+        {FieldType::Float, 0, "### ### ##0.00", 0.5, "0,5", "0,50"},
+        {FieldType::Float, 0, "### ### ##0.00", -1234.5, "-1234,5", "-1 234,50"},
+        {FieldType::Integer, 0, "### ### ###", 1234567, "1234567", "1 234 567"},
+        {FieldType::Integer, 0, "### ### ###", 12, "12", "12"},
+        {FieldType::Integer, 0, "### ### ###", 0, "0", "0"},
+        {FieldType::LargeInt, 0, "###.###", 1234, "1234", "1234"},
+        {FieldType::Float, 0, "###.###", 2.25, "2,25", "2,25"},
+        {FieldType::Currency, 0, "", 1234.5, "1234,5", "1 234,50"},
+        {FieldType::BCD, 2, "", 7, "7", "7"},
+        {FieldType::BCD, 3, "### ##0.000", "12345.5", "12345,5", "12 345,500"},
+        {FieldType::Date, 0, "", QDate(2026, 12, 4), "04.12.2026", "04.12.2026"},
+        {FieldType::Date, 0, "dd.mm.yyyy", QDate(2026, 12, 4), "04.12.2026", "04.12.2026"},
+        {FieldType::DateTime, 0, "dd.mm.yyyy hh:nn", QDateTime(QDate(2026, 1, 2), QTime(9, 5)), "02.01.2026 09:05:00",
+         "02.01.2026 09:05"},
+        {FieldType::DateTime, 0, "", QDateTime(QDate(2026, 1, 2), QTime(0, 0)), "02.01.2026", "02.01.2026"},
+        {FieldType::Time, 0, "hh:mm", QTime(13, 7, 9), "13:07:09", "13:07"},
+        {FieldType::Boolean, 0, "", true, "True", "Да"},
+        {FieldType::Boolean, 0, "Y;N", false, "False", "N"},
+        {FieldType::String, 10, "", "текст", "текст", "текст"},
+    };
+    for (const Case &c : cases) {
+        Field f{"f", c.type, c.size, c.type == FieldType::BCD ? 12 : 0};
+        f.displayFormat = c.format;
+        ClientDataSet ds;
+        ASSERT_TRUE(ds.createDataSet({f}));
+        ds.append();
+        ASSERT_TRUE(ds.setValue(0, c.value)) << ds.errorText().toStdString();
+        EXPECT_EQ(ds.displayText(0), c.display) << "while editing, " << c.format.toStdString();
+        ds.post();
+        EXPECT_EQ(ds.text(0), c.text) << c.format.toStdString();
+        EXPECT_EQ(ds.displayText(0), c.display) << c.format.toStdString();
+    }
+}
+
+TEST(DisplayText, NoValueShowsNothing)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field{"n", FieldType::Integer}}));
+    ds.append();
+    ds.setValue(0, nullVariant());
+    ds.post();
+    EXPECT_EQ(ds.text(0), "");
+    EXPECT_EQ(ds.displayText(0), "");
+}

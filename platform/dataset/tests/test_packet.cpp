@@ -1,0 +1,196 @@
+#include "qv/clientdataset.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+QList<Field> everyType()
+{
+    QList<Field> f = {
+        {"s", FieldType::String, 20}, {"fc", FieldType::FixedChar, 3}, {"ws", FieldType::WideString, 10},
+        {"g", FieldType::Guid, 38}, {"i1", FieldType::ShortInt}, {"u1", FieldType::Byte},
+        {"i2", FieldType::SmallInt}, {"u2", FieldType::Word}, {"i4", FieldType::Integer},
+        {"ai", FieldType::AutoInc}, {"u4", FieldType::LongWord}, {"i8", FieldType::LargeInt},
+        {"b", FieldType::Boolean}, {"r8", FieldType::Float}, {"cur", FieldType::Currency},
+        {"bcd", FieldType::BCD, 4, 18}, {"d", FieldType::Date}, {"t", FieldType::Time},
+        {"dt", FieldType::DateTime}, {"memo", FieldType::Memo}, {"blob", FieldType::Blob},
+        {"by", FieldType::Bytes, 4},
+    };
+    f[0].required = true;
+    return f;
+}
+
+QVariantList sampleRow()
+{
+    return {QString("O'Brien & <Co> \"ж\""), QString("AB "), QString("юникод ✓"),
+            QString("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), -128, 255, -32768, 65535,
+            std::numeric_limits<int>::min(), 17, qlonglong(4294967295LL), qlonglong(-9007199254740993LL), true,
+            0.1 + 0.2, 1234.56, QString("-12345678901234.5678"), QDate(1899, 12, 30), QTime(23, 59, 58, 999),
+            QDateTime(QDate(2026, 12, 14), QTime(10, 30, 5, 250)), QString("строка 1\r\nстрока 2\tтаб"),
+            QByteArray("\x00\xFF\x10 bin", 8), QByteArray("\x01\x02", 2)};
+}
+
+} // namespace
+
+TEST(Packet, EveryTypeRoundTripsExactly)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet(everyType()));
+    const QVariantList row = sampleRow();
+    ds.append();
+    for (int i = 0; i < row.size(); ++i)
+        ASSERT_TRUE(ds.setValue(i, row[i])) << i << ds.errorText().toStdString();
+    ASSERT_TRUE(ds.post()) << ds.errorText().toStdString();
+    ds.append(); // a row of Nulls apart from the required text, which is empty
+    ds.setValue(0, QString(""));
+    for (int i = 1; i < row.size(); ++i)
+        ds.setValue(i, nullVariant());
+    ds.setValue(9, nullVariant());
+    ASSERT_TRUE(ds.post());
+
+    const QByteArray text = ds.packet();
+    ClientDataSet back;
+    ASSERT_TRUE(back.loadPacket(text)) << back.errorText().toStdString();
+    ASSERT_EQ(back.fieldCount(), ds.fieldCount());
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const Field &a = ds.field(i), &b = back.field(i);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.type, b.type) << a.name.toStdString();
+        EXPECT_EQ(a.required, b.required);
+        EXPECT_EQ(a.readOnly, b.readOnly);
+        if (a.type == FieldType::BCD || (isTextType(a.type) && a.type != FieldType::Memo)) {
+            EXPECT_EQ(a.size, b.size) << a.name.toStdString();
+        }
+    }
+    EXPECT_EQ(back.recordCount(), 2);
+    back.first();
+    ds.first();
+    for (int i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(back.value(i), ds.value(i)) << back.field(i).name.toStdString();
+        EXPECT_EQ(back.value(i).typeId(), ds.value(i).typeId()) << back.field(i).name.toStdString();
+    }
+    EXPECT_EQ(back.decimalText(15), "-12345678901234.5678");
+    back.next();
+    EXPECT_EQ(back.value(0).toString(), "");
+    EXPECT_FALSE(back.value(0).isNull());
+    EXPECT_EQ(back.value(9).toInt(), 18) << "an autoincrement left empty is numbered";
+    for (int i = 1; i < row.size(); ++i) {
+        if (i != 9) {
+            EXPECT_TRUE(isNullVariant(back.value(i))) << i;
+        }
+    }
+    EXPECT_EQ(back.packet(), text);
+    EXPECT_EQ(back.changeCount(), 0);
+    EXPECT_EQ(back.updateStatus(), UpdateStatus::Unmodified);
+}
+
+TEST(Packet, ReadsTheForeignFormAndItsAttributes)
+{
+    const QByteArray text =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"packet_id\" fieldtype=\"i4\" readonly=\"true\" SUBTYPE=\"Autoinc\"/>"
+        "<FIELD attrname=\"name\" fieldtype=\"string\" WIDTH=\"60\"/>"
+        "<FIELD attrname=\"price\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"19\"/>"
+        "<FIELD attrname=\"note\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>"
+        "</FIELDS><PARAMS DEFAULT_ORDER=\"1\"/></METADATA><ROWDATA>"
+        "<ROW RowState=\"4\" name=\"Ящик\" packet_id=\"5\" price=\"7\"/><ROW packet_id=\"6\"/>"
+        "</ROWDATA></DATAPACKET>";
+    ClientDataSet ds;
+    ASSERT_FALSE(ds.loadPacket(text)) << "precision 19 does not fit";
+    QByteArray fixed = text;
+    fixed.replace("WIDTH=\"19\"", "WIDTH=\"18\"");
+    ASSERT_TRUE(ds.loadPacket(fixed)) << ds.errorText().toStdString();
+    EXPECT_EQ(ds.field(0).type, FieldType::AutoInc);
+    EXPECT_TRUE(ds.field(0).readOnly);
+    EXPECT_EQ(ds.field(1).size, 60);
+    EXPECT_EQ(ds.field(2).size, 2);
+    EXPECT_EQ(ds.field(2).precision, 18);
+    EXPECT_EQ(ds.field(3).type, FieldType::Memo);
+    EXPECT_EQ(ds.value(1).toString(), "Ящик");
+    EXPECT_EQ(ds.decimalText(2), "7.00");
+    ds.next();
+    EXPECT_TRUE(isNullVariant(ds.value(1)));
+    ds.append(); // the next number follows the highest loaded one
+    ds.post();
+    EXPECT_EQ(ds.value(0).toInt(), 7);
+}
+
+TEST(Packet, MalformedPacketsAreRefusedAndChangeNothing)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field{"n", FieldType::Integer}, Field{"s", FieldType::String, 5}}));
+    ds.append();
+    ds.setValue(0, 1);
+    ds.post();
+    const QByteArray good = ds.packet();
+    const QByteArray head = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    const QList<QByteArray> bad = {
+        "",
+        "   ",
+        "not xml at all",
+        good.left(good.size() / 2),
+        good.left(good.size() - 3),
+        "<OTHER/>",
+        "<DATAPACKET Version=\"2.0\"></DATAPACKET>",
+        head + "<FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"nope\"/></FIELDS></METADATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"i4\"/><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW a=\"x1\"/></ROWDATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"i2\"/></FIELDS></METADATA><ROWDATA><ROW a=\"99999999999\"/></ROWDATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"date\"/></FIELDS></METADATA><ROWDATA><ROW a=\"20261332\"/></ROWDATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"dateTime\"/></FIELDS></METADATA><ROWDATA><ROW a=\"20261212X\"/></ROWDATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"boolean\"/></FIELDS></METADATA><ROWDATA><ROW a=\"maybe\"/></ROWDATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"/></FIELDS></METADATA><ROWDATA><ROW a=\"ABC\"/></ROWDATA></DATAPACKET>",
+        head + "<FIELD attrname=\"a\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW a=\"1\"></ROWDATA></DATAPACKET>",
+        "<DATAPACKET><ROWDATA><ROW a=\"1\"/></ROWDATA></DATAPACKET>",
+        good + "<DATAPACKET/>",
+        "\xFF\xFE<\x00",
+    };
+    for (const QByteArray &text : bad) {
+        EXPECT_FALSE(ds.loadPacket(text)) << text.toStdString();
+        EXPECT_FALSE(ds.errorText().isEmpty());
+        EXPECT_EQ(ds.packet(), good);
+        EXPECT_EQ(ds.fieldCount(), 2);
+    }
+    ds.loadPacket(good.left(good.size() - 5));
+    EXPECT_TRUE(ds.errorText().contains("оборван")) << ds.errorText().toStdString();
+}
+
+TEST(Packet, PartialPacketsAndMetadata)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field{"n", FieldType::Integer}}));
+    for (int i = 1; i <= 4; ++i) {
+        ds.append();
+        ds.setValue(0, i);
+        ds.post();
+    }
+    ds.setRecNo(3);
+    ClientDataSet one;
+    ASSERT_TRUE(one.loadPacket(ds.recordPacket()));
+    ASSERT_EQ(one.recordCount(), 1);
+    EXPECT_EQ(one.value(0).toInt(), 3);
+
+    ds.setRecNo(4);
+    const Bookmark b4 = ds.bookmark();
+    ds.setRecNo(2);
+    const Bookmark b2 = ds.bookmark();
+    ClientDataSet sel;
+    ASSERT_TRUE(sel.loadPacket(ds.packetOf({b4, b2})));
+    ASSERT_EQ(sel.recordCount(), 2);
+    EXPECT_EQ(sel.value(0).toInt(), 4);
+
+    ClientDataSet meta;
+    ASSERT_TRUE(meta.loadPacket(ds.metadataPacket()));
+    EXPECT_EQ(meta.recordCount(), 0);
+    EXPECT_EQ(meta.field(0).name, "n");
+
+    ds.setRecNo(1);
+    ds.remove();
+    ClientDataSet rest;
+    ASSERT_TRUE(rest.loadPacket(ds.packet()));
+    EXPECT_EQ(rest.recordCount(), 3) << "deleted rows are not written";
+}
