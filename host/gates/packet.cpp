@@ -4,6 +4,8 @@
 
 #include "qv/clientdataset.h"
 
+#include <stdexcept>
+
 namespace qv::gate {
 
 namespace {
@@ -102,19 +104,11 @@ QByteArray packetOf(const ResultSet &set)
     QList<Field> fields;
     for (size_t i = 0; i < set.columns.size(); ++i)
         fields << fieldOf(set.columns[i], names[qsizetype(i)]);
-
-    ClientDataSet ds;
-    ds.createDataSet(fields);
-    const int n = int(fields.size());
-    for (const auto &row : set.rows) {
-        ds.append();
-        for (int i = 0; i < n && i < int(row.size()); ++i) {
-            if (!row[size_t(i)].isNull())
-                ds.setValue(i, row[size_t(i)]);
-        }
-        ds.post();
-    }
-    return ds.packet();
+    QByteArray packet;
+    QString error;
+    if (!ClientDataSet::packetOfRows(fields, set.rows, &packet, &error))
+        throw std::runtime_error(error.toStdString());
+    return packet;
 }
 
 } // namespace qv::gate

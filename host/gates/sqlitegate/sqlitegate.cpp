@@ -95,7 +95,7 @@ protected:
     {
         if (!m_session)
             return notConnected();
-        const sql::Outcome out = m_session->execute(sql);
+        sql::Outcome out = m_session->execute(sql);
         if (!out.ok)
             return take(out);
         if (wantRows)
@@ -114,7 +114,7 @@ protected:
             names << p.name;
             values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
         }
-        const sql::Outcome out = m_session->executeParams(sql, names, values);
+        sql::Outcome out = m_session->executeParams(sql, names, values);
         if (!out.ok)
             return take(out);
         if (wantRows)
@@ -156,9 +156,9 @@ private:
             m_diags.push_back(Diag{d.sqlState, d.nativeError, d.message});
         return RunResult{false, out.errors.empty() ? QString() : out.errors.front().message};
     }
-    static void convert(const sql::Outcome &out, std::vector<ResultSet> &sets)
+    static void convert(sql::Outcome &out, std::vector<ResultSet> &sets)
     {
-        for (const sql::ResultSet &in : out.sets) {
+        for (sql::ResultSet &in : out.sets) {
             ResultSet set;
             for (const sql::Column &c : in.columns) {
                 Column col;
@@ -170,7 +170,7 @@ private:
                 col.autoIncrement = c.identity;
                 set.columns.push_back(col);
             }
-            set.rows = in.rows;
+            set.rows = std::move(in.rows);
             sets.push_back(std::move(set));
         }
     }

@@ -392,49 +392,60 @@ std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *erro
 
 namespace {
 
-void escapeInto(QString &out, QStringView v)
+// Appends v as UTF-8, with what XML attributes can't hold literally escaped.
+void escapeInto(QByteArray &out, QStringView v)
 {
-    qsizetype start = 0;
     const qsizetype n = v.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = v[i].unicode();
-        const char *rep = nullptr;
-        switch (c) {
-        case u'&': rep = "&amp;"; break;
-        case u'<': rep = "&lt;"; break;
-        case u'>': rep = "&gt;"; break;
-        case u'"': rep = "&quot;"; break;
-        case u'\n': rep = "&#10;"; break;
-        case u'\r': rep = "&#13;"; break;
-        case u'\t': rep = "&#9;"; break;
-        default: continue;
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+            case u'&': out.append("&amp;"); break;
+            case u'<': out.append("&lt;"); break;
+            case u'>': out.append("&gt;"); break;
+            case u'"': out.append("&quot;"); break;
+            case u'\n': out.append("&#10;"); break;
+            case u'\r': out.append("&#13;"); break;
+            case u'\t': out.append("&#9;"); break;
+            default: out.append(char(c));
+            }
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[++i]);
+            out.append(char(0xF0 | (u >> 18)));
+            out.append(char(0x80 | ((u >> 12) & 0x3F)));
+            out.append(char(0x80 | ((u >> 6) & 0x3F)));
+            out.append(char(0x80 | (u & 0x3F)));
+        } else {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
         }
-        out.append(v.mid(start, i - start));
-        out.append(QLatin1StringView(rep));
-        start = i + 1;
     }
-    out.append(v.mid(start));
 }
 
 template <class T>
-void appendNumber(QString &out, T v)
+void appendNumber(QByteArray &out, T v)
 {
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(QLatin1StringView(buf, res.ptr - buf));
+    out.append(buf, res.ptr - buf);
 }
 
-void appendPadded(QString &out, int v, int width)
+void appendPadded(QByteArray &out, int v, int width)
 {
     char buf[8];
     for (int i = width - 1; i >= 0; --i) {
         buf[i] = char('0' + v % 10);
         v /= 10;
     }
-    out.append(QLatin1StringView(buf, width));
+    out.append(buf, width);
 }
 
-void appendDate(QString &out, qint64 jd)
+void appendDate(QByteArray &out, qint64 jd)
 {
     const QDate d = QDate::fromJulianDay(jd);
     appendPadded(out, d.year(), 4);
@@ -442,17 +453,17 @@ void appendDate(QString &out, qint64 jd)
     appendPadded(out, d.day(), 2);
 }
 
-void appendTime(QString &out, int ms)
+void appendTime(QByteArray &out, int ms)
 {
     appendPadded(out, ms / 3600000, 2);
-    out.append(u':');
+    out.append(':');
     appendPadded(out, ms / 60000 % 60, 2);
-    out.append(u':');
+    out.append(':');
     appendPadded(out, ms / 1000 % 60, 2);
     appendPadded(out, ms % 1000, 3);
 }
 
-void appendCell(QString &out, const Column &c, quint32 r)
+void appendCell(QByteArray &out, const Column &c, quint32 r)
 {
     switch (c.type) {
     case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
@@ -463,8 +474,8 @@ void appendCell(QString &out, const Column &c, quint32 r)
         static const char hex[] = "0123456789ABCDEF";
         const char *p = c.bytes.data() + c.off[r];
         for (quint32 i = 0; i < c.len[r]; ++i) {
-            out.append(QLatin1Char(hex[(uchar(p[i]) >> 4) & 15]));
-            out.append(QLatin1Char(hex[uchar(p[i]) & 15]));
+            out.append(hex[(uchar(p[i]) >> 4) & 15]);
+            out.append(hex[uchar(p[i]) & 15]);
         }
         break;
     }
@@ -476,13 +487,13 @@ void appendCell(QString &out, const Column &c, quint32 r)
         appendNumber(out, c.i64[r]);
         break;
     case FieldType::Boolean:
-        out.append(c.u8[r] ? QLatin1StringView("TRUE") : QLatin1StringView("FALSE"));
+        out.append(c.u8[r] ? "TRUE" : "FALSE");
         break;
     case FieldType::Float: case FieldType::Currency:
         appendNumber(out, c.f64[r]);
         break;
     case FieldType::BCD:
-        out.append(formatScaled(c.i64[r], c.scale));
+        out.append(formatScaled(c.i64[r], c.scale).toLatin1());
         break;
     case FieldType::Date:
         appendDate(out, c.i32[r]);
@@ -494,7 +505,7 @@ void appendCell(QString &out, const Column &c, quint32 r)
         const qint64 ms = c.i64[r];
         const qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
         appendDate(out, day);
-        out.append(u'T');
+        out.append('T');
         appendTime(out, int(ms - day * 86400000LL));
         break;
     }
@@ -507,10 +518,9 @@ void appendCell(QString &out, const Column &c, quint32 r)
 
 QByteArray PacketIo::write(const DataStore &st, const std::vector<quint32> &rows)
 {
-    QString out;
-    out.reserve(512 + qsizetype(rows.size()) * qsizetype(st.fields.size()) * 16);
-    out.append(QLatin1StringView(
-        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+    QByteArray out;
+    out.reserve(512 + qsizetype(rows.size()) * qsizetype(st.fields.size()) * 24);
+    out.append("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
     std::vector<int> stored;
     for (int f = 0; f < int(st.fields.size()); ++f) {
         const Field &fd = st.fields[f];
@@ -518,44 +528,74 @@ QByteArray PacketIo::write(const DataStore &st, const std::vector<quint32> &rows
             continue;
         stored.push_back(f);
         const TypeName &tn = nameOf(fd.type);
-        out.append(QLatin1StringView("<FIELD attrname=\""));
+        out.append("<FIELD attrname=\"");
         escapeInto(out, fd.name);
-        out.append(QLatin1StringView("\" fieldtype=\""));
-        out.append(QLatin1StringView(tn.fieldtype));
-        out.append(u'"');
+        out.append("\" fieldtype=\"");
+        out.append(tn.fieldtype);
+        out.append('"');
         if (tn.subtype) {
-            out.append(QLatin1StringView(" SUBTYPE=\""));
-            out.append(QLatin1StringView(tn.subtype));
-            out.append(u'"');
+            out.append(" SUBTYPE=\"");
+            out.append(tn.subtype);
+            out.append('"');
         }
         if (fd.type == FieldType::BCD) {
-            out.append(QStringLiteral(" DECIMALS=\"%1\" WIDTH=\"%2\"").arg(fd.size).arg(fd.precision));
+            out.append(QStringLiteral(" DECIMALS=\"%1\" WIDTH=\"%2\"").arg(fd.size).arg(fd.precision).toLatin1());
         } else if (fd.size > 0 && (isTextType(fd.type) || fd.type == FieldType::Bytes) && fd.type != FieldType::Memo) {
-            out.append(QStringLiteral(" WIDTH=\"%1\"").arg(fd.size));
+            out.append(QStringLiteral(" WIDTH=\"%1\"").arg(fd.size).toLatin1());
         }
         if (fd.required)
-            out.append(QLatin1StringView(" required=\"true\""));
+            out.append(" required=\"true\"");
         if (fd.readOnly)
-            out.append(QLatin1StringView(" readonly=\"true\""));
-        out.append(QLatin1StringView("/>"));
+            out.append(" readonly=\"true\"");
+        out.append("/>");
     }
-    out.append(QLatin1StringView("</FIELDS><PARAMS/></METADATA><ROWDATA>"));
+    out.append("</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    std::vector<QByteArray> prefix; // ' name="' of each stored field, escaped once
+    for (int f : stored) {
+        QByteArray p(" ");
+        escapeInto(p, st.fields[f].name);
+        p.append("=\"");
+        prefix.push_back(p);
+    }
     for (quint32 r : rows) {
-        out.append(QLatin1StringView("<ROW"));
-        for (int f : stored) {
-            const Column &c = st.cols[f];
+        out.append("<ROW");
+        for (size_t k = 0; k < stored.size(); ++k) {
+            const Column &c = st.cols[stored[k]];
             if (c.state[r] != CellState::Value)
                 continue;
-            out.append(u' ');
-            escapeInto(out, st.fields[f].name);
-            out.append(QLatin1StringView("=\""));
+            out.append(prefix[k]);
             appendCell(out, c, r);
-            out.append(u'"');
+            out.append('"');
         }
-        out.append(QLatin1StringView("/>"));
+        out.append("/>");
     }
-    out.append(QLatin1StringView("</ROWDATA></DATAPACKET>"));
-    return out.toUtf8();
+    out.append("</ROWDATA></DATAPACKET>");
+    return out;
+}
+
+bool ClientDataSet::packetOfRows(const QList<Field> &fields, const std::vector<std::vector<QVariant>> &rows,
+                                 QByteArray *packet, QString *error)
+{
+    std::shared_ptr<DataStore> st = makeStore(fields, error);
+    if (!st)
+        return false;
+    for (Column &c : st->cols)
+        c.reserve(rows.size());
+    st->order.reserve(rows.size());
+    const int n = int(fields.size());
+    for (const std::vector<QVariant> &values : rows) {
+        const quint32 r = st->addRow();
+        st->order.push_back(r);
+        for (int f = 0; f < n; ++f) {
+            if (fields[f].isCalculated())
+                continue;
+            const QVariant &v = f < int(values.size()) ? values[size_t(f)] : QVariant();
+            if (!setCell(st->cols[f], r, v, fields[f], error))
+                return false;
+        }
+    }
+    *packet = PacketIo::write(*st, st->order);
+    return true;
 }
 
 } // namespace qv

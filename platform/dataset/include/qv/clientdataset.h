@@ -138,6 +138,11 @@ public:
     QByteArray recordPacket() const;                // the current record only
     QByteArray packetOf(const QList<Bookmark> &rows) const; // these rows, in the given order
     QByteArray metadataPacket() const;              // fields, no rows
+    // The packet of these rows, built straight from their values (a null
+    // QVariant is Null) without opening a dataset: how result sets become
+    // packets. A value that does not fit its field fails the call.
+    static bool packetOfRows(const QList<Field> &fields, const std::vector<std::vector<QVariant>> &rows,
+                             QByteArray *packet, QString *error);
 
     // ---- cursor
     int recordCount() const;                        // visible rows

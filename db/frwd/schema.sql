@@ -1,0 +1,1 @@
+-- Domain catalog: the documents. Its tables arrive with the editors that keep them.

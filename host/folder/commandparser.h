@@ -1,0 +1,74 @@
+#pragma once
+// Templates of a folder's texts: between ":[" and "]" they name values known
+// only at run time. TCommandParser expands one template for its folder and
+// tells whether the result may be kept.
+
+#include <QList>
+#include <QString>
+
+class TEntity;
+class TEntRelations;
+
+// The state of an expansion.
+enum TParserState : int {
+    psStatic = 0,  // the result may be cached
+    psDynamic = 1, // the result must be made again at every use
+    psFailed = 2,  // a macro could not be resolved; the text has no value
+};
+
+// What a macro's value is for, handed through to the resolving folder.
+struct TMacroContext {
+    // Values of row data (ITEMS., FIELDS.) get their single quotes doubled:
+    // set for the condition template, where a value must not change the statement.
+    bool quoteRowData = false;
+    // Set by the resolver when a row value was asked of a folder that has no
+    // row (no selection, no own record).
+    bool missingRow = false;
+};
+
+// Resolves macro names for a parser; TFolder is the one implementation.
+class TMacroResolver
+{
+public:
+    virtual int ResolveMacro(const QString &name, QString &value, TMacroContext &context) = 0;
+
+protected:
+    ~TMacroResolver() = default;
+};
+
+struct TParserBufferItem {
+    QString Literal;
+    QString MacroName; // empty for a literal-only piece
+};
+
+using TParserBuffer = QList<TParserBufferItem>;
+
+class TCommandParser
+{
+public:
+    explicit TCommandParser(TMacroResolver *owner) : m_owner(owner) {}
+
+    // Only the first call's template is split; later calls reuse (and fold) its pieces.
+    int Parse(const QString &templ, QString &result);
+    int Parse(const QString &templ, QString &result, TMacroContext &context);
+
+    int State() const { return m_state; }
+    void SetState(int state) { m_state = state; }
+    const TParserBuffer &Pieces() const { return m_buffer; }
+
+    // Replaces each ":[LIKE RELATION]" (any case) by the key conditions of the
+    // relation from parent's entity (master) to entity (detail); line breaks
+    // become blanks. Without a parent only the line breaks are touched.
+    static void ExpandLikeRelation(QString &templ, const TEntity *parent, const TEntity *entity, bool hasParent,
+                                   const TEntRelations *relations);
+
+    static QString JoinLines(QString text);
+
+private:
+    void split(const QString &templ);
+
+    TMacroResolver *m_owner;
+    int m_state = psFailed; // so that the first use expands
+    bool m_split = false;
+    TParserBuffer m_buffer;
+};

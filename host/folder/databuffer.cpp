@@ -1,0 +1,74 @@
+#include "databuffer.h"
+
+#include "folder.h"
+
+bool TDataBuffer::open()
+{
+    if (m_cds.isActive())
+        return true;
+    if (m_text.isEmpty())
+        return false;
+    return m_cds.loadPacket(m_text);
+}
+
+const char *TDataBuffer::GetText()
+{
+    if (m_text.isEmpty() && m_cds.isActive()) {
+        m_rebuilt = m_cds.packet();
+        return m_rebuilt.constData();
+    }
+    return m_text.constData();
+}
+
+QByteArray TDataBuffer::Text()
+{
+    if (m_text.isEmpty() && m_cds.isActive())
+        return m_cds.packet();
+    return m_text;
+}
+
+void TDataBuffer::SetText(const char *text)
+{
+    SetText(text ? QByteArray(text) : QByteArray());
+}
+
+void TDataBuffer::SetText(const QByteArray &text)
+{
+    const bool empty = text.isEmpty();
+    if (m_owner)
+        m_owner->BufferChanged(this, empty ? BeforeEmpty : BeforeNotEmpty);
+    m_text = text;
+    m_rebuilt.clear();
+    if (m_cds.isActive())
+        m_cds.close();
+    if (m_owner)
+        m_owner->BufferChanged(this, empty ? AfterEmpty : AfterNotEmpty);
+}
+
+int TDataBuffer::Count()
+{
+    if (!open())
+        return -1;
+    return m_cds.recordCount();
+}
+
+QString TDataBuffer::FieldText(const QString &name)
+{
+    if (!open())
+        return QString();
+    const int field = m_cds.fieldIndex(name);
+    if (field < 0)
+        return QString();
+    return m_cds.text(field);
+}
+
+TExpandedCDS *TDataBuffer::DataSet()
+{
+    return open() ? &m_cds : nullptr;
+}
+
+bool TDataBuffer::TakePacket(const QByteArray &packet)
+{
+    DetachText();
+    return m_cds.loadPacket(packet);
+}

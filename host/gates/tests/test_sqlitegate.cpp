@@ -1,0 +1,180 @@
+// The embedded gate library, loaded and driven the way the host does it, over
+// freshly made demo databases.
+#include "qvGate.h"
+#include "qvSqlServer.h"
+
+#include "qv/clientdataset.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+
+namespace {
+
+constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
+
+class EmbeddedGateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        QString error;
+        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), "admin-pw", "operator-pw", &error))
+            << error.toStdString();
+        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
+        ASSERT_NE(alloc, nullptr);
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    IDbGate *connect(const char *user, const char *password, const char **error)
+    {
+        IDbGate *gate = nullptr;
+        alloc(&gate, kGateGuid);
+        if (!gate)
+            return nullptr;
+        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
+                             "catalogs=\"service;frwd\"/>")
+                  .arg(dir->path())
+                  .toUtf8();
+        gate->SetConnectionXml(xml.constData());
+        std::memset(&login, 0, sizeof login);
+        std::strcpy(login.UserName, user);
+        std::strcpy(login.Password, password);
+        gate->SetLoginInfo(&login);
+        return gate->Connect(*error) ? gate : nullptr;
+    }
+
+    static inline QTemporaryDir *dir = nullptr;
+    static inline TAllocGate alloc = nullptr;
+    QByteArray xml;
+    TLoginInfo login;
+};
+
+bool openPacket(IDbGate *gate, const QByteArray &sql, qv::ClientDataSet &ds, QString *error = nullptr)
+{
+    const char *data = nullptr, *err = nullptr;
+    if (!gate->Execute(sql.constData(), data, err, gateModeOpen, true) || !data) {
+        if (error)
+            *error = QString::fromUtf8(err ? err : "");
+        return false;
+    }
+    return ds.loadPacket(QByteArray(data));
+}
+
+} // namespace
+
+TEST_F(EmbeddedGateTest, AllocGateAnswersOnlyItsOwnGuid)
+{
+    IDbGate *gate = reinterpret_cast<IDbGate *>(0x1);
+    alloc(&gate, "{b0e7d6a4-5c3f-4e21-9a8b-7d6c5e4f3a21}");
+    EXPECT_EQ(gate, nullptr);
+    alloc(&gate, nullptr);
+    EXPECT_EQ(gate, nullptr);
+}
+
+TEST_F(EmbeddedGateTest, WrongPasswordGivesTheLoginErrorText)
+{
+    const char *error = nullptr;
+    EXPECT_EQ(connect("operator", "wrong", &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    const QString html = QString::fromUtf8(error);
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>28000&nbsp</td>"))) << error;
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>18456</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Неверное имя пользователя или пароль</td>")));
+}
+
+TEST_F(EmbeddedGateTest, OperatorRunsTheTwelveStartUpCalls)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr) << (error ? error : "");
+
+    struct Call {
+        const char *procedure;
+        std::vector<const char *> columns;
+    } calls[] = {
+        {"qvImages_list", {"img_id", "img16x16"}},
+        {"qvVarTypes_list", {}},
+        {"getUserVariables", {"variable_id", "ucode", "varName", "uVarValue"}},
+        {"getUserInfo", {"uid", "gid", "srvName", "engDescr", "rusDescr", "prnLabel", "grpEngDescr",
+                         "grpRusDescr", "grpPrnLabel"}},
+        {"getUserFolders", {}},
+        {"getUserFolderColumns", {"colWrder"}},
+        {"getUserReports", {"qvExt_id", "qvExtName", "qvExtDll", "qvExtGUID", "addSpliter"}},
+        {"getUserCommands", {"qvExt_id", "qvExtName", "qvExtDll", "qvExtGUID", "addSpliter"}},
+        {"dmEntity_list", {"entGUID", "entDLL", "ecName"}},
+        {"dmEntityParm_list", {"parmName", "specialSign"}},
+        {"dmRelation_list", {}},
+        {"dmRelationParm_list", {}},
+    };
+    for (const Call &c : calls) {
+        qv::ClientDataSet ds;
+        QString err;
+        ASSERT_TRUE(openPacket(gate, QByteArray("exec service.dbo.") + c.procedure, ds, &err))
+            << c.procedure << ": " << err.toStdString();
+        for (const char *column : c.columns)
+            EXPECT_GE(ds.fieldIndex(QString::fromLatin1(column)), 0) << c.procedure << "." << column;
+    }
+
+    qv::ClientDataSet user;
+    ASSERT_TRUE(openPacket(gate, "exec service.dbo.getUserInfo", user));
+    ASSERT_EQ(user.recordCount(), 1);
+    EXPECT_EQ(user.field(user.fieldIndex(u"uid")).type, qv::FieldType::Integer);
+    EXPECT_EQ(user.value(u"srvName").toString(), QStringLiteral("operator"));
+}
+
+TEST_F(EmbeddedGateTest, FailedSaveInsideTransactionLeavesNothingOpenOrWritten)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr) << (error ? error : "");
+    qv::ClientDataSet vars;
+    ASSERT_TRUE(openPacket(gate, "exec service.dbo.getUserVariables", vars));
+    ASSERT_GT(vars.recordCount(), 0) << "the demo user needs a variable";
+    const QByteArray id = QByteArray::number(vars.value(u"variable_id").toInt());
+    const QByteArray ucode = QByteArray::number(vars.value(u"ucode").toInt());
+    const QVariant before = vars.value(u"uVarValue");
+
+    const char *data = nullptr, *err = nullptr;
+    ASSERT_TRUE(gate->Execute("begin tran", data, err, gateModeExecute, true)) << err;
+    ASSERT_TRUE(gate->Execute(("exec service..qvUVariable_save @variable_id=" + id + ", @ucode=" + ucode
+                               + ", @varValue='изменено'")
+                                  .constData(),
+                              data, err, gateModeOpen, true))
+        << err;
+    EXPECT_FALSE(gate->Execute("exec service..qvNoSuch_save @x=1", data, err, gateModeOpen, true));
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("<td>2812</td>"))) << err;
+
+    qv::ClientDataSet count;
+    ASSERT_TRUE(openPacket(gate, "select trancount = @@trancount", count));
+    EXPECT_EQ(count.value(0).toInt(), 0);
+    ASSERT_TRUE(openPacket(gate, "exec service.dbo.getUserVariables", vars));
+    ASSERT_TRUE(vars.locate(QStringLiteral("variable_id"), {id.toInt()}));
+    EXPECT_EQ(vars.value(u"uVarValue"), before);
+}
+
+TEST_F(EmbeddedGateTest, SeveralResultSetsComeBackTogether)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->SupportsMultiRecordset());
+    const char *const *packets = nullptr;
+    int32_t count = 0;
+    const char *err = nullptr;
+    ASSERT_TRUE(gate->ExecuteMulti("select 1 as a; select 2 as b, 3 as b; select 'три' as c", packets, count, err,
+                                   true))
+        << err;
+    ASSERT_EQ(count, 3);
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(QByteArray(packets[1])));
+    EXPECT_EQ(ds.field(1).name, QStringLiteral("b_1"));
+    ASSERT_TRUE(ds.loadPacket(QByteArray(packets[2])));
+    EXPECT_EQ(ds.value(0).toString(), QStringLiteral("три"));
+}

@@ -1,0 +1,90 @@
+#include "menumodel.h"
+#include "pagerules.h"
+#include "passwordchange.h"
+#include "qvextension.h"
+#include "sqlmask.h"
+
+#include <gtest/gtest.h>
+
+using qv::PasswordChange;
+
+TEST(PasswordChange, ChecksInOrder)
+{
+    struct Case {
+        const char *current, *fresh, *confirm, *message;
+    };
+    const Case cases[] = {
+        {"old", "12345", "12345", "Длина пароля 6 или более символов."},
+        // Trimmed before it is measured: five characters and a blank are too short.
+        {"old", "12345 ", "12345 ", "Длина пароля 6 или более символов."},
+        {"secret1", "secret1", "secret1", "Новый и старый должны различаться."},
+        {" secret1 ", "secret1", "secret1", "Новый и старый должны различаться."},
+        {"Secret1", "secret1", "secret2", "Новый пароль и подверждение не одинаковыю"},
+        // Case matters: a new password differing only in case is a change.
+        {"Secret1", "secret1", " secret1", ""},
+        {"", "новыйпароль", "новыйпароль", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PasswordChange::Check(QString::fromUtf8(c.current), QString::fromUtf8(c.fresh),
+                                        QString::fromUtf8(c.confirm)),
+                  QString::fromUtf8(c.message))
+            << c.current << " / " << c.fresh << " / " << c.confirm;
+}
+
+TEST(PasswordChange, StatementQuotesBothPasswords)
+{
+    EXPECT_EQ(PasswordChange::Statement(QStringLiteral(" o'ld "), QStringLiteral("ne''w123")),
+              QStringLiteral("sp_password 'o''ld', 'ne''''w123'"));
+}
+
+TEST(SqlMask, MasksEveryLiteralOfPasswordStatements)
+{
+    struct Case {
+        const char *sql, *shown;
+    };
+    const Case cases[] = {
+        {"sp_password 'o''ld', 'new123'", "sp_password '***', '***'"},
+        {"  EXEC sp_password 'a', 'b', 'user'", "  EXEC sp_password '***', '***', '***'"},
+        {"sp_password null, 'x''", "sp_password null, '***'"},
+        // Other statements are shown as sent.
+        {"select 'sp_password' from t", "select 'sp_password' from t"},
+        {"exec service..qvUVariable_save @variable_id=1, @ucode=2, @varValue = 'v'",
+         "exec service..qvUVariable_save @variable_id=1, @ucode=2, @varValue = 'v'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qv::maskSecrets(QString::fromUtf8(c.sql)), QString::fromUtf8(c.shown)) << c.sql;
+    // The statement the dialog builds is masked whatever the passwords hold.
+    const QString built = PasswordChange::Statement(QStringLiteral("a'b, 'c"), QStringLiteral("x', 'y'z"));
+    EXPECT_EQ(qv::maskSecrets(built), QStringLiteral("sp_password '***', '***'"));
+}
+
+TEST(MenuModel, EntriesInListOrderWithSeparators)
+{
+    TQvReports reports;
+    const char *flags[] = {"Y", "y", "N"};
+    for (int i = 0; i < 3; ++i) {
+        TQvExtention *e = reports.Add();
+        e->qvExtName = QStringLiteral("Отчет %1").arg(i);
+        e->qvExtHint = QStringLiteral("hint %1").arg(i);
+        e->addSpliter = QString::fromLatin1(flags[i]) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+    }
+    const QList<qv::MenuEntry> items = qv::menuEntries(reports);
+    ASSERT_EQ(items.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i].caption, QStringLiteral("Отчет %1").arg(i));
+        EXPECT_EQ(items[i].hint, QStringLiteral("hint %1").arg(i));
+        EXPECT_EQ(items[i].index, i);
+    }
+    EXPECT_TRUE(items[0].separatorAfter);
+    EXPECT_FALSE(items[1].separatorAfter);
+    EXPECT_FALSE(items[2].separatorAfter);
+}
+
+TEST(PageRules, MainPageStays)
+{
+    EXPECT_EQ(qv::PageRules::CloseError(0), QStringLiteral("Нельзя закрыть основную страницу"));
+    EXPECT_TRUE(qv::PageRules::CloseError(1).isEmpty());
+    EXPECT_EQ(qv::PageRules::CloseAllOrder(4), (QList<int>{3, 2, 1}));
+    EXPECT_TRUE(qv::PageRules::CloseAllOrder(1).isEmpty());
+    EXPECT_TRUE(qv::PageRules::CloseAllOrder(0).isEmpty());
+}

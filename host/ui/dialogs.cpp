@@ -1,0 +1,24 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+namespace qv {
+
+int QtDialogs::Exec(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+void QtDialogs::Error(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+void QtDialogs::Information(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+} // namespace qv

@@ -1,0 +1,329 @@
+// The connection's collation, LIKE and functions: what makes SQLite answer as
+// the server does where the client's statements notice the difference.
+
+#include "sqlserver_p.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <QDateTime>
+
+#include <cstring>
+
+namespace qv::sql {
+
+namespace {
+
+QString textArg(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+QVariant valueArg(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT: return QVariant(textArg(v));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: return QVariant();
+    }
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultVariant(sqlite3_context *ctx, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        sqlite3_result_null(ctx);
+    else if (v.typeId() == QMetaType::QString)
+        resultText(ctx, v.toString());
+    else if (v.typeId() == QMetaType::Double)
+        sqlite3_result_double(ctx, v.toDouble());
+    else if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    } else
+        sqlite3_result_int64(ctx, v.toLongLong());
+}
+
+bool isAscii(const void *p, int n)
+{
+    const auto *s = static_cast<const unsigned char *>(p);
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// Case-insensitive for Cyrillic as for Latin, as the server's Cyrillic CI
+// collation compares.
+int compareCi(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    if (isAscii(p1, n1) && isAscii(p2, n2)) {
+        const auto *a = static_cast<const unsigned char *>(p1);
+        const auto *b = static_cast<const unsigned char *>(p2);
+        const int n = std::min(n1, n2);
+        for (int i = 0; i < n; ++i) {
+            const int ca = tolower(a[i]), cb = tolower(b[i]);
+            if (ca != cb)
+                return ca - cb;
+        }
+        return n1 - n2;
+    }
+    const QString a = QString::fromUtf8(static_cast<const char *>(p1), n1);
+    const QString b = QString::fromUtf8(static_cast<const char *>(p2), n2);
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+// One element of a LIKE pattern at pat[pi] against the character c (both
+// case-folded): sets its length in the pattern and whether it matches.
+bool likeElement(const QString &pat, int pi, QChar c, QChar escape, int *length)
+{
+    const QChar p = pat[pi];
+    if (!escape.isNull() && p == escape && pi + 1 < pat.size()) {
+        *length = 2;
+        return c == pat[pi + 1];
+    }
+    *length = 1;
+    if (p == u'_')
+        return true;
+    if (p == u'[') {
+        const int close = int(pat.indexOf(u']', pi + 1));
+        if (close > pi + 1) {
+            *length = close - pi + 1;
+            int k = pi + 1;
+            const bool negate = pat[k] == u'^';
+            if (negate)
+                ++k;
+            bool found = false;
+            for (; k < close; ++k) {
+                if (k + 2 < close && pat[k + 1] == u'-') {
+                    found = found || (c >= pat[k] && c <= pat[k + 2]);
+                    k += 2;
+                } else {
+                    found = found || c == pat[k];
+                }
+            }
+            return found != negate;
+        }
+    }
+    return c == p;
+}
+
+// LIKE with % _ [set] [^set] and an optional escape character, letter case
+// ignored for every alphabet. Backtracks only to the last %, so no pattern
+// makes it slow.
+bool likeMatch(const QString &pattern, const QString &text, QChar escape)
+{
+    const QString pat = pattern.toCaseFolded();
+    const QString s = text.toCaseFolded();
+    if (!escape.isNull())
+        escape = escape.toCaseFolded();
+    const int m = int(pat.size()), n = int(s.size());
+    int pi = 0, si = 0, starP = -1, starS = 0;
+    while (si < n) {
+        int length = 1;
+        if (pi < m && pat[pi] == u'%') {
+            while (pi < m && pat[pi] == u'%')
+                ++pi;
+            starP = pi;
+            starS = si;
+        } else if (pi < m && likeElement(pat, pi, s[si], escape, &length)) {
+            pi += length;
+            ++si;
+        } else if (starP >= 0) {
+            pi = starP;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < m && pat[pi] == u'%')
+        ++pi;
+    return pi == m;
+}
+
+void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    // SQLite calls like(pattern, text[, escape]).
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QChar escape;
+    if (argc == 3) {
+        const QString e = textArg(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, likeMatch(textArg(argv[0]), textArg(argv[1]), escape) ? 1 : 0);
+}
+
+void upperFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textArg(argv[0]).toUpper());
+}
+
+void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textArg(argv[0]).toLower());
+}
+
+void isnullFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? argv[1] : argv[0]);
+}
+
+void getdateFunc(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, dateTimeText(QDateTime::currentDateTime()));
+}
+
+// The server's len() counts characters and ignores trailing blanks.
+void lenFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QString s = textArg(argv[0]);
+    int n = int(s.size());
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    sqlite3_result_int(ctx, n);
+}
+
+void datePartFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto dt = parseDateTime(textArg(argv[0]));
+    if (!dt)
+        return sqlite3_result_error(ctx, "Ошибка преобразования даты или времени из символьной строки.", -1);
+    const int part = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+    sqlite3_result_int(ctx, part == 0 ? dt->date().year() : part == 1 ? dt->date().month() : dt->date().day());
+}
+
+void suserFunc(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    auto *context = static_cast<ConnectionContext *>(sqlite3_user_data(ctx));
+    if (!context || context->login.isEmpty())
+        return sqlite3_result_null(ctx);
+    resultText(ctx, context->login);
+}
+
+// raiserror(message[, number]): aborts the statement with the message; the
+// session reports it with the number (50000 when none is given).
+void raiserrorFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const int number = argc > 1 ? sqlite3_value_int(argv[1]) : err::userError;
+    const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(number) + ':' + textArg(argv[0]).toUtf8();
+    sqlite3_result_error(ctx, text.constData(), int(text.size()));
+}
+
+// qv_convert(type, value[, style]): the server's convert().
+void convertFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto spec = parseTypeSpec(textArg(argv[0]));
+    if (!spec)
+        return sqlite3_result_error(ctx, "Неизвестный тип данных в convert.", -1);
+    const int style = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    const Converted c = convertValue(*spec, valueArg(argv[1]), style);
+    if (c.error) {
+        const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(c.error->nativeError) + ':'
+                                + c.error->message.toUtf8();
+        return sqlite3_result_error(ctx, text.constData(), int(text.size()));
+    }
+    resultVariant(ctx, c.value);
+}
+
+// Slow salted hashes: what the logins table holds in place of a password.
+void passwordHashFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QByteArray password = textArg(argv[0]).toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.constData(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return sqlite3_result_error(ctx, "Недостаточно памяти для хеширования пароля.", -1);
+    sqlite3_result_text(ctx, hash, -1, SQLITE_TRANSIENT);
+}
+
+void passwordVerifyFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 0);
+    const QByteArray hash(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    const QByteArray password = textArg(argv[1]).toUtf8();
+    sqlite3_result_int(ctx, crypto_pwhash_str_verify(hash.constData(), password.constData(), password.size()) == 0);
+}
+
+} // namespace
+
+sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error)
+{
+    if (sodium_init() < 0) {
+        if (error)
+            *error = QStringLiteral("Не удалось инициализировать библиотеку libsodium.");
+        return nullptr;
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation(db, "RU_CI", SQLITE_UTF8, nullptr, compareCi);
+    sqlite3_create_function(db, "like", 2, det, nullptr, likeFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, det, nullptr, likeFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "upper", 1, det, nullptr, upperFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "lower", 1, det, nullptr, lowerFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "isnull", 2, det, nullptr, isnullFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, getdateFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "len", 1, det, nullptr, lenFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "year", 1, det, reinterpret_cast<void *>(intptr_t(0)), datePartFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "month", 1, det, reinterpret_cast<void *>(intptr_t(1)), datePartFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "day", 1, det, reinterpret_cast<void *>(intptr_t(2)), datePartFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "suser_sname", 0, SQLITE_UTF8, context, suserFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "raiserror", 1, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "raiserror", 2, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_convert", 2, det, nullptr, convertFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_convert", 3, det, nullptr, convertFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_password_hash", 1, SQLITE_UTF8, nullptr, passwordHashFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_password_verify", 2, det, nullptr, passwordVerifyFunc, nullptr, nullptr);
+    return db;
+}
+
+bool execScript(sqlite3 *db, const QString &sql, QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv::sql

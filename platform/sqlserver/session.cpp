@@ -1,0 +1,1279 @@
+// Server configuration and client sessions: batches, procedure calls,
+// the T-SQL subset translated to SQLite, transactions and result sets.
+
+#include "sqlserver_p.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <climits>
+#include <set>
+
+namespace qv::sql {
+
+// ============================================================================
+// Server
+
+struct Server::CatalogEntry
+{
+    QString name;
+    QString file;
+    std::map<QString, ProcedureInfo> procedures; // key: lower-case name
+};
+
+Server::Server(QString serviceCatalog)
+    : m_serviceCatalog(std::move(serviceCatalog))
+{
+    // Every date read is turned into local time. Without TZ the C library
+    // checks /etc/localtime again at each conversion, which costs more than
+    // reading the row; naming the same zone file once changes no result.
+    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
+
+Server::~Server() = default;
+
+bool Server::addCatalog(const QString &name, const QString &file, const QString &procedureDir, QString *error)
+{
+    auto fail = [&](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!isIdentifier(name))
+        return fail(QStringLiteral("Недопустимое имя каталога \"%1\".").arg(name));
+    if (!catalogFile(name).isEmpty())
+        return fail(QStringLiteral("Каталог \"%1\" уже добавлен.").arg(name));
+    auto entry = std::make_unique<CatalogEntry>();
+    entry->name = name;
+    entry->file = file;
+    QString dirPath = procedureDir;
+    if (dirPath.isEmpty())
+        dirPath = QStringLiteral(":/qv/db/%1/procedures").arg(name);
+    const QDir dir(dirPath);
+    if (!procedureDir.isEmpty() && !dir.exists())
+        return fail(QStringLiteral("Папка процедур \"%1\" не найдена.").arg(procedureDir));
+    if (dir.exists()) {
+        const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        for (const QString &fileName : files) {
+            QFile f(dir.filePath(fileName));
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("Не удалось прочитать \"%1\".").arg(f.fileName()));
+            const QString procName = QFileInfo(fileName).completeBaseName();
+            if (!isIdentifier(procName))
+                return fail(QStringLiteral("Недопустимое имя процедуры \"%1\".").arg(fileName));
+            QString parseError;
+            auto proc = parseProcedure(name, procName, QString::fromUtf8(f.readAll()), &parseError);
+            if (!proc)
+                return fail(parseError);
+            entry->procedures[procName.toLower()] = std::move(*proc);
+        }
+    }
+    m_catalogs.push_back(std::move(entry));
+    return true;
+}
+
+QStringList Server::catalogs() const
+{
+    QStringList names;
+    for (const auto &c : m_catalogs)
+        names << c->name;
+    return names;
+}
+
+QString Server::catalogFile(const QString &name) const
+{
+    for (const auto &c : m_catalogs)
+        if (c->name.compare(name, Qt::CaseInsensitive) == 0)
+            return c->file;
+    return {};
+}
+
+const ProcedureInfo *Server::procedure(const QString &catalog, const QString &name) const
+{
+    for (const auto &c : m_catalogs) {
+        if (c->name.compare(catalog, Qt::CaseInsensitive) != 0)
+            continue;
+        auto it = c->procedures.find(name.toLower());
+        return it == c->procedures.end() ? nullptr : &it->second;
+    }
+    return nullptr;
+}
+
+// ============================================================================
+// Session
+
+namespace {
+
+using Tokens = std::vector<Token>;
+
+struct Range
+{
+    int begin = 0; // token indices, end exclusive
+    int end = 0;
+};
+
+const char *const statementStarts[] = {
+    "select", "insert", "update", "delete", "exec", "execute", "begin", "commit", "rollback", "use",
+    // statements this server refuses, listed so that a batch splits before them
+    "create", "drop", "alter", "truncate", "declare", "set", "if", "while", "grant", "revoke", "deny", "print",
+    "waitfor", "shutdown", "kill", "dbcc", "backup", "restore", "bulk", "merge", "return", "goto", "fetch",
+    "deallocate", "raiserror", "attach", "detach", "pragma", "vacuum", "reindex"};
+
+bool startsStatement(const Token &t)
+{
+    for (const char *w : statementStarts)
+        if (t.is(w))
+            return true;
+    return false;
+}
+
+Diag syntaxNear(const QString &what)
+{
+    return makeDiag(err::syntax, QStringLiteral("Неправильный синтаксис около конструкции \"%1\".").arg(what));
+}
+
+QString tokenText(const Token &t)
+{
+    switch (t.kind) {
+    case Tok::String: return QStringLiteral("'%1'").arg(t.text);
+    case Tok::Variable: return u'@' + t.text;
+    case Tok::SysVariable: return QStringLiteral("@@") + t.text;
+    case Tok::Param: return u':' + t.text;
+    case Tok::QuotedName: return QStringLiteral("[%1]").arg(t.text);
+    case Tok::End: return QString();
+    default: return t.text;
+    }
+}
+
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QLatin1String("\"\""));
+    return u'"' + q + u'"';
+}
+
+// Splits a batch into statements: at ";" and at a keyword that starts a new
+// statement at the outer level.
+std::vector<Range> splitBatch(const Tokens &toks)
+{
+    std::vector<Range> out;
+    int depth = 0;
+    int start = 0;
+    bool insertWaitsForSelect = false;
+    auto close = [&](int at) {
+        if (at > start)
+            out.push_back(Range{start, at});
+        start = at;
+    };
+    for (int i = 0; i < int(toks.size()); ++i) {
+        const Token &t = toks[i];
+        if (t.kind == Tok::End) {
+            close(i);
+            break;
+        }
+        if (t.op("(")) {
+            ++depth;
+            continue;
+        }
+        if (t.op(")")) {
+            --depth;
+            continue;
+        }
+        if (depth != 0)
+            continue;
+        if (t.op(";")) {
+            close(i);
+            start = i + 1;
+            continue;
+        }
+        if (i == start) {
+            insertWaitsForSelect = t.is("insert");
+            continue;
+        }
+        if (t.is("values"))
+            insertWaitsForSelect = false;
+        if (!startsStatement(t))
+            continue;
+        const Token &prev = toks[i - 1];
+        if (t.is("select")
+            && (prev.is("union") || prev.is("all") || prev.is("except") || prev.is("intersect")
+                || insertWaitsForSelect)) {
+            insertWaitsForSelect = false;
+            continue;
+        }
+        if (t.is("set") && toks[start].is("update"))
+            continue;
+        close(i);
+        insertWaitsForSelect = t.is("insert");
+    }
+    return out;
+}
+
+QVariant nullOf(ValueKind kind)
+{
+    switch (kind) {
+    case ValueKind::Int: return QVariant(QMetaType::fromType<int>());
+    case ValueKind::BigInt: return QVariant(QMetaType::fromType<qlonglong>());
+    case ValueKind::Bool: return QVariant(QMetaType::fromType<bool>());
+    case ValueKind::Double: return QVariant(QMetaType::fromType<double>());
+    case ValueKind::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
+    case ValueKind::Text: return QVariant(QMetaType::fromType<QString>());
+    case ValueKind::Binary: return QVariant(QMetaType::fromType<QByteArray>());
+    }
+    return {};
+}
+
+QVariant rawValue(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, i)));
+    }
+    default: return QVariant();
+    }
+}
+
+// "yyyy-MM-dd hh:mm:ss", the stored form, read without the general parser.
+std::optional<QDateTime> storedDateTime(const char *p, int n)
+{
+    if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
+        return std::nullopt;
+    auto num = [p](int at, int len) {
+        int v = 0;
+        for (int k = at; k < at + len; ++k) {
+            if (p[k] < '0' || p[k] > '9')
+                return -1;
+            v = v * 10 + (p[k] - '0');
+        }
+        return v;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+QVariant typedValue(const QVariant &raw, ValueKind kind)
+{
+    if (raw.isNull() || !raw.isValid())
+        return nullOf(kind);
+    switch (kind) {
+    case ValueKind::Int: return QVariant(raw.toInt());
+    case ValueKind::BigInt: return QVariant(raw.toLongLong());
+    case ValueKind::Bool: return QVariant(raw.toLongLong() != 0);
+    case ValueKind::Double: return QVariant(raw.toDouble());
+    case ValueKind::DateTime: {
+        if (raw.typeId() == QMetaType::QString) {
+            if (auto parsed = parseDateTime(raw.toString()))
+                return QVariant(*parsed);
+        }
+        return nullOf(kind);
+    }
+    case ValueKind::Text:
+        return raw.typeId() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(raw.toByteArray()))
+                                                      : QVariant(raw.toString());
+    case ValueKind::Binary:
+        return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString().toUtf8());
+    }
+    return raw;
+}
+
+// A column value read straight into the column's type, for the common cases.
+QVariant columnValue(sqlite3_stmt *st, int i, ValueKind kind)
+{
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return nullOf(kind);
+    switch (kind) {
+    case ValueKind::Int:
+        if (type == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_int(st, i));
+        break;
+    case ValueKind::BigInt:
+        if (type == SQLITE_INTEGER)
+            return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        break;
+    case ValueKind::Double:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, i));
+        break;
+    case ValueKind::Text:
+        if (type == SQLITE_TEXT)
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                              sqlite3_column_bytes(st, i)));
+        break;
+    case ValueKind::DateTime:
+        if (type == SQLITE_TEXT)
+            if (auto dt = storedDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                         sqlite3_column_bytes(st, i)))
+                return QVariant(*dt);
+        break;
+    default: break;
+    }
+    return typedValue(rawValue(st, i), kind);
+}
+
+void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(st, index, v.toDouble()); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool: sqlite3_bind_int64(st, index, v.toLongLong()); break;
+    case QMetaType::QDateTime: {
+        const QByteArray u = dateTimeText(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray u = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// The server's answer to an SQLite failure.
+Diag sqliteDiag(sqlite3 *db, int rc)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    const QString marker = QString::fromUtf8(raiserrorMarker);
+    if (message.startsWith(marker)) {
+        const QString rest = message.mid(marker.size());
+        const int colon = int(rest.indexOf(u':'));
+        const int number = rest.left(colon).toInt();
+        const QString state = number == err::dateConversion ? QStringLiteral("22007")
+                              : number == err::conversion   ? QStringLiteral("22018")
+                                                            : QStringLiteral("42000");
+        return makeDiag(number, rest.mid(colon + 1), state);
+    }
+    const int ext = sqlite3_extended_errcode(db);
+    switch (ext) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return makeDiag(err::uniqueKey, QStringLiteral("Нарушение ограничения уникальности: %1").arg(message),
+                        QStringLiteral("23000"));
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return makeDiag(err::notNull, QStringLiteral("Не удается вставить значение NULL: %1").arg(message),
+                        QStringLiteral("23000"));
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return makeDiag(err::foreignKey, QStringLiteral("Конфликт с ограничением внешнего ключа: %1").arg(message),
+                        QStringLiteral("23000"));
+    default: break;
+    }
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        return makeDiag(err::foreignKey, QStringLiteral("Нарушение ограничения: %1").arg(message),
+                        QStringLiteral("23000"));
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return makeDiag(err::busy, QStringLiteral("Превышено время ожидания запроса на блокировку."),
+                        QStringLiteral("HYT00"));
+    static const QRegularExpression noTable(QStringLiteral("^no such table: (.*)$"));
+    static const QRegularExpression noColumn(QStringLiteral("^no such column: (.*)$"));
+    static const QRegularExpression noFunction(QStringLiteral("^no such function: (.*)$"));
+    if (auto m = noTable.match(message); m.hasMatch())
+        return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(m.captured(1)),
+                        QStringLiteral("42S02"));
+    if (auto m = noColumn.match(message); m.hasMatch())
+        return makeDiag(err::invalidColumn, QStringLiteral("Недопустимое имя столбца \"%1\".").arg(m.captured(1)),
+                        QStringLiteral("42S22"));
+    if (auto m = noFunction.match(message); m.hasMatch())
+        return makeDiag(195, QStringLiteral("\"%1\" не является распознаваемым именем встроенной функции.")
+                                 .arg(m.captured(1)));
+    if (message.contains(QLatin1String("syntax error")))
+        return makeDiag(err::syntax, QStringLiteral("Неправильный синтаксис: %1").arg(message));
+    return makeDiag(0, message, QStringLiteral("HY000"));
+}
+
+// The client writes every date literal as "yyyymmdd hh:nn"; compared with a
+// stored date it must read as one, as the server converts it.
+QString clientDateAsStored(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\d{8} \d{2}:\d{2}$)"));
+    if (text.size() != 14 || !form.match(text).hasMatch())
+        return text;
+    const auto dt = parseDateTime(text);
+    return dt ? dateTimeText(*dt) : text;
+}
+
+struct Stmt
+{
+    sqlite3_stmt *st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+struct Session::Private
+{
+    const Server &server;
+    sqlite3 *db = nullptr;
+    ConnectionContext context;
+    QString current;
+    int trancount = 0;
+    QString text; // the batch being run, for messages
+
+    explicit Private(const Server &s)
+        : server(s)
+    {
+    }
+
+    void close()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+        context.login.clear();
+        trancount = 0;
+    }
+
+    bool exec(const char *sql, Diag *error)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = sqliteDiag(db, sqlite3_errcode(db));
+            return false;
+        }
+        return true;
+    }
+
+    // After a failure SQLite may have ended the whole transaction (disk full,
+    // I/O error); the count follows, as the server dooms the transaction then.
+    void afterFailure()
+    {
+        if (trancount > 0 && sqlite3_get_autocommit(db))
+            trancount = 0;
+    }
+
+    QString statementText(const Tokens &toks, Range r) const
+    {
+        const int from = toks[r.begin].pos;
+        const int to = r.end < int(toks.size()) ? toks[r.end].pos : int(text.size());
+        return text.mid(from, to - from).trimmed();
+    }
+
+    bool runStatement(const Tokens &toks, Range r, bool firstInBatch, bool allowParams, const QStringList &names,
+                      const QVariantList &values, Outcome &out);
+    bool runTransaction(const Tokens &toks, Range r, Outcome &out);
+    bool runUse(const Tokens &toks, Range r, Outcome &out);
+    bool runExec(const Tokens &toks, int begin, int end, Outcome &out);
+    bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
+    bool runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names, const QVariantList &values,
+                  Outcome &out);
+    bool collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error);
+    std::optional<Diag> qualifyTable(const std::vector<QString> &parts, QString *sql) const;
+};
+
+Session::Session(const Server &server)
+    : d(std::make_unique<Private>(server))
+{
+}
+
+Session::~Session()
+{
+    d->close();
+}
+
+bool Session::isLoggedIn() const
+{
+    return d->db != nullptr;
+}
+
+QString Session::loginName() const
+{
+    return d->context.login;
+}
+
+QString Session::currentCatalog() const
+{
+    return d->current;
+}
+
+int Session::trancount() const
+{
+    return d->trancount;
+}
+
+void Session::logout()
+{
+    d->close();
+}
+
+Outcome Session::login(const QString &user, const QString &password)
+{
+    d->close();
+    const QString failed = QStringLiteral("Ошибка входа пользователя \"%1\".").arg(user);
+    QString error;
+    d->db = openConnection(QStringLiteral(":memory:"), &d->context, &error);
+    if (!d->db)
+        return Outcome::failure(QStringLiteral("08001"), 0, error);
+    for (const QString &name : d->server.catalogs()) {
+        const QString file = d->server.catalogFile(name);
+        if (!QFileInfo::exists(file)) {
+            d->close();
+            return Outcome::failure(QStringLiteral("42000"), 4060,
+                                    QStringLiteral("Не удается открыть базу данных \"%1\": нет файла %2.")
+                                        .arg(name, file));
+        }
+        Stmt attach;
+        const QByteArray sql = QStringLiteral("attach database ?1 as %1").arg(quoteName(name)).toUtf8();
+        sqlite3_prepare_v2(d->db, sql.constData(), -1, &attach.st, nullptr);
+        bindValue(attach.st, 1, file);
+        Diag diag;
+        if (sqlite3_step(attach.st) != SQLITE_DONE
+            || !d->exec(QStringLiteral("pragma %1.journal_mode = wal").arg(quoteName(name)).toUtf8().constData(),
+                        &diag)) {
+            diag = sqliteDiag(d->db, sqlite3_errcode(d->db));
+            d->close();
+            return Outcome::failure(QStringLiteral("42000"), 4060,
+                                    QStringLiteral("Не удается открыть базу данных \"%1\": %2").arg(name, diag.message));
+        }
+    }
+    d->exec("pragma foreign_keys = on", nullptr);
+    sqlite3_busy_timeout(d->db, d->server.lockTimeout());
+    const QString service = d->server.serviceCatalog();
+    Stmt check;
+    const QByteArray sql = QStringLiteral("select login_name, pwd_hash from %1.qvLogins where login_name = ?1 collate RU_CI")
+                               .arg(quoteName(service))
+                               .toUtf8();
+    if (sqlite3_prepare_v2(d->db, sql.constData(), -1, &check.st, nullptr) != SQLITE_OK) {
+        d->close();
+        return Outcome::failure(QStringLiteral("28000"), err::loginFailed, failed);
+    }
+    bindValue(check.st, 1, user);
+    bool ok = false;
+    QString canonical;
+    if (sqlite3_step(check.st) == SQLITE_ROW) {
+        canonical = rawValue(check.st, 0).toString();
+        const auto *hash = reinterpret_cast<const char *>(sqlite3_column_text(check.st, 1));
+        const QByteArray pw = password.toUtf8();
+        ok = hash && crypto_pwhash_str_verify(hash, pw.constData(), pw.size()) == 0;
+    }
+    if (!ok) {
+        d->close();
+        return Outcome::failure(QStringLiteral("28000"), err::loginFailed, failed);
+    }
+    d->context.login = canonical;
+    d->current = service;
+    return Outcome{};
+}
+
+Outcome Session::execute(const QString &text)
+{
+    return executeParams(text, {}, {});
+}
+
+Outcome Session::executeParams(const QString &text, const QStringList &names, const QVariantList &values)
+{
+    if (!d->db)
+        return Outcome::failure(QStringLiteral("08003"), 0, QStringLiteral("Соединение с сервером не установлено."));
+    const bool withParams = !names.isEmpty();
+    if (names.size() != values.size())
+        return Outcome::failure(QStringLiteral("07002"), 0, QStringLiteral("Неверное количество параметров"));
+    d->text = text;
+    LexResult lex = tokenize(text);
+    if (lex.error) {
+        Outcome out;
+        out.ok = false;
+        out.errors.push_back(*lex.error);
+        return out;
+    }
+    const std::vector<Range> statements = splitBatch(lex.tokens);
+    Outcome out;
+    if (withParams && statements.size() != 1)
+        return Outcome::failure(QStringLiteral("42000"), err::syntax,
+                                QStringLiteral("Запрос с параметрами должен состоять из одной инструкции."));
+    for (size_t i = 0; i < statements.size(); ++i) {
+        if (!d->runStatement(lex.tokens, statements[i], i == 0, withParams, names, values, out)) {
+            out.ok = false;
+            d->afterFailure();
+            break;
+        }
+    }
+    return out;
+}
+
+bool Session::Private::runStatement(const Tokens &toks, Range r, bool firstInBatch, bool allowParams,
+                                    const QStringList &names, const QVariantList &values, Outcome &out)
+{
+    const Token &first = toks[r.begin];
+    auto refuse = [&]() {
+        out.errors.push_back(makeDiag(err::keywordSyntax,
+                                      QStringLiteral("Инструкция не поддерживается встроенным сервером: %1")
+                                          .arg(statementText(toks, r).left(200))));
+        return false;
+    };
+    if (first.is("begin") || first.is("commit") || first.is("rollback"))
+        return runTransaction(toks, r, out);
+    if (first.is("use"))
+        return runUse(toks, r, out);
+    if (first.is("exec") || first.is("execute"))
+        return runExec(toks, r.begin + 1, r.end, out);
+    if (first.is("select") || first.is("insert") || first.is("update") || first.is("delete"))
+        return runPlain(toks, r, allowParams, names, values, out);
+    if (startsStatement(first))
+        return refuse();
+    // A procedure named at the start of a batch runs without "exec".
+    if (firstInBatch && (first.kind == Tok::Word || first.kind == Tok::QuotedName))
+        return runExec(toks, r.begin, r.end, out);
+    if (first.kind == Tok::Word)
+        return refuse();
+    out.errors.push_back(syntaxNear(tokenText(first)));
+    return false;
+}
+
+bool Session::Private::runTransaction(const Tokens &toks, Range r, Outcome &out)
+{
+    const Token &first = toks[r.begin];
+    int i = r.begin + 1;
+    const bool tranWord = i < r.end && (toks[i].is("tran") || toks[i].is("transaction") || toks[i].is("work"));
+    if (tranWord)
+        ++i;
+    if (first.is("begin") && !tranWord) {
+        out.errors.push_back(makeDiag(err::keywordSyntax,
+                                      QStringLiteral("Инструкция не поддерживается встроенным сервером: %1")
+                                          .arg(statementText(toks, r).left(200))));
+        return false;
+    }
+    // A transaction name may follow; it changes nothing here.
+    if (i < r.end && (toks[i].kind == Tok::Word || toks[i].kind == Tok::QuotedName))
+        ++i;
+    if (i != r.end) {
+        out.errors.push_back(syntaxNear(tokenText(toks[i])));
+        return false;
+    }
+    Diag diag;
+    if (first.is("begin")) {
+        // Write intent up front: a second client waits or fails here, never
+        // half-way through the caller's saves.
+        if (trancount == 0 && !exec("begin immediate", &diag)) {
+            out.errors.push_back(diag);
+            return false;
+        }
+        ++trancount;
+        return true;
+    }
+    if (trancount == 0) {
+        out.errors.push_back(first.is("commit")
+                                 ? makeDiag(err::commitNoBegin,
+                                            QStringLiteral("Для запроса COMMIT TRANSACTION нет соответствующего "
+                                                           "BEGIN TRANSACTION."),
+                                            QStringLiteral("25000"))
+                                 : makeDiag(err::rollbackNoBegin,
+                                            QStringLiteral("Для запроса ROLLBACK TRANSACTION нет соответствующего "
+                                                           "BEGIN TRANSACTION."),
+                                            QStringLiteral("25000")));
+        return false;
+    }
+    if (first.is("commit")) {
+        if (trancount == 1 && !exec("commit", &diag)) {
+            out.errors.push_back(diag);
+            return false;
+        }
+        --trancount;
+        return true;
+    }
+    // Rollback undoes everything since the outermost "begin tran".
+    trancount = 0;
+    if (!sqlite3_get_autocommit(db) && !exec("rollback", &diag)) {
+        out.errors.push_back(diag);
+        return false;
+    }
+    return true;
+}
+
+bool Session::Private::runUse(const Tokens &toks, Range r, Outcome &out)
+{
+    if (r.end - r.begin != 2 || (toks[r.begin + 1].kind != Tok::Word && toks[r.begin + 1].kind != Tok::QuotedName)) {
+        out.errors.push_back(syntaxNear(statementText(toks, r)));
+        return false;
+    }
+    const QString name = toks[r.begin + 1].text;
+    for (const QString &c : server.catalogs())
+        if (c.compare(name, Qt::CaseInsensitive) == 0) {
+            current = c;
+            return true;
+        }
+    out.errors.push_back(makeDiag(err::noDatabase,
+                                  QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.")
+                                      .arg(name)));
+    return false;
+}
+
+// name ( "." name? )*: "a..b" has an empty middle part.
+static int parseDotted(const Tokens &toks, int i, int end, std::vector<QString> *parts)
+{
+    auto isName = [&](int k) {
+        return k < end && (toks[k].kind == Tok::Word || toks[k].kind == Tok::QuotedName);
+    };
+    if (!isName(i))
+        return -1;
+    parts->push_back(toks[i++].text);
+    while (i < end && toks[i].op(".")) {
+        ++i;
+        if (isName(i))
+            parts->push_back(toks[i++].text);
+        else if (i < end && toks[i].op("."))
+            parts->push_back(QString());
+        else
+            return -1;
+    }
+    return i;
+}
+
+bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
+{
+    std::vector<QString> parts;
+    const int next = parseDotted(toks, i, end, &parts);
+    if (next < 0 || parts.size() > 3 || parts.back().isEmpty()) {
+        out.errors.push_back(syntaxNear(tokenText(toks[std::min(i, end)])));
+        return false;
+    }
+    QString written;
+    for (size_t k = 0; k < parts.size(); ++k)
+        written += (k ? QStringLiteral(".") : QString()) + parts[k];
+    QString catalog = current;
+    if (parts.size() == 3) {
+        catalog = parts[0];
+        if (server.catalogFile(catalog).isEmpty()) {
+            out.errors.push_back(makeDiag(
+                err::noDatabase,
+                QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(catalog)));
+            return false;
+        }
+    }
+    const QString name = parts.back();
+    const ProcedureInfo *proc = server.procedure(catalog, name);
+    // System procedures are found from any catalog, as the server finds them in master.
+    if (!proc && parts.size() == 1 && name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
+        proc = server.procedure(server.serviceCatalog(), name);
+    if (!proc) {
+        out.errors.push_back(
+            makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written)));
+        return false;
+    }
+    std::vector<QVariant> args(proc->params.size());
+    std::vector<bool> given(proc->params.size(), false);
+    int positional = 0;
+    bool namedSeen = false;
+    i = next;
+    while (i < end) {
+        int paramIndex = -1;
+        if (toks[i].kind == Tok::Variable && i + 1 < end && toks[i + 1].op("=")) {
+            namedSeen = true;
+            const QString pname = toks[i].text;
+            for (size_t k = 0; k < proc->params.size(); ++k)
+                if (proc->params[k].name.compare(pname, Qt::CaseInsensitive) == 0)
+                    paramIndex = int(k);
+            if (paramIndex < 0) {
+                out.errors.push_back(makeDiag(
+                    err::notAParameter,
+                    QStringLiteral("\"@%1\" не является параметром для процедуры \"%2\".").arg(pname, proc->name)));
+                return false;
+            }
+            i += 2;
+        } else {
+            if (namedSeen) {
+                out.errors.push_back(makeDiag(
+                    err::namedThenPositional,
+                    QStringLiteral("Параметр номер %1 и последующие параметры должны передаваться в виде "
+                                   "\"@имя = значение\".")
+                        .arg(positional + 1)));
+                return false;
+            }
+            if (positional >= int(proc->params.size())) {
+                out.errors.push_back(makeDiag(
+                    err::tooManyArgs,
+                    QStringLiteral("Для процедуры или функции \"%1\" задано слишком много аргументов.").arg(proc->name)));
+                return false;
+            }
+            paramIndex = positional++;
+        }
+        if (given[paramIndex]) {
+            out.errors.push_back(makeDiag(
+                err::paramTwice,
+                QStringLiteral("Параметр \"@%1\" задан несколько раз.").arg(proc->params[paramIndex].name)));
+            return false;
+        }
+        given[paramIndex] = true;
+        // The argument: one literal, an optional sign before a number.
+        if (i >= end) {
+            out.errors.push_back(syntaxNear(QStringLiteral("=")));
+            return false;
+        }
+        QVariant value;
+        const Token &v = toks[i];
+        bool negative = false;
+        int k = i;
+        if ((v.op("-") || v.op("+")) && k + 1 < end && toks[k + 1].kind == Tok::Number) {
+            negative = v.op("-");
+            ++k;
+        }
+        const Token &lit = toks[k];
+        switch (lit.kind) {
+        case Tok::Number: {
+            const QString digits = (negative ? QStringLiteral("-") : QString()) + lit.text;
+            bool isInt = false;
+            const qlonglong n = digits.toLongLong(&isInt);
+            value = isInt ? QVariant(n) : QVariant(digits.toDouble());
+            break;
+        }
+        case Tok::String: value = lit.text; break;
+        case Tok::Hex: value = lit.bytes; break;
+        case Tok::Word:
+            if (lit.is("null") || lit.is("default"))
+                value = QVariant();
+            else
+                value = lit.text; // the server takes a bare word for a string
+            break;
+        case Tok::Variable:
+            out.errors.push_back(makeDiag(err::undeclaredVar,
+                                          QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(lit.text)));
+            return false;
+        default: out.errors.push_back(syntaxNear(tokenText(lit))); return false;
+        }
+        i = k + 1;
+        const Converted c = convertValue(proc->params[paramIndex].type, value);
+        if (c.error) {
+            out.errors.push_back(*c.error);
+            return false;
+        }
+        args[paramIndex] = c.value;
+        if (i < end) {
+            if (!toks[i].op(",")) {
+                out.errors.push_back(syntaxNear(tokenText(toks[i])));
+                return false;
+            }
+            ++i;
+            if (i >= end) {
+                out.errors.push_back(syntaxNear(QStringLiteral(",")));
+                return false;
+            }
+        }
+    }
+    return runProcedure(*proc, args, out);
+}
+
+bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
+{
+    static const QRegularExpression check(QStringLiteral(R"(^\s*select\s+raiserror\s*\()"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    Diag diag;
+    // A failed call leaves none of its own writes behind.
+    if (!exec("savepoint qv_call", &diag)) {
+        out.errors.push_back(diag);
+        return false;
+    }
+    const QByteArray body = proc.body.toUtf8();
+    const char *tail = body.constData();
+    size_t set = 0;
+    bool ok = true;
+    while (ok && tail && *tail) {
+        Stmt st;
+        const char *rest = nullptr;
+        if (sqlite3_prepare_v2(db, tail, -1, &st.st, &rest) != SQLITE_OK) {
+            diag = sqliteDiag(db, sqlite3_errcode(db));
+            diag.message = QStringLiteral("%1 (процедура %2)").arg(diag.message, proc.name);
+            ok = false;
+            break;
+        }
+        tail = rest;
+        if (!st.st)
+            continue; // comments or blanks
+        for (int p = 1; p <= sqlite3_bind_parameter_count(st.st); ++p) {
+            const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st.st, p)).mid(1);
+            bool found = false;
+            for (size_t k = 0; k < proc.params.size(); ++k)
+                if (proc.params[k].name.compare(pname, Qt::CaseInsensitive) == 0) {
+                    bindValue(st.st, p, args[k]);
+                    found = true;
+                }
+            if (!found) {
+                diag = makeDiag(err::undeclaredVar, QStringLiteral("Необходимо объявить скалярную переменную "
+                                                                   "\"@%1\" (процедура %2).")
+                                                        .arg(pname, proc.name));
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            break;
+        const bool isCheck = check.match(QString::fromUtf8(sqlite3_sql(st.st))).hasMatch();
+        if (sqlite3_column_count(st.st) > 0 && !isCheck) {
+            const std::vector<Column> *declared = set < proc.resultSets.size() ? &proc.resultSets[set] : nullptr;
+            ++set;
+            ok = collect(st.st, declared, out, &diag);
+        } else {
+            int rc;
+            while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) {
+                diag = sqliteDiag(db, rc);
+                ok = false;
+            } else if (!isCheck && sqlite3_stmt_readonly(st.st) == 0) {
+                out.rowsAffected += sqlite3_changes(db);
+            }
+        }
+    }
+    if (!ok) {
+        out.errors.push_back(diag);
+        if (!sqlite3_get_autocommit(db))
+            exec("rollback to qv_call; release qv_call", nullptr);
+        return false;
+    }
+    if (!exec("release qv_call", &diag)) {
+        out.errors.push_back(diag);
+        return false;
+    }
+    return true;
+}
+
+bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error)
+{
+    const int n = sqlite3_column_count(st);
+    ResultSet rs;
+    rs.columns.resize(n);
+    std::vector<bool> inferred(n, false);
+    const bool useDeclared = declared && int(declared->size()) == n;
+    for (int i = 0; i < n; ++i) {
+        Column &c = rs.columns[i];
+        if (useDeclared) {
+            c = (*declared)[i];
+        } else if (const char *decl = sqlite3_column_decltype(st, i); decl && parseTypeSpec(QString::fromUtf8(decl))) {
+            c = columnFor(QString(), *parseTypeSpec(QString::fromUtf8(decl)));
+            const char *dbName = sqlite3_column_database_name(st, i);
+            const char *table = sqlite3_column_table_name(st, i);
+            const char *origin = sqlite3_column_origin_name(st, i);
+            int notNull = 0, primary = 0, autoinc = 0;
+            if (dbName && table && origin
+                && sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull, &primary,
+                                                 &autoinc)
+                       == SQLITE_OK) {
+                c.identity = autoinc != 0;
+                c.nullable = !notNull && !primary;
+            }
+        } else {
+            inferred[i] = true;
+        }
+        c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+    }
+    // Typed columns are read straight into their type; computed ones are typed
+    // once every row is in.
+    std::vector<ValueKind> kinds(n);
+    for (int i = 0; i < n; ++i)
+        kinds[i] = kindOf(rs.columns[i].typeName);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = inferred[i] ? rawValue(st, i) : columnValue(st, i, kinds[i]);
+        rs.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqliteDiag(db, rc);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!inferred[i])
+            continue;
+        // A computed column: its type from the values it holds.
+        TypeSpec type{QStringLiteral("int"), 10, 10, 0};
+        int maxLen = 1;
+        for (const auto &row : rs.rows) {
+            const QVariant &v = row[i];
+            if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::QString) {
+                type = TypeSpec{QStringLiteral("nvarchar"), 0, 0, 0};
+                maxLen = std::max(maxLen, int(v.toString().size()));
+            } else if (v.typeId() == QMetaType::QByteArray && type.name != QLatin1String("nvarchar")) {
+                type = TypeSpec{QStringLiteral("image"), 2147483647, 0, 0};
+            } else if (v.typeId() == QMetaType::Double && type.name != QLatin1String("nvarchar")
+                       && type.name != QLatin1String("image")) {
+                type = TypeSpec{QStringLiteral("float"), 15, 15, 0};
+            } else if (type.name == QLatin1String("int") && (v.toLongLong() > INT_MAX || v.toLongLong() < INT_MIN)) {
+                type = TypeSpec{QStringLiteral("bigint"), 19, 19, 0};
+            }
+        }
+        if (type.name == QLatin1String("nvarchar"))
+            type.size = maxLen;
+        const QString name = rs.columns[i].name;
+        rs.columns[i] = columnFor(name, type);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!inferred[i])
+            continue;
+        const ValueKind kind = kindOf(rs.columns[i].typeName);
+        for (auto &row : rs.rows)
+            row[i] = typedValue(row[i], kind);
+    }
+    out.sets.push_back(std::move(rs));
+    return true;
+}
+
+std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &parts, QString *sql) const
+{
+    QString catalog = current;
+    if (parts.size() == 3)
+        catalog = parts[0];
+    // The password hashes are read by the log-in and by procedures only.
+    if (parts.back().compare(QLatin1String("qvLogins"), Qt::CaseInsensitive) == 0)
+        return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(parts.back()));
+    if (parts.size() > 3 || parts.back().isEmpty())
+        return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(parts.back()),
+                        QStringLiteral("42S02"));
+    for (const QString &c : server.catalogs())
+        if (c.compare(catalog, Qt::CaseInsensitive) == 0) {
+            *sql += quoteName(c) + u'.' + quoteName(parts.back());
+            return std::nullopt;
+        }
+    return makeDiag(err::noDatabase,
+                    QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(catalog));
+}
+
+bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names,
+                                const QVariantList &values, Outcome &out)
+{
+    QString sql;
+    std::vector<QVariant> binds;
+    auto fail = [&](const Diag &diag) {
+        out.errors.push_back(diag);
+        return false;
+    };
+    auto bind = [&](const QVariant &v) {
+        binds.push_back(v);
+        // Named so that they never meet the caller's ":name" markers.
+        return QStringLiteral("@qv_lit_") + QString::number(binds.size());
+    };
+    // "select name = expression" is the server's way to name a column.
+    struct SelectList
+    {
+        int depth;
+        QString alias;
+        bool atItemStart;
+    };
+    std::vector<SelectList> lists;
+    static const char *const listEnds[] = {"from", "where", "into", "union", "order", "group", "having",
+                                           "except", "intersect"};
+    static const char *const fromEnds[] = {"where", "group", "order", "having", "on", "union", "set",
+                                           "values", "select", "inner", "left", "right", "full", "cross",
+                                           "outer", "except", "intersect", "limit"};
+    int depth = 0;
+    bool expectTable = false;
+    int fromDepth = -1;
+    std::set<QString> usedParams;
+    for (int i = r.begin; i < r.end; ++i) {
+        const Token &t = toks[i];
+        // Close a select item that ends here.
+        if (!lists.empty() && lists.back().depth == depth) {
+            bool ends = t.op(",") || t.op(")");
+            for (const char *w : listEnds)
+                ends = ends || t.is(w);
+            if (ends) {
+                if (!lists.back().alias.isEmpty())
+                    sql += QStringLiteral(" as ") + lists.back().alias;
+                lists.back().alias.clear();
+                if (t.op(","))
+                    lists.back().atItemStart = true;
+                else
+                    lists.pop_back();
+            }
+        }
+        if (!lists.empty() && lists.back().depth == depth && lists.back().atItemStart && !t.op(",")) {
+            lists.back().atItemStart = false;
+            if ((t.kind == Tok::Word || t.kind == Tok::QuotedName) && i + 1 < r.end && toks[i + 1].op("=")
+                && !t.is("distinct")) {
+                lists.back().alias = quoteName(t.text);
+                ++i; // skip the name and "="
+                continue;
+            }
+        }
+        if (t.op("(")) {
+            ++depth;
+            sql += QStringLiteral(" (");
+            continue;
+        }
+        if (t.op(")")) {
+            --depth;
+            if (depth < fromDepth)
+                fromDepth = -1;
+            sql += QStringLiteral(" )");
+            continue;
+        }
+        if (expectTable && (t.kind == Tok::Word || t.kind == Tok::QuotedName)) {
+            std::vector<QString> parts;
+            const int next = parseDotted(toks, i, r.end, &parts);
+            if (next < 0)
+                return fail(syntaxNear(tokenText(t)));
+            sql += u' ';
+            if (auto diag = qualifyTable(parts, &sql))
+                return fail(*diag);
+            expectTable = false;
+            i = next - 1;
+            continue;
+        }
+        expectTable = false;
+        switch (t.kind) {
+        case Tok::Word: {
+            if (t.is("select")) {
+                lists.push_back(SelectList{depth, QString(), true});
+                fromDepth = fromDepth == depth ? -1 : fromDepth;
+                sql += QStringLiteral(" select");
+                if (i + 1 < r.end && (toks[i + 1].is("distinct") || toks[i + 1].is("all"))) {
+                    sql += u' ' + toks[++i].text;
+                }
+                continue;
+            }
+            if (t.is("convert") && i + 1 < r.end && toks[i + 1].op("(")) {
+                // convert(type, value[, style]): the type becomes a text argument.
+                QString type;
+                int k = i + 2;
+                int inner = 0;
+                for (; k < r.end; ++k) {
+                    if (toks[k].op("("))
+                        ++inner;
+                    else if (toks[k].op(")"))
+                        --inner;
+                    if (inner < 0 || (inner == 0 && toks[k].op(",")))
+                        break;
+                    type += toks[k].text;
+                }
+                if (k >= r.end || !toks[k].op(",") || !parseTypeSpec(type))
+                    return fail(syntaxNear(QStringLiteral("convert")));
+                sql += QStringLiteral(" qv_convert ( ") + bind(type) + QStringLiteral(" ,");
+                ++depth;
+                i = k;
+                continue;
+            }
+            // isnull() is an operator word in SQLite: the call becomes ifnull().
+            if (t.is("isnull") && i + 1 < r.end && toks[i + 1].op("(")) {
+                sql += QStringLiteral(" ifnull");
+                continue;
+            }
+            bool endsFrom = false;
+            for (const char *w : fromEnds)
+                endsFrom = endsFrom || t.is(w);
+            if (endsFrom && fromDepth == depth)
+                fromDepth = -1;
+            // SQLite reads a leading "#" as a parameter marker: such a name stays a name.
+            sql += u' ' + (t.text.startsWith(u'#') ? quoteName(t.text) : t.text);
+            if (t.is("from") || t.is("join") || t.is("into") || t.is("update")) {
+                expectTable = true;
+                if (t.is("from") || t.is("join"))
+                    fromDepth = depth;
+            } else if (t.is("delete")) {
+                if (!(i + 1 < r.end && toks[i + 1].is("from"))) {
+                    sql += QStringLiteral(" from");
+                    expectTable = true;
+                }
+            }
+            break;
+        }
+        case Tok::QuotedName: sql += u' ' + quoteName(t.text); break;
+        case Tok::String:
+            // "as 'name'" names a column; anywhere else a string is a value.
+            if (i > r.begin && toks[i - 1].is("as"))
+                sql += u' ' + quoteName(t.text);
+            else
+                sql += u' ' + bind(clientDateAsStored(t.text)) + QStringLiteral(" collate RU_CI");
+            break;
+        case Tok::Number: sql += u' ' + t.text; break;
+        case Tok::Hex: sql += u' ' + bind(t.bytes); break;
+        case Tok::Variable:
+            return fail(makeDiag(err::undeclaredVar,
+                                 QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(t.text)));
+        case Tok::SysVariable:
+            if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0)
+                sql += QStringLiteral(" last_insert_rowid()");
+            else if (t.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0)
+                sql += u' ' + bind(trancount);
+            else
+                return fail(makeDiag(err::undeclaredVar,
+                                     QStringLiteral("Системная переменная \"@@%1\" не поддерживается.").arg(t.text)));
+            break;
+        case Tok::Param:
+            if (!allowParams || !isIdentifier(t.text))
+                return fail(syntaxNear(u':' + t.text));
+            usedParams.insert(t.text.toLower());
+            sql += QStringLiteral(" :") + t.text;
+            break;
+        case Tok::Op:
+            if (t.op(",") && fromDepth == depth)
+                expectTable = true;
+            if (t.op("!<"))
+                sql += QStringLiteral(" >=");
+            else if (t.op("!>"))
+                sql += QStringLiteral(" <=");
+            else if (t.op("."))
+                sql += u'.';
+            else
+                sql += u' ' + t.text;
+            break;
+        case Tok::End: break;
+        }
+    }
+    if (!lists.empty() && !lists.back().alias.isEmpty())
+        sql += QStringLiteral(" as ") + lists.back().alias;
+
+    for (const QString &n : names)
+        if (!usedParams.count(n.toLower()))
+            return fail(makeDiag(0, QStringLiteral("Параметр %1 не найден").arg(n), QStringLiteral("07009")));
+
+    Stmt st;
+    const QByteArray utf8 = sql.toUtf8();
+    const char *rest = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st.st, &rest) != SQLITE_OK) {
+        Diag diag = sqliteDiag(db, sqlite3_errcode(db));
+        if (diag.nativeError == err::syntax || diag.nativeError == 0)
+            diag.message = QStringLiteral("%1 Инструкция: %2").arg(diag.message, statementText(toks, r).left(200));
+        return fail(diag);
+    }
+    if (!st.st || (rest && QByteArray(rest).trimmed().size()))
+        return fail(syntaxNear(statementText(toks, r).left(200)));
+    for (size_t k = 0; k < binds.size(); ++k)
+        bindValue(st.st, sqlite3_bind_parameter_index(st.st, QByteArray("@qv_lit_") + QByteArray::number(qulonglong(k + 1))),
+                  binds[k]);
+    for (int k = 0; k < names.size(); ++k) {
+        const int index = sqlite3_bind_parameter_index(st.st, (u':' + names[k]).toUtf8().constData());
+        if (index > 0)
+            bindValue(st.st, index, values[k]);
+    }
+    if (sqlite3_column_count(st.st) > 0) {
+        Diag diag;
+        if (!collect(st.st, nullptr, out, &diag))
+            return fail(diag);
+        return true;
+    }
+    const int rc = sqlite3_step(st.st);
+    if (rc != SQLITE_DONE)
+        return fail(sqliteDiag(db, rc));
+    out.rowsAffected += sqlite3_changes(db);
+    return true;
+}
+
+} // namespace qv::sql

@@ -1,0 +1,132 @@
+#pragma once
+// Internals of the embedded server shared by its source files.
+
+#include "qvSqlServer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace qv::sql {
+
+// Native error numbers and SQL states the server answers with.
+namespace err {
+constexpr int syntax = 102;          // 42000
+constexpr int unclosedQuote = 105;   // 42000
+constexpr int keywordSyntax = 156;   // 42000: a statement this server does not run
+constexpr int undeclaredVar = 137;   // 42000
+constexpr int invalidObject = 208;   // 42S02
+constexpr int invalidColumn = 207;   // 42S22
+constexpr int noDatabase = 911;      // 42000
+constexpr int noProcedure = 2812;    // 42000
+constexpr int tooManyArgs = 8144;    // 42000
+constexpr int notAParameter = 8145;  // 42000
+constexpr int paramTwice = 8143;     // 42000
+constexpr int namedThenPositional = 119; // 42000
+constexpr int conversion = 8114;     // 22018
+constexpr int dateConversion = 241;  // 22007
+constexpr int commitNoBegin = 3902;  // 25000
+constexpr int rollbackNoBegin = 3903; // 25000
+constexpr int uniqueKey = 2627;      // 23000
+constexpr int notNull = 515;         // 23000
+constexpr int foreignKey = 547;      // 23000
+constexpr int busy = 1222;           // HYT00: lock wait timed out
+constexpr int loginFailed = 18456;   // 28000
+constexpr int userError = 50000;     // 42000: raiserror
+} // namespace err
+
+Diag makeDiag(int nativeError, const QString &message, const QString &sqlState = QStringLiteral("42000"));
+
+// ---- server types ---------------------------------------------------------
+
+enum class ValueKind { Int, BigInt, Bool, Double, DateTime, Text, Binary };
+
+// A server type as written in a declaration: "nvarchar(30)", "numeric(12,2)", "int".
+struct TypeSpec
+{
+    QString name; // lower case
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+};
+
+std::optional<TypeSpec> parseTypeSpec(const QString &text);
+ValueKind kindOf(const QString &typeName);
+bool isKnownType(const QString &typeName);
+Column columnFor(const QString &name, const TypeSpec &type);
+
+// Canonical text of a stored date and time: "yyyy-MM-dd hh:mm:ss".
+QString dateTimeText(const QDateTime &value);
+std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
+
+// Converts a value (as SQLite holds it: qlonglong, double, QString, QByteArray or
+// null) to the storage form of the server type; fails with a server message.
+struct Converted
+{
+    QVariant value;
+    std::optional<Diag> error;
+};
+Converted convertValue(const TypeSpec &type, const QVariant &value, int style = 0);
+
+// ---- connection ---------------------------------------------------------------
+
+struct ConnectionContext
+{
+    QString login; // what suser_sname() answers
+};
+
+// Opens an SQLite connection with the server's collation, LIKE, functions and
+// busy timeout; context may be null (tools with no log-in).
+sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error);
+bool execScript(sqlite3 *db, const QString &sql, QString *error);
+
+constexpr const char *raiserrorMarker = "\x01qv-raiserror:";
+
+// ---- tokens -----------------------------------------------------------------
+
+enum class Tok { Word, QuotedName, String, Number, Hex, Variable, SysVariable, Param, Op, End };
+
+struct Token
+{
+    Tok kind = Tok::End;
+    QString text;    // word, operator, variable name without '@', number text; string value
+    QByteArray bytes; // Hex
+    bool national = false;
+    int pos = 0;
+    bool is(const char *word) const; // a Word equal to word, letter case ignored
+    bool op(const char *symbol) const { return kind == Tok::Op && text == QLatin1String(symbol); }
+};
+
+struct LexResult
+{
+    std::vector<Token> tokens; // always ends with an End token
+    std::optional<Diag> error;
+};
+LexResult tokenize(const QString &text);
+
+bool isIdentifier(const QString &name);
+
+// ---- procedures ---------------------------------------------------------------
+
+struct ProcParam
+{
+    QString name; // without '@'
+    TypeSpec type;
+};
+
+struct ProcedureInfo
+{
+    QString catalog;
+    QString name;
+    std::vector<ProcParam> params;
+    std::vector<std::vector<Column>> resultSets;
+    QString body;
+};
+
+std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
+                                            QString *error);
+
+} // namespace qv::sql

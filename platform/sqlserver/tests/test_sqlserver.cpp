@@ -1,0 +1,613 @@
+#include "qvSqlServer.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace qv::sql;
+
+namespace {
+
+void writeFile(const QString &path, const char *text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// Demo catalogs plus two document tables in frwd with their save procedures.
+class SqlServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        ASSERT_TRUE(createDemoDatabases(dir.path(), QStringLiteral("adm-pass"), QStringLiteral("op-pass"), &error))
+            << error.toStdString();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(demoCatalogFile(dir.path(), QStringLiteral("frwd")).toUtf8().constData(), &db),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "create table docHead (head_id integer primary key autoincrement, "
+                               "  headName nvarchar(60) not null);"
+                               "create table docItem (item_id integer primary key autoincrement, "
+                               "  head_code int not null, weight numeric(12,3) not null check (weight > 0), "
+                               "  cargo nvarchar(60), arrived datetime);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        const QString procs = dir.filePath(QStringLiteral("frwd-procs"));
+        QDir().mkpath(procs);
+        writeFile(procs + QStringLiteral("/docHead_save.sql"),
+                  "-- @param @head_id int\n"
+                  "-- @param @headName nvarchar(60)\n"
+                  "-- @resultset\n"
+                  "-- @column result int not null\n"
+                  "-- @column head_id int\n"
+                  "insert into docHead (headName) values (@headName);\n"
+                  "select 1 as result, last_insert_rowid() as head_id;\n");
+        writeFile(procs + QStringLiteral("/docItem_save.sql"),
+                  "-- @param @item_id int\n"
+                  "-- @param @head_code int\n"
+                  "-- @param @weight numeric(12,3)\n"
+                  "-- @param @cargo nvarchar(60)\n"
+                  "-- @param @arrived datetime\n"
+                  "-- @resultset\n"
+                  "-- @column result int not null\n"
+                  "-- @column item_id int\n"
+                  "select raiserror('Вес должен быть больше нуля') where @weight <= 0;\n"
+                  "insert into docItem (head_code, weight, cargo, arrived) values (@head_code, @weight, @cargo, @arrived);\n"
+                  "select 1 as result, last_insert_rowid() as item_id;\n");
+        writeFile(procs + QStringLiteral("/echo.sql"),
+                  "-- @param @a int\n"
+                  "-- @param @b nvarchar(50)\n"
+                  "-- @param @c varbinary(10)\n"
+                  "-- @resultset\n"
+                  "-- @column a int\n"
+                  "-- @column b nvarchar(50)\n"
+                  "-- @column c varbinary(10)\n"
+                  "select @a as a, @b as b, @c as c;\n"
+                  "-- @resultset\n"
+                  "-- @column n int\n"
+                  "select 2 as n;\n");
+        ASSERT_TRUE(server.addCatalog(QStringLiteral("service"), demoCatalogFile(dir.path(), QStringLiteral("service")),
+                                      QString(), &error))
+            << error.toStdString();
+        ASSERT_TRUE(server.addCatalog(QStringLiteral("frwd"), demoCatalogFile(dir.path(), QStringLiteral("frwd")),
+                                      procs, &error))
+            << error.toStdString();
+    }
+
+    std::unique_ptr<Session> loggedIn(const QString &user = QStringLiteral("operator"),
+                                      const QString &password = QStringLiteral("op-pass"))
+    {
+        auto s = std::make_unique<Session>(server);
+        const Outcome o = s->login(user, password);
+        EXPECT_TRUE(o.ok) << (o.errors.empty() ? std::string() : o.errors[0].message.toStdString());
+        return s;
+    }
+
+    static std::string firstError(const Outcome &o)
+    {
+        return o.errors.empty() ? std::string("(no error)") : o.errors[0].message.toStdString();
+    }
+
+    QVariant scalar(Session &s, const QString &sql)
+    {
+        const Outcome o = s.execute(sql);
+        EXPECT_TRUE(o.ok) << sql.toStdString() << ": " << firstError(o);
+        if (!o.ok || o.sets.empty() || o.sets[0].rows.empty())
+            return {};
+        return o.sets[0].rows[0][0];
+    }
+
+    QTemporaryDir dir;
+    Server server;
+};
+
+struct StartupCall
+{
+    const char *procedure;
+    std::vector<std::pair<const char *, const char *>> columns; // name, server type
+};
+
+TEST_F(SqlServerTest, StartupProceduresAnswerTheOperatorWithTypedColumns)
+{
+    const std::vector<StartupCall> calls = {
+        {"qvImages_list",
+         {{"img_id", "int"}, {"img16x16", "image"}, {"img24x24", "image"}, {"img32x32", "image"},
+          {"imgGroupp", "nvarchar"}, {"imgDescr", "nvarchar"}}},
+        {"qvVarTypes_list",
+         {{"varType_id", "int"}, {"varType_name", "nvarchar"}, {"varOrigin_type", "int"},
+          {"varType_descr", "nvarchar"}, {"varEditorDLL", "nvarchar"}, {"varEditorGUID", "nvarchar"},
+          {"varType_rem", "nvarchar"}}},
+        {"getUserVariables",
+         {{"variable_id", "int"}, {"ucode", "int"}, {"varGUID", "nvarchar"}, {"varName", "nvarchar"},
+          {"varDescr", "nvarchar"}, {"varType_code", "int"}, {"varOrigin_type", "int"}, {"varType_name", "nvarchar"},
+          {"varPrecision", "int"}, {"uVarValue", "ntext"}, {"varScale", "int"}, {"uVarPerm", "int"}}},
+        {"getUserInfo",
+         {{"uid", "int"}, {"gid", "int"}, {"srvName", "nvarchar"}, {"engDescr", "nvarchar"}, {"rusDescr", "nvarchar"},
+          {"prnLabel", "nvarchar"}, {"grpEngDescr", "nvarchar"}, {"grpRusDescr", "nvarchar"},
+          {"grpPrnLabel", "nvarchar"}}},
+        {"getUserFolders",
+         {{"folder_id", "int"}, {"folder_pid", "int"}, {"entity_code", "int"}, {"img_code", "int"},
+          {"specialSign", "int"}, {"folderQuery", "ntext"}, {"folderFilter", "ntext"},
+          {"folderGrouppFilter", "ntext"}, {"folderUserFilter", "ntext"}, {"folderText", "nvarchar"},
+          {"folderTitle", "nvarchar"}, {"folderDescr", "nvarchar"}}},
+        {"getUserFolderColumns",
+         {{"folder_code", "int"}, {"parm_code", "int"}, {"colWidth", "int"}, {"specialSign", "int"},
+          {"colWrder", "int"}, {"titleText", "nvarchar"}, {"displayFormat", "nvarchar"}, {"titleAlign", "nchar"},
+          {"dataAlign", "nchar"}, {"titleOrientation", "nchar"}}},
+        {"getUserReports",
+         {{"qvExt_id", "int"}, {"img_code", "int"}, {"entity_code", "int"}, {"qvExtName", "nvarchar"},
+          {"qvExtDll", "nvarchar"}, {"qvExtGUID", "nvarchar"}, {"qvExtHint", "nvarchar"},
+          {"qvExtParam1", "nvarchar"}, {"qvExtParam2", "nvarchar"}, {"addSpliter", "nchar"}}},
+        {"getUserCommands",
+         {{"qvExt_id", "int"}, {"img_code", "int"}, {"entity_code", "int"}, {"qvExtName", "nvarchar"},
+          {"qvExtDll", "nvarchar"}, {"qvExtGUID", "nvarchar"}, {"qvExtHint", "nvarchar"},
+          {"qvExtParam1", "nvarchar"}, {"qvExtParam2", "nvarchar"}, {"addSpliter", "nchar"}}},
+        {"dmEntity_list",
+         {{"entity_id", "int"}, {"ecName", "nvarchar"}, {"dataDescr", "nvarchar"}, {"defaultFilter", "int"},
+          {"owner", "nvarchar"}, {"entType", "nvarchar"}, {"entName", "nvarchar"}, {"entDescr", "nvarchar"},
+          {"entTitle", "nvarchar"}, {"entDLL", "nvarchar"}, {"entGUID", "nvarchar"}, {"browseDLL", "nvarchar"},
+          {"browseGUID", "nvarchar"}}},
+        {"dmEntityParm_list",
+         {{"entity_code", "int"}, {"parm_id", "int"}, {"parmName", "nvarchar"}, {"parmDescr", "nvarchar"},
+          {"parmType", "nvarchar"}, {"dataWidth", "int"}, {"dataScale", "int"}, {"specialSign", "int"},
+          {"displayFormat", "nvarchar"}, {"colWidth", "int"}, {"colOrder", "int"}, {"titleAlign", "nchar"},
+          {"dataAlign", "nchar"}, {"titleOrientation", "nchar"}, {"titleText", "nvarchar"}}},
+        {"dmRelation_list", {{"masterEntity_code", "int"}, {"detailEntity_code", "int"}, {"relationType", "nvarchar"}}},
+        {"dmRelationParm_list",
+         {{"masterEntity_code", "int"}, {"detailEntity_code", "int"}, {"masterParm_code", "int"},
+          {"detailParm_code", "int"}}},
+    };
+    auto s = loggedIn();
+    for (const StartupCall &call : calls) {
+        SCOPED_TRACE(call.procedure);
+        const Outcome o = s->execute(QStringLiteral("exec service.dbo.") + QLatin1String(call.procedure));
+        ASSERT_TRUE(o.ok) << firstError(o);
+        ASSERT_EQ(o.sets.size(), 1u);
+        const ResultSet &rs = o.sets[0];
+        ASSERT_EQ(rs.columns.size(), call.columns.size());
+        for (size_t i = 0; i < call.columns.size(); ++i) {
+            EXPECT_EQ(rs.columns[i].name.toStdString(), call.columns[i].first);
+            EXPECT_EQ(rs.columns[i].typeName.toStdString(), call.columns[i].second);
+        }
+    }
+    // The operator is found through the log-in.
+    const Outcome info = s->execute(QStringLiteral("exec service.dbo.getUserInfo"));
+    ASSERT_EQ(info.sets[0].rows.size(), 1u);
+    EXPECT_EQ(info.sets[0].rows[0][2].toString(), QStringLiteral("operator"));
+    EXPECT_EQ(info.sets[0].rows[0][7].toString(), QStringLiteral("Операторы"));
+    EXPECT_EQ(info.sets[0].rows[0][0].typeId(), QMetaType::Int);
+    const Outcome folders = s->execute(QStringLiteral("exec service.dbo.getUserFolders"));
+    ASSERT_EQ(folders.sets[0].rows.size(), 1u);
+    EXPECT_TRUE(folders.sets[0].rows[0][1].isNull());
+    EXPECT_EQ(folders.sets[0].rows[0][1].typeId(), QMetaType::Int);
+}
+
+TEST_F(SqlServerTest, LoginFailuresAreState28000Error18456)
+{
+    for (auto [user, password] : {std::pair{"operator", "wrong"}, std::pair{"nobody", "op-pass"},
+                                  std::pair{"operator", ""}}) {
+        Session s(server);
+        const Outcome o = s.login(QString::fromUtf8(user), QString::fromUtf8(password));
+        ASSERT_FALSE(o.ok);
+        ASSERT_EQ(o.errors.size(), 1u);
+        EXPECT_EQ(o.errors[0].sqlState, QStringLiteral("28000"));
+        EXPECT_EQ(o.errors[0].nativeError, 18456);
+        EXPECT_FALSE(o.errors[0].message.contains(QString::fromUtf8(password)) && *password);
+        EXPECT_FALSE(s.isLoggedIn());
+        EXPECT_FALSE(s.execute(QStringLiteral("select 1")).ok);
+    }
+    auto s = loggedIn(QStringLiteral("OPERATOR"), QStringLiteral("op-pass"));
+    EXPECT_EQ(scalar(*s, QStringLiteral("select suser_sname()")).toString(), QStringLiteral("operator"));
+}
+
+TEST_F(SqlServerTest, FailedItemSaveRolledBackLeavesNothing)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("begin tran")).ok);
+    const Outcome head = s->execute(QStringLiteral("exec frwd.dbo.docHead_save @head_id=null, @headName='Акт 1'"));
+    ASSERT_TRUE(head.ok) << firstError(head);
+    const int headId = head.sets[0].rows[0][1].toInt();
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @head_code=%1, @weight=12.5, "
+                                          "@cargo=N'Уголь', @arrived='20240131 12:30'")
+                               .arg(headId))
+                    .ok);
+    const Outcome bad = s->execute(
+        QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @head_code=%1, @weight=0, @cargo='Руда'").arg(headId));
+    ASSERT_FALSE(bad.ok);
+    EXPECT_EQ(bad.errors[0].nativeError, 50000);
+    EXPECT_EQ(bad.errors[0].message, QStringLiteral("Вес должен быть больше нуля"));
+    EXPECT_EQ(s->trancount(), 1);
+    // the gate's clean-up, as it sends it
+    EXPECT_EQ(scalar(*s, QStringLiteral("select trancount = @@trancount")).toInt(), 1);
+    const Outcome cleanup = s->execute(QStringLiteral("rollback\r\nselect trancount = @@trancount"));
+    ASSERT_TRUE(cleanup.ok) << firstError(cleanup);
+    ASSERT_EQ(cleanup.sets.size(), 1u);
+    EXPECT_EQ(cleanup.sets[0].columns[0].name, QStringLiteral("trancount"));
+    EXPECT_EQ(cleanup.sets[0].rows[0][0].toInt(), 0);
+    EXPECT_EQ(s->trancount(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd.dbo.docItem")).toInt(), 0);
+}
+
+TEST_F(SqlServerTest, TransactionsNestAndCount)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("begin tran")).ok);
+    EXPECT_EQ(s->trancount(), 2);
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='A'")).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("commit")).ok);
+    EXPECT_EQ(s->trancount(), 1);
+    // the inner commit wrote nothing yet: the outer rollback undoes it
+    ASSERT_TRUE(s->execute(QStringLiteral("rollback")).ok);
+    EXPECT_EQ(s->trancount(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
+
+    const Outcome commit = s->execute(QStringLiteral("commit"));
+    ASSERT_FALSE(commit.ok);
+    EXPECT_EQ(commit.errors[0].nativeError, 3902);
+    const Outcome rollback = s->execute(QStringLiteral("rollback"));
+    ASSERT_FALSE(rollback.ok);
+    EXPECT_EQ(rollback.errors[0].nativeError, 3903);
+
+    ASSERT_TRUE(s->execute(QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='B'")).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("commit")).ok);
+    EXPECT_EQ(s->trancount(), 0);
+    // another client sees the committed row
+    auto other = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    EXPECT_EQ(scalar(*other, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 1);
+}
+
+struct Refusal
+{
+    const char *sql;
+    int native;
+    const char *mentions;
+};
+
+TEST_F(SqlServerTest, RefusesWithAClearError)
+{
+    const Refusal cases[] = {
+        {"exec service.dbo.noSuchProc", 2812, "noSuchProc"},
+        {"exec nowhere.dbo.getUserInfo", 911, "nowhere"},
+        {"exec service..getUserInfo @nope = 1", 8145, "@nope"},
+        {"exec frwd..echo 1, 'x', 0x01, 4", 8144, "echo"},
+        {"exec frwd..echo @a=1, 'x'", 119, ""},
+        {"exec frwd..echo @a=1, @A=2", 8143, "@a"},
+        {"exec frwd..echo @a='abc'", 8114, "int"},
+        {"exec frwd..echo @a=@b", 137, "@b"},
+        {"drop table frwd..docHead", 156, "drop table"},
+        {"create table x (a int)", 156, "create table"},
+        {"select 1 into x", 0, ""},
+        {"select 'abc", 105, "abc"},
+        {"exec frwd..echo @b='abc", 105, "abc"},
+        {"exec frwd..echo @a=12abc", 102, "12abc"},
+        {"exec frwd..echo @c=0x1G", 102, "0x1G"},
+        {"select 1.2.3", 102, "1.2.3"},
+        {"select * from frwd..noSuchTable", 208, "noSuchTable"},
+        {"select @x", 137, "@x"},
+        {"select :p", 102, ":p"},
+    };
+    auto s = loggedIn();
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(o.ok);
+        ASSERT_FALSE(o.errors.empty());
+        if (c.native) {
+            EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+        }
+        EXPECT_FALSE(o.errors[0].message.isEmpty());
+        EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions))) << firstError(o);
+    }
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
+}
+
+TEST_F(SqlServerTest, ArgumentsInEveryForm)
+{
+    auto s = loggedIn();
+    const char *const calls[] = {
+        "exec frwd.dbo.echo @a=1, @b='x', @c=0x0102",
+        "exec frwd..echo @a = 1,@b = N'x' , @c =0x0102",
+        "execute frwd..echo 1, 'x', 0x0102",
+        "frwd.dbo.echo @c=0x0102, @b=x, @a=1",
+        "use frwd\nexec echo 1, N'x', 0x0102",
+    };
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        const Outcome o = s->execute(QString::fromUtf8(call));
+        ASSERT_TRUE(o.ok) << firstError(o);
+        ASSERT_EQ(o.sets.size(), 2u);
+        EXPECT_EQ(o.sets[0].rows[0][0], QVariant(1));
+        EXPECT_EQ(o.sets[0].rows[0][1], QVariant(QStringLiteral("x")));
+        EXPECT_EQ(o.sets[0].rows[0][2], QVariant(QByteArray("\x01\x02", 2)));
+        EXPECT_EQ(o.sets[1].columns[0].name, QStringLiteral("n"));
+    }
+    EXPECT_EQ(s->currentCatalog(), QStringLiteral("frwd"));
+    // omitted arguments are null, of the declared type
+    const Outcome o = s->execute(QStringLiteral("exec frwd..echo @b=null"));
+    ASSERT_TRUE(o.ok) << firstError(o);
+    EXPECT_TRUE(o.sets[0].rows[0][0].isNull());
+    EXPECT_EQ(o.sets[0].rows[0][0].typeId(), QMetaType::Int);
+    EXPECT_EQ(o.sets[0].rows[0][2].typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(scalar(*s, QStringLiteral("exec frwd..echo -5")).toInt(), -5);
+}
+
+TEST_F(SqlServerTest, QuotesInsideLiteralsChangeNothing)
+{
+    auto s = loggedIn();
+    const QString evil = QStringLiteral("x'); delete from docHead; --");
+    QString quoted = evil;
+    quoted.replace(u'\'', QLatin1String("''"));
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='keep'")).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='%1'").arg(quoted)).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("insert into frwd..docHead (headName) values (N'%1')").arg(quoted)).ok);
+    const Outcome o = s->execute(QStringLiteral("select headName from frwd..docHead where headName = '%1'").arg(quoted));
+    ASSERT_TRUE(o.ok) << firstError(o);
+    ASSERT_EQ(o.sets[0].rows.size(), 2u);
+    EXPECT_EQ(o.sets[0].rows[0][0].toString(), evil);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 3);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select 'O''Brien'")).toString(), QStringLiteral("O'Brien"));
+}
+
+TEST_F(SqlServerTest, CyrillicComparisonIgnoresCase)
+{
+    auto s = loggedIn();
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Груз' = 'груз' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when N'ГРУЗ' like '%уз' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Уголь' like 'у_оль' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Уголь' like '[тУ]%' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Уголь' like 'руда%' then 1 else 0 end")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when '100%' like '100!%' escape '!' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when '1005' like '100!%' escape '!' then 1 else 0 end")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'Я' like '[а-я]' then 1 else 0 end")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when 'abcabd' like '%a%b%d' then 1 else 0 end")).toInt(), 1);
+    // a pattern of many % over a long text answers at once
+    const QString many = QStringLiteral("%a").repeated(30) + QStringLiteral("%b");
+    EXPECT_EQ(scalar(*s, QStringLiteral("select case when '%1' like '%2' then 1 else 0 end")
+                             .arg(QString(5000, u'a'), many))
+                  .toInt(),
+              0);
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName=N'Причал Северный'")).ok);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead where headName = 'ПРИЧАЛ северный'")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead where headName like '%СЕВЕР%'")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from service..qvGroups where rusDescr = 'операторы'")).toInt(), 1);
+}
+
+TEST_F(SqlServerTest, PlainStatementsTranslate)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("insert into frwd.dbo.docHead (headName) values ('A')")).ok);
+    const QVariant id = scalar(*s, QStringLiteral("select @@identity"));
+    EXPECT_EQ(id.toInt(), 1);
+    const Outcome upd = s->execute(QStringLiteral("update frwd..docHead set headName = isnull(null, 'B') where head_id = 1"));
+    ASSERT_TRUE(upd.ok) << firstError(upd);
+    EXPECT_EQ(upd.rowsAffected, 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select len('ab  ')")).toInt(), 2);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select convert(varchar(10), convert(datetime, '20240131 12:30'), 104)")).toString(),
+              QStringLiteral("31.01.2024"));
+    EXPECT_EQ(scalar(*s, QStringLiteral("select convert(int, '42') + 1")).toInt(), 43);
+    const Outcome typed = s->execute(QStringLiteral("select h.head_id, h.headName, x = 1 from frwd..docHead h, frwd..docHead h2"));
+    ASSERT_TRUE(typed.ok) << firstError(typed);
+    const ResultSet &rs = typed.sets[0];
+    EXPECT_EQ(rs.columns[0].typeName, QStringLiteral("int"));
+    EXPECT_TRUE(rs.columns[0].identity);
+    EXPECT_EQ(rs.columns[1].typeName, QStringLiteral("nvarchar"));
+    EXPECT_EQ(rs.columns[1].size, 60);
+    EXPECT_FALSE(rs.columns[1].nullable);
+    EXPECT_EQ(rs.columns[2].name, QStringLiteral("x"));
+    // repeated and empty names are kept as the statement gives them
+    const Outcome dup = s->execute(QStringLiteral("select 1 as a, 2 as a, 3 as ''"));
+    ASSERT_TRUE(dup.ok) << firstError(dup);
+    EXPECT_EQ(dup.sets[0].columns[1].name, QStringLiteral("a"));
+    EXPECT_EQ(dup.sets[0].columns[2].name, QString());
+    // dates written as the client writes them compare as dates
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docItem_save @head_code=1, @weight=2, @arrived='20240131 12:30'")).ok);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docItem where arrived >= '20240131 00:00' "
+                                        "and arrived < '20240201 00:00'")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docItem where arrived > '20240131 12:31'")).toInt(), 0);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docItem where weight > '1.5'")).toInt(), 1);
+    const Outcome del = s->execute(QStringLiteral("delete frwd..docHead where head_id = 1"));
+    ASSERT_TRUE(del.ok) << firstError(del);
+    EXPECT_EQ(del.rowsAffected, 1);
+}
+
+TEST_F(SqlServerTest, ImagesSaveWithBlobParameters)
+{
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const QByteArray img16("BM\x00\x01\x02", 5);
+    const Outcome ins = s->executeParams(
+        QStringLiteral("insert into service.dbo.qvImages (img16x16, img24x24, img32x32, imgGroupp, imgDescr) "
+                       "values (:img16, :img24, :img32, 'папки', 'It''s a folder')"),
+        {QStringLiteral("img16"), QStringLiteral("img24"), QStringLiteral("img32")},
+        {img16, QVariant(), QByteArray("32")});
+    ASSERT_TRUE(ins.ok) << firstError(ins);
+    const int id = scalar(*s, QStringLiteral("select @@identity")).toInt();
+    const Outcome list = s->execute(QStringLiteral("exec service.dbo.qvImages_list"));
+    ASSERT_EQ(list.sets[0].rows.size(), 1u);
+    EXPECT_EQ(list.sets[0].rows[0][0].toInt(), id);
+    EXPECT_EQ(list.sets[0].rows[0][1].toByteArray(), img16);
+    EXPECT_TRUE(list.sets[0].rows[0][2].isNull());
+    EXPECT_EQ(list.sets[0].rows[0][5].toString(), QStringLiteral("It's a folder"));
+    const Outcome missing = s->executeParams(QStringLiteral("update service..qvImages set img16x16 = :img16"),
+                                             {QStringLiteral("img99")}, {QByteArray("x")});
+    EXPECT_FALSE(missing.ok);
+}
+
+TEST_F(SqlServerTest, PasswordChangeChecksTheOldOne)
+{
+    auto s = loggedIn();
+    const Outcome wrong = s->execute(QStringLiteral("sp_password 'bad', 'new-pass'"));
+    ASSERT_FALSE(wrong.ok);
+    EXPECT_EQ(wrong.errors[0].nativeError, 15151);
+    EXPECT_FALSE(wrong.errors[0].message.contains(QStringLiteral("new-pass")));
+    const Outcome ok = s->execute(QStringLiteral("sp_password 'op-pass', 'new''pass'"));
+    ASSERT_TRUE(ok.ok) << firstError(ok);
+    Session again(server);
+    EXPECT_FALSE(again.login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    EXPECT_TRUE(again.login(QStringLiteral("operator"), QStringLiteral("new'pass")).ok);
+    // the file holds a hash, and no client statement reads even that
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(demoCatalogFile(dir.path(), QStringLiteral("service")).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select pwd_hash from qvLogins order by rowid desc", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW); // the operator's row is the last one
+    const QString hash = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_FALSE(hash.contains(QStringLiteral("new'pass")));
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    for (const char *sql : {"select pwd_hash from service..qvLogins", "select 1 where exists (select 1 from qvLogins)",
+                            "update service.dbo.qvLogins set pwd_hash = ''"}) {
+        const Outcome o = again.execute(QString::fromUtf8(sql));
+        ASSERT_FALSE(o.ok) << sql;
+        EXPECT_EQ(o.errors[0].nativeError, 229) << sql;
+    }
+}
+
+TEST_F(SqlServerTest, UserVariableSaveStaysInOwnGroup)
+{
+    auto s = loggedIn();
+    // variable 2 belongs to the operators, 1 to the administrators
+    ASSERT_TRUE(s->execute(QStringLiteral("exec service..qvUVariable_save @variable_id=2, @ucode=2, @varValue = N'Порт Восточный'")).ok);
+    const Outcome vars = s->execute(QStringLiteral("exec service.dbo.getUserVariables"));
+    ASSERT_EQ(vars.sets[0].rows.size(), 1u);
+    EXPECT_EQ(vars.sets[0].rows[0][9].toString(), QStringLiteral("Порт Восточный"));
+    const Outcome foreign = s->execute(QStringLiteral("exec service..qvUVariable_save @variable_id=1, @ucode=1, @varValue = 'x'"));
+    EXPECT_FALSE(foreign.ok);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SqlServerTest, TwoClientsConflictIsAnErrorNotALoss)
+{
+    server.setLockTimeout(100);
+    auto a = loggedIn();
+    auto b = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    ASSERT_TRUE(a->execute(QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(a->execute(QStringLiteral("exec frwd..docHead_save @headName='A'")).ok);
+    // a reader is not blocked and sees only committed rows
+    EXPECT_EQ(scalar(*b, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
+    const Outcome blocked = b->execute(QStringLiteral("exec frwd..docHead_save @headName='B'"));
+    ASSERT_FALSE(blocked.ok);
+    EXPECT_EQ(blocked.errors[0].nativeError, 1222);
+    EXPECT_EQ(blocked.errors[0].sqlState, QStringLiteral("HYT00"));
+    EXPECT_EQ(b->trancount(), 0);
+    ASSERT_TRUE(a->execute(QStringLiteral("commit")).ok);
+    ASSERT_TRUE(b->execute(QStringLiteral("exec frwd..docHead_save @headName='B'")).ok);
+    EXPECT_EQ(scalar(*a, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 2);
+}
+
+} // namespace
+
+namespace {
+
+struct BatchShape
+{
+    const char *sql;
+    size_t sets;
+    int firstValue; // first value of the last set, or -1 when there is none
+};
+
+TEST_F(SqlServerTest, BatchesSplitIntoStatements)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='Акт'")).ok);
+    const BatchShape cases[] = {
+        {"select 1 select 2", 2, 2},
+        {"select 1; select 3;", 2, 3},
+        {"-- note\nselect 4 /* inline */", 1, 4},
+        {"exec frwd..echo 1 select 5", 3, 5},
+        {"insert into frwd..docHead (headName) select 'b'\nselect count(*) from [frwd].[dbo].[docHead]", 1, 2},
+        {"select count(*) from frwd.dbo.docHead where head_id in (select head_id from frwd..docHead where headName = 'АКТ')", 1, 1},
+        {"select 1 union select 2 order by 1 desc", 1, 2},
+        {"select n = count(*), m = max(head_id) from frwd..docHead h where h.headName like N'%к%'", 1, 1},
+        {"update frwd..docHead set headName = 'c' where head_id = 2 select head_id from frwd..docHead where headName = 'C'", 1, 2},
+    };
+    for (const BatchShape &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(o.ok) << firstError(o);
+        ASSERT_EQ(o.sets.size(), c.sets);
+        if (c.firstValue >= 0) {
+            ASSERT_FALSE(o.sets.back().rows.empty());
+            EXPECT_EQ(o.sets.back().rows[0][0].toInt(), c.firstValue);
+        }
+    }
+}
+
+} // namespace
+
+#include <cstdlib>
+
+namespace {
+
+TEST(DemoTool, PasswordsComeFromTheEnvironmentWithDefaults)
+{
+    QTemporaryDir dir;
+    const QString tool = QStringLiteral(QV_DEMODB_TOOL);
+    auto run = [&](const QString &target, const QString &adminPassword) {
+        const QString out = target + QStringLiteral(".out");
+        QString command = QStringLiteral("env -u QV_DEMO_OPERATOR_PASSWORD -u QV_DEMO_ADMIN_PASSWORD ");
+        if (!adminPassword.isEmpty())
+            command += QStringLiteral("QV_DEMO_ADMIN_PASSWORD='%1' ").arg(adminPassword);
+        command += QStringLiteral("'%1' '%2' >'%3' 2>&1").arg(tool, target, out);
+        EXPECT_EQ(std::system(command.toUtf8().constData()), 0);
+        QFile printed(out);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        const QByteArray text = printed.readAll();
+        EXPECT_FALSE(!adminPassword.isEmpty() && text.contains(adminPassword.toUtf8())) << text.toStdString();
+    };
+    const QString first = dir.filePath(QStringLiteral("a")), second = dir.filePath(QStringLiteral("b"));
+    run(first, QStringLiteral("Секрет-1"));
+    run(second, QString());
+    for (const auto &[target, admin] : {std::pair{first, QStringLiteral("Секрет-1")}, std::pair{second, QStringLiteral("admin")}}) {
+        Server server;
+        QString error;
+        ASSERT_TRUE(server.addCatalog(QStringLiteral("service"), demoCatalogFile(target, QStringLiteral("service")),
+                                      QString(), &error));
+        Session s(server);
+        EXPECT_TRUE(s.login(QStringLiteral("admin"), admin).ok);
+        EXPECT_TRUE(s.login(QStringLiteral("operator"), QStringLiteral("operator")).ok);
+        EXPECT_FALSE(s.login(QStringLiteral("admin"), QStringLiteral("operator")).ok);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SqlServerTest, OddTextsFailCleanly)
+{
+    auto s = loggedIn();
+    const char *const texts[] = {";", ")", "(((", "exec", "exec .", "exec a..", "exec service...x", "select", "use",
+                                 "use nowhere", "begin", "commit tran x y", "'", "N", "0x", "@", "@@", ":", "[",
+                                 "select (", "select )", "select 1 from", "insert into", "delete", "update frwd..",
+                                 "exec frwd..echo @a=", "exec frwd..echo 1,", "exec frwd..echo ,1", "select convert(",
+                                 "select convert(int", "select convert(nosuchtype, 1)", "/* open", "select a = ",
+                                 "frwd..echo 1 2", "select 1 + @@nosuch", "exec frwd..echo @a=1 output"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const Outcome o = s->execute(QString::fromUtf8(text));
+        if (!o.ok) {
+            ASSERT_FALSE(o.errors.empty());
+            EXPECT_FALSE(o.errors[0].message.isEmpty());
+        }
+        EXPECT_EQ(s->trancount(), 0);
+    }
+    EXPECT_TRUE(s->execute(QString()).ok);
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// Server types: declarations, value conversion and the stored form of dates.
+
+#include "sqlserver_p.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace qv::sql {
+
+Diag makeDiag(int nativeError, const QString &message, const QString &sqlState)
+{
+    return Diag{sqlState, nativeError, message};
+}
+
+Outcome Outcome::failure(const QString &sqlState, int nativeError, const QString &message)
+{
+    Outcome o;
+    o.ok = false;
+    o.errors.push_back(Diag{sqlState, nativeError, message});
+    return o;
+}
+
+namespace {
+struct TypeRow
+{
+    const char *name;
+    ValueKind kind;
+    int size;      // default size or precision
+    bool sized;    // takes (n)
+    bool numeric;  // takes (p[,s])
+};
+const TypeRow typeTable[] = {
+    {"int", ValueKind::Int, 10, false, false},
+    {"integer", ValueKind::Int, 10, false, false},
+    {"smallint", ValueKind::Int, 5, false, false},
+    {"tinyint", ValueKind::Int, 3, false, false},
+    {"bigint", ValueKind::BigInt, 19, false, false},
+    {"bit", ValueKind::Bool, 1, false, false},
+    {"float", ValueKind::Double, 15, false, false},
+    {"real", ValueKind::Double, 7, false, false},
+    {"money", ValueKind::Double, 19, false, false},
+    {"smallmoney", ValueKind::Double, 10, false, false},
+    {"numeric", ValueKind::Double, 18, false, true},
+    {"decimal", ValueKind::Double, 18, false, true},
+    {"datetime", ValueKind::DateTime, 23, false, false},
+    {"smalldatetime", ValueKind::DateTime, 16, false, false},
+    {"char", ValueKind::Text, 1, true, false},
+    {"varchar", ValueKind::Text, 1, true, false},
+    {"nchar", ValueKind::Text, 1, true, false},
+    {"nvarchar", ValueKind::Text, 1, true, false},
+    {"text", ValueKind::Text, 2147483647, false, false},
+    {"ntext", ValueKind::Text, 1073741823, false, false},
+    {"uniqueidentifier", ValueKind::Text, 38, false, false},
+    {"image", ValueKind::Binary, 2147483647, false, false},
+    {"varbinary", ValueKind::Binary, 1, true, false},
+    {"binary", ValueKind::Binary, 1, true, false},
+};
+
+const TypeRow *findType(const QString &name)
+{
+    for (const TypeRow &row : typeTable)
+        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return &row;
+    return nullptr;
+}
+} // namespace
+
+bool isKnownType(const QString &typeName)
+{
+    return findType(typeName) != nullptr;
+}
+
+ValueKind kindOf(const QString &typeName)
+{
+    const TypeRow *row = findType(typeName);
+    return row ? row->kind : ValueKind::Text;
+}
+
+std::optional<TypeSpec> parseTypeSpec(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*([A-Za-z]+)\s*(?:\(\s*(\d+|max)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const TypeRow *row = findType(m.captured(1));
+    if (!row)
+        return std::nullopt;
+    TypeSpec spec;
+    spec.name = QString::fromLatin1(row->name);
+    if (spec.name == QLatin1String("integer"))
+        spec.name = QStringLiteral("int");
+    const QString first = m.captured(2);
+    if (row->numeric) {
+        spec.precision = first.isEmpty() ? row->size : first.toInt();
+        spec.scale = m.captured(3).toInt();
+        spec.size = spec.precision;
+    } else if (row->sized) {
+        if (!m.captured(3).isEmpty())
+            return std::nullopt;
+        spec.size = first.isEmpty() ? row->size
+                    : first.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 1073741823
+                                                                                    : first.toInt();
+    } else {
+        if (!first.isEmpty())
+            return std::nullopt;
+        spec.size = row->size;
+        spec.precision = row->kind == ValueKind::Text || row->kind == ValueKind::Binary ? 0 : row->size;
+    }
+    return spec;
+}
+
+Column columnFor(const QString &name, const TypeSpec &type)
+{
+    Column c;
+    c.name = name;
+    c.typeName = type.name;
+    c.size = type.size;
+    c.precision = type.precision;
+    c.scale = type.scale;
+    if (type.name == QLatin1String("money") || type.name == QLatin1String("smallmoney"))
+        c.scale = 4;
+    return c;
+}
+
+QString dateTimeText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+std::optional<QDateTime> parseDateTime(const QString &input, int style)
+{
+    const QString text = input.trimmed();
+    // Forms the client writes ("yyyymmdd hh:nn"), the stored form and the
+    // Russian day-first form; style 104 / 103 ask for day first explicitly.
+    static const char *const formats[] = {
+        "yyyyMMdd hh:mm:ss", "yyyyMMdd hh:mm", "yyyyMMdd",
+        "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd",
+        "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
+        "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
+        "dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy",
+        "hh:mm:ss", "hh:mm",
+    };
+    Q_UNUSED(style);
+    for (const char *format : formats) {
+        QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+        if (QLatin1String(format).startsWith(QLatin1String("hh"))) {
+            const QTime time = QTime::fromString(text, QLatin1String(format));
+            if (time.isValid())
+                return QDateTime(QDate(1900, 1, 1), time);
+        }
+    }
+    return std::nullopt;
+}
+
+static QString styledDate(const QDateTime &dt, int style)
+{
+    switch (style) {
+    case 102: return dt.toString(QStringLiteral("yyyy.MM.dd"));
+    case 103: return dt.toString(QStringLiteral("dd/MM/yyyy"));
+    case 104: return dt.toString(QStringLiteral("dd.MM.yyyy"));
+    case 108: return dt.toString(QStringLiteral("hh:mm:ss"));
+    case 112: return dt.toString(QStringLiteral("yyyyMMdd"));
+    case 114: return dt.toString(QStringLiteral("hh:mm:ss:zzz"));
+    case 121: return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    default: return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+}
+
+Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
+{
+    Converted out;
+    if (value.isNull() || !value.isValid()) {
+        out.value = QVariant();
+        return out;
+    }
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString from = isText ? QStringLiteral("nvarchar")
+                         : value.typeId() == QMetaType::QByteArray ? QStringLiteral("varbinary")
+                         : value.typeId() == QMetaType::Double     ? QStringLiteral("float")
+                                                                   : QStringLiteral("int");
+    auto fail = [&](int code, const QString &sqlState) {
+        out.error = makeDiag(code,
+                             code == err::dateConversion
+                                 ? QStringLiteral("Ошибка преобразования даты или времени из символьной строки.")
+                                 : QStringLiteral("Ошибка при преобразовании типа данных %1 к %2.").arg(from, type.name),
+                             sqlState);
+    };
+    switch (kindOf(type.name)) {
+    case ValueKind::Int:
+    case ValueKind::BigInt:
+    case ValueKind::Bool: {
+        qlonglong v = 0;
+        if (isText) {
+            bool ok = false;
+            v = value.toString().trimmed().toLongLong(&ok);
+            if (!ok) {
+                fail(err::conversion, QStringLiteral("22018"));
+                return out;
+            }
+        } else if (value.typeId() == QMetaType::Double) {
+            v = qlonglong(std::trunc(value.toDouble()));
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            fail(err::conversion, QStringLiteral("22018"));
+            return out;
+        } else {
+            v = value.toLongLong();
+        }
+        if (kindOf(type.name) == ValueKind::Bool)
+            v = v != 0;
+        out.value = v;
+        return out;
+    }
+    case ValueKind::Double: {
+        double v = 0;
+        if (isText) {
+            bool ok = false;
+            v = value.toString().trimmed().toDouble(&ok);
+            if (!ok) {
+                fail(err::conversion, QStringLiteral("22018"));
+                return out;
+            }
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            fail(err::conversion, QStringLiteral("22018"));
+            return out;
+        } else {
+            v = value.toDouble();
+        }
+        if (type.name == QLatin1String("numeric") || type.name == QLatin1String("decimal")) {
+            const double f = std::pow(10.0, type.scale);
+            v = std::round(v * f) / f;
+            if (type.scale == 0 && std::abs(v) < 9e15) {
+                out.value = qlonglong(v);
+                return out;
+            }
+        }
+        out.value = v;
+        return out;
+    }
+    case ValueKind::DateTime: {
+        if (!isText) {
+            fail(err::conversion, QStringLiteral("22018"));
+            return out;
+        }
+        const auto dt = parseDateTime(value.toString(), style);
+        if (!dt) {
+            fail(err::dateConversion, QStringLiteral("22007"));
+            return out;
+        }
+        out.value = dateTimeText(*dt);
+        return out;
+    }
+    case ValueKind::Text: {
+        QString s;
+        if (isText) {
+            // A stored date turned into text with a style asks for that layout.
+            const auto dt = style ? parseDateTime(value.toString()) : std::nullopt;
+            s = dt ? styledDate(*dt, style) : value.toString();
+        } else if (value.typeId() == QMetaType::Double) {
+            s = QString::number(value.toDouble(), 'g', 15);
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            s = QString::fromUtf8(value.toByteArray());
+        } else {
+            s = QString::number(value.toLongLong());
+        }
+        if (type.size > 0 && type.name != QLatin1String("text") && type.name != QLatin1String("ntext")
+            && type.name != QLatin1String("uniqueidentifier"))
+            s.truncate(type.size);
+        out.value = s;
+        return out;
+    }
+    case ValueKind::Binary:
+        out.value = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        return out;
+    }
+    return out;
+}
+
+} // namespace qv::sql
