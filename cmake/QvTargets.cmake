@@ -1,15 +1,20 @@
 # Helpers shared by every directory of the build.
 
-# qv_add_gtest(<target> SOURCES ... LIBS ...)
-# A GoogleTest executable whose cases ctest lists one by one. Widget tests run
-# offscreen, so no display is needed anywhere the tests run.
+# qv_add_gtest(<target> [WIDGETS] SOURCES ... LIBS ...)
+# A GoogleTest executable whose cases ctest lists one by one. WIDGETS gives it a
+# main that holds one QApplication; widget tests run offscreen, so no display
+# is needed anywhere the tests run.
 function(qv_add_gtest target)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_widget_test_main GTest::gtest)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -32,14 +32,6 @@ public:
 class Grd2ExcelTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
     void SetUp() override
     {
         auto col = [](const char *title, bool visible) {

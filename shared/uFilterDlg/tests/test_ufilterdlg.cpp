@@ -43,14 +43,6 @@ public:
 class FilterDlgTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char *argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
     void SetUp() override
     {
         ASSERT_TRUE(ds.createDataSet({Field("name", FieldType::String, 40), Field("weight", FieldType::Integer),

@@ -1,0 +1,136 @@
+#pragma once
+// qv::DataGrid: a table over a client dataset with multi-level titles, sort
+// markers, a footer row, frozen columns, hidden duplicates and an optional
+// ellipsis button for picker columns.
+//
+// The dataset does the sorting and filtering: the grid turns its markers into
+// the dataset's index "mainSort" and shows the dataset's visible rows, so that
+// counts, exports and selections read the same rows the user sees.
+//
+// Ownership: the dataset is not owned; it outlives the grid or is detached
+// first with setDataSet(nullptr). The grid follows the dataset's cursor through
+// its afterScroll event (any handler already set there is kept and still
+// called); set the dataset's other events before or after, as you like, but
+// replace afterScroll only before attaching the grid.
+//
+// After the dataset's rows, filter or index change in code, call refresh().
+
+#include "qv/clientdataset.h"
+#include "qv/gridcolumn.h"
+#include "qv/gridlayout.h"
+
+#include <QWidget>
+
+class QTableView;
+class QModelIndex;
+
+namespace qv {
+
+class DataSetModel;
+namespace GridInternal {
+class GridView;
+class TitleHeader;
+class FooterBar;
+class CellDelegate;
+}
+
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSet(ClientDataSet *ds);
+    ClientDataSet *dataSet() const;
+
+    // ---- columns
+    void setColumns(const GridColumns &columns);
+    const GridColumns &columns() const;
+    void setColumn(int index, const GridColumn &column); // same field set, new look
+    int columnIndex(const QString &fieldName) const;      // -1 if none
+    void setFrozenColumns(int count);                     // the first count columns stay put
+    int frozenColumns() const;
+    void setAutoFitColumns(bool on);                      // widths scaled to fill the grid
+    bool autoFitColumns() const;
+    void setRowLines(int lines);                          // row height in text lines
+    // What an export or a layout store reads, widths in pixels and characters.
+    GridLayoutInfo layoutInfo() const;
+
+    // ---- behaviour
+    void setEditable(bool on);          // off by default: whole rows are selected
+    bool isEditable() const;
+    void setMultiSelect(bool on);       // on by default
+    bool multiSelect() const;
+    void setSortOnTitleClick(bool on);  // on by default: clicks set markers and sort
+    bool sortOnTitleClick() const;
+
+    // ---- data
+    // Applies the sort markers to the dataset as the index "mainSort" (the "up"
+    // marked fields descending) and shows the rows in that order.
+    bool sortByMarks();
+    // Re-reads the dataset's rows; keeps the selection and the current row by bookmark.
+    void refresh();
+    void updateFooters();
+    QStringList footerTexts() const;    // one per column, "" where none
+
+    // ---- selection and current row
+    QList<Bookmark> selectedBookmarks() const; // in grid order; none selected: empty
+    void selectBookmarks(const QList<Bookmark> &rows);
+    void selectAll();
+    void clearSelection();
+    int currentRow() const;                    // -1 when none
+    void setCurrentRow(int row);               // moves the dataset's cursor as well
+    void syncCurrentFromDataSet();             // the grid follows the dataset's cursor
+
+    QTableView *view() const;
+    DataSetModel *model() const;
+    QString errorText() const;
+
+signals:
+    void sortMarkersChanged();
+    void editButtonClicked(const QString &fieldName);
+    void currentRowChanged(int row);
+    void selectionChanged();
+    void activated();                          // double-click or Enter on a row
+    void dataSetError(const QString &text);    // an edit or a sort the dataset refused
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyColumns();
+    void applyFrozen();
+    void fitColumns();
+    void relayout();
+    void titleClicked(int column, Qt::KeyboardModifiers mods);
+    void onCurrentChanged(const QModelIndex &current);
+    void onSectionResized(int column, int oldSize, int newSize);
+    void dataSetScrolled(ClientDataSet &ds);
+    void fail(const QString &text);
+
+    DataSetModel *m_model = nullptr;
+    GridInternal::GridView *m_view = nullptr;
+    GridInternal::GridView *m_frozen = nullptr;
+    GridInternal::TitleHeader *m_header = nullptr;
+    GridInternal::TitleHeader *m_frozenHeader = nullptr;
+    GridInternal::FooterBar *m_footer = nullptr;
+    GridInternal::CellDelegate *m_delegate = nullptr;
+    TitleLayout m_titles;
+    QStringList m_footerTexts;
+    int m_frozenCount = 0;
+    int m_rowLines = 1;
+    bool m_autoFit = false;
+    bool m_sortOnClick = true;
+    bool m_multi = true;
+    bool m_syncing = false;
+    bool m_fitting = false;
+    QList<ClientDataSet *> m_hooked;
+    QString m_error;
+};
+
+// Sorts the grid's dataset by the grid's sort markers (see DataGrid::sortByMarks).
+bool SortGridByMarks(DataGrid &grid);
+
+} // namespace qv

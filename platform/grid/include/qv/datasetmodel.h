@@ -1,0 +1,90 @@
+#pragma once
+// Table model over the visible rows of a client dataset, one column per grid
+// column. Rows are read through a cursor of the model's own (a clone of the
+// dataset), so painting never moves the dataset's cursor nor fires its events;
+// the clone keeps the dataset's filter, index and status filter as they were
+// at the last reload(). The model also keeps the bookmark of every row it
+// shows, so that selections and bookmarks stay right while rows change under
+// it, until the owner calls reload() or rowsChanged().
+
+#include "qv/clientdataset.h"
+#include "qv/gridcolumn.h"
+#include "qv/gridlayout.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        FieldNameRole = Qt::UserRole + 1, // QString
+        EditButtonRole,                   // bool: the cell shows an ellipsis button
+    };
+
+    explicit DataSetModel(QObject *parent = nullptr);
+    ~DataSetModel() override;
+
+    // Not owned: the dataset outlives the model or is detached first (setDataSet(nullptr)).
+    void setDataSet(ClientDataSet *ds);
+    ClientDataSet *dataSet() const { return m_ds; }
+
+    void setColumns(const GridColumns &columns);
+    const GridColumns &columns() const { return m_columns; }
+    // A change of the column's look that keeps the column set (markers, width, visibility).
+    void updateColumn(int column, const GridColumn &value);
+    // New column values, same count: no reset, so selection and current row stay.
+    void replaceColumns(const GridColumns &columns);
+    void setColumnWidthValue(int column, int width); // a width the user dragged; no signals
+
+    void setEditable(bool on) { m_editable = on; }
+    bool isEditable() const { return m_editable; }
+
+    // Takes the dataset's current filter, index and rows again.
+    void reload();
+    // Rows changed or moved (an edit under an index): rows that are still shown
+    // keep their selection and the current cell; a changed count reloads.
+    void rowsChanged();
+
+    Bookmark bookmarkAt(int row) const;
+    int rowOf(Bookmark bm) const;                  // -1 when the row is not shown
+    QList<int> rowsOf(const QList<Bookmark> &bms) const;
+    int fieldOf(int column) const;                 // dataset field index, -1 if none
+    QString cellText(int row, int column) const;   // as shown (duplicates hidden)
+    DisplayFormatter &formatter() const { return m_formatter; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // An edit the dataset refused; the text is the dataset's Russian message.
+    void editFailed(const QString &text);
+    // An edit reached the dataset (the row was posted).
+    void edited(int row, int column);
+
+private:
+    bool positionOn(int row) const;
+    void takeSnapshot();
+    bool readsEditBuffer(int row) const;
+    QString rawText(int row, int column) const;
+    void resolveFields();
+
+    ClientDataSet *m_ds = nullptr;
+    std::unique_ptr<ClientDataSet> m_cursor;
+    GridColumns m_columns;
+    QList<int> m_fields;
+    int m_rows = 0;
+    std::vector<Bookmark> m_snapshot; // the row shown at each position
+    bool m_editable = false;
+    mutable DisplayFormatter m_formatter;
+};
+
+} // namespace qv

@@ -1,0 +1,614 @@
+#include "qv/datagrid.h"
+
+#include "datagrid_p.h"
+#include "qv/datasetmodel.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace qv {
+
+using namespace GridInternal;
+
+namespace {
+
+void setupView(GridView *v, DataSetModel *model, CellDelegate *delegate)
+{
+    v->setModel(model);
+    v->verticalHeader()->hide();
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setItemDelegate(delegate);
+    v->setWordWrap(false);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    m_model = new DataSetModel(this);
+    m_delegate = new CellDelegate(this);
+
+    m_view = new GridView(this);
+    m_header = new TitleHeader(m_view);
+    m_view->setHorizontalHeader(m_header);
+    setupView(m_view, m_model, m_delegate);
+    m_header->setTitles(&m_model->columns(), &m_titles);
+
+    m_frozen = new GridView(m_view);
+    m_frozenHeader = new TitleHeader(m_frozen);
+    m_frozen->setHorizontalHeader(m_frozenHeader);
+    setupView(m_frozen, m_model, m_delegate);
+    m_frozen->setSelectionModel(m_view->selectionModel());
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenHeader->setTitles(&m_model->columns(), &m_titles);
+    m_view->viewport()->stackUnder(m_frozen);
+    m_frozen->hide();
+
+    m_footer = new FooterBar(this);
+    m_footer->paint = [this](QPainter &p) {
+        const GridColumns &cols = m_model->columns();
+        const int x0 = m_view->frameWidth();
+        const int clipLeft = x0 + m_view->frozenWidth;
+        int frozenX = x0;
+        p.setPen(palette().color(QPalette::WindowText));
+        for (int c = 0; c < cols.size(); ++c) {
+            if (m_view->isColumnHidden(c))
+                continue;
+            const int w = m_view->columnWidth(c);
+            int x;
+            if (c < m_view->frozenCount) {
+                x = frozenX;
+                frozenX += w;
+            } else {
+                x = x0 + m_view->columnViewportPosition(c);
+                if (x + w <= clipLeft)
+                    continue;
+            }
+            const QRect r(x, 0, w, m_footer->height());
+            p.save();
+            if (c >= m_view->frozenCount)
+                p.setClipRect(QRect(clipLeft, 0, m_footer->width() - clipLeft, m_footer->height()));
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(palette().color(QPalette::WindowText));
+            const QString text = m_footerTexts.value(c);
+            if (!text.isEmpty())
+                p.drawText(r.adjusted(3, 0, -3, 0), int(dataAlignment(cols[c], m_model->dataSet())), text);
+            p.restore();
+        }
+    };
+    m_footer->setBackgroundRole(QPalette::ToolTipBase);
+    m_footer->hide();
+
+    lay->addWidget(m_view);
+    lay->addWidget(m_footer);
+
+    connect(m_header, &TitleHeader::titleClicked, this, &DataGrid::titleClicked);
+    connect(m_frozenHeader, &TitleHeader::titleClicked, this, &DataGrid::titleClicked);
+    connect(m_header, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
+    connect(m_frozenHeader, &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        // Hiding a section reports a size of 0: not a width the user chose.
+        if (!m_syncing && size > 0 && !m_frozen->isColumnHidden(c) && m_view->columnWidth(c) != size)
+            m_view->setColumnWidth(c, size);
+    });
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_frozen->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) { onCurrentChanged(cur); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    connect(m_model, &DataSetModel::editFailed, this, &DataGrid::fail);
+    connect(m_model, &DataSetModel::edited, this, [this]() {
+        updateFooters();
+        syncCurrentFromDataSet();
+    });
+    connect(m_delegate, &CellDelegate::buttonClicked, this, [this](const QModelIndex &index) {
+        m_view->setCurrentIndex(index);
+        emit editButtonClicked(m_model->columns().value(index.column()).fieldName);
+    });
+    auto activate = [this](const QModelIndex &index) {
+        if (!(m_model->flags(index) & Qt::ItemIsEditable))
+            emit activated();
+    };
+    connect(m_view, &QAbstractItemView::doubleClicked, this, activate);
+    connect(m_frozen, &QAbstractItemView::doubleClicked, this, activate);
+    m_view->installEventFilter(this);
+    m_frozen->installEventFilter(this);
+    m_frozen->viewport()->installEventFilter(this);
+}
+
+DataGrid::~DataGrid() = default;
+
+// ---- data set
+
+void DataGrid::setDataSet(ClientDataSet *ds)
+{
+    if (ds && !m_hooked.contains(ds)) {
+        m_hooked.append(ds);
+        auto previous = ds->events().afterScroll;
+        QPointer<DataGrid> self(this);
+        ds->events().afterScroll = [previous, self](ClientDataSet &d) {
+            if (previous)
+                previous(d);
+            if (self)
+                self->dataSetScrolled(d);
+        };
+    }
+    m_syncing = true;
+    m_model->setDataSet(ds);
+    m_syncing = false;
+    updateFooters();
+    syncCurrentFromDataSet();
+}
+
+ClientDataSet *DataGrid::dataSet() const
+{
+    return m_model->dataSet();
+}
+
+void DataGrid::dataSetScrolled(ClientDataSet &ds)
+{
+    if (&ds == m_model->dataSet() && !m_syncing)
+        syncCurrentFromDataSet();
+}
+
+// ---- columns
+
+void DataGrid::setColumns(const GridColumns &columns)
+{
+    m_model->setColumns(columns); // resets, which applies the columns
+    updateFooters();
+    syncCurrentFromDataSet();
+}
+
+const GridColumns &DataGrid::columns() const
+{
+    return m_model->columns();
+}
+
+void DataGrid::setColumn(int index, const GridColumn &column)
+{
+    GridColumns cols = m_model->columns();
+    if (index < 0 || index >= cols.size())
+        return;
+    cols[index] = column;
+    m_model->replaceColumns(cols);
+    applyColumns();
+    updateFooters();
+}
+
+int DataGrid::columnIndex(const QString &fieldName) const
+{
+    const GridColumns &cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void DataGrid::applyColumns()
+{
+    const GridColumns &cols = m_model->columns();
+    m_titles = buildTitleLayout(cols);
+    m_syncing = true;
+    for (int i = 0; i < cols.size(); ++i) {
+        m_view->setColumnHidden(i, !cols[i].visible);
+        m_view->setColumnWidth(i, cols[i].width);
+        m_frozen->setColumnWidth(i, cols[i].width);
+    }
+    m_syncing = false;
+    m_header->setTitles(&cols, &m_titles);
+    m_frozenHeader->setTitles(&cols, &m_titles);
+    applyFrozen();
+    fitColumns();
+    relayout();
+    m_footer->setVisible(hasFooter(cols));
+}
+
+void DataGrid::applyFrozen()
+{
+    const GridColumns &cols = m_model->columns();
+    const int n = std::min<int>(m_frozenCount, int(cols.size()));
+    int width = 0;
+    for (int i = 0; i < cols.size(); ++i) {
+        const bool shown = i < n && cols[i].visible;
+        m_frozen->setColumnHidden(i, !shown);
+        if (shown)
+            width += m_view->columnWidth(i);
+    }
+    m_view->frozenCount = n;
+    m_view->frozenWidth = n > 0 ? width : 0;
+    m_header->leftInset = m_view->frozenWidth;
+    if (n == 0 || width == 0) {
+        m_view->frozenWidth = 0;
+        m_header->leftInset = 0;
+        m_frozen->hide();
+        return;
+    }
+    const int fw = m_view->frameWidth();
+    m_frozen->setGeometry(fw, fw, width, m_view->viewport()->height() + m_header->height());
+    m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+    m_frozen->show();
+}
+
+void DataGrid::relayout()
+{
+    m_header->updateGeometry();
+    m_frozenHeader->updateGeometry();
+    m_view->relayout();
+    m_frozen->relayout();
+    m_header->viewport()->update();
+    m_frozenHeader->viewport()->update();
+    m_footer->update();
+}
+
+void DataGrid::setFrozenColumns(int count)
+{
+    m_frozenCount = std::max(0, count);
+    applyFrozen();
+    m_footer->update();
+}
+
+int DataGrid::frozenColumns() const
+{
+    return m_frozenCount;
+}
+
+void DataGrid::setAutoFitColumns(bool on)
+{
+    m_autoFit = on;
+    m_view->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (on)
+        fitColumns();
+    else
+        applyColumns();
+}
+
+bool DataGrid::autoFitColumns() const
+{
+    return m_autoFit;
+}
+
+// Widths are scaled in proportion to the columns' own widths to fill the view.
+void DataGrid::fitColumns()
+{
+    if (!m_autoFit || m_fitting)
+        return;
+    const GridColumns &cols = m_model->columns();
+    int total = 0;
+    for (const GridColumn &c : cols)
+        total += c.visible ? std::max(1, c.width) : 0;
+    const int avail = m_view->viewport()->width();
+    if (total <= 0 || avail <= 0)
+        return;
+    m_fitting = true;
+    int used = 0, lastVisible = -1;
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].visible)
+            lastVisible = i;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (!cols[i].visible)
+            continue;
+        const int w = i == lastVisible ? std::max(8, avail - used)
+                                       : std::max(8, int(qint64(std::max(1, cols[i].width)) * avail / total));
+        used += w;
+        m_view->setColumnWidth(i, w);
+    }
+    m_fitting = false;
+    applyFrozen();
+    m_footer->update();
+}
+
+void DataGrid::setRowLines(int lines)
+{
+    m_rowLines = std::max(1, lines);
+    const int h = m_rowLines * m_view->fontMetrics().lineSpacing() + 6;
+    for (GridView *v : {m_view, m_frozen}) {
+        v->verticalHeader()->setDefaultSectionSize(h);
+        v->setWordWrap(m_rowLines > 1);
+    }
+}
+
+void DataGrid::onSectionResized(int column, int, int newSize)
+{
+    if (m_syncing || newSize <= 0 || m_view->isColumnHidden(column))
+        return;
+    if (!m_fitting)
+        m_model->setColumnWidthValue(column, newSize);
+    m_syncing = true;
+    m_frozen->setColumnWidth(column, newSize);
+    m_syncing = false;
+    if (column < m_frozenCount)
+        applyFrozen();
+    m_footer->update();
+}
+
+GridLayoutInfo DataGrid::layoutInfo() const
+{
+    GridColumns cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].visible)
+            cols[i].width = m_view->columnWidth(i);
+    return gridLayoutInfo(cols, m_model->dataSet(), m_view->fontMetrics().averageCharWidth());
+}
+
+// ---- behaviour
+
+void DataGrid::setEditable(bool on)
+{
+    m_model->setEditable(on);
+    const auto triggers = on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers;
+    m_view->setEditTriggers(triggers);
+    m_frozen->setEditTriggers(triggers);
+}
+
+bool DataGrid::isEditable() const
+{
+    return m_model->isEditable();
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    m_multi = on;
+    const auto mode = on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+    m_view->setSelectionMode(mode);
+    m_frozen->setSelectionMode(mode);
+}
+
+bool DataGrid::multiSelect() const
+{
+    return m_multi;
+}
+
+void DataGrid::setSortOnTitleClick(bool on)
+{
+    m_sortOnClick = on;
+}
+
+bool DataGrid::sortOnTitleClick() const
+{
+    return m_sortOnClick;
+}
+
+void DataGrid::titleClicked(int column, Qt::KeyboardModifiers mods)
+{
+    GridColumns cols = m_model->columns();
+    if (!m_sortOnClick || column < 0 || column >= cols.size() || !cols[column].titleButton)
+        return;
+    toggleSortMarker(cols, column, mods & Qt::ControlModifier);
+    m_model->replaceColumns(cols);
+    m_header->viewport()->update();
+    m_frozenHeader->viewport()->update();
+    emit sortMarkersChanged();
+    sortByMarks();
+}
+
+// ---- data
+
+bool DataGrid::sortByMarks()
+{
+    ClientDataSet *ds = m_model->dataSet();
+    if (!ds || !ds->isActive())
+        return true;
+    QString err;
+    const bool ok = sortDataSetByMarks(*ds, m_model->columns(), &err);
+    refresh();
+    if (!ok)
+        fail(err);
+    return ok;
+}
+
+void DataGrid::refresh()
+{
+    const QList<Bookmark> selected = selectedBookmarks();
+    const int col = std::max(0, m_view->currentIndex().column());
+    m_syncing = true;
+    m_model->reload();
+    m_syncing = false;
+    selectBookmarks(selected);
+    if (ClientDataSet *ds = m_model->dataSet(); ds && ds->isActive()) {
+        const int row = m_model->rowOf(ds->bookmark());
+        if (row >= 0) {
+            m_syncing = true;
+            m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::NoUpdate);
+            m_syncing = false;
+            m_view->scrollTo(m_model->index(row, col));
+        }
+    }
+    updateFooters();
+}
+
+void DataGrid::updateFooters()
+{
+    m_footerTexts.clear();
+    const GridColumns &cols = m_model->columns();
+    ClientDataSet *ds = m_model->dataSet();
+    for (const GridColumn &c : cols)
+        m_footerTexts.append(ds ? footerText(*ds, c, m_model->formatter()) : QString());
+    m_footer->setVisible(hasFooter(cols));
+    m_footer->update();
+}
+
+QStringList DataGrid::footerTexts() const
+{
+    return m_footerTexts;
+}
+
+// ---- selection and current row
+
+QList<Bookmark> DataGrid::selectedBookmarks() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    QList<Bookmark> out;
+    out.reserve(rows.size());
+    for (int r : rows)
+        if (Bookmark bm = m_model->bookmarkAt(r); bm.isValid())
+            out.append(bm);
+    return out;
+}
+
+void DataGrid::selectBookmarks(const QList<Bookmark> &rows)
+{
+    QList<int> found = m_model->rowsOf(rows);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    QItemSelection sel;
+    const int lastCol = m_model->columnCount() - 1;
+    for (int i = 0; i < found.size() && lastCol >= 0;) {
+        int j = i;
+        while (j + 1 < found.size() && found[j + 1] == found[j] + 1)
+            ++j;
+        sel.select(m_model->index(found[i], 0), m_model->index(found[j], lastCol));
+        i = j + 1;
+    }
+    m_view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+void DataGrid::selectAll()
+{
+    m_view->selectAll();
+}
+
+void DataGrid::clearSelection()
+{
+    m_view->selectionModel()->clearSelection();
+}
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int col = std::max(0, m_view->currentIndex().column());
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, col),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(m_model->index(row, col));
+}
+
+void DataGrid::syncCurrentFromDataSet()
+{
+    ClientDataSet *ds = m_model->dataSet();
+    if (!ds || !ds->isActive() || m_model->rowCount() == 0)
+        return;
+    const int row = m_model->rowOf(ds->bookmark());
+    if (row < 0 || row == currentRow())
+        return;
+    const int col = std::max(0, m_view->currentIndex().column());
+    const QModelIndex idx = m_model->index(row, col);
+    // Several marked rows stay marked; otherwise the mark follows the cursor.
+    const auto flags = m_view->selectionModel()->selectedRows().size() > 1
+        ? QItemSelectionModel::NoUpdate
+        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    m_syncing = true;
+    m_view->selectionModel()->setCurrentIndex(idx, flags);
+    m_syncing = false;
+    m_view->scrollTo(idx);
+    emit currentRowChanged(row);
+}
+
+void DataGrid::onCurrentChanged(const QModelIndex &current)
+{
+    if (m_syncing)
+        return;
+    ClientDataSet *ds = m_model->dataSet();
+    const Bookmark bm = m_model->bookmarkAt(current.row());
+    if (ds && bm.isValid() && !(ds->bookmark() == bm)) {
+        m_syncing = true;
+        const bool ok = ds->gotoBookmark(bm);
+        m_syncing = false;
+        if (!ok)
+            fail(ds->errorText());
+    }
+    emit currentRowChanged(current.isValid() ? current.row() : -1);
+}
+
+QTableView *DataGrid::view() const
+{
+    return m_view;
+}
+
+DataSetModel *DataGrid::model() const
+{
+    return m_model;
+}
+
+QString DataGrid::errorText() const
+{
+    return m_error;
+}
+
+void DataGrid::fail(const QString &text)
+{
+    m_error = text;
+    emit dataSetError(text);
+}
+
+// ---- events
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+    applyFrozen();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_view || watched == m_frozen)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && !m_view->isEditing()) {
+            const QModelIndex cur = m_view->currentIndex();
+            if (cur.isValid() && !(m_model->flags(cur) & Qt::ItemIsEditable)) {
+                emit activated();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::Wheel && watched == m_frozen->viewport()) {
+        // The overlay has no scroll bar of its own: the main view scrolls for it.
+        QCoreApplication::sendEvent(m_view->viewport(), event);
+        return true;
+    }
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        applyFrozen();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SortGridByMarks(DataGrid &grid)
+{
+    return grid.sortByMarks();
+}
+
+} // namespace qv

@@ -1,0 +1,94 @@
+#pragma once
+// Widgets that make up a DataGrid; private to the grid library.
+
+#include "qv/gridlayout.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+namespace qv::GridInternal {
+
+// A table view that knows how much of its left edge a frozen overlay covers,
+// so that keyboard moves and scrollTo never leave the current cell under it.
+class GridView : public QTableView
+{
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void relayout() { updateGeometries(); }
+    bool isEditing() const { return state() == EditingState; }
+    int frozenWidth = 0;
+    int frozenCount = 0;
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+};
+
+// Horizontal header painting the multi-level title: group cells span their
+// columns, a column's own cell reaches the lowest row, sort markers and their
+// order sit at the right of a column's cell.
+class TitleHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TitleHeader(QWidget *parent);
+    // Both owned by the grid, which outlives its header.
+    void setTitles(const GridColumns *columns, const TitleLayout *layout);
+    int lineHeight() const;
+    int titleHeight() const;
+    QSize sizeHint() const override;
+    QRect cellRect(const TitleCell &cell) const; // viewport coordinates; null when hidden
+    int leftInset = 0; // viewport pixels covered by frozen columns: texts stay right of them
+
+signals:
+    void titleClicked(int column, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int cellTop(int level) const;
+    int cellBottom(int level, int span) const;
+    void paintCell(QPainter &p, const TitleCell &cell, const QRect &r) const;
+    void onSectionClicked(int section);
+
+    const GridColumns *m_columns = nullptr;
+    const TitleLayout *m_layout = nullptr;
+    QPoint m_pressPos;
+};
+
+// The footer row under the grid; the grid paints it, as only the grid knows
+// where its columns are after scrolling and freezing.
+class FooterBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FooterBar(QWidget *parent);
+    std::function<void(QPainter &)> paint;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Cell painting and editing, plus the ellipsis button of picker columns.
+class CellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QRect buttonRect(const QRect &cell);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+signals:
+    void buttonClicked(const QModelIndex &index);
+};
+
+} // namespace qv::GridInternal

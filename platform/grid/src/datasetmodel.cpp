@@ -1,0 +1,294 @@
+#include "qv/datasetmodel.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace qv {
+
+DataSetModel::DataSetModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+DataSetModel::~DataSetModel() = default;
+
+void DataSetModel::setDataSet(ClientDataSet *ds)
+{
+    m_ds = ds;
+    reload();
+}
+
+void DataSetModel::setColumns(const GridColumns &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    resolveFields();
+    endResetModel();
+}
+
+void DataSetModel::updateColumn(int column, const GridColumn &value)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    const bool refield = m_columns[column].fieldName != value.fieldName;
+    m_columns[column] = value;
+    if (refield)
+        resolveFields();
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (m_rows > 0)
+        emit dataChanged(index(0, column), index(m_rows - 1, column));
+}
+
+void DataSetModel::replaceColumns(const GridColumns &columns)
+{
+    if (columns.size() != m_columns.size()) {
+        setColumns(columns);
+        return;
+    }
+    m_columns = columns;
+    resolveFields();
+    if (!m_columns.isEmpty()) {
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+        if (m_rows > 0)
+            emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    }
+}
+
+void DataSetModel::setColumnWidthValue(int column, int width)
+{
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].width = width;
+}
+
+void DataSetModel::resolveFields()
+{
+    m_fields.clear();
+    for (const GridColumn &c : m_columns)
+        m_fields.append(m_ds && m_ds->isActive() ? m_ds->fieldIndex(c.fieldName) : -1);
+}
+
+void DataSetModel::reload()
+{
+    beginResetModel();
+    if (m_ds && m_ds->isActive()) {
+        if (!m_cursor)
+            m_cursor = std::make_unique<ClientDataSet>();
+        m_cursor->cloneCursor(*m_ds, true);
+        takeSnapshot();
+    } else {
+        m_cursor.reset();
+        m_snapshot.clear();
+        m_rows = 0;
+    }
+    resolveFields();
+    endResetModel();
+}
+
+void DataSetModel::takeSnapshot()
+{
+    m_rows = m_cursor ? m_cursor->recordCount() : 0;
+    m_snapshot.resize(m_rows);
+    for (int r = 0; r < m_rows; ++r) {
+        m_cursor->setRecNo(r + 1);
+        m_snapshot[r] = m_cursor->bookmark();
+    }
+}
+
+void DataSetModel::rowsChanged()
+{
+    const int now = m_cursor ? m_cursor->recordCount() : 0;
+    if (now != m_rows) {
+        reload();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    QHash<quint32, int> oldRow;
+    oldRow.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r)
+        oldRow.insert(m_snapshot[r].row, r);
+    takeSnapshot();
+    QHash<int, int> moved; // old position -> new position
+    for (int r = 0; r < m_rows; ++r)
+        if (auto it = oldRow.constFind(m_snapshot[r].row); it != oldRow.constEnd())
+            moved.insert(*it, r);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from) {
+        auto it = moved.constFind(i.row());
+        to.append(it == moved.constEnd() ? QModelIndex() : index(*it, i.column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
+}
+
+// Rows that moved since the last snapshot read as missing rather than as
+// another row's values, until the owner reloads.
+bool DataSetModel::positionOn(int row) const
+{
+    if (!m_cursor || row < 0 || row >= m_rows)
+        return false;
+    if (m_cursor->recNo() != row + 1 && !m_cursor->setRecNo(row + 1))
+        return false;
+    return m_cursor->bookmark() == m_snapshot[row];
+}
+
+// While the dataset edits a shown row, that row shows the edit buffer.
+bool DataSetModel::readsEditBuffer(int row) const
+{
+    if (!m_ds || m_ds->state() != DataSetState::Edit || row < 0 || row >= m_rows)
+        return false;
+    return m_snapshot[row] == m_ds->bookmark();
+}
+
+Bookmark DataSetModel::bookmarkAt(int row) const
+{
+    return row >= 0 && row < m_rows ? m_snapshot[row] : Bookmark();
+}
+
+int DataSetModel::rowOf(Bookmark bm) const
+{
+    if (!bm.isValid())
+        return -1;
+    const auto it = std::find(m_snapshot.cbegin(), m_snapshot.cend(), bm);
+    return it == m_snapshot.cend() ? -1 : int(it - m_snapshot.cbegin());
+}
+
+QList<int> DataSetModel::rowsOf(const QList<Bookmark> &bms) const
+{
+    QList<int> out;
+    // Finding a bookmark walks the rows; for more than a few, one walk maps them all.
+    if (bms.size() <= 8) {
+        for (Bookmark bm : bms)
+            if (int r = rowOf(bm); r >= 0)
+                out.append(r);
+        return out;
+    }
+    QHash<quint32, int> pos;
+    pos.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r)
+        pos.insert(m_snapshot[r].row, r);
+    for (Bookmark bm : bms)
+        if (auto it = pos.constFind(bm.row); it != pos.constEnd())
+            out.append(*it);
+    return out;
+}
+
+int DataSetModel::fieldOf(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields[column] : -1;
+}
+
+QString DataSetModel::rawText(int row, int column) const
+{
+    const int f = fieldOf(column);
+    if (f < 0 || !positionOn(row))
+        return QString();
+    const ClientDataSet &src = readsEditBuffer(row) ? *m_ds : *m_cursor;
+    const GridColumn &c = m_columns[column];
+    if (c.displayFormat.isEmpty())
+        return src.displayText(f);
+    return m_formatter.format(src.value(f), src.field(f), c.displayFormat);
+}
+
+QString DataSetModel::cellText(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return QString();
+    const QString text = rawText(row, column);
+    if (row > 0 && m_columns[column].hideDuplicates && !text.isEmpty() && rawText(row - 1, column) == text)
+        return QString();
+    return text;
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return QVariant();
+    const int row = index.row(), col = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(row, col);
+    case Qt::EditRole: {
+        const int f = fieldOf(col);
+        if (f < 0 || !positionOn(row))
+            return QVariant();
+        const ClientDataSet &src = readsEditBuffer(row) ? *m_ds : *m_cursor;
+        // Editors get the plain text: it round-trips through the dataset's own parsing.
+        return src.isNull(f) ? QString() : src.text(f);
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(dataAlignment(m_columns[col], m_ds));
+    case FieldNameRole:
+        return m_columns[col].fieldName;
+    case EditButtonRole:
+        return m_columns[col].editButton;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return m_columns[section].title;
+    if (role == FieldNameRole)
+        return m_columns[section].fieldName;
+    return QVariant();
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const int f = fieldOf(index.column());
+    if (m_editable && f >= 0 && !m_columns[index.column()].readOnly && !m_ds->field(f).readOnly
+        && !m_ds->field(f).isCalculated())
+        fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int row = index.row(), col = index.column();
+    const int f = fieldOf(col);
+    const Bookmark bm = bookmarkAt(row);
+    auto failed = [&]() {
+        const QString text = m_ds->errorText();
+        if (m_ds->state() == DataSetState::Edit)
+            m_ds->cancel();
+        emit editFailed(text);
+        return false;
+    };
+    if (m_ds->bookmark() != bm && !m_ds->gotoBookmark(bm))
+        return failed();
+    if (m_ds->state() == DataSetState::Browse && !m_ds->edit())
+        return failed();
+    QVariant v = value;
+    // An emptied editor means no value, except for texts where "" is a value of its own.
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty() && !isTextType(m_ds->field(f).type))
+        v = nullVariant();
+    if (!m_ds->setValue(f, v) || !m_ds->post())
+        return failed();
+    if (m_cursor)
+        rowsChanged();
+    emit edited(row, col);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,278 @@
+#include "datagrid_p.h"
+
+#include "qv/datasetmodel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <climits>
+
+namespace qv::GridInternal {
+
+// ---- GridView
+
+void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    if (index.column() < frozenCount) {
+        // A frozen cell is always in sight: scroll rows only.
+        const int h = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(h);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    const int x = visualRect(index).left();
+    if (frozenWidth > 0 && x < frozenWidth)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth - x));
+}
+
+// ---- TitleHeader
+
+TitleHeader::TitleHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setSortIndicatorShown(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    connect(this, &QHeaderView::sectionClicked, this, &TitleHeader::onSectionClicked);
+}
+
+void TitleHeader::setTitles(const GridColumns *columns, const TitleLayout *layout)
+{
+    m_columns = columns;
+    m_layout = layout;
+    updateGeometry();
+    viewport()->update();
+}
+
+int TitleHeader::lineHeight() const
+{
+    return fontMetrics().height() + 6;
+}
+
+// The lowest row grows to hold vertical titles; the rows above are one line each.
+int TitleHeader::titleHeight() const
+{
+    const int line = lineHeight();
+    if (!m_layout || m_layout->levels == 0)
+        return line;
+    int last = line;
+    for (const TitleCell &cell : m_layout->cells)
+        if (cell.isColumn() && (*m_columns)[cell.column].verticalTitle)
+            last = std::max(last, fontMetrics().horizontalAdvance(cell.text) + 10 - (cell.levelSpan - 1) * line);
+    return (m_layout->levels - 1) * line + last;
+}
+
+QSize TitleHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight(titleHeight());
+    return s;
+}
+
+int TitleHeader::cellTop(int level) const
+{
+    return level * lineHeight();
+}
+
+int TitleHeader::cellBottom(int level, int span) const
+{
+    if (!m_layout || level + span >= m_layout->levels)
+        return titleHeight();
+    return (level + span) * lineHeight();
+}
+
+QRect TitleHeader::cellRect(const TitleCell &cell) const
+{
+    int left = INT_MAX, right = INT_MIN;
+    for (int c = cell.first; c <= cell.last && c < count(); ++c) {
+        if (isSectionHidden(c))
+            continue;
+        const int x = sectionViewportPosition(c);
+        left = std::min(left, x);
+        right = std::max(right, x + sectionSize(c));
+    }
+    if (left >= right)
+        return QRect();
+    const int top = cellTop(cell.level);
+    return QRect(left, top, right - left, cellBottom(cell.level, cell.levelSpan) - top);
+}
+
+void TitleHeader::paintEvent(QPaintEvent *event)
+{
+    QPainter p(viewport());
+    if (!m_layout || !m_columns) {
+        return;
+    }
+    for (const TitleCell &cell : m_layout->cells) {
+        const QRect r = cellRect(cell);
+        if (!r.isNull() && r.intersects(event->rect()))
+            paintCell(p, cell, r);
+    }
+}
+
+void TitleHeader::paintCell(QPainter &p, const TitleCell &cell, const QRect &r) const
+{
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = r;
+    opt.text.clear();
+    opt.position = QStyleOptionHeader::Middle;
+    opt.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+
+    QRect textRect = r.adjusted(3, 1, -3, -1);
+    if (leftInset > 0 && textRect.left() < leftInset + 3)
+        textRect.setLeft(std::min(textRect.right(), leftInset + 3));
+    Qt::Alignment align = Qt::AlignCenter;
+    bool vertical = false;
+    if (cell.isColumn()) {
+        const GridColumn &col = (*m_columns)[cell.column];
+        align = (col.titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+        if (!(align & Qt::AlignHorizontal_Mask))
+            align |= Qt::AlignHCenter;
+        vertical = col.verticalTitle;
+        if (col.sortMarker != SortMarker::None) {
+            // Marker: a small triangle pointing as its name says, the order under
+            // it when several columns are marked.
+            const int m = 7;
+            const QPoint c(r.right() - m - 2, r.center().y());
+            QPolygon tri;
+            if (col.sortMarker == SortMarker::Down)
+                tri << QPoint(c.x() - m / 2, c.y() - 2) << QPoint(c.x() + m / 2, c.y() - 2) << QPoint(c.x(), c.y() + 2);
+            else
+                tri << QPoint(c.x() - m / 2, c.y() + 2) << QPoint(c.x() + m / 2, c.y() + 2) << QPoint(c.x(), c.y() - 2);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(palette().color(QPalette::ButtonText));
+            p.setPen(Qt::NoPen);
+            p.drawPolygon(tri);
+            p.restore();
+            int marked = 0;
+            for (const GridColumn &gc : *m_columns)
+                marked += gc.sortMarker != SortMarker::None ? 1 : 0;
+            if (marked > 1) {
+                QFont f = p.font();
+                f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.7));
+                p.save();
+                p.setFont(f);
+                p.drawText(QRect(c.x() - 8, c.y() + 3, 16, r.bottom() - c.y() - 3), Qt::AlignHCenter | Qt::AlignTop,
+                           QString::number(col.sortIndex));
+                p.restore();
+            }
+            textRect.setRight(textRect.right() - m - 4);
+        }
+    }
+    p.save();
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.setClipRect(r.adjusted(1, 1, -1, -1));
+    if (vertical) {
+        p.translate(textRect.left(), textRect.bottom());
+        p.rotate(-90);
+        // In the turned frame, width and height swap; the column's horizontal
+        // alignment becomes the vertical placement of the text.
+        p.drawText(QRect(0, 0, textRect.height(), textRect.width()), Qt::AlignLeft | Qt::AlignVCenter, cell.text);
+    } else {
+        const QString shown = fontMetrics().elidedText(cell.text, Qt::ElideRight, textRect.width());
+        p.drawText(textRect, int(align), shown);
+    }
+    p.restore();
+}
+
+void TitleHeader::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPos = event->position().toPoint();
+    QHeaderView::mousePressEvent(event);
+}
+
+// Only a click on a column's own cell counts; a click on a group cell above it does not.
+void TitleHeader::onSectionClicked(int section)
+{
+    if (!m_layout || section < 0 || section >= m_layout->columnCell.size())
+        return;
+    const int idx = m_layout->columnCell[section];
+    if (idx < 0 || m_pressPos.y() < cellTop(m_layout->cells[idx].level))
+        return;
+    emit titleClicked(section, QApplication::keyboardModifiers());
+}
+
+// ---- FooterBar
+
+FooterBar::FooterBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+}
+
+QSize FooterBar::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 6);
+}
+
+void FooterBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (paint)
+        paint(p);
+}
+
+// ---- CellDelegate
+
+QRect CellDelegate::buttonRect(const QRect &cell)
+{
+    const int w = std::min(cell.height(), 18);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+static bool hasButton(const QModelIndex &index)
+{
+    return index.data(DataSetModel::EditButtonRole).toBool();
+}
+
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!hasButton(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QRect btn = buttonRect(option.rect);
+    QStyleOptionViewItem o(option);
+    o.rect.setRight(btn.left() - 1);
+    QStyledItemDelegate::paint(painter, o, index);
+    QStyleOptionButton b;
+    b.rect = btn;
+    b.text = QStringLiteral("…");
+    b.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QWidget *w = const_cast<QWidget *>(option.widget);
+    (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, painter, w);
+}
+
+void CellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    if (hasButton(index)) {
+        QRect r = editor->geometry();
+        r.setRight(buttonRect(option.rect).left() - 1);
+        editor->setGeometry(r);
+    }
+}
+
+bool CellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && hasButton(index)) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && buttonRect(option.rect).contains(me->position().toPoint())) {
+            emit buttonClicked(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+} // namespace qv::GridInternal

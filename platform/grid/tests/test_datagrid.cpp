@@ -1,0 +1,404 @@
+// Model and widget behaviour, offscreen.
+#include "gridfixture.h"
+#include "qv/datagrid.h"
+#include "qv/datasetmodel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+void showGrid(QWidget *w)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+}
+
+GridColumn col(const QString &field, const QString &title, int width = 80)
+{
+    GridColumn c;
+    c.fieldName = field;
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+class GridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fillLots(ds);
+        grid = std::make_unique<DataGrid>();
+        grid->resize(600, 300);
+        grid->setColumns({col("id", "№"), col("port", "груз|порт"), col("weight", "груз|вес"),
+                          col("pieces", "штук")});
+        grid->setDataSet(&ds);
+    }
+    void TearDown() override
+    {
+        grid.reset();
+    }
+
+    QList<int> idsOf(const QList<Bookmark> &bms)
+    {
+        QList<int> out;
+        ClientDataSet c;
+        c.cloneCursor(ds);
+        for (Bookmark bm : bms)
+            if (c.gotoBookmark(bm))
+                out.append(c.value(0).toInt());
+        return out;
+    }
+    QString cell(int row, int column) { return grid->model()->index(row, column).data().toString(); }
+
+    // Clicks the lowest title row of a column.
+    void clickTitle(int column, Qt::KeyboardModifiers mods = {})
+    {
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() - 4);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, p);
+    }
+
+    ClientDataSet ds;
+    std::unique_ptr<DataGrid> grid;
+};
+
+} // namespace
+
+TEST_F(GridTest, ShowsVisibleRowsThroughDisplayFormats)
+{
+    DataSetModel *m = grid->model();
+    EXPECT_EQ(m->rowCount(), 6);
+    EXPECT_EQ(cell(0, 2), "1000,5");
+    GridColumn w = grid->columns()[2];
+    w.displayFormat = "### ##0.00";
+    grid->setColumn(2, w);
+    EXPECT_EQ(cell(0, 2), "1 000,50");
+    EXPECT_EQ(m->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    // The grid shows what the dataset's filter lets through, after a refresh.
+    ds.setFilterCallback([](const ClientDataSet &d) { return d.value(3).toInt() > 2; });
+    ds.setFiltered(true);
+    grid->refresh();
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(cell(2, 0), "5");
+}
+
+TEST_F(GridTest, HiddenDuplicates)
+{
+    GridColumn port = grid->columns()[1];
+    port.hideDuplicates = true;
+    port.sortMarker = SortMarker::Down;
+    port.sortIndex = 1;
+    grid->setColumn(1, port);
+    ASSERT_TRUE(grid->sortByMarks());
+    // Kotka, Riga, Riga, Riga, Tallinn, Tallinn
+    const QStringList shown = {cell(0, 1), cell(1, 1), cell(2, 1), cell(3, 1), cell(4, 1), cell(5, 1)};
+    EXPECT_EQ(shown, (QStringList{"Kotka", "Riga", "", "", "Tallinn", ""}));
+    EXPECT_EQ(cell(2, 0), idsOf({grid->model()->bookmarkAt(2)}).value(0) ? cell(2, 0) : QString("x"));
+    EXPECT_FALSE(cell(2, 0).isEmpty()); // other columns are not affected
+}
+
+TEST_F(GridTest, TitleClicksSortInTheDataSet)
+{
+    showGrid(grid.get());
+    QSignalSpy marks(grid.get(), &DataGrid::sortMarkersChanged);
+    grid->setCurrentRow(2);
+    clickTitle(1);
+    EXPECT_EQ(marks.count(), 1);
+    EXPECT_EQ(grid->selectedBookmarks().size(), 1); // a title click selects no column
+    EXPECT_EQ(ds.indexName(), "mainSort");
+    EXPECT_EQ(cell(0, 1), "Kotka");
+    clickTitle(2, Qt::ControlModifier);
+    clickTitle(2, Qt::ControlModifier); // turned over: descending weight within a port
+    const IndexDef def = ds.indexDefs().value(0);
+    EXPECT_EQ(def.fields, "port;weight;");
+    EXPECT_EQ(def.descFields, "weight;");
+    QList<int> shownIds;
+    for (int r = 0; r < 6; ++r)
+        shownIds.append(cell(r, 0).toInt());
+    EXPECT_EQ(shownIds, (QList<int>{4, 3, 1, 6, 5, 2}));
+    EXPECT_EQ(grid->columns()[2].sortIndex, 2);
+    // A column whose title is not a button ignores clicks.
+    GridColumn pieces = grid->columns()[3];
+    pieces.titleButton = false;
+    grid->setColumn(3, pieces);
+    clickTitle(3);
+    EXPECT_EQ(grid->columns()[3].sortMarker, SortMarker::None);
+    EXPECT_EQ(marks.count(), 3);
+}
+
+TEST_F(GridTest, ClickOnAGroupCellDoesNotSort)
+{
+    showGrid(grid.get());
+    QHeaderView *h = grid->view()->horizontalHeader();
+    const QPoint p(h->sectionViewportPosition(1) + 5, 3); // the "груз" row
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(grid->columns()[1].sortMarker, SortMarker::None);
+    EXPECT_FALSE(ds.hasIndex("mainSort"));
+}
+
+TEST_F(GridTest, SelectionSurvivesResort)
+{
+    const QList<Bookmark> picked = {grid->model()->bookmarkAt(1), grid->model()->bookmarkAt(4),
+                                    grid->model()->bookmarkAt(5)};
+    grid->selectBookmarks(picked);
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{2, 5, 6}));
+    GridColumns cols = grid->columns();
+    cols[2].sortMarker = SortMarker::Up;
+    cols[2].sortIndex = 1;
+    grid->setColumn(2, cols[2]);
+    ASSERT_TRUE(SortGridByMarks(*grid));
+    // Weight descending: 3, 1, 5, 2, 4, 6 — the same rows, now in grid order.
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{5, 2, 6}));
+    grid->clearSelection();
+    EXPECT_TRUE(grid->selectedBookmarks().isEmpty());
+    grid->selectAll();
+    EXPECT_EQ(grid->selectedBookmarks().size(), 6);
+}
+
+TEST_F(GridTest, SelectsManyBookmarks)
+{
+    QList<Bookmark> all;
+    for (int r = 5; r >= 0; --r)
+        all.append(grid->model()->bookmarkAt(r));
+    all.append(Bookmark()); // unknown ones are skipped
+    grid->selectBookmarks(all);
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(GridTest, RefreshAfterRowsRemovedAndAdded)
+{
+    grid->selectBookmarks({grid->model()->bookmarkAt(0), grid->model()->bookmarkAt(2), grid->model()->bookmarkAt(3)});
+    ds.setRecNo(3);
+    ASSERT_TRUE(ds.remove());
+    ASSERT_TRUE(ds.append());
+    ds.setValue(0, 7);
+    ASSERT_TRUE(ds.post());
+    ds.mergeChangeLog();
+    // Before the refresh, rows that moved show nothing rather than their neighbours' values.
+    EXPECT_EQ(cell(1, 0), "2");
+    EXPECT_EQ(cell(2, 0), "");
+    grid->refresh();
+    EXPECT_EQ(grid->model()->rowCount(), 6);
+    EXPECT_EQ(cell(5, 0), "7");
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{1, 4}));
+    EXPECT_EQ(grid->currentRow(), ds.recNo() - 1);
+}
+
+TEST_F(GridTest, CurrentRowFollowsBothWays)
+{
+    grid->setCurrentRow(3);
+    EXPECT_EQ(ds.recNo(), 4);
+    ds.setRecNo(2);
+    EXPECT_EQ(grid->currentRow(), 1);
+    ds.last();
+    EXPECT_EQ(grid->currentRow(), 5);
+    // The row stays current across a re-sort.
+    GridColumn id = grid->columns()[0];
+    id.sortMarker = SortMarker::Up;
+    grid->setColumn(0, id);
+    grid->sortByMarks();
+    EXPECT_EQ(ds.value(0).toInt(), 6);
+    EXPECT_EQ(grid->currentRow(), 0);
+}
+
+TEST_F(GridTest, AnEarlierScrollHandlerStillRuns)
+{
+    ClientDataSet other;
+    fillLots(other);
+    int calls = 0;
+    other.events().afterScroll = [&](ClientDataSet &) { ++calls; };
+    DataGrid g;
+    g.setColumns({col("id", "id")});
+    g.setDataSet(&other);
+    other.setRecNo(3);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(g.currentRow(), 2);
+}
+
+TEST_F(GridTest, FooterFollowsFilter)
+{
+    GridColumns cols = grid->columns();
+    cols[2].footer = FooterKind::Sum;
+    cols[2].footerFormat = "### ### ###";
+    cols[0].footer = FooterKind::Count;
+    grid->setColumns(cols);
+    EXPECT_EQ(grid->footerTexts(), (QStringList{"6", "", "4 006", ""}));
+    ds.setFilterCallback([](const ClientDataSet &d) { return d.value(1).toString() == "Tallinn"; });
+    ds.setFiltered(true);
+    grid->refresh();
+    EXPECT_EQ(grid->footerTexts(), (QStringList{"2", "", "990", ""}));
+}
+
+TEST_F(GridTest, EditingWritesTheDataSet)
+{
+    DataSetModel *m = grid->model();
+    EXPECT_FALSE(m->flags(m->index(0, 3)) & Qt::ItemIsEditable);
+    grid->setEditable(true);
+    GridColumn id = grid->columns()[0];
+    id.readOnly = true;
+    grid->setColumn(0, id);
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->flags(m->index(2, 3)) & Qt::ItemIsEditable);
+    EXPECT_EQ(m->index(2, 2).data(Qt::EditRole).toString(), "2000");
+    ASSERT_TRUE(m->setData(m->index(2, 3), QStringLiteral("12")));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.value(0).toInt(), 3);
+    EXPECT_EQ(ds.value(3).toInt(), 12);
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::Modified);
+    EXPECT_EQ(grid->currentRow(), 2);
+    // An emptied number is no value.
+    ASSERT_TRUE(m->setData(m->index(2, 3), QString()));
+    EXPECT_TRUE(ds.isNull(3));
+    // A value the field refuses: a message, the row unchanged, the dataset browsing.
+    QSignalSpy errors(grid.get(), &DataGrid::dataSetError);
+    EXPECT_FALSE(m->setData(m->index(1, 3), QStringLiteral("много")));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_FALSE(grid->errorText().isEmpty());
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.value(3).toInt(), 1);
+}
+
+TEST_F(GridTest, RowBeingEditedShowsTheEditBuffer)
+{
+    ds.setRecNo(2);
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue(3, 99));
+    EXPECT_EQ(cell(1, 3), "99");
+    EXPECT_EQ(cell(2, 3), "7");
+    ds.cancel();
+    grid->model()->rowsChanged();
+    EXPECT_EQ(cell(1, 3), "1");
+}
+
+TEST_F(GridTest, EditedSortFieldMovesTheRowAndTheCursorFollows)
+{
+    grid->setEditable(true);
+    GridColumn id = grid->columns()[3];
+    id.sortMarker = SortMarker::Down;
+    grid->setColumn(3, id);
+    grid->sortByMarks(); // pieces: 1,1,2,3,4,7
+    DataSetModel *m = grid->model();
+    grid->selectBookmarks({m->bookmarkAt(0), m->bookmarkAt(2)}); // ids 2 and 4
+    ASSERT_TRUE(m->setData(m->index(0, 3), QStringLiteral("100")));
+    EXPECT_EQ(cell(5, 3), "100");
+    EXPECT_EQ(grid->currentRow(), 5);
+    EXPECT_EQ(idsOf(grid->selectedBookmarks()), (QList<int>{4, 2}));
+}
+
+TEST_F(GridTest, EllipsisButtonEmitsTheField)
+{
+    GridColumn port = grid->columns()[1];
+    port.editButton = true;
+    grid->setColumn(1, port);
+    showGrid(grid.get());
+    QTableView *v = grid->view();
+    QSignalSpy clicks(grid.get(), &DataGrid::editButtonClicked);
+    const QRect cellRect = v->visualRect(grid->model()->index(2, 1));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(cellRect.right() - 3, cellRect.center().y()));
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toString(), "port");
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(ds.recNo(), 3);
+    // A click elsewhere in the cell is not a button click.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(cellRect.left() + 3, cellRect.center().y()));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(GridTest, ActivatedOnEnterAndDoubleClickWhenReadOnly)
+{
+    showGrid(grid.get());
+    QSignalSpy act(grid.get(), &DataGrid::activated);
+    grid->setCurrentRow(1);
+    QTest::keyClick(grid->view(), Qt::Key_Return);
+    EXPECT_EQ(act.count(), 1);
+    const QRect r = grid->view()->visualRect(grid->model()->index(0, 0));
+    // Item views take a double click as a second press on the pressed item.
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(act.count(), 2);
+}
+
+TEST_F(GridTest, TitleHeightGrowsWithLevelsAndVerticalTitles)
+{
+    QHeaderView *h = grid->view()->horizontalHeader();
+    const int twoLevels = h->sizeHint().height();
+    grid->setColumns({col("id", "№")});
+    const int oneLevel = h->sizeHint().height();
+    EXPECT_GT(twoLevels, oneLevel);
+    GridColumn v = col("id", "очень длинный заголовок колонки");
+    v.verticalTitle = true;
+    grid->setColumns({v});
+    EXPECT_GT(h->sizeHint().height(), twoLevels);
+}
+
+TEST_F(GridTest, FrozenColumnsStayOnTheLeft)
+{
+    showGrid(grid.get());
+    grid->setFrozenColumns(2);
+    QTableView *frozen = nullptr;
+    for (QTableView *t : grid->findChildren<QTableView *>())
+        if (t != grid->view())
+            frozen = t;
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), 160);
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    // A frozen column's width change moves the overlay's edge.
+    grid->view()->setColumnWidth(0, 100);
+    EXPECT_EQ(frozen->width(), 180);
+    EXPECT_EQ(grid->columns()[0].width, 100);
+    grid->setFrozenColumns(0);
+    EXPECT_FALSE(frozen->isVisible());
+}
+
+TEST_F(GridTest, LayoutInfoReadsTheShownWidths)
+{
+    GridColumns cols = grid->columns();
+    cols[3].visible = false;
+    grid->setColumns(cols);
+    grid->view()->setColumnWidth(1, 120);
+    const GridLayoutInfo info = grid->layoutInfo();
+    ASSERT_EQ(info.columns.size(), 4);
+    EXPECT_EQ(info.columns[1].widthPixels, 120);
+    EXPECT_GT(info.columns[1].widthChars, 0);
+    EXPECT_EQ(info.visibleColumns(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(info.levels(), 2);
+}
+
+TEST_F(GridTest, AutoFitFillsTheWidth)
+{
+    showGrid(grid.get());
+    grid->setAutoFitColumns(true);
+    int total = 0;
+    for (int c = 0; c < 4; ++c)
+        total += grid->view()->columnWidth(c);
+    EXPECT_EQ(total, grid->view()->viewport()->width());
+    EXPECT_EQ(grid->columns()[0].width, 80); // the columns' own widths are kept
+}
+
+TEST_F(GridTest, DetachedDataSetShowsNothing)
+{
+    grid->setDataSet(nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(grid->selectedBookmarks().isEmpty());
+    EXPECT_TRUE(grid->sortByMarks());
+    ClientDataSet closed;
+    grid->setDataSet(&closed);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+

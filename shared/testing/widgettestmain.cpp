@@ -1,0 +1,15 @@
+// The main of every widget test: one QApplication for the whole run, offscreen
+// unless the caller chose a platform, so that even listing the tests (which
+// ctest does before running them) needs no display.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
