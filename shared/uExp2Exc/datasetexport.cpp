@@ -20,6 +20,22 @@ ExportValueKind exportValueKind(FieldType type)
     return ExportValueKind::General;
 }
 
+std::vector<ExportColumn> exportColumnsOf(const GridLayoutInfo &info, const ClientDataSet *ds)
+{
+    std::vector<ExportColumn> out;
+    out.reserve(info.columns.size());
+    for (const GridLayoutColumn &g : info.columns) {
+        ExportColumn c;
+        c.fieldName = g.fieldName;
+        c.titleLevels = g.titleLevels;
+        c.visible = g.visible;
+        const int f = ds ? ds->fieldIndex(g.fieldName) : -1;
+        c.kind = f >= 0 ? exportValueKind(ds->field(f).type) : ExportValueKind::General;
+        out.push_back(c);
+    }
+    return out;
+}
+
 DataSetRowSource::DataSetRowSource(const ClientDataSet &grid, const std::vector<ExportColumn> &columns)
     : m_grid(grid)
 {

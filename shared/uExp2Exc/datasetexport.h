@@ -11,6 +11,10 @@ namespace qv {
 // The workbook format a field of this type gets.
 ExportValueKind exportValueKind(FieldType type);
 
+// The export's columns of a grid: every column in grid order, titles, visibility,
+// and the format by the type of its field in ds (general without a dataset).
+std::vector<ExportColumn> exportColumnsOf(const GridLayoutInfo &info, const ClientDataSet *ds);
+
 class DataSetRowSource : public ExportRowSource
 {
 public:

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTime>
 #include <algorithm>
+#include <functional>
 
 namespace qv {
 
@@ -18,36 +19,6 @@ const QString &sheetFontName()
     return name;
 }
 constexpr double kSheetFontSize = 8;
-
-void buildLevel(const std::vector<ExportColumn> &columns, int begin, int end, int level, int levels,
-                std::vector<ExportTitleNode> &out)
-{
-    int i = begin;
-    while (i < end) {
-        const QStringList &titles = columns[i].titleLevels;
-        if (titles.size() > level + 1) {
-            // A group: the following columns with the same title at this level join it.
-            const QString &text = titles[level];
-            int j = i + 1;
-            while (j < end && columns[j].titleLevels.size() > level + 1 && columns[j].titleLevels[level] == text)
-                ++j;
-            ExportTitleNode group;
-            group.text = text;
-            group.height = 1;
-            buildLevel(columns, i, j, level + 1, levels, group.children);
-            out.push_back(std::move(group));
-            i = j;
-        } else {
-            ExportTitleNode cell;
-            cell.text = titles.value(level);
-            cell.height = levels - level;
-            cell.column = i;
-            cell.exported = columns[i].visible;
-            out.push_back(std::move(cell));
-            ++i;
-        }
-    }
-}
 
 int deepest(const std::vector<ExportTitleNode> &nodes)
 {
@@ -164,14 +135,39 @@ bool writeValue(xls::Writer &w, int row, int col, const QVariant &v, ExportValue
 
 } // namespace
 
+std::vector<ExportTitleNode> exportTitleTree(const TitleLayout &titles, const std::vector<ExportColumn> &columns)
+{
+    const std::function<ExportTitleNode(int)> node = [&](int index) {
+        const TitleCell &cell = titles.cells[index];
+        ExportTitleNode n;
+        n.text = cell.text;
+        n.height = cell.levelSpan;
+        if (cell.isColumn()) {
+            n.column = cell.column;
+            n.exported = cell.column < int(columns.size()) && columns[cell.column].visible;
+        }
+        for (int child : cell.children)
+            n.children.push_back(node(child));
+        return n;
+    };
+    std::vector<ExportTitleNode> tree;
+    for (int root : titles.roots)
+        tree.push_back(node(root));
+    return tree;
+}
+
 std::vector<ExportTitleNode> buildExportTitleTree(const std::vector<ExportColumn> &columns)
 {
-    int levels = 1;
-    for (const auto &c : columns)
-        levels = std::max(levels, int(c.titleLevels.size()));
-    std::vector<ExportTitleNode> tree;
-    buildLevel(columns, 0, int(columns.size()), 0, levels, tree);
-    return tree;
+    // The same title cells as the grid draws.
+    GridColumns grid;
+    for (const ExportColumn &c : columns) {
+        GridColumn g;
+        g.fieldName = c.fieldName;
+        g.title = c.titleLevels.join(u'|');
+        g.visible = c.visible;
+        grid.append(g);
+    }
+    return exportTitleTree(buildTitleLayout(grid), columns);
 }
 
 int exportTitleRows(const std::vector<ExportTitleNode> &tree) { return deepest(tree); }

@@ -4,6 +4,8 @@
 // lets the user tick and reorder, the header plan with its merged cells, the
 // column widths fitted to the texts, and the writing itself.
 
+#include "qv/gridlayout.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,8 +68,10 @@ struct ExportTitleNode
     bool isColumn() const { return column >= 0; }
 };
 
-// Adjacent columns whose titles start with the same levels share one group cell
-// per shared level; a column's own cell reaches down to the lowest title row.
+// The grid's title cells as the export tree: adjacent columns whose titles start
+// with the same levels share one group cell per shared level; a column's own cell
+// reaches down to the lowest title row. Hidden columns start unticked.
+std::vector<ExportTitleNode> exportTitleTree(const TitleLayout &titles, const std::vector<ExportColumn> &columns);
 std::vector<ExportTitleNode> buildExportTitleTree(const std::vector<ExportColumn> &columns);
 
 // Title rows: the deepest path of the tree.

@@ -1,5 +1,7 @@
 #include "uExp2Exc.h"
 
+#include "datasetexport.h"
+#include "qv/datagrid.h"
 #include "qvUiPrompter.h"
 
 #include <QApplication>
@@ -194,4 +196,15 @@ void ExportGridToExcel(const qv::ExportSheet &sheet, QWidget *parent, qv::UiProm
 {
     TfGrd2Excel dialog(parent ? parent : QApplication::activeWindow(), prompter);
     dialog.ExportGrid(sheet);
+}
+
+void ExportGridToExcel(qv::DataGrid *Grid, QWidget *parent, qv::UiPrompter *prompter)
+{
+    if (!Grid || !Grid->dataSet() || !Grid->dataSet()->isActive())
+        return;
+    qv::ExportSheet sheet;
+    sheet.columns = qv::exportColumnsOf(Grid->layoutInfo(), Grid->dataSet());
+    qv::DataSetRowSource rows(*Grid->dataSet(), sheet.columns);
+    sheet.rows = &rows;
+    ExportGridToExcel(sheet, parent ? parent : Grid->window(), prompter);
 }

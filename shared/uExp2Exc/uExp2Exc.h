@@ -11,6 +11,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace qv {
+class DataGrid;
 class UiPrompter;
 }
 
@@ -55,3 +56,7 @@ private:
 // Runs the export dialog over the sheet; a sheet without rows does nothing.
 // prompter: null for the standard one.
 void ExportGridToExcel(const qv::ExportSheet &sheet, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr);
+// The same for a grid: its columns as it shows them and its dataset's rows; a
+// grid without an open dataset does nothing. The grid is the dialog's parent
+// unless one is given.
+void ExportGridToExcel(qv::DataGrid *Grid, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr);

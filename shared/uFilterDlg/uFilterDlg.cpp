@@ -1,5 +1,6 @@
 #include "uFilterDlg.h"
 
+#include "qv/datagrid.h"
 #include "qvUiPrompter.h"
 
 #include <QAction>
@@ -43,6 +44,22 @@ FilterPage pageOf(int tab)
 }
 
 } // namespace
+
+FilterGrid qv::filterGridOf(const DataGrid &grid)
+{
+    FilterGrid out;
+    out.dataSet = grid.dataSet();
+    for (const GridColumn &c : grid.columns()) {
+        FilterGridColumn fc;
+        fc.fieldName = c.fieldName;
+        fc.title = c.title;
+        const int f = out.dataSet ? out.dataSet->fieldIndex(c.fieldName) : -1;
+        fc.type = f >= 0 ? out.dataSet->field(f).type : FieldType::Unknown;
+        fc.visible = c.visible;
+        out.columns.push_back(fc);
+    }
+    return out;
+}
 
 TfFilterDlg::TfFilterDlg(QWidget *parent, UiPrompter *prompter, bool offerAnyType)
     : QDialog(parent), m_prompter(prompter ? prompter : &UiPrompter::standard()), m_offerAnyType(offerAnyType)
@@ -258,6 +275,14 @@ bool TfFilterDlg::EditFilterCondition(const FilterGrid &Grid, QString &Condition
         ConditionsXml = conditionsToPacket(m_conditions);
     cdsDataBuf.close();
     return ok;
+}
+
+bool TfFilterDlg::EditFilterCondition(DataGrid *Grid, QString &ConditionsXml, int RecNo, bool VisibleOnly,
+                                      bool SkipImageColumns, const QString &IncludeFields,
+                                      const QString &ExcludeFields)
+{
+    return EditFilterCondition(Grid ? filterGridOf(*Grid) : FilterGrid(), ConditionsXml, RecNo, VisibleOnly,
+                               SkipImageColumns, IncludeFields, ExcludeFields);
 }
 
 void TfFilterDlg::showCondition()

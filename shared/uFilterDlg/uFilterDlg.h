@@ -35,6 +35,10 @@ struct FilterGrid
     std::vector<FilterGridColumn> columns;
     const ClientDataSet *dataSet = nullptr;  // not owned; null when the grid has no data source
 };
+
+class DataGrid;
+// The columns of a data grid with the types of their fields in its dataset.
+FilterGrid filterGridOf(const DataGrid &grid);
 } // namespace qv
 
 class TfFilterDlg : public QDialog
@@ -50,6 +54,9 @@ public:
     // record number (from 1). IncludeFields and ExcludeFields: field names one per
     // line. True with the new packet in ConditionsXml when the user pressed OK.
     bool EditFilterCondition(const qv::FilterGrid &Grid, QString &ConditionsXml, int RecNo, bool VisibleOnly,
+                             bool SkipImageColumns, const QString &IncludeFields, const QString &ExcludeFields);
+
+    bool EditFilterCondition(qv::DataGrid *Grid, QString &ConditionsXml, int RecNo, bool VisibleOnly,
                              bool SkipImageColumns, const QString &IncludeFields, const QString &ExcludeFields);
 
     // The condition being edited, as the widgets hold it now.

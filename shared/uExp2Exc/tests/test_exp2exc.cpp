@@ -1,4 +1,5 @@
 #include "uExp2Exc.h"
+#include "qv/datagrid.h"
 #include "qvUiPrompter.h"
 #include "xlsxreadback.h"
 
@@ -167,4 +168,65 @@ TEST_F(Grd2ExcelTest, CancelNoRowsAndNoColumns)
     ExportGridToExcel(sheet, nullptr, &prompter);
     EXPECT_EQ(prompter.errors, QStringList{"Не выбрано ни одной колонки для экспорта"});
     EXPECT_TRUE(prompter.opened.isEmpty());
+}
+
+TEST_F(Grd2ExcelTest, ExportOfADataGrid)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field("code", FieldType::String, 10), Field("name", FieldType::String, 30),
+                                  Field("weight", FieldType::Integer), Field("secret", FieldType::String, 10)}));
+    const struct { const char *code, *name; int weight; } data[] = {{"007", "Уголь", 12}, {"010", "Лес", 3}};
+    for (const auto &r : data) {
+        ds.append();
+        ds.setValue(u"code", QString::fromLatin1(r.code));
+        ds.setValue(u"name", QString::fromUtf8(r.name));
+        ds.setValue(u"weight", r.weight);
+        ds.setValue(u"secret", QStringLiteral("x"));
+        ASSERT_TRUE(ds.post());
+    }
+    ASSERT_TRUE(ds.setFilterText(QStringLiteral("weight > 5")));
+    ds.setFiltered(true);
+
+    DataGrid grid;
+    GridColumns cols(4);
+    cols[0].fieldName = "code";
+    cols[0].title = "Код";
+    cols[1].fieldName = "name";
+    cols[1].title = "Груз|Наименование";
+    cols[2].fieldName = "weight";
+    cols[2].title = "Груз|Вес";
+    cols[3].fieldName = "secret";
+    cols[3].title = "Тайна";
+    cols[3].visible = false;
+    grid.setDataSet(&ds);
+    grid.setColumns(cols);
+
+    for (bool filterBox : {false, true}) {
+        prompter.opened.clear();
+        prompter.onExec = [filterBox](QDialog &d) {
+            static_cast<TfGrd2Excel &>(d).cbFilterApplyed->setChecked(filterBox);
+            return int(QDialog::Accepted);
+        };
+        ExportGridToExcel(&grid, nullptr, &prompter);
+        ASSERT_EQ(prompter.opened.size(), 1);
+        if (!test::unzipAvailable())
+            continue;
+        const auto x = test::readXlsx(prompter.opened.first());
+        QFile::remove(prompter.opened.first());
+        ASSERT_TRUE(x.ok);
+        EXPECT_EQ(x.value("A1"), "Код");
+        EXPECT_EQ(x.value("B1"), "Груз");
+        EXPECT_EQ(x.value("C2"), "Вес");
+        EXPECT_TRUE(x.merges.contains("A1:A2"));
+        EXPECT_TRUE(x.merges.contains("B1:C1"));
+        EXPECT_FALSE(x.cells.contains("D1"));           // the hidden column is left out
+        EXPECT_EQ(x.value("A3"), "007");
+        EXPECT_EQ(x.cells["A3"].type, "s");             // as text: the zeros stay
+        EXPECT_EQ(x.cells.contains("A4"), !filterBox);  // the filter box leaves "010" out
+    }
+    prompter.opened.clear();
+
+    ds.close();
+    ExportGridToExcel(&grid, nullptr, &prompter);       // no open dataset: nothing happens
+    EXPECT_EQ(prompter.execs, 2);
 }

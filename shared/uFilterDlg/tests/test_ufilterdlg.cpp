@@ -1,4 +1,5 @@
 #include "uFilterDlg.h"
+#include "qv/datagrid.h"
 
 #include "qvUiPrompter.h"
 
@@ -315,4 +316,35 @@ TEST_F(FilterDlgTest, PasteAddsTheClipboardAsALine)
     QString filter;
     BuildFilterExpr(xml, filter);
     EXPECT_EQ(filter, "name in ('Сталь')");
+}
+
+TEST_F(FilterDlgTest, ColumnsOfADataGrid)
+{
+    DataGrid dg;
+    GridColumns cols(3);
+    cols[0].fieldName = "name";
+    cols[0].title = "Груз|Наименование";
+    cols[1].fieldName = "checked";
+    cols[1].title = "Отметка";
+    cols[2].fieldName = "hidden";
+    cols[2].title = "Скрытая";
+    cols[2].visible = false;
+    dg.setDataSet(&ds);
+    dg.setColumns(cols);
+    const FilterGrid fg = filterGridOf(dg);
+    ASSERT_EQ(fg.columns.size(), 3u);
+    EXPECT_EQ(fg.columns[1].type, FieldType::Boolean);
+    EXPECT_FALSE(fg.columns[2].visible);
+    EXPECT_EQ(fg.dataSet, &ds);
+
+    QStringList seen;
+    prompter.onExec = [&](TfFilterDlg &dlg) { seen = offered(dlg); };
+    TfFilterDlg dlg(nullptr, &prompter);
+    QString xml;
+    dlg.EditFilterCondition(&dg, xml, -1, true, true, QString(), QString());
+    EXPECT_EQ(seen, QStringList{"name"});
+    ds.close();
+    EXPECT_FALSE(dlg.EditFilterCondition(&dg, xml, -1, true, true, QString(), QString()));
+    EXPECT_FALSE(dlg.EditFilterCondition(static_cast<DataGrid *>(nullptr), xml, -1, true, true, QString(), QString()));
+    EXPECT_EQ(prompter.execs, 1);
 }
