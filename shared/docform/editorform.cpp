@@ -1,5 +1,7 @@
 #include "editorform.h"
 
+#include "qvUiPrompter.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -233,7 +235,7 @@ void EditorForm::aboutToShow(int32_t)
 
 bool EditorForm::runModal()
 {
-    return m_window && m_window->exec() == QDialog::Accepted;
+    return m_window && UiPrompter::standard().exec(*m_window) == QDialog::Accepted;
 }
 
 bool EditorForm::confirm(const QString &question)
@@ -248,7 +250,7 @@ bool EditorForm::confirm(const QString &question)
 
 void EditorForm::showError(const QString &text)
 {
-    QMessageBox::critical(m_window.get(), m_window ? m_window->windowTitle() : QString(), text);
+    UiPrompter::standard().error(m_window.get(), text);
 }
 
 QGroupBox *EditorForm::addPanel(const QString &caption)
