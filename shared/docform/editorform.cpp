@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -253,17 +252,20 @@ void EditorForm::showError(const QString &text)
     UiPrompter::standard().error(m_window.get(), text);
 }
 
-QGroupBox *EditorForm::addPanel(const QString &caption)
+TFlGrpPanel *EditorForm::addPanel(const QString &caption)
 {
-    auto *panel = new QGroupBox(caption, m_window.get());
-    new QFormLayout(panel);
+    auto *panel = new TFlGrpPanel(m_window.get());
+    panel->Caption().setText(caption);
+    panel->setAlign(alTop);
+    panel->setAutoSize(true);
+    new QFormLayout(panel->body());
     m_body->addWidget(panel);
     return panel;
 }
 
-QFormLayout *EditorForm::formOf(QGroupBox *panel)
+QFormLayout *EditorForm::formOf(TFlGrpPanel *panel)
 {
-    return static_cast<QFormLayout *>(panel->layout());
+    return static_cast<QFormLayout *>(panel->body()->layout());
 }
 
 void EditorForm::fieldLength(QLineEdit *edit, const QString &field)
@@ -273,9 +275,9 @@ void EditorForm::fieldLength(QLineEdit *edit, const QString &field)
             edit->setMaxLength(f.size);
 }
 
-QLineEdit *EditorForm::addText(QGroupBox *panel, const QString &label, const QString &field)
+QLineEdit *EditorForm::addText(TFlGrpPanel *panel, const QString &label, const QString &field)
 {
-    auto *edit = new QLineEdit(panel);
+    auto *edit = new QLineEdit(panel->body());
     edit->setObjectName(field);
     fieldLength(edit, field);
     m_binder.bindText(edit, field);
@@ -283,38 +285,38 @@ QLineEdit *EditorForm::addText(QGroupBox *panel, const QString &label, const QSt
     return edit;
 }
 
-QLineEdit *EditorForm::addShown(QGroupBox *panel, const QString &label, const QString &field)
+QLineEdit *EditorForm::addShown(TFlGrpPanel *panel, const QString &label, const QString &field)
 {
-    auto *edit = new QLineEdit(panel);
+    auto *edit = new QLineEdit(panel->body());
     edit->setObjectName(field);
     m_binder.bindShown(edit, field);
     formOf(panel)->addRow(label, edit);
     return edit;
 }
 
-QCheckBox *EditorForm::addCheck(QGroupBox *panel, const QString &label, const QString &field, const QString &checked,
+QCheckBox *EditorForm::addCheck(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &checked,
                                 const QString &unchecked)
 {
-    auto *box = new QCheckBox(label, panel);
+    auto *box = new QCheckBox(label, panel->body());
     box->setObjectName(field);
     m_binder.bindCheck(box, field, checked, unchecked);
     formOf(panel)->addRow(QString(), box);
     return box;
 }
 
-QComboBox *EditorForm::addChoice(QGroupBox *panel, const QString &label, const QString &field,
+QComboBox *EditorForm::addChoice(TFlGrpPanel *panel, const QString &label, const QString &field,
                                  const QList<QPair<QString, QString>> &items)
 {
-    auto *box = new QComboBox(panel);
+    auto *box = new QComboBox(panel->body());
     box->setObjectName(field);
     m_binder.bindChoice(box, field, items);
     formOf(panel)->addRow(label, box);
     return box;
 }
 
-QLineEdit *EditorForm::addPicker(QGroupBox *panel, const QString &label, const QString &field, const PickerSpec &picker)
+QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker)
 {
-    auto *row = new QWidget(panel);
+    auto *row = new QWidget(panel->body());
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QLineEdit(row);

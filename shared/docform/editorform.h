@@ -11,6 +11,7 @@
 //   addPicker(panel, QStringLiteral("стивидор"), QStringLiteral("partner_rname"), QStringLiteral("edPartners"));
 
 #include "docextension.h"
+#include "FlshCtrl.h"
 #include "qvPluginKit.h"
 #include "qv/datagrid.h"
 
@@ -22,7 +23,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
@@ -97,16 +97,16 @@ public:
     FieldBinder &binder() { return m_binder; }
 
     // Group panels and the controls in them, bound to the document's fields.
-    QGroupBox *addPanel(const QString &caption);
-    QLineEdit *addText(QGroupBox *panel, const QString &label, const QString &field);
-    QLineEdit *addShown(QGroupBox *panel, const QString &label, const QString &field);
-    QCheckBox *addCheck(QGroupBox *panel, const QString &label, const QString &field, const QString &checked = QStringLiteral("Y"),
+    TFlGrpPanel *addPanel(const QString &caption);
+    QLineEdit *addText(TFlGrpPanel *panel, const QString &label, const QString &field);
+    QLineEdit *addShown(TFlGrpPanel *panel, const QString &label, const QString &field);
+    QCheckBox *addCheck(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &checked = QStringLiteral("Y"),
                         const QString &unchecked = QStringLiteral("N"));
-    QComboBox *addChoice(QGroupBox *panel, const QString &label, const QString &field,
+    QComboBox *addChoice(TFlGrpPanel *panel, const QString &label, const QString &field,
                          const QList<QPair<QString, QString>> &items);
     // A read-only edit of the picked value with a button that runs the picker.
-    QLineEdit *addPicker(QGroupBox *panel, const QString &label, const QString &field, const PickerSpec &picker);
-    QFormLayout *formOf(QGroupBox *panel);
+    QLineEdit *addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker);
+    QFormLayout *formOf(TFlGrpPanel *panel);
     // A fixed-size dialog (the default is a sizeable one).
     void setFixedDialog();
     // The control that has the focus when the window opens.

@@ -3,7 +3,6 @@
 #include "uDocID.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 
@@ -178,7 +177,7 @@ namespace {
 
 // Russian names, English names, then the code and the archive sign: the layout
 // of cargo groups, cargoes and packings. Returns the last panel.
-QGroupBox *namedPanels(qv::RecordForm *form, const char *object, bool accelerators)
+TFlGrpPanel *namedPanels(qv::RecordForm *form, const char *object, bool accelerators)
 {
     const QString o = s(object);
     auto *ru = form->addPanel(s("Наименование русское"));
@@ -209,7 +208,7 @@ TfRefCargo::TfRefCargo()
 {
     window()->setObjectName(s("TfRefCargo"));
     window()->setWindowTitle(s("Справочник грузов"));
-    QGroupBox *other = namedPanels(this, "cargo", true);
+    TFlGrpPanel *other = namedPanels(this, "cargo", true);
     addPicker(other, s("группа грузов"), s("cargoGroupp_rname"), picker(s("dbeCargoGroupp")));
     setFixedDialog();
 }
