@@ -24,8 +24,9 @@ QString literalOf(const Field &field, const QVariant &value)
     ClientDataSet ds;
     EXPECT_TRUE(ds.createDataSet({field}));
     EXPECT_TRUE(ds.append());
-    if (value.isValid())
+    if (value.isValid()) {
         EXPECT_TRUE(ds.setValue(0, value)) << ds.errorText().toStdString();
+    }
     EXPECT_TRUE(ds.post());
     return FieldValueToSQL(ds, 0);
 }

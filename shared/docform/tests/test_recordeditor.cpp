@@ -150,8 +150,9 @@ TEST_F(RecordEditor, CommandsThatNeedOneRow)
         const char *res = nullptr;
         EXPECT_EQ(run(c.cmd, &res), c.result) << c.what;
         EXPECT_EQ(nav.statements, c.sent) << c.what;
-        if (c.result == resDeleted)
+        if (c.result == resDeleted) {
             EXPECT_EQ(keysOf(res, "packet_id"), QList<int>{5}) << c.what;
+        }
     }
     EXPECT_EQ(form.user.runs, 0);
 }

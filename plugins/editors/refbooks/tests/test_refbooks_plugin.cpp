@@ -60,7 +60,7 @@ TEST_F(RefbooksPlugin, SevenTypesInTheirOrder)
     }
     for (int i : {7, -1}) {
         TExtentionInfo rec;
-        std::memset(&rec, 0x5A, sizeof rec);
+        std::memset(static_cast<void *>(&rec), 0x5A, sizeof rec);
         info(i, &rec);
         EXPECT_EQ(reinterpret_cast<const unsigned char *>(&rec)[0], 0x5A) << i;
         EXPECT_EQ(rec.Name[0], 0x5A) << i;
