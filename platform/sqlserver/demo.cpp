@@ -74,7 +74,7 @@ bool createDemoDatabases(const QString &dir, const QString &adminPassword, const
             *error = QStringLiteral("Не удалось создать папку %1.").arg(dir);
         return false;
     }
-    return createCatalog(dir, QStringLiteral("service"), {QStringLiteral("schema.sql"), QStringLiteral("demo.sql")},
+    return createCatalog(dir, QStringLiteral("service"), {QStringLiteral("schema.sql"), QStringLiteral("demo.sql"), QStringLiteral("refbooks.sql")},
                          {{QStringLiteral("admin"), adminPassword}, {QStringLiteral("operator"), operatorPassword}},
                          error)
            && createCatalog(dir, QStringLiteral("frwd"), {QStringLiteral("schema.sql")}, {}, error);

@@ -881,8 +881,10 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
 
 bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
 {
-    static const QRegularExpression check(QStringLiteral(R"(^\s*select\s+raiserror\s*\()"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    // A statement's text starts with the comments written before it.
+    static const QRegularExpression check(
+        QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*select\s+raiserror\s*\()"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     Diag diag;
     // A failed call leaves none of its own writes behind.
     if (!exec("savepoint qv_call", &diag)) {

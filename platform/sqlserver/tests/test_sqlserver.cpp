@@ -185,7 +185,8 @@ TEST_F(SqlServerTest, StartupProceduresAnswerTheOperatorWithTypedColumns)
     EXPECT_EQ(info.sets[0].rows[0][7].toString(), QStringLiteral("Операторы"));
     EXPECT_EQ(info.sets[0].rows[0][0].typeId(), QMetaType::Int);
     const Outcome folders = s->execute(QStringLiteral("exec service.dbo.getUserFolders"));
-    ASSERT_EQ(folders.sets[0].rows.size(), 1u);
+    // The user's top folder (no parent) comes first, the demo's reference books below it.
+    ASSERT_GE(folders.sets[0].rows.size(), 1u);
     EXPECT_TRUE(folders.sets[0].rows[0][1].isNull());
     EXPECT_EQ(folders.sets[0].rows[0][1].typeId(), QMetaType::Int);
 }
@@ -479,7 +480,12 @@ TEST_F(SqlServerTest, UserVariableSaveStaysInOwnGroup)
 {
     auto s = loggedIn();
     // variable 2 belongs to the operators, 1 to the administrators
-    ASSERT_TRUE(s->execute(QStringLiteral("exec service..qvUVariable_save @variable_id=2, @ucode=2, @varValue = N'Порт Восточный'")).ok);
+    const Outcome saved =
+        s->execute(QStringLiteral("exec service..qvUVariable_save @variable_id=2, @ucode=2, @varValue = N'Порт Восточный'"));
+    ASSERT_TRUE(saved.ok);
+    // The right check written after the procedure's comments gives no result set of its own.
+    ASSERT_EQ(saved.sets.size(), 1u);
+    EXPECT_EQ(saved.sets[0].columns[0].name, QStringLiteral("result"));
     const Outcome vars = s->execute(QStringLiteral("exec service.dbo.getUserVariables"));
     ASSERT_EQ(vars.sets[0].rows.size(), 1u);
     EXPECT_EQ(vars.sets[0].rows[0][9].toString(), QStringLiteral("Порт Восточный"));
