@@ -349,7 +349,8 @@ TEST_F(RefBooksDb, PickerListsOfferWhatThePickersCopy)
     EXPECT_EQ(stevedores.recordCount(), 2);
 }
 
-TEST(RefBooksMetadata, ServiceRowsLoadAfterTheDemoData)
+// The demo databases carry the reference books' metadata.
+TEST(RefBooksMetadata, DemoServiceDatabaseHoldsTheBooks)
 {
     QTemporaryDir dir;
     QString error;
@@ -357,14 +358,6 @@ TEST(RefBooksMetadata, ServiceRowsLoadAfterTheDemoData)
     qv::sql::Server server;
     ASSERT_TRUE(server.addCatalog(u("service"), qv::sql::demoCatalogFile(dir.path(), u("service")), QString(), &error));
     ASSERT_TRUE(server.addCatalog(u("frwd"), qv::sql::demoCatalogFile(dir.path(), u("frwd")), QString(), &error));
-    QFile script(u(QV_REFBOOKS_METADATA));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << script.fileName().toStdString();
-    {
-        qv::sql::Session admin(server);
-        ASSERT_TRUE(admin.login(u("admin"), u("a")).ok);
-        const auto out = admin.execute(QString::fromUtf8(script.readAll()));
-        ASSERT_TRUE(out.ok) << (out.errors.empty() ? std::string() : out.errors[0].message.toStdString());
-    }
     qv::sql::Session op(server);
     ASSERT_TRUE(op.login(u("operator"), u("o")).ok);
     const auto folders = op.execute(u("exec getUserFolders"));
