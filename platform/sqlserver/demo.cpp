@@ -42,8 +42,16 @@ static bool createCatalog(const QString &dir, const QString &catalog, const QStr
     if (!db)
         return false;
     bool ok = execScript(db, QStringLiteral("pragma journal_mode = wal; begin"), error);
+    // Each plug-in brings its tables, views and metadata as a module of its own,
+    // run in name order after the catalog's base scripts.
+    QStringList all;
     for (const QString &script : scripts)
-        ok = ok && runResource(db, QStringLiteral(":/qv/db/%1/%2").arg(catalog, script), error);
+        all << QStringLiteral(":/qv/db/%1/%2").arg(catalog, script);
+    const QDir modules(QStringLiteral(":/qv/db/%1/modules").arg(catalog));
+    for (const QString &name : modules.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        all << modules.filePath(name);
+    for (const QString &script : all)
+        ok = ok && runResource(db, script, error);
     for (const auto &[login, password] : logins) {
         if (!ok)
             break;
@@ -74,7 +82,7 @@ bool createDemoDatabases(const QString &dir, const QString &adminPassword, const
             *error = QStringLiteral("Не удалось создать папку %1.").arg(dir);
         return false;
     }
-    return createCatalog(dir, QStringLiteral("service"), {QStringLiteral("schema.sql"), QStringLiteral("demo.sql"), QStringLiteral("refbooks.sql")},
+    return createCatalog(dir, QStringLiteral("service"), {QStringLiteral("schema.sql"), QStringLiteral("demo.sql")},
                          {{QStringLiteral("admin"), adminPassword}, {QStringLiteral("operator"), operatorPassword}},
                          error)
            && createCatalog(dir, QStringLiteral("frwd"), {QStringLiteral("schema.sql")}, {}, error);
