@@ -172,15 +172,25 @@ QString trimmedText(const ClientDataSet &ds, const char *field)
     return ds.value(QString::fromLatin1(field)).toString().trimmed();
 }
 
-bool loadWithFields(ClientDataSet &ds, const QByteArray &packet, const QList<Field> &more)
+bool loadWithFields(ClientDataSet &ds, const QByteArray &packet, const QList<Field> &more, bool storeCalculated)
 {
     ClientDataSet src;
     if (!src.loadPacket(packet))
         return false;
     QList<Field> defs = src.fieldDefs();
-    for (const Field &f : more)
-        if (src.fieldIndex(f.name) < 0)
+    QList<Field> stored; // calculated once while loading
+    for (const Field &f : more) {
+        if (src.fieldIndex(f.name) >= 0)
+            continue;
+        if (storeCalculated && f.isCalculated()) {
+            stored << f;
+            Field plain = f;
+            plain.calculate = nullptr;
+            defs << plain;
+        } else {
             defs << f;
+        }
+    }
     ds.close();
     if (!ds.createDataSet(defs))
         return false;
@@ -188,6 +198,8 @@ bool loadWithFields(ClientDataSet &ds, const QByteArray &packet, const QList<Fie
         ds.append();
         for (int i = 0; i < src.fieldCount(); ++i)
             ds.setValue(i, src.isNull(i) ? nullVariant() : src.value(i));
+        for (const Field &f : stored)
+            ds.setValue(f.name, f.calculate(src));
         ds.post();
     }
     ds.mergeChangeLog();

@@ -57,8 +57,10 @@ Field calcField(const QString &name, FieldType type, int size,
 QString trimmedText(const ClientDataSet &ds, const char *field);
 
 // Loads a packet into ds with further fields (calculated, or stored and empty).
-// False (ds unchanged) when the packet is malformed.
-bool loadWithFields(ClientDataSet &ds, const QByteArray &packet, const QList<Field> &more);
+// storeCalculated: the calculated ones are computed once and stored, so that an
+// index can order by them. False (ds unchanged) when the packet is malformed.
+bool loadWithFields(ClientDataSet &ds, const QByteArray &packet, const QList<Field> &more,
+                    bool storeCalculated = false);
 // Orders ds by "a;b;c" (an index of its own, made current); trailing ";" ignored.
 bool orderBy(ClientDataSet &ds, const QString &fields);
 

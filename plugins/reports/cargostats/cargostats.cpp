@@ -128,7 +128,7 @@ int32_t TfCargoReport::Execute(int32_t, intptr_t, intptr_t, IQvUnknown *Host, co
     return resOk;
 }
 
-bool TfCargoReport::runQuery(const QString &sql, ClientDataSet &target, const QList<Field> &more)
+bool TfCargoReport::runQuery(const QString &sql, ClientDataSet &target, const QList<Field> &more, bool store)
 {
     bool ok = false;
     if (m_nav) {
@@ -136,7 +136,7 @@ bool TfCargoReport::runQuery(const QString &sql, ClientDataSet &target, const QL
         const char *data = nullptr;
         const char *error = nullptr;
         if (m_nav->OpenQuery(text.constData(), data, error, 1, true, false) && data)
-            ok = loadWithFields(target, QByteArray(data), more);
+            ok = loadWithFields(target, QByteArray(data), more, store);
     }
     if (target.isActive())
         target.first();
@@ -1249,7 +1249,8 @@ void TfBalansGTD::btZaprosClick()
                  {calcField("DTtam", FieldType::String, 10,
                             [](const ClientDataSet &d) { return customsOfficeOf(d.value(u"cstmDocNumber").toString()); }),
                   calcField("DTnum", FieldType::String, 10,
-                            [](const ClientDataSet &d) { return declSerialOf(d.value(u"cstmDocNumber").toString()); })});
+                            [](const ClientDataSet &d) { return declSerialOf(d.value(u"cstmDocNumber").toString()); })},
+                 true);
         if (cdsDTspisok.isActive()) {
             orderBy(cdsDTspisok, QStringLiteral("DTtam;DTnum"));
             cdsDTspisok.first();

@@ -54,7 +54,8 @@ public:
 protected:
     // Sends the text (open mode, errors shown); on success the packet replaces the
     // target's rows (with the further fields); the target then goes to its first record.
-    bool runQuery(const QString &sql, qv::ClientDataSet &target, const QList<qv::Field> &more = {});
+    // store: the further calculated fields are stored once, so that an order can use them.
+    bool runQuery(const QString &sql, qv::ClientDataSet &target, const QList<qv::Field> &more = {}, bool store = false);
     void message(const QString &text);
     // The Excel step: the grid exported when its dataset has rows (or always, unchecked).
     void excel(qv::DataGrid *grid, bool checkRows = true);
