@@ -241,6 +241,18 @@ TfVesselReport::TfVesselReport(const QString &caption, bool fourEdits, qv::UiPro
 
 QWidget *TfVesselReport::choicePanel() { return m_panel; }
 
+void TfVesselReport::showEvent(QShowEvent *event)
+{
+    TfCargoReport::showEvent(event);
+    edSudno->setFocus();
+}
+
+void TfShipperStock::showEvent(QShowEvent *event)
+{
+    TfPeriodReport::showEvent(event);
+    edOtprav->setFocus();
+}
+
 bool TfVesselReport::eventFilter(QObject *watched, QEvent *event)
 {
     // The three edits only show the choice: focus goes back to the vessel.

@@ -99,6 +99,7 @@ protected:
     void buildTitle(bool wagonSheet);
     QWidget *choicePanel();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool m_four;
@@ -266,6 +267,7 @@ public:
 protected:
     bool checkShipper();
     void setupFilter(QWidget *host);
+    void showEvent(QShowEvent *event) override;
     void loadConditions(const QString &conditions);
 };
 
