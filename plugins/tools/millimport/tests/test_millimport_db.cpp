@@ -1,9 +1,7 @@
 // The import end to end: real workbooks through the window, the embedded gate
 // and the demo databases with the register's procedures.
-#include "fakehost.h"
-#include "qv/xlsxwriter.h"
-#include "qvGate.h"
-#include "qvSqlServer.h"
+#include "embeddedhost.h"
+#include "registerbook.h"
 #include "uVarnel_exl.h"
 
 #include <gtest/gtest.h>
@@ -12,141 +10,48 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTemporaryDir>
-#include <cstring>
-#include <dlfcn.h>
 #include <memory>
 
 namespace {
 
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
-
-class GateNavigator : public qvtest::RecordingNavigator
+// The register rows of a condition, ordered by key.
+std::unique_ptr<qv::ClientDataSet> registerRows(qvtest::GateNavigator &nav, const QString &where = QStringLiteral("1 = 1"))
 {
-public:
-    explicit GateNavigator(IDbGate *gate) : m_gate(gate) {}
-    QStringList errors;
-
-    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
-    {
-        statements << QString::fromUtf8(SQL);
-        modes << Mode;
-        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
-        if (!ok)
-            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
-        return ok;
-    }
-    void SetUserVariable(const char *, const QVariant &, bool, bool) override {}
-
-    // The register rows, ordered by key.
-    std::unique_ptr<qv::ClientDataSet> register_(const QString &where = QStringLiteral("1 = 1"))
-    {
-        const char *data = nullptr, *err = nullptr;
-        const QByteArray text =
-            QStringLiteral("select * from frwd..shpdCargo where %1 order by shpdCargo_id").arg(where).toUtf8();
-        auto ds = std::make_unique<qv::ClientDataSet>();
-        if (!m_gate->Execute(text.constData(), data, err, gateModeOpen, true) || !data || !ds->loadPacket(data))
-            ADD_FAILURE() << (err ? err : "no packet");
-        return ds;
-    }
-
-private:
-    IDbGate *m_gate;
-};
+    auto ds = std::make_unique<qv::ClientDataSet>();
+    const QByteArray packet =
+        nav.list(QStringLiteral("select * from frwd..shpdCargo where %1 order by shpdCargo_id").arg(where));
+    if (!ds->loadPacket(packet))
+        ADD_FAILURE() << "no register list";
+    return ds;
+}
 
 class ShipmentImportDb : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<QTemporaryDir>();
+        db = std::make_unique<qvtest::EmbeddedDatabase>();
         QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), QStringLiteral("admin-pw"), QStringLiteral("operator-pw"), &error))
-            << error.toStdString();
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        auto alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
-        ASSERT_NE(alloc, nullptr);
-        alloc(&gate, kGateGuid);
-        ASSERT_NE(gate, nullptr);
-        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                             "catalogs=\"service;frwd\"/>")
-                  .arg(dir->path())
-                  .toUtf8();
-        gate->SetConnectionXml(xml.constData());
-        std::memset(&login, 0, sizeof login);
-        std::strcpy(login.UserName, "operator");
-        std::strcpy(login.Password, "operator-pw");
-        gate->SetLoginInfo(&login);
-        const char *err = nullptr;
-        ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");
+        ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
     }
-    static void TearDownTestSuite()
-    {
-        if (gate)
-            gate->Disconnect();
-    }
+    static void TearDownTestSuite() { db.reset(); }
     void SetUp() override
     {
-        nav = std::make_unique<GateNavigator>(gate);
+        nav = std::make_unique<qvtest::GateNavigator>(db->gate());
         window = std::make_unique<TfVarnelEls>();
         window->setPrompter(&prompter);
         window->setNavigator(nav.get());
     }
 
-    struct Wagon
+    QString workbook(const char *name, const QList<qvtest::RegisterWagon> &wagons)
     {
-        const char *id;
-        double platform; // 0: none
-        double wagon;
-        QVariant waybillDate; // QDate, or a text
-        double gross;
-    };
-    QString workbook(const char *name, const QList<Wagon> &wagons)
-    {
-        const QString path = dir->filePath(QString::fromUtf8(name));
-        qv::xls::Writer w;
-        EXPECT_TRUE(w.open(path, QStringLiteral("Лист1")));
-        const char *titles[] = {"IDW1", "ZAVOD", "N", "NPLATF", "NWAG", "OWNER", "NNAKLZD", "DATAOTPW",
-                                "DATAPRZD", "CCD_VPD", "COMMENTS", "KONTRNEXP", "KONTRN", "SPECIF", "ORDER2", "CERTIF",
-                                "ETSNG", "WBRUTTO", "WNETTO", "PCS", "BRAND", "MARKA", "RAZM"};
-        for (int c = 0; c < 23; ++c)
-            w.writeText(0, c, QString::fromLatin1(titles[c]));
-        qv::xls::CellFormat date;
-        date.numberFormat = QStringLiteral("dd.mm.yyyy");
-        const int fDate = w.format(date);
-        int r = 1;
-        for (const Wagon &wg : wagons) {
-            w.writeText(r, 0, QString::fromUtf8(wg.id));
-            w.writeText(r, 1, QStringLiteral("Варнельская сталь"));
-            w.writeNumber(r, 2, r);
-            if (wg.platform > 0)
-                w.writeNumber(r, 3, wg.platform);
-            if (wg.wagon > 0)
-                w.writeNumber(r, 4, wg.wagon);
-            w.writeText(r, 6, QStringLiteral("ЭА%1").arg(r));
-            if (wg.waybillDate.typeId() == QMetaType::QDate)
-                w.writeDate(r, 7, wg.waybillDate.toDate(), fDate);
-            else
-                w.writeText(r, 7, wg.waybillDate.toString());
-            w.writeText(r, 8, QStringLiteral("11.03.2015"));
-            w.writeText(r, 10, QStringLiteral("Стил Трейдинг"));
-            w.writeText(r, 12, QStringLiteral("K-1"));
-            w.writeNumber(r, 16, 272138);
-            w.writeNumber(r, 17, wg.gross);
-            w.writeNumber(r, 18, wg.gross - 0.5);
-            w.writeNumber(r, 19, 24);
-            w.writeText(r, 22, QStringLiteral("10X1500"));
-            ++r;
-        }
-        EXPECT_TRUE(w.close()) << w.errorText().toStdString();
+        const QString path = db->folder() + QStringLiteral("/") + QString::fromUtf8(name);
+        QString error;
+        EXPECT_TRUE(qvtest::writeRegister(path, QStringLiteral("Лист1"), wagons, &error)) << error.toStdString();
         return path;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline IDbGate *gate = nullptr;
-    static inline QByteArray xml;
-    static inline TLoginInfo login;
+    static inline std::unique_ptr<qvtest::EmbeddedDatabase> db;
 
     struct Prompter : qv::UiPrompter
     {
@@ -155,7 +60,7 @@ protected:
         void error(QWidget *, const QString &t) override { said << t; }
         int exec(QDialog &) override { return 0; }
     } prompter;
-    std::unique_ptr<GateNavigator> nav;
+    std::unique_ptr<qvtest::GateNavigator> nav;
     std::unique_ptr<TfVarnelEls> window;
 };
 
@@ -163,7 +68,7 @@ protected:
 
 TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
 {
-    const int before = nav->register_()->recordCount();
+    const int before = registerRows(*nav)->recordCount();
     EXPECT_EQ(before, 2); // the demo rows
 
     window->openWorkbook(workbook("otgruzka.xlsx", {{"T-1", 52345678, 0, QDate(2015, 3, 7), 61.25},
@@ -173,7 +78,7 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
     EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join('\n').toStdString();
     EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены")});
 
-    auto rows = nav->register_(QStringLiteral("ID_SHPR in ('T-1', 'T-2')"));
+    auto rows = registerRows(*nav, QStringLiteral("ID_SHPR in ('T-1', 'T-2')"));
     ASSERT_EQ(rows->recordCount(), 2);
     rows->first();
     const int firstId = rows->value(u"shpdCargo_id").toInt();
@@ -203,7 +108,7 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
                                                    {"T-2", 0, 94012345, QDate(2015, 3, 8), 24.5}}));
     window->cbReplaceRow->setChecked(false);
     window->btnSave->click();
-    rows = nav->register_(QStringLiteral("ID_SHPR = 'T-1'"));
+    rows = registerRows(*nav, QStringLiteral("ID_SHPR = 'T-1'"));
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_DOUBLE_EQ(rows->value(u"wghtGr").toDouble(), 61.25);
 
@@ -211,11 +116,11 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
     nav->statements.clear();
     window->btnSave->click();
     EXPECT_TRUE(nav->statements[1].startsWith(QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = %1, ").arg(firstId)));
-    rows = nav->register_(QStringLiteral("ID_SHPR = 'T-1'"));
+    rows = registerRows(*nav, QStringLiteral("ID_SHPR = 'T-1'"));
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->value(u"shpdCargo_id").toInt(), firstId);
     EXPECT_DOUBLE_EQ(rows->value(u"wghtGr").toDouble(), 70);
-    EXPECT_EQ(nav->register_()->recordCount(), before + 2);
+    EXPECT_EQ(registerRows(*nav)->recordCount(), before + 2);
 }
 
 TEST_F(ShipmentImportDb, RefusedRowEndsTheTransferKeepingEarlierRows)
@@ -226,7 +131,7 @@ TEST_F(ShipmentImportDb, RefusedRowEndsTheTransferKeepingEarlierRows)
     window->btnSave->click();
     EXPECT_EQ(nav->errors.size(), 1); // the server would not take "вчера" as a date
     EXPECT_TRUE(prompter.said.isEmpty());
-    auto rows = nav->register_(QStringLiteral("ID_SHPR like 'B-%'"));
+    auto rows = registerRows(*nav, QStringLiteral("ID_SHPR like 'B-%'"));
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->value(u"ID_SHPR").toString(), QStringLiteral("B-1"));
 }
@@ -255,4 +160,13 @@ TEST_F(ShipmentImportDb, CheckAnswersTheKeyOrZero)
     EXPECT_FALSE(nav->OpenQuery("exec frwd..shpdCargo_save @shpdCargo_id = 999999, @fileName = 'x.xlsx'", data, err, 1,
                                 true, false));
     EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("Строка реестра отгрузки не найдена")));
+}
+
+TEST_F(ShipmentImportDb, MainWindowOffersTheImportCommand)
+{
+    qv::ClientDataSet commands;
+    ASSERT_TRUE(commands.loadPacket(nav->list(QStringLiteral("exec service..getUserCommands"))));
+    ASSERT_TRUE(commands.locate(QStringLiteral("qvExtGUID"), {QStringLiteral("{1641BB57-5A87-4FA3-8B25-2FDA3BCFAB9A}")}));
+    EXPECT_EQ(commands.value(u"qvExtName").toString(), QStringLiteral("Импорт данных о отгрузке"));
+    EXPECT_EQ(commands.value(u"qvExtDll").toString(), QStringLiteral("qv_millimport.so"));
 }

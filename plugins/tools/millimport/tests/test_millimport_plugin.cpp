@@ -1,4 +1,5 @@
 // Loads qv_millimport the way the host does: one menu entry and its window.
+#include "pluginlibrary.h"
 #include "qvIntrf.h"
 #include "qvText.h"
 
@@ -16,18 +17,13 @@ constexpr const char *kImportGuid = "{1641BB57-5A87-4FA3-8B25-2FDA3BCFAB9A}";
 class MillImportPlugin : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        handle = dlopen(QV_MILLIMPORT_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        reinterpret_cast<TInitAppScreen>(dlsym(handle, "InitAppScreen"))(qApp, nullptr);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(library.load(QV_MILLIMPORT_PLUGIN)) << dlerror(); }
     template <class F>
     static F resolve(const char *name)
     {
-        return reinterpret_cast<F>(dlsym(handle, name));
+        return library.resolve<F>(name);
     }
-    static inline void *handle = nullptr;
+    static inline qvtest::PluginLibrary library;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The import window played offscreen: the workbook and sheet steps over real
 // workbooks, and the transfer against a recording host.
 #include "fakehost.h"
-#include "qv/xlsxwriter.h"
+#include "registerbook.h"
 #include "uVarnel_exl.h"
 
 #include <gtest/gtest.h>
@@ -69,30 +69,15 @@ protected:
         };
     }
 
-    // A register of `rows` wagons (all columns the import reads).
+    // A register of `rows` wagons, the n-th on wagon 5234567n with a waybill of 0n.03.2015.
     QString workbook(const char *name, int rows)
     {
         const QString path = dir.filePath(QString::fromUtf8(name));
-        qv::xls::Writer w;
-        EXPECT_TRUE(w.open(path, QStringLiteral("Март")));
-        const char *titles[] = {"IDW1", "ZAVOD", "N", "NPLATF", "NWAG", "OWNER", "NNAKLZD", "DATAOTPW",
-                                "DATAPRZD", "CCD_VPD", "COMMENTS", "KONTRNEXP", "KONTRN", "SPECIF", "ORDER2", "CERTIF",
-                                "ETSNG", "WBRUTTO", "WNETTO", "PCS", "BRAND", "MARKA", "RAZM"};
-        for (int c = 0; c < 23; ++c)
-            w.writeText(0, c, QString::fromLatin1(titles[c]));
-        qv::xls::CellFormat date;
-        date.numberFormat = QStringLiteral("dd.mm.yyyy");
-        const int fDate = w.format(date);
-        for (int r = 1; r <= rows; ++r) {
-            w.writeText(r, 0, QStringLiteral("VS-%1").arg(r));
-            w.writeText(r, 1, QStringLiteral("Варнельская сталь"));
-            w.writeNumber(r, 2, r);
-            w.writeNumber(r, 4, 52345670 + r);
-            w.writeDate(r, 7, QDate(2015, 3, r), fDate);
-            w.writeNumber(r, 17, 60.5);
-            w.writeText(r, 22, QStringLiteral("10X1500"));
-        }
-        EXPECT_TRUE(w.close()) << w.errorText().toStdString();
+        QList<qvtest::RegisterWagon> wagons;
+        for (int r = 1; r <= rows; ++r)
+            wagons.append({QStringLiteral("VS-%1").arg(r), 0, 52345670.0 + r, QDate(2015, 3, r)});
+        QString error;
+        EXPECT_TRUE(qvtest::writeRegister(path, QStringLiteral("Март"), wagons, &error)) << error.toStdString();
         return path;
     }
     QString notAWorkbook()
