@@ -65,9 +65,7 @@ TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, 
     // Incremental search: a row passes when its search column holds the text.
     cdsBrw.setFilterOptions(qv::FilterCaseInsensitive | qv::FilterNoPartialCompare);
     cdsBrw.setFilterCallback([this](const qv::ClientDataSet &ds) {
-        if (m_searchFieldIndex < 0)
-            return true;
-        return qv::searchAccepts(edSearchValue->text(), ds.text(m_searchFieldIndex));
+        return m_searchFieldIndex < 0 || m_search.accepts(ds.text(m_searchFieldIndex));
     });
     cdsBrw.events().stateChange = [this](qv::ClientDataSet &ds) {
         if (ds.state() != qv::DataSetState::Browse && m_current)
@@ -483,6 +481,7 @@ void TfTab::clearGrid()
     m_searchField.clear();
     m_searchFieldIndex = -1;
     edSearchValue->clear();
+    m_search = qv::SearchMatcher();
     dbgBrw->setAutoFitColumns(false);
     dbgBrw->setFrozenColumns(0);
     dbgBrw->setColumns({});
@@ -739,6 +738,7 @@ void TfTab::applyGridFilter()
 {
     if (!cdsBrw.isActive())
         return;
+    m_search = qv::SearchMatcher(edSearchValue->text());
     const QString expr = GridFilter();
     if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
         m_ctx.dialogs->Error(this, cdsBrw.errorText());

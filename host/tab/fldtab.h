@@ -11,6 +11,7 @@
 #include "folder.h"
 #include "folderpage.h"
 #include "filterconditions.h"
+#include "tablogic.h"
 #include "qv/clientdataset.h"
 
 #include <QByteArray>
@@ -159,6 +160,7 @@ private:
     QList<QPair<QString, QString>> m_colList; // fldName, colTitle
     QString m_searchField;
     int m_searchFieldIndex = -1;
+    qv::SearchMatcher m_search;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, qv::RegionPanel *> m_regions; // by view action name

@@ -170,12 +170,6 @@ QString joinGridFilter(const QString &folderFilter, const QString &conditionsExp
     return folderFilter.isEmpty() ? conditionsExpr : folderFilter;
 }
 
-bool searchAccepts(const QString &searchText, const QString &value)
-{
-    const QString wanted = searchText.trimmed();
-    return wanted.isEmpty() || value.toUpper().contains(wanted.toUpper());
-}
-
 QString countText(int count)
 {
     return QString::number(count);

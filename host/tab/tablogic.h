@@ -57,7 +57,21 @@ std::vector<TFolder::ColumnState> storedColumns(const GridColumns &columns);
 QString joinGridFilter(const QString &folderFilter, const QString &conditionsExpr);
 
 // Incremental search: whether a row whose search column reads value passes.
-bool searchAccepts(const QString &searchText, const QString &value);
+// Made once per search text, asked once per row.
+class SearchMatcher
+{
+public:
+    explicit SearchMatcher(const QString &searchText = QString()) : m_text(searchText.trimmed().toUpper()) {}
+    bool isEmpty() const { return m_text.isEmpty(); }
+    bool accepts(const QString &value) const { return m_text.isEmpty() || value.toUpper().contains(m_text); }
+
+private:
+    QString m_text;
+};
+inline bool searchAccepts(const QString &searchText, const QString &value)
+{
+    return SearchMatcher(searchText).accepts(value);
+}
 
 // A record count as the status bar shows it.
 QString countText(int count);

@@ -18,7 +18,7 @@
 
 namespace qv::test {
 
-inline const char *kOrdersGuid = "{3B6F1C2E-8D4A-4F5B-9C7E-1A2B3C4D5E6F}";
+inline constexpr char kOrdersGuid[] = "{3B6F1C2E-8D4A-4F5B-9C7E-1A2B3C4D5E6F}";
 
 struct PlayedDialogs final : Dialogs {
     // Called with each modal run; returns its result.
