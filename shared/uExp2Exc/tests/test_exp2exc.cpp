@@ -1,0 +1,232 @@
+#include "uExp2Exc.h"
+#include "qv/datagrid.h"
+#include "qvUiPrompter.h"
+#include "xlsxreadback.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+// Answers the dialog without showing it and records what would have been shown.
+class FakePrompter : public UiPrompter
+{
+public:
+    std::function<int(QDialog &)> onExec = [](QDialog &) { return int(QDialog::Accepted); };
+    bool opens = true;
+    int execs = 0;
+    QStringList errors, infos, opened;
+
+    void error(QWidget *, const QString &t) override { errors << t; }
+    void information(QWidget *, const QString &t) override { infos << t; }
+    int exec(QDialog &d) override { ++execs; return onExec(d); }
+    bool openFile(const QString &p) override { opened << p; return opens; }
+};
+
+class Grd2ExcelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto col = [](const char *title, bool visible) {
+            ExportColumn c;
+            c.fieldName = QString::fromUtf8(title);
+            c.titleLevels = QString::fromUtf8(title).split(u'|');
+            c.visible = visible;
+            c.kind = ExportValueKind::Text;
+            return c;
+        };
+        sheet.columns = {col("G|a", true), col("G|b", true), col("c", false)};
+        rows.rows = {{"1", "2", "3"}};
+        sheet.rows = &rows;
+    }
+    void TearDown() override
+    {
+        for (const auto &f : prompter.opened)
+            QFile::remove(f);
+    }
+
+    FakePrompter prompter;
+    ExportSheet sheet;
+    VectorRowSource rows;
+};
+
+QTreeWidgetItem *findItem(QTreeWidget *tv, const QString &text)
+{
+    const auto found = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+TEST_F(Grd2ExcelTest, CaptionsAndStartingTicks)
+{
+    TfGrd2Excel dlg(nullptr, &prompter);
+    EXPECT_EQ(dlg.windowTitle(), "Параметры экспорта");
+    EXPECT_EQ(dlg.btnUp->text(), "Вверх");
+    EXPECT_EQ(dlg.btnDown->text(), "Вниз");
+    EXPECT_EQ(dlg.btnCheck->text(), "снять");
+    EXPECT_EQ(dlg.btnUncheck->text(), "выбрать");
+    EXPECT_EQ(dlg.cbFilterApplyed->text(), "с учетом фильтра");
+    EXPECT_FALSE(dlg.cbFilterApplyed->isChecked());
+    EXPECT_EQ(dlg.btnOk->text(), "Ok");
+    EXPECT_EQ(dlg.btnCancel->text(), "Cancel");
+
+    dlg.fillTree(buildExportTitleTree(sheet.columns));
+    QTreeWidgetItem *group = findItem(dlg.tv, "G");
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(group->flags() & Qt::ItemIsUserCheckable);    // a group has no tick
+    EXPECT_TRUE(group->isExpanded());
+    EXPECT_EQ(findItem(dlg.tv, "a")->checkState(0), Qt::Checked);
+    EXPECT_EQ(findItem(dlg.tv, "c")->checkState(0), Qt::Unchecked); // hidden in the grid
+
+    dlg.btnCheck->click();
+    EXPECT_EQ(findItem(dlg.tv, "a")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(findItem(dlg.tv, "b")->checkState(0), Qt::Unchecked);
+    dlg.btnUncheck->click();
+    EXPECT_EQ(findItem(dlg.tv, "c")->checkState(0), Qt::Checked);
+}
+
+TEST_F(Grd2ExcelTest, MovingNodesReordersSiblingsOnly)
+{
+    TfGrd2Excel dlg(nullptr, &prompter);
+    dlg.fillTree(buildExportTitleTree(sheet.columns));
+    findItem(dlg.tv, "c")->setCheckState(0, Qt::Checked);
+    dlg.tv->setCurrentItem(findItem(dlg.tv, "c"));
+    dlg.btnUp->click();                       // before the group
+    dlg.btnUp->click();                       // already first: stays
+    dlg.tv->setCurrentItem(findItem(dlg.tv, "a"));
+    dlg.btnDown->click();                     // after "b" inside the group
+    dlg.btnDown->click();                     // already last among its siblings
+    const auto tree = dlg.titleTree();
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree[0].text, "c");
+    EXPECT_TRUE(tree[0].exported);            // the tick moves with the node
+    ASSERT_EQ(tree[1].children.size(), 2u);
+    EXPECT_EQ(tree[1].children[0].text, "b");
+    EXPECT_EQ(tree[1].children[1].text, "a");
+    EXPECT_EQ(planExportHeader(tree).columns, (std::vector<int>{2, 1, 0}));
+}
+
+TEST_F(Grd2ExcelTest, ExportWritesAndOpensTheWorkbook)
+{
+    prompter.onExec = [](QDialog &d) {
+        auto &dlg = static_cast<TfGrd2Excel &>(d);
+        findItem(dlg.tv, "c")->setCheckState(0, Qt::Checked); // ticking a hidden column exports it
+        return int(QDialog::Accepted);
+    };
+    TfGrd2Excel dlg(nullptr, &prompter);
+    dlg.ExportGrid(sheet);
+    EXPECT_EQ(prompter.execs, 1);
+    ASSERT_EQ(prompter.opened.size(), 1);
+    const QString path = prompter.opened.first();
+    EXPECT_EQ(path, dlg.exportedFile());
+    EXPECT_TRUE(path.endsWith(".xlsx"));
+    EXPECT_TRUE(test::isZipFile(path));
+    EXPECT_TRUE(prompter.errors.isEmpty());
+    EXPECT_TRUE(prompter.infos.isEmpty());
+    if (test::unzipAvailable()) {
+        const auto x = test::readXlsx(path);
+        EXPECT_EQ(x.value("C1"), "c");
+        EXPECT_EQ(x.value("C3"), "3");
+    }
+}
+
+TEST_F(Grd2ExcelTest, NothingToOpenItTellsThePath)
+{
+    prompter.opens = false;
+    TfGrd2Excel dlg(nullptr, &prompter);
+    dlg.ExportGrid(sheet);
+    ASSERT_EQ(prompter.infos.size(), 1);
+    EXPECT_TRUE(prompter.infos.first().contains(prompter.opened.value(0)));
+    EXPECT_TRUE(QFile::exists(prompter.opened.value(0)));
+}
+
+TEST_F(Grd2ExcelTest, CancelNoRowsAndNoColumns)
+{
+    prompter.onExec = [](QDialog &) { return int(QDialog::Rejected); };
+    ExportGridToExcel(sheet, nullptr, &prompter);
+    EXPECT_EQ(prompter.execs, 1);
+    EXPECT_TRUE(prompter.opened.isEmpty());
+
+    ExportSheet closed;
+    closed.columns = sheet.columns;
+    ExportGridToExcel(closed, nullptr, &prompter);
+    EXPECT_EQ(prompter.execs, 1);             // no data: the dialog is not shown
+
+    prompter.onExec = [](QDialog &d) {
+        static_cast<TfGrd2Excel &>(d).btnCheck->click();
+        return int(QDialog::Accepted);
+    };
+    ExportGridToExcel(sheet, nullptr, &prompter);
+    EXPECT_EQ(prompter.errors, QStringList{"Не выбрано ни одной колонки для экспорта"});
+    EXPECT_TRUE(prompter.opened.isEmpty());
+}
+
+TEST_F(Grd2ExcelTest, ExportOfADataGrid)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field("code", FieldType::String, 10), Field("name", FieldType::String, 30),
+                                  Field("weight", FieldType::Integer), Field("secret", FieldType::String, 10)}));
+    const struct { const char *code, *name; int weight; } data[] = {{"007", "Уголь", 12}, {"010", "Лес", 3}};
+    for (const auto &r : data) {
+        ds.append();
+        ds.setValue(u"code", QString::fromLatin1(r.code));
+        ds.setValue(u"name", QString::fromUtf8(r.name));
+        ds.setValue(u"weight", r.weight);
+        ds.setValue(u"secret", QStringLiteral("x"));
+        ASSERT_TRUE(ds.post());
+    }
+    ASSERT_TRUE(ds.setFilterText(QStringLiteral("weight > 5")));
+    ds.setFiltered(true);
+
+    DataGrid grid;
+    GridColumns cols(4);
+    cols[0].fieldName = "code";
+    cols[0].title = "Код";
+    cols[1].fieldName = "name";
+    cols[1].title = "Груз|Наименование";
+    cols[2].fieldName = "weight";
+    cols[2].title = "Груз|Вес";
+    cols[3].fieldName = "secret";
+    cols[3].title = "Тайна";
+    cols[3].visible = false;
+    grid.setDataSet(&ds);
+    grid.setColumns(cols);
+
+    for (bool filterBox : {false, true}) {
+        prompter.opened.clear();
+        prompter.onExec = [filterBox](QDialog &d) {
+            static_cast<TfGrd2Excel &>(d).cbFilterApplyed->setChecked(filterBox);
+            return int(QDialog::Accepted);
+        };
+        ExportGridToExcel(&grid, nullptr, &prompter);
+        ASSERT_EQ(prompter.opened.size(), 1);
+        if (!test::unzipAvailable())
+            continue;
+        const auto x = test::readXlsx(prompter.opened.first());
+        QFile::remove(prompter.opened.first());
+        ASSERT_TRUE(x.ok);
+        EXPECT_EQ(x.value("A1"), "Код");
+        EXPECT_EQ(x.value("B1"), "Груз");
+        EXPECT_EQ(x.value("C2"), "Вес");
+        EXPECT_TRUE(x.merges.contains("A1:A2"));
+        EXPECT_TRUE(x.merges.contains("B1:C1"));
+        EXPECT_FALSE(x.cells.contains("D1"));           // the hidden column is left out
+        EXPECT_EQ(x.value("A3"), "007");
+        EXPECT_EQ(x.cells["A3"].type, "s");             // as text: the zeros stay
+        EXPECT_EQ(x.cells.contains("A4"), !filterBox);  // the filter box leaves "010" out
+    }
+    prompter.opened.clear();
+
+    ds.close();
+    ExportGridToExcel(&grid, nullptr, &prompter);       // no open dataset: nothing happens
+    EXPECT_EQ(prompter.execs, 2);
+}

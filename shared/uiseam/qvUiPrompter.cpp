@@ -1,0 +1,33 @@
+#include "qvUiPrompter.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace qv {
+
+void UiPrompter::error(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, QStringLiteral("Ошибка"), text);
+}
+
+void UiPrompter::information(QWidget *parent, const QString &text)
+{
+    QMessageBox::information(parent, QStringLiteral("Информация"), text);
+}
+
+int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
+
+bool UiPrompter::openFile(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+UiPrompter &UiPrompter::standard()
+{
+    static UiPrompter prompter;
+    return prompter;
+}
+
+} // namespace qv

@@ -1,0 +1,29 @@
+#pragma once
+// The one seam between the shared dialogs and the things that block or leave the
+// program: message boxes, modal runs and handing a file to the desktop. Windows
+// take a prompter from their creator; tests pass one that records and answers.
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace qv {
+
+class UiPrompter
+{
+public:
+    virtual ~UiPrompter() = default;
+
+    virtual void error(QWidget *parent, const QString &text);
+    virtual void information(QWidget *parent, const QString &text);
+    // Runs the dialog modally; returns its result (QDialog::Accepted or Rejected).
+    virtual int exec(QDialog &dialog);
+    // Opens a file with the desktop's program for its type; false when none did.
+    virtual bool openFile(const QString &path);
+
+    // The prompter that really shows and opens things; lives for the whole program.
+    static UiPrompter &standard();
+};
+
+} // namespace qv
