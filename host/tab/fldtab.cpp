@@ -1,6 +1,9 @@
 #include "fldtab.h"
 
 #include "dialogs.h"
+#include "filterpacket.h"
+#include "uExp2Exc.h"
+#include "uFilterDlg.h"
 #include "folderstatements.h"
 #include "regionpanel.h"
 #include "tablogic.h"
@@ -55,7 +58,7 @@ QString infoPage(const QString &body)
 } // namespace
 
 TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, QWidget *parent)
-    : TabPage(parent), m_ctx(context), m_mask(allowedCommands), m_mode(mode)
+    : TabPage(parent), m_ctx(context), m_prompter(*context.dialogs), m_mask(allowedCommands), m_mode(mode)
 {
     setObjectName(QStringLiteral("fTab"));
     setWindowTitle(QStringLiteral("Справочник"));
@@ -140,10 +143,6 @@ void TfTab::buildActions()
             [this] { filterEdit(false); });
     connect(makeAction("acFilterDel", QStringLiteral("Удалить условие фильтра")), &QAction::triggered, this,
             &TfTab::filterDelete);
-    if (!m_ctx.editFilter) {
-        m_actions.value(QStringLiteral("acFilterAdd"))->setEnabled(false);
-        m_actions.value(QStringLiteral("acFilterEdit"))->setEnabled(false);
-    }
 }
 
 void TfTab::buildLayout()
@@ -191,7 +190,7 @@ void TfTab::buildLayout()
     wbInfo = new QTextBrowser;
     wbInfo->setObjectName(QStringLiteral("wbInfo"));
     wbInfo->setHtml(infoPage(QString()));
-    region("acShowPropertyRegion", "pnInfo", QStringLiteral("Информация"), 1 << qv::RegionPanel::LockButton, wbInfo);
+    region("acShowPropertyRegion", "pnInfo", QStringLiteral("Информация"), cbLock, wbInfo);
     tvStatus = new QTreeWidget;
     tvStatus->setObjectName(QStringLiteral("tvStatus"));
     tvStatus->setHeaderHidden(true);
@@ -214,8 +213,8 @@ void TfTab::buildLayout()
     rl->addWidget(lblDescr);
 
     pnFilter = new qv::RegionPanel(QStringLiteral("pnFilter"), QStringLiteral("Фильтр"),
-                                   (1 << qv::RegionPanel::CollapseButton) | (1 << qv::RegionPanel::LockButton),
-                                   right);
+                                   cbCollapse | cbLock, right);
+    pnFilter->setAlign(alTop);
     dbgFilter = new QTableWidget(0, 4);
     dbgFilter->setObjectName(QStringLiteral("dbgFilter"));
     dbgFilter->setHorizontalHeaderLabels(
@@ -241,6 +240,7 @@ void TfTab::buildLayout()
     rl->addWidget(pnFilter);
 
     pnSearch = new qv::RegionPanel(QStringLiteral("pnSearch"), QStringLiteral("Инкрементальный поиск"), 0, right);
+    pnSearch->setAlign(alTop);
     auto *searchBox = new QWidget;
     auto *sl = new QHBoxLayout(searchBox);
     sl->setContentsMargins(2, 0, 2, 2);
@@ -312,7 +312,7 @@ void TfTab::buildLayout()
         QAction *a = m_actions.value(QLatin1String(v.name));
         QSignalBlocker block(a);
         a->setChecked(on);
-        m_regions.value(QLatin1String(v.name))->setVisible(on);
+        m_regions.value(QLatin1String(v.name))->SetClosed(!on);
     }
     pnSearch->setCollapsed(false);
     updateLeftRegion();
@@ -527,8 +527,10 @@ void TfTab::ShowFolder(TFolder *folder)
         setCount(2, cdsBrw.recordCount());
         const QByteArray stored = folder->View().conditions;
         if (!stored.isEmpty()) {
-            m_conditions = qv::conditionsFromPacket(stored);
-            m_conditionsOpen = true;
+            QString error;
+            m_conditionsOpen = qv::conditionsFromPacket(QString::fromUtf8(stored), &m_conditions, &error);
+            if (!m_conditionsOpen)
+                m_ctx.dialogs->Error(this, error);
         }
         if (m_conditionsOpen) {
             fillConditionsGrid();
@@ -590,7 +592,7 @@ void TfTab::StoreViewState()
         return;
     TFolder::ViewState &view = m_current->View();
     if (m_conditionsOpen)
-        view.conditions = qv::conditionsToPacket(m_conditions);
+        view.conditions = qv::conditionsToPacket(m_conditions).toUtf8();
     const qv::GridColumns &columns = dbgBrw->columns();
     if (!columns.isEmpty())
         view.columns = qv::storedColumns(columns);
@@ -722,8 +724,7 @@ void TfTab::GurPrint(INavigator &nav)
 
 void TfTab::GurExcel()
 {
-    if (m_ctx.exportGrid)
-        m_ctx.exportGrid(this, *dbgBrw);
+    ExportGridToExcel(dbgBrw, this, &m_prompter);
 }
 
 // ------------------------------------------------------------------ filter and search
@@ -790,15 +791,22 @@ void TfTab::updateFilterPanelCollapse()
 
 void TfTab::filterEdit(bool add)
 {
-    if (!m_current || !m_ctx.editFilter)
+    if (!m_current)
         return;
     const int row = dbgFilter->currentRow();
     if (!add && (row < 0 || row >= int(m_conditions.size())))
         return;
-    QByteArray packet = m_conditionsOpen ? qv::conditionsToPacket(m_conditions) : QByteArray();
-    if (!m_ctx.editFilter(this, *dbgBrw, packet, add ? -1 : row + 1))
+    QString packet = m_conditionsOpen ? qv::conditionsToPacket(m_conditions) : QString();
+    TfFilterDlg dialog(this, &m_prompter);
+    if (!dialog.EditFilterCondition(dbgBrw, packet, add ? -1 : row + 1, true, true, QString(), QString()))
         return;
-    SetConditions(qv::conditionsFromPacket(packet));
+    std::vector<qv::FilterCondition> conditions;
+    QString error;
+    if (!qv::conditionsFromPacket(packet, &conditions, &error)) {
+        m_ctx.dialogs->Error(this, error);
+        return;
+    }
+    SetConditions(std::move(conditions));
     updateFilterPanelCollapse();
 }
 
@@ -882,7 +890,7 @@ bool TfTab::eventFilter(QObject *watched, QEvent *event)
 void TfTab::regionToggled(const QString &name, bool on)
 {
     if (qv::RegionPanel *panel = m_regions.value(name))
-        panel->setVisible(on);
+        panel->SetClosed(!on);
     updateLeftRegion();
     emit regionsChanged();
 }

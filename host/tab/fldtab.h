@@ -8,6 +8,7 @@
 // under it point back at the page until it goes. Everything in TabContext
 // must outlive the page.
 
+#include "dialogsprompter.h"
 #include "folder.h"
 #include "folderpage.h"
 #include "filterconditions.h"
@@ -46,11 +47,6 @@ struct TabContext {
     const TNodePrototype *root = nullptr;   // the user's root folder; may be null
     Dialogs *dialogs = nullptr;             // required
     QList<QIcon> images;                    // tree images; index 0 the designed one
-    // The filter condition dialog: edits conditions (a conditions packet) for
-    // the grid; recNo -1 adds a condition. True on OK. None: no adding or editing.
-    std::function<bool(QWidget *parent, DataGrid &grid, QByteArray &conditions, int recNo)> editFilter;
-    // The export of a grid to a spreadsheet. None: "Журнал в MS Excel" does nothing.
-    std::function<void(QWidget *parent, DataGrid &grid)> exportGrid;
 };
 
 } // namespace qv
@@ -147,6 +143,7 @@ private:
     void updateLeftRegion();
 
     qv::TabContext m_ctx;
+    qv::DialogsPrompter m_prompter;
     int32_t m_mask;
     Mode m_mode;
     qv::FolderRef m_root;

@@ -1,40 +1,31 @@
 #pragma once
-// A titled region of the folder page with its own buttons: close (always),
-// collapse and lock on request. It stands in for the collapsible group panel
-// until that one is shared.
+// A titled region of the folder page: a group panel with a close button and,
+// on request, collapse and lock buttons. Its close button does not close it
+// itself but asks the page (closeClicked), whose view action then closes it.
 
-#include <QFrame>
+#include "FlshCtrl.h"
 
-class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace qv {
 
-class RegionPanel : public QFrame
+class RegionPanel : public TFlGrpPanel
 {
     Q_OBJECT
 public:
-    enum Button { CloseButton = 0, CollapseButton = 1, LockButton = 2 };
+    // buttons: TCaptionButton bits besides the close button.
     RegionPanel(const QString &objectName, const QString &caption, int buttons, QWidget *parent);
 
     void setContent(QWidget *content);
-    QWidget *content() const { return m_content; }
-
-    void setCollapsed(bool on);
-    bool isCollapsed() const { return m_collapsed; }
-    bool isLocked() const;
+    void setCollapsed(bool on) { SetCollapsed(on); }
+    bool isCollapsed() const { return Collapsed(); }
+    bool isLocked() const { return Locked(); }
 
 signals:
     void closeClicked();
 
 private:
-    QLabel *m_caption;
-    QToolButton *m_collapse = nullptr;
-    QToolButton *m_lock = nullptr;
     QVBoxLayout *m_layout;
-    QWidget *m_content = nullptr;
-    bool m_collapsed = false;
 };
 
 } // namespace qv

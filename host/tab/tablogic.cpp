@@ -1,6 +1,5 @@
 #include "tablogic.h"
 
-#include "qv/clientdataset.h"
 
 #include <QRegularExpression>
 
@@ -173,49 +172,6 @@ QString joinGridFilter(const QString &folderFilter, const QString &conditionsExp
 QString countText(int count)
 {
     return QString::number(count);
-}
-
-QByteArray conditionsToPacket(const std::vector<FilterCondition> &conditions)
-{
-    QList<Field> defs;
-    for (const ConditionColumn &c : conditionsPacketColumns())
-        defs << Field(QString::fromLatin1(c.name), c.type, c.size);
-    ClientDataSet ds;
-    ds.createDataSet(defs);
-    for (const FilterCondition &c : conditions) {
-        ds.append();
-        ds.setValue(u"fldName", c.fldName);
-        ds.setValue(u"colTitle", c.colTitle);
-        ds.setValue(u"reverse", c.reverse);
-        ds.setValue(u"filterOper", c.filterOper);
-        ds.setValue(u"firstValue", c.firstValue);
-        ds.setValue(u"secondValue", c.secondValue);
-        ds.setValue(u"listOfValue", c.listOfValue);
-        ds.setValue(u"used", c.used);
-        ds.post();
-    }
-    return ds.packet();
-}
-
-std::vector<FilterCondition> conditionsFromPacket(const QByteArray &packet)
-{
-    std::vector<FilterCondition> out;
-    ClientDataSet ds;
-    if (packet.isEmpty() || !ds.loadPacket(packet))
-        return out;
-    for (ds.first(); !ds.eof(); ds.next()) {
-        FilterCondition c;
-        c.fldName = ds.value(u"fldName").toString();
-        c.colTitle = ds.value(u"colTitle").toString();
-        c.reverse = ds.value(u"reverse").toBool();
-        c.filterOper = ds.value(u"filterOper").toInt();
-        c.firstValue = ds.value(u"firstValue").toString();
-        c.secondValue = ds.value(u"secondValue").toString();
-        c.listOfValue = ds.value(u"listOfValue").toString();
-        c.used = ds.value(u"used").toBool();
-        out.push_back(c);
-    }
-    return out;
 }
 
 QString conditionValueText(const FilterCondition &condition)

@@ -76,9 +76,6 @@ inline bool searchAccepts(const QString &searchText, const QString &value)
 // A record count as the status bar shows it.
 QString countText(int count);
 
-// The conditions packet and the conditions in it.
-QByteArray conditionsToPacket(const std::vector<FilterCondition> &conditions);
-std::vector<FilterCondition> conditionsFromPacket(const QByteArray &packet);
 // The value column of the conditions grid.
 QString conditionValueText(const FilterCondition &condition);
 

@@ -1,6 +1,8 @@
 #include "tabfixture.h"
 
 #include "qv/datagrid.h"
+#include "regionpanel.h"
+#include "uFilterDlg.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -244,7 +246,7 @@ TEST_F(Page, RegionsFollowTheirActions)
 
     // A close button runs its action.
     auto *pnSearch = page->findChild<QWidget *>("pnSearch");
-    pnSearch->findChild<QToolButton *>("btnClose")->click();
+    emit static_cast<RegionPanel *>(pnSearch)->closeClicked();
     EXPECT_FALSE(action(*page, "acShowSearchPanel")->isChecked());
     EXPECT_TRUE(pnSearch->isHidden());
 }

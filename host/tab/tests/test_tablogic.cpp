@@ -190,31 +190,6 @@ TEST(Conditions, TextsOfTheConditionsGrid)
     EXPECT_EQ(conditionValueText(c), "a, b");
 }
 
-TEST(Conditions, PacketRoundTrip)
-{
-    FilterCondition a;
-    a.fldName = "name";
-    a.colTitle = "Имя";
-    a.filterOper = foInList;
-    a.listOfValue = "x\ny\n";
-    a.used = false;
-    FilterCondition b;
-    b.fldName = "n";
-    b.reverse = true;
-    b.filterOper = foContains;
-    b.firstValue = "o'k";
-    const auto back = conditionsFromPacket(conditionsToPacket({a, b}));
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].colTitle, "Имя");
-    EXPECT_EQ(back[0].listOfValue, "x\ny\n");
-    EXPECT_FALSE(back[0].used);
-    EXPECT_TRUE(back[1].reverse);
-    EXPECT_EQ(back[1].filterOper, foContains);
-    EXPECT_EQ(back[1].firstValue, "o'k");
-    EXPECT_TRUE(conditionsFromPacket(QByteArray()).empty());
-    EXPECT_TRUE(conditionsFromPacket("not a packet").empty());
-}
-
 TEST(Picker, PlacedOverItsCaller)
 {
     const QRect designed(200, 150, 640, 480);
