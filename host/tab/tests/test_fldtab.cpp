@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,4 +272,56 @@ TEST_F(Page, MemoOnlyFolderShowsTheEditorRow)
     EXPECT_EQ(page->findChild<QPlainTextEdit *>("dbeRow")->toPlainText(), "строка 1\nстрока 2");
     page->Tree()->setCurrentItem(node(*page, "Заказы"));
     EXPECT_TRUE(row->isHidden());
+}
+
+TEST_F(Page, FilterConditionsComeFromTheFilterDialog)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    int runs = 0;
+    dialogs.onExec = [&runs](QDialog &d) {
+        ++runs;
+        auto *dlg = qobject_cast<TfFilterDlg *>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->cbFilterFiled->setCurrentIndex(dlg->cbFilterFiled->findData("order_id"));
+        dlg->tbMore->click();
+        dlg->edSingleValue->setText("1");
+        dlg->btnOk->click();
+        return dlg->result();
+    };
+    page->PageAction("acFilterAdd")->trigger();
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(page->Conditions().size(), 1u);
+    EXPECT_EQ(page->Conditions()[0].filterOper, foGreater);
+    EXPECT_EQ(page->Rows().recordCount(), 2);
+    EXPECT_EQ(page->CountText(4), "2");
+    EXPECT_FALSE(page->findChild<RegionPanel *>("pnFilter")->isCollapsed());
+
+    // Cancel leaves the conditions as they were.
+    dialogs.onExec = [](QDialog &) { return int(QDialog::Rejected); };
+    page->ConditionsGrid()->setCurrentCell(0, 1);
+    page->PageAction("acFilterEdit")->trigger();
+    EXPECT_EQ(page->Conditions().size(), 1u);
+
+    page->PageAction("acFilterDel")->trigger();
+    EXPECT_TRUE(page->Conditions().empty());
+    EXPECT_EQ(page->Rows().recordCount(), 3);
+}
+
+TEST_F(Page, JournalToExcelRunsTheExportDialogOnTheGrid)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    QStringList shown;
+    dialogs.onExec = [&shown](QDialog &d) {
+        shown << d.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    page->GurExcel(); // no rows yet: nothing to export
+    EXPECT_TRUE(shown.isEmpty());
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->GurExcel();
+    EXPECT_EQ(shown, QStringList{"TfGrd2Excel"});
 }
