@@ -68,7 +68,11 @@ TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, 
     // Incremental search: a row passes when its search column holds the text.
     cdsBrw.setFilterOptions(qv::FilterCaseInsensitive | qv::FilterNoPartialCompare);
     cdsBrw.setFilterCallback([this](const qv::ClientDataSet &ds) {
-        return m_searchFieldIndex < 0 || m_search.accepts(ds.text(m_searchFieldIndex));
+        if (m_searchFieldIndex < 0 || m_search.isEmpty())
+            return true;
+        // Text columns are read in place: a keystroke reads every row.
+        const QStringView view = ds.textView(m_searchFieldIndex);
+        return view.isNull() ? m_search.accepts(ds.text(m_searchFieldIndex)) : m_search.accepts(view);
     });
     cdsBrw.events().stateChange = [this](qv::ClientDataSet &ds) {
         if (ds.state() != qv::DataSetState::Browse && m_current)
@@ -198,7 +202,13 @@ void TfTab::buildLayout()
     region("acShowQueryRegion", "pnQuery", QStringLiteral("Запрос"), 0, nullptr);
     region("acShowCommandsRegion", "pnCommand", QStringLiteral("Команды"), 0, nullptr);
 
-    connect(tvFolders, &QTreeWidget::currentItemChanged, this, &TfTab::treeCurrentChanged);
+    // A folder opens when its node gets selected: the tree's own current item
+    // on taking the focus, which selects nothing, opens nothing.
+    connect(tvFolders, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem *selected = tvFolders->selectedItems().value(0);
+        if (selected && selected != m_shownNode)
+            treeCurrentChanged(selected, m_shownNode);
+    });
     connect(tvFolders, &QTreeWidget::itemExpanded, this, &TfTab::treeExpanding);
 
     // ---- the right side
@@ -358,6 +368,8 @@ void TfTab::Init(TFolder *source, bool showSourceAsRoot)
 
     m_root->LoadChildren();
     const QSignalBlocker block(tvFolders);
+    for (int i = 0; i < tvFolders->topLevelItemCount(); ++i)
+        forgetNodes(tvFolders->topLevelItem(i));
     tvFolders->clear();
     QTreeWidgetItem *top = nullptr;
     if (source && showSourceAsRoot) {
@@ -367,6 +379,7 @@ void TfTab::Init(TFolder *source, bool showSourceAsRoot)
     addChildNodes(top, *m_root);
     if (top) {
         tvFolders->setCurrentItem(top);
+        m_shownNode = top;
         top->setExpanded(true);
         QByteArray unused;
         m_root->Execute(cmdFolderLoad, QString(), QVariant(), m_ctx.env->navigator, unused);
@@ -410,7 +423,10 @@ void TfTab::treeCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previo
         return;
     auto stayOn = [this, previous] {
         m_treeChanging = true;
-        tvFolders->setCurrentItem(previous);
+        if (previous)
+            tvFolders->setCurrentItem(previous);
+        else
+            tvFolders->clearSelection();
         m_treeChanging = false;
     };
     TFolder *folder = folderOf(current);
@@ -427,11 +443,14 @@ void TfTab::treeCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previo
         stayOn();
         return;
     }
+    m_shownNode = current;
     ShowFolder(folder);
 }
 
 void TfTab::forgetNodes(QTreeWidgetItem *item)
 {
+    if (item == m_shownNode)
+        m_shownNode = nullptr;
     if (TFolder *f = folderOf(item))
         f->SetTreeNode(nullptr);
     for (int i = 0; i < item->childCount(); ++i)
@@ -915,9 +934,8 @@ void TfTab::InitRoot(const TNodePrototype *root)
 void TfTab::InitFrom(qv::TabPage &source, bool showAsRoot)
 {
     auto *tab = qobject_cast<TfTab *>(&source);
+    // A page showing no folder gives a page on the user's root folder.
     TFolder *folder = tab ? tab->CurrentFolder() : nullptr;
-    if (!folder)
-        folder = tab ? tab->RootFolder() : nullptr;
     Init(folder, folder && showAsRoot);
 }
 

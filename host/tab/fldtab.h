@@ -118,6 +118,7 @@ private:
     QAction *makeAction(const char *name, const QString &caption, const QKeySequence &key = {});
     QTreeWidgetItem *addFolderNode(QTreeWidgetItem *parent, TFolder *folder);
     void addChildNodes(QTreeWidgetItem *parent, TFolder &folder);
+    // The user moves to another node: the folder opens, or the tree stays on previous.
     void treeCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void treeExpanding(QTreeWidgetItem *item);
     void forgetNodes(QTreeWidgetItem *item);
@@ -150,6 +151,7 @@ private:
     TFolder *m_current = nullptr;
     TFolder *m_rowsOf = nullptr; // the folder whose rows the grid holds, also while it is not current
     bool m_treeChanging = false;
+    QTreeWidgetItem *m_shownNode = nullptr; // the node of the folder last opened from the tree
 
     qv::ClientDataSet cdsBrw;
     std::vector<qv::FilterCondition> m_conditions;

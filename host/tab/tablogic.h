@@ -61,9 +61,13 @@ QString joinGridFilter(const QString &folderFilter, const QString &conditionsExp
 class SearchMatcher
 {
 public:
-    explicit SearchMatcher(const QString &searchText = QString()) : m_text(searchText.trimmed().toUpper()) {}
+    explicit SearchMatcher(const QString &searchText = QString()) : m_text(searchText.trimmed()) {}
     bool isEmpty() const { return m_text.isEmpty(); }
-    bool accepts(const QString &value) const { return m_text.isEmpty() || value.toUpper().contains(m_text); }
+    // Letters compare without their case, as when both texts are upper-cased.
+    bool accepts(QStringView value) const
+    {
+        return m_text.isEmpty() || value.contains(m_text, Qt::CaseInsensitive);
+    }
 
 private:
     QString m_text;
