@@ -225,6 +225,7 @@ void TfTab::buildLayout()
     pnFilter = new qv::RegionPanel(QStringLiteral("pnFilter"), QStringLiteral("Фильтр"),
                                    cbCollapse | cbLock, right);
     pnFilter->setAlign(alTop);
+    pnFilter->setHeight(150);
     dbgFilter = new QTableWidget(0, 4);
     dbgFilter->setObjectName(QStringLiteral("dbgFilter"));
     dbgFilter->setHorizontalHeaderLabels(
@@ -251,6 +252,7 @@ void TfTab::buildLayout()
 
     pnSearch = new qv::RegionPanel(QStringLiteral("pnSearch"), QStringLiteral("Инкрементальный поиск"), 0, right);
     pnSearch->setAlign(alTop);
+    pnSearch->setHeight(pnSearch->Caption().Height() + 32);
     auto *searchBox = new QWidget;
     auto *sl = new QHBoxLayout(searchBox);
     sl->setContentsMargins(2, 0, 2, 2);
@@ -509,7 +511,7 @@ void TfTab::clearGrid()
     pnRow->hide();
     for (int i : {2, 4})
         m_countPanels[i]->clear();
-    lblDescr->setText(qv::noFolderHeadingHtml());
+    lblDescr->setText(qv::headingForLabel(qv::noFolderHeadingHtml()));
 }
 
 void TfTab::ShowFolder(TFolder *folder)
@@ -521,7 +523,7 @@ void TfTab::ShowFolder(TFolder *folder)
     if (!folder)
         return;
 
-    lblDescr->setText(qv::headingHtml(textOf(folder->Heading()), textOf(folder->Description())));
+    lblDescr->setText(qv::headingForLabel(qv::headingHtml(textOf(folder->Heading()), textOf(folder->Description()))));
     const qv::GridSetup setup = qv::buildGridSetup(*folder);
 
     const TEntity *entity = folder->Entity();

@@ -55,6 +55,15 @@ QString noFolderHeadingHtml()
     return headingStyled(QStringLiteral("Выберите папку, чтобы увидеть ее содержимое"));
 }
 
+QString headingForLabel(const QString &html)
+{
+    static const QRegularExpression size(QStringLiteral("(<FONT[^>]*?)\\bsize=\"(\\d+)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out = html;
+    out.replace(size, QStringLiteral("\\1style=\"font-size:\\2pt\""));
+    return out;
+}
+
 namespace {
 
 Qt::Alignment alignmentOf(QChar c, Qt::Alignment unchanged)

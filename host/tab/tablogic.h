@@ -32,6 +32,9 @@ int32_t enabledDocCommands(int32_t statusResult, int32_t statusCommands, int32_t
 QString headingHtml(const QString &heading, const QString &description);
 // The heading while no folder is shown.
 QString noFolderHeadingHtml();
+// A heading as the label renders it: FONT sizes are points here, where Qt's
+// rich text would read them as the HTML steps 1 to 7.
+QString headingForLabel(const QString &html);
 
 // The grid's columns for a folder: from its folder columns, or from the view
 // stored at its last visit when there is one.

@@ -33,6 +33,9 @@ TEST(Heading, Texts)
               "<B><I><FONT color=\"#0000A0\" size=\"12\" face=\"Times New Roman Cyr\"></FONT></I></B>"
               "<BR><FONT size=\"8\">по дате</FONT>");
     EXPECT_TRUE(noFolderHeadingHtml().contains("Выберите папку, чтобы увидеть ее содержимое"));
+    EXPECT_EQ(headingForLabel(headingHtml("З", "о")),
+              "<B><I><FONT color=\"#0000A0\" style=\"font-size:12pt\" face=\"Times New Roman Cyr\">З</FONT></I></B>"
+              "<BR><FONT style=\"font-size:8pt\">о</FONT>");
 }
 
 namespace {
