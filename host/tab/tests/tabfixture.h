@@ -18,7 +18,7 @@
 
 namespace qv::test {
 
-inline constexpr char kOrdersGuid[] = "{3B6F1C2E-8D4A-4F5B-9C7E-1A2B3C4D5E6F}";
+inline constexpr char kOrdersGuid[] = "{7E0C2D4A-1B3F-4C5D-8E9F-A0B1C2D3E4F5}";
 
 struct PlayedDialogs final : Dialogs {
     // Called with each modal run; returns its result.
@@ -45,7 +45,7 @@ struct PlayedDialogs final : Dialogs {
 struct TabFixture : ::testing::Test {
     Metadata md;
     ServiceMetadata sm;
-    TQvExtLibrarysManager libraries{QStringLiteral(QV_TAB_FIXTURE_DIR), nullptr};
+    TQvExtLibrarysManager libraries{QStringLiteral(QV_FOLDER_FIXTURE_DIR), nullptr};
     PlayedDialogs dialogs;
     TabContext ctx;
     TNodePrototype *ordersNode = nullptr;
@@ -57,7 +57,7 @@ struct TabFixture : ::testing::Test {
     {
         md.env.libraries = &libraries;
         orders = md.entity(1, "VIEW", "vOrders", QLatin1String(kOrdersGuid));
-        orders->entDLL = QStringLiteral("fixture_tab_ext.dll");
+        orders->entDLL = QStringLiteral("fixture_folder_ext.dll");
         Metadata::parm(orders, 11, "order_id", specialKey | specialVisible);
         Metadata::parm(orders, 12, "name", specialVisible);
         TEntity *items = md.entity(2, "VIEW", "vItems");
