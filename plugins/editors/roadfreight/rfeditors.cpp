@@ -363,8 +363,10 @@ bool AgreementEditor::saveDocument()
         return true;
     }
     // Everything since the save began is taken back: a new key too, and the
-    // user's edits stay pending for the next try.
-    m_sql.exec(QStringLiteral("rollback"));
+    // user's edits stay pending for the next try. A statement that failed has
+    // had the gate roll the transaction back already; the server's complaint
+    // that there is nothing left to roll back would only hide the real error.
+    m_sql.exec(QStringLiteral("rollback"), false);
     m_doc.cancel();
     m_itemData.cancel();
     m_doc.restoreSavePoint(headerPoint);
