@@ -19,12 +19,6 @@ using namespace qvtest;
 
 namespace {
 
-int rowsOf(const QByteArray &packet)
-{
-    qv::ClientDataSet ds;
-    return ds.loadPacket(packet) ? ds.recordCount() : -1;
-}
-
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 struct DbBook
