@@ -1229,8 +1229,14 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             return fail(makeDiag(err::undeclaredVar,
                                  QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(t.text)));
         case Tok::SysVariable:
-            if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0)
+            if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
                 sql += QStringLiteral(" last_insert_rowid()");
+                // A bare select item has no column name on the server.
+                const bool listed = i > r.begin && (toks[i - 1].is("select") || toks[i - 1].op(","));
+                const bool named = i + 1 < r.end && toks[i + 1].is("as");
+                if (listed && !named)
+                    sql += QStringLiteral(" as \"\"");
+            }
             else if (t.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0)
                 sql += u' ' + bind(trancount);
             else

@@ -389,6 +389,9 @@ TEST_F(SqlServerTest, PlainStatementsTranslate)
     auto s = loggedIn();
     ASSERT_TRUE(s->execute(QStringLiteral("insert into frwd.dbo.docHead (headName) values ('A')")).ok);
     const QVariant id = scalar(*s, QStringLiteral("select @@identity"));
+    // As on the server, the bare value has no column name.
+    EXPECT_TRUE(s->execute(QStringLiteral("select @@identity")).sets[0].columns[0].name.isEmpty());
+    EXPECT_EQ(s->execute(QStringLiteral("select @@identity as id")).sets[0].columns[0].name, QStringLiteral("id"));
     EXPECT_EQ(id.toInt(), 1);
     const Outcome upd = s->execute(QStringLiteral("update frwd..docHead set headName = isnull(null, 'B') where head_id = 1"));
     ASSERT_TRUE(upd.ok) << firstError(upd);
