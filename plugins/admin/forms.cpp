@@ -194,7 +194,9 @@ bool TfUser::show()
             password->clear();
     };
     binder.refresh();
+    m_window = &window;
     const bool ok = window.exec() == QDialog::Accepted;
+    m_window = nullptr;
     m_refresh = nullptr;
     newPassword.clear();
     return ok;
@@ -307,7 +309,9 @@ bool TfGroup::show()
         showMemo();
     };
     m_refresh();
+    m_window = &window;
     const bool ok = window.exec() == QDialog::Accepted;
+    m_window = nullptr;
     m_refresh = nullptr;
     grid->setDataSet(nullptr);
     return ok;
@@ -399,7 +403,9 @@ bool TfEntity::show()
         guid->setEditText(cdsEntity.isActive() ? cdsEntity.value(u"entGUID").toString() : QString());
     };
     m_refresh();
+    m_window = &window;
     const bool ok = window.exec() == QDialog::Accepted;
+    m_window = nullptr;
     m_refresh = nullptr;
     return ok;
 }

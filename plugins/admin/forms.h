@@ -44,11 +44,13 @@ protected:
     bool chooseLogin(qv::ClientDataSet &list) override;
     void openFolderTree(int key) override;
     void refreshView() override;
+    QvHandle windowHandle() override { return QvHandle(m_window); }
 
 private:
     bool show();
     AdminPrompts m_prompts;
     std::function<void()> m_refresh;
+    QWidget *m_window = nullptr; // while shown
 };
 
 class TfGroup : public admin::GroupCard, public qv::AdoptedForm
@@ -60,11 +62,13 @@ protected:
     qv::EditorDialogs &ownDialogs() override { return m_prompts; }
     void openFolderTree(int key) override;
     void refreshView() override;
+    QvHandle windowHandle() override { return QvHandle(m_window); }
 
 private:
     bool show();
     AdminPrompts m_prompts;
     std::function<void()> m_refresh;
+    QWidget *m_window = nullptr; // while shown
 };
 
 class TfEntity : public admin::EntityCard, public qv::AdoptedForm
@@ -80,12 +84,14 @@ protected:
     void openParamEditor() override;
     void openStatusWindow() override;
     void refreshView() override;
+    QvHandle windowHandle() override { return QvHandle(m_window); }
 
 private:
     bool show();
     bool runImportWizard();
     AdminPrompts m_prompts;
     std::function<void()> m_refresh;
+    QWidget *m_window = nullptr; // while shown
 };
 
 // "Папки пользователей": the folder tree of one user or group.

@@ -46,7 +46,9 @@ TEST(AdminForms, UserWindowWritesTypedValuesAndTheMaskedPassword)
         return Answer{};
     };
     TfUser form;
-    whenShown([](QWidget *w) {
+    QvHandle shownHandle = 0;
+    whenShown([&](QWidget *w) {
+        shownHandle = form.GetHandle();
         const auto edits = w->findChildren<QLineEdit *>();
         ASSERT_GE(edits.size(), 6);
         edits[0]->setText(u("ivanov"));
@@ -62,6 +64,8 @@ TEST(AdminForms, UserWindowWritesTypedValuesAndTheMaskedPassword)
     });
     const char *res = nullptr;
     ASSERT_EQ(form.Execute(cmdDocNew, 0, 0, &folder, res), resChanged);
+    EXPECT_NE(shownHandle, QvHandle(0));
+    EXPECT_EQ(form.GetHandle(), QvHandle(0));
     ASSERT_EQ(nav.statements.size(), 1);
     EXPECT_TRUE(nav.statements[0].contains(u("@srvName='ivanov'")));
     EXPECT_TRUE(nav.statements[0].endsWith(u("@password='pw1'")));
