@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -124,6 +125,27 @@ bool pickFrom(const QString &caption, ClientDataSet &list, const GridColumns &co
     grid->setDataSet(nullptr);
     return accepted;
 }
+
+// The icon column of the image grid: the row's picture from the shared list and
+// its position there as text.
+class IconCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto &store = admin::IconStore::instance();
+        const int at = store.indexOf(index.siblingAtColumn(0).data(Qt::DisplayRole));
+        option->text = QString::number(at);
+        if (at >= 0) {
+            option->icon = QIcon(QPixmap::fromImage(store.icon(at)));
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+};
 
 } // namespace
 
@@ -936,7 +958,7 @@ void TfFolder::pickIcon()
 {
     if (!m_current)
         return;
-    TfImage2 editor(this);
+    TfImage2 editor(this, m_prompts);
     if (!editor.EditIcons(m_folder))
         return;
     const QVariant key = editor.cdsImg.value(u"img_id");
@@ -949,8 +971,9 @@ void TfFolder::pickIcon()
 
 // ============================================================ TfImage2
 
-TfImage2::TfImage2(QWidget *parent)
+TfImage2::TfImage2(QWidget *parent, qv::EditorDialogs &prompts)
     : QDialog(parent)
+    , m_prompts(prompts)
 {
     setWindowTitle(QStringLiteral("Иконки и значки"));
     resize(625, 342);
@@ -962,6 +985,7 @@ TfImage2::TfImage2(QWidget *parent)
                         column("imgGroupp", QStringLiteral("группа"), 120),
                         column("imgDescr", QStringLiteral("описание"), 200)});
     m_grid->setEditable(true);
+    m_grid->view()->setItemDelegateForColumn(1, new IconCellDelegate(m_grid));
     top->addWidget(m_grid, 1);
     auto *pictures = new QVBoxLayout;
     QList<QPair<QLabel *, QString>> boxes;
@@ -1045,8 +1069,7 @@ bool TfImage2::EditIcons(IFolder *folder)
 void TfImage2::done(int result)
 {
     if ((cdsImg.state() == qv::DataSetState::Edit || cdsImg.state() == qv::DataSetState::Insert) &&
-        QMessageBox::question(this, QString(), QStringLiteral("Закрыть окно без сохранения?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        !m_prompts.confirm(QStringLiteral("Закрыть окно без сохранения?")))
         return;
     QDialog::done(result);
 }

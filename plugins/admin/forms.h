@@ -126,7 +126,7 @@ private:
 class TfImage2 : public QDialog
 {
 public:
-    explicit TfImage2(QWidget *parent);
+    TfImage2(QWidget *parent, qv::EditorDialogs &prompts);
     // True when the editor closed with OK; the chosen icon is the current row of cdsImg.
     bool EditIcons(IFolder *folder);
     qv::ClientDataSet cdsImg;
@@ -136,6 +136,7 @@ protected:
 
 private:
     void loadPicture(const char *field);
+    qv::EditorDialogs &m_prompts;
     admin::Link m_link;
     qv::DataGrid *m_grid = nullptr;
     std::function<void()> m_showRow;

@@ -99,3 +99,64 @@ TEST(AdminForms, FolderTreeShowsOnlyRowsUnderTopFolders)
 }
 
 } // namespace
+
+namespace {
+
+// Answers the picture statements and the key query as the server would.
+class ImageNavigator : public RecordingNavigator
+{
+public:
+    QList<QVariantList> params;
+    bool OpenQueryParams(const char *SQL, const char *names, const QVariant &values, const char *&Data,
+                         const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        statements << QString::fromUtf8(SQL) + QStringLiteral(" [") + QString::fromUtf8(names) + QLatin1Char(']');
+        modes << Mode;
+        params << values.toList();
+        Data = nullptr;
+        ErrorText = "";
+        return true;
+    }
+};
+
+TEST(AdminForms, IconEditorSavesANewIconAndAsksBeforeDroppingAnEdit)
+{
+    ImageNavigator nav;
+    FakeFolder folder(&nav);
+    folder.catalog = "service";
+    nav.answer = [](const QString &sql) {
+        if (sql == QStringLiteral("select @@identity"))
+            return Answer{true, packet({intField("COLUMN1")}, {{31}})};
+        if (sql.contains(QStringLiteral("qvImages_list")))
+            return Answer{true, packet({intField("img_id"), qv::Field(u("img16x16"), qv::FieldType::Blob)}, {})};
+        return Answer{};
+    };
+    ScriptedDialogs prompts;
+    prompts.answers = {false, true};
+    TfImage2 editor(nullptr, prompts);
+    const int before = admin::IconStore::instance().count();
+    bool stillOpen = false;
+    whenShown([&](QWidget *w) {
+        editor.cdsImg.append();
+        editor.cdsImg.setValue(u"img16x16", QByteArray("BM-not-a-real-bitmap"));
+        EXPECT_TRUE(editor.cdsImg.post());
+        EXPECT_EQ(editor.cdsImg.value(u"img_id").toInt(), 31);
+        editor.cdsImg.edit();
+        editor.cdsImg.setValue(u"imgDescr", u("x"));
+        static_cast<QDialog *>(w)->reject(); // No: stays open
+        stillOpen = w->isVisible();
+        static_cast<QDialog *>(w)->reject(); // Yes
+    });
+    EXPECT_FALSE(editor.EditIcons(&folder));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(prompts.questions, (QStringList{u("Закрыть окно без сохранения?"), u("Закрыть окно без сохранения?")}));
+    EXPECT_EQ(admin::IconStore::instance().count(), before + 1);
+    EXPECT_EQ(admin::IconStore::instance().indexOf(31), before);
+    ASSERT_EQ(nav.params.size(), 1);
+    EXPECT_TRUE(nav.params[0][1].isNull());
+    EXPECT_TRUE(nav.statements.contains(
+        u("insert into service.dbo.qvImages (img16x16, img24x24, img32x32, imgGroupp, imgDescr) "
+          "values (:img16, :img24, :img32, '', '') [img16;img24;img32]")));
+}
+
+} // namespace
