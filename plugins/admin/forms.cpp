@@ -109,7 +109,6 @@ bool pickFrom(const QString &caption, ClientDataSet &list, const GridColumns &co
             if (!list.isActive())
                 return;
             const QString expr = admin::objectFilter(field, text);
-            list.setFilterOptions(qv::FilterCaseInsensitive);
             list.setFilterText(expr);
             list.setFiltered(!expr.isEmpty());
             grid->refresh();

@@ -437,11 +437,13 @@ TEST_F(SqlServerTest, ImagesSaveWithBlobParameters)
     ASSERT_TRUE(ins.ok) << firstError(ins);
     const int id = scalar(*s, QStringLiteral("select @@identity")).toInt();
     const Outcome list = s->execute(QStringLiteral("exec service.dbo.qvImages_list"));
-    ASSERT_EQ(list.sets[0].rows.size(), 1u);
-    EXPECT_EQ(list.sets[0].rows[0][0].toInt(), id);
-    EXPECT_EQ(list.sets[0].rows[0][1].toByteArray(), img16);
-    EXPECT_TRUE(list.sets[0].rows[0][2].isNull());
-    EXPECT_EQ(list.sets[0].rows[0][5].toString(), QStringLiteral("It's a folder"));
+    // The demo's own pictures come first; the new one is the last row.
+    ASSERT_FALSE(list.sets[0].rows.empty());
+    const auto &row = list.sets[0].rows.back();
+    EXPECT_EQ(row[0].toInt(), id);
+    EXPECT_EQ(row[1].toByteArray(), img16);
+    EXPECT_TRUE(row[2].isNull());
+    EXPECT_EQ(row[5].toString(), QStringLiteral("It's a folder"));
     const Outcome missing = s->executeParams(QStringLiteral("update service..qvImages set img16x16 = :img16"),
                                              {QStringLiteral("img99")}, {QByteArray("x")});
     EXPECT_FALSE(missing.ok);

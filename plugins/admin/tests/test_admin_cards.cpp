@@ -521,6 +521,23 @@ TEST(EntityCard, PickWindowFilterText)
     EXPECT_EQ(admin::objectFilter(u("table_name"), u(" vr ")), u("table_name like 'vr%'"));
     EXPECT_EQ(admin::objectFilter(u("table_name"), u("o'b")), u("table_name like 'o''b%'"));
     EXPECT_TRUE(admin::objectFilter(u("table_name"), u("  ")).isEmpty());
+
+    ClientDataSet list;
+    list.createDataSet({textField("table_owner"), textField("table_name")});
+    for (const char *name : {"vrefCargo", "vrefPacket", "vqvUsers", "o'brien"}) {
+        list.append();
+        list.setValue(u"table_owner", u("dbo"));
+        list.setValue(u"table_name", u(name));
+        list.post();
+    }
+    ASSERT_TRUE(list.setFilterText(admin::objectFilter(u("table_name"), u("vr"))));
+    list.setFiltered(true);
+    EXPECT_EQ(list.recordCount(), 2);
+    ASSERT_TRUE(list.setFilterText(admin::objectFilter(u("table_name"), u("o'"))));
+    EXPECT_EQ(list.recordCount(), 1);
+    list.setFilterText(QString());
+    list.setFiltered(false);
+    EXPECT_EQ(list.recordCount(), 4);
 }
 
 // ------------------------------------------------------------------ parameters

@@ -396,6 +396,8 @@ TEST_F(AdminDb, OperatorIsRefusedEverywhereAndNothingChanges)
     FakeFolder opFolder(&opNav);
     opFolder.catalog = "service";
     const int users = count(u("select * from service..qvUsers"));
+    const int images = count(u("select * from service..qvImages"));
+    ASSERT_EQ(images, 3); // the demo's folder pictures
 
     DbUser user;
     user.user.answers = {true};
@@ -423,7 +425,7 @@ TEST_F(AdminDb, OperatorIsRefusedEverywhereAndNothingChanges)
     row.append();
     row.setValue(u"img16x16", QByteArray("BM"));
     EXPECT_FALSE(admin::saveIcon(link, row));
-    EXPECT_EQ(count(u("select * from service..qvImages")), 0);
+    EXPECT_EQ(count(u("select * from service..qvImages")), images);
 
     ClientDataSet list;
     EXPECT_FALSE(link.open(u("exec service..getSysUsers"), &list));
