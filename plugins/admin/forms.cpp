@@ -603,6 +603,8 @@ void TfEntity::openParamEditor()
     addButton(row, QStringLiteral("Cancel"), [&dlg] { dlg.reject(); });
     refresh();
     dlg.exec();
+    // The handlers above hold this function's locals.
+    QObject::disconnect(grid, nullptr, nullptr, nullptr);
     grid->setDataSet(nullptr);
     refreshView();
 }
@@ -773,6 +775,8 @@ void TfEntity::openStatusWindow()
     QObject::connect(statusGrid, &DataGrid::currentRowChanged, [&statusBinder](int) { statusBinder.refresh(); });
     follow();
     dlg.exec();
+    QObject::disconnect(groupGrid, nullptr, nullptr, nullptr);
+    QObject::disconnect(statusGrid, nullptr, nullptr, nullptr);
     groupGrid->setDataSet(nullptr);
     statusGrid->setDataSet(nullptr);
 }

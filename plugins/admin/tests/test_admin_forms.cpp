@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -157,6 +158,57 @@ TEST(AdminForms, IconEditorSavesANewIconAndAsksBeforeDroppingAnEdit)
     EXPECT_TRUE(nav.statements.contains(
         u("insert into service.dbo.qvImages (img16x16, img24x24, img32x32, imgGroupp, imgDescr) "
           "values (:img16, :img24, :img32, '', '') [img16;img24;img32]")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdminForms, EntityWindowOpensItsParameterAndStatusWindows)
+{
+    RecordingNavigator nav;
+    FakeFolder folder(&nav);
+    folder.catalog = "service";
+    folder.select(packet({intField("entity_id")}, {{4}}));
+    nav.answer = [](const QString &sql) {
+        if (sql.contains(u("dmEntity_get")))
+            return Answer{true, packet({intField("entity_id"), intField("ec_code"), textField("ecName"),
+                                        textField("entType"), textField("entName")},
+                                       {{4, 1, u("frwd"), u("VIEW"), u("vrefCargo")}})};
+        if (sql.contains(u("dmEntityParm_list")))
+            return Answer{true, packet({intField("parm_id"), textField("parmName"), intField("specialSign")},
+                                       {{1, u("cargo_id"), 5}, {2, u("cargo_rname"), 4}})};
+        if (sql.contains(u("dmEntityStatusGroupp_list")))
+            return Answer{true, packet({intField("statusGroupp_id"), intField("parm_code"),
+                                        textField("statusGrouppTitle")},
+                                       {{1, 1, u("Вид")}})};
+        if (sql.contains(u("dmEntityStatus_list")))
+            return Answer{true, packet({intField("status_id"), intField("statusGroupp_code"),
+                                        textField("statusTitle")},
+                                       {{1, 1, u("один")}, {2, 2, u("чужой")}})};
+        return Answer{};
+    };
+    TfEntity form;
+    QStringList seen;
+    whenShown([&](QWidget *card) {
+        whenShown([&](QWidget *params) {
+            seen << params->windowTitle();
+            auto boxes = params->findChildren<QCheckBox *>();
+            EXPECT_EQ(boxes.size(), 9);
+            EXPECT_TRUE(boxes[0]->isChecked()); // "P" of cargo_id
+            button(params, "Cancel")->click();
+        });
+        button(card, "Параметры и поля")->click();
+        whenShown([&](QWidget *statuses) {
+            seen << statuses->windowTitle();
+            button(statuses, "Cancel")->click();
+        });
+        button(card, "Статусы")->click();
+        button(card, "Cancel")->click();
+    });
+    const char *res = nullptr;
+    EXPECT_EQ(form.Execute(cmdDocEdit, 0, 0, &folder, res), resCancelled);
+    EXPECT_EQ(seen, (QStringList{u("Параметры сущности"), u("Статусы сущности")}));
 }
 
 } // namespace
