@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLineEdit>
 
 // Statements show as text when they differ.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
@@ -163,4 +164,33 @@ TEST_F(Gu12, EditWithoutChangesSendsNoSaveAndDeleteDropsTheFirstSelected)
     EXPECT_EQ(run(cmdDocDelete, &res), resDeleted);
     EXPECT_EQ(nav.statements, QStringList{u("exec frwd.dbo.rwGU12doc_drop @gu12doc_id =7")});
     EXPECT_EQ(keysOf(res, "gu12doc_id"), QList<int>{7});
+}
+
+TEST_F(Gu12, TypedValuesOfBothRowsReachTheirFields)
+{
+    EXPECT_EQ(form.window()->windowTitle(), u("Заявка ГУ-12"));
+    user.script = [this] {
+        form.refreshView();
+        const std::pair<const char *, const char *> typed[] = {{"gu12doc_number", "0099"},
+                                                               {"gu12doc_regDate", "14.12.2026"},
+                                                               {"gu12_rwCarCount", "12"},
+                                                               {"gu12_crgWghtNt", "804,25"}};
+        for (const auto &[field, text] : typed) {
+            auto *edit = form.window()->findChild<QLineEdit *>(u(field));
+            EXPECT_NE(edit, nullptr) << field;
+            if (!edit)
+                continue;
+            edit->setText(u(text));
+            emit edit->textEdited(edit->text());
+        }
+        EXPECT_EQ(doc().value(u"gu12doc_number").toString(), u("0099"));
+        EXPECT_EQ(doc().value(u"gu12doc_regDate").toDateTime().date(), QDate(2026, 12, 14));
+        EXPECT_EQ(doc().value(u"gu12_rwCarCount").toInt(), 12);
+        EXPECT_DOUBLE_EQ(doc().value(u"gu12_crgWghtNt").toDouble(), 804.25);
+        return ok();
+    };
+    EXPECT_EQ(run(cmdDocNew), resChanged);
+    EXPECT_EQ(nav.statements,
+              QStringList{u("exec frwd.dbo.rwGU12doc_save @gu12doc_id=null, @gu12doc_number='0099', "
+                            "@gu12doc_regDate='20261214 00:00', @gu12_rwCarCount=12, @gu12_crgWghtNt=804.250")});
 }
