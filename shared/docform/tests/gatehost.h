@@ -2,11 +2,14 @@
 // The host's side of database tests: the demo databases made in a temporary
 // folder, the embedded gate library connected to them as "operator", and a
 // navigator whose statements go through that gate. Tests that use it link
-// qv_sqlserver and the dl library and name the gate library's file.
+// qv_sqlserver and the dl library and define QV_SQLITEGATE as the gate
+// library's file.
 
 #include "fakehost.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
+
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -94,6 +97,41 @@ private:
     IDbGate *m_gate = nullptr;
     QByteArray m_xml;
     TLoginInfo m_login;
+};
+
+// A test suite over one connection (each test process makes fresh demo
+// databases), with a navigator and a folder per test.
+class DemoDbTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const QString error = db.open(QV_SQLITEGATE);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    static void TearDownTestSuite() { db.close(); }
+
+    void SetUp() override
+    {
+        nav = std::make_unique<GateNavigator>(db.gate());
+        folder = std::make_unique<FakeFolder>(nav.get());
+    }
+    // The rows of a query, on the first.
+    qv::ClientDataSet &rows(const QString &sql)
+    {
+        result.close();
+        EXPECT_TRUE(result.loadPacket(nav->list(sql))) << sql.toStdString();
+        result.first();
+        return result;
+    }
+    // The one value of a query that answers one row.
+    QVariant scalar(const QString &sql) { return rows(sql).value(0); }
+    QString errors() const { return nav->errors.join(QStringLiteral("; ")); }
+
+    static inline DemoGate db;
+    std::unique_ptr<GateNavigator> nav;
+    std::unique_ptr<FakeFolder> folder;
+    qv::ClientDataSet result;
 };
 
 } // namespace qvtest

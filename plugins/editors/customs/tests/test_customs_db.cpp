@@ -17,35 +17,15 @@ namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
 
-class CustomsDb : public ::testing::Test
+class CustomsDb : public DemoDbTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString error = db.open(QV_SQLITEGATE);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    }
-    static void TearDownTestSuite() { db.close(); }
-
-    void SetUp() override
-    {
-        nav = std::make_unique<GateNavigator>(db.gate());
-        folder = std::make_unique<FakeFolder>(nav.get());
-    }
     int run(int cmd, const char **res = nullptr) { return form.run(folder.get(), cmd, res); }
-    // The rows of a query as a dataset.
-    qv::ClientDataSet &rows(const QString &sql)
-    {
-        result.close();
-        EXPECT_TRUE(result.loadPacket(nav->list(sql))) << sql.toStdString();
-        result.first();
-        return result;
-    }
     void selectDeclaration(int id)
     {
         folder->select(nav->list(u("select * from frwd.dbo.vcstmDeclDoc where cstmDeclDoc_id = %1").arg(id)));
     }
-    int count(const char *table) { return rows(u("select count(*) as n from frwd.dbo.%1").arg(u(table))).value(0).toInt(); }
+    int count(const char *table) { return scalar(u("select count(*) as n from frwd.dbo.%1").arg(u(table))).toInt(); }
     qv::ClientDataSet &head() { return form.editor.document(); }
     qv::ClientDataSet &cargoes() { return form.editor.items(); }
     void addCargo(int sn, const char *code, const char *descr, double gross, double nett)
@@ -61,11 +41,7 @@ protected:
     }
     bool ok() { return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok; }
 
-    static inline DemoGate db;
-    std::unique_ptr<GateNavigator> nav;
-    std::unique_ptr<FakeFolder> folder;
     ScriptedForm<GtdEditor> form;
-    qv::ClientDataSet result;
 };
 
 } // namespace
@@ -83,7 +59,7 @@ TEST_F(CustomsDb, NewDeclarationWithCargoesIsStoredAsEntered)
         return ok();
     };
     const char *res = nullptr;
-    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << nav->errors.join(u("; ")).toStdString();
+    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
     const QList<int> keys = keysOf(res, "cstmDeclDoc_id");
     ASSERT_EQ(keys.size(), 1);
 
@@ -124,7 +100,7 @@ TEST_F(CustomsDb, EditChangesOneCargoAndDropsAnother)
         head().setValue(u"cstmDocStatus", 1);
         return ok();
     };
-    EXPECT_EQ(run(cmdDocEdit), resChanged) << nav->errors.join(u("; ")).toStdString();
+    EXPECT_EQ(run(cmdDocEdit), resChanged) << errors().toStdString();
     qv::ClientDataSet &c = rows(u("select * from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = 1"));
     ASSERT_EQ(c.recordCount(), 1);
     EXPECT_DOUBLE_EQ(c.value(u"cargoAmount").toDouble(), 150.125);
@@ -140,7 +116,7 @@ TEST_F(CustomsDb, CopyBecomesANewDeclarationWithItsFirstCargo)
         return ok();
     };
     const char *res = nullptr;
-    ASSERT_EQ(run(cmdDocCopy, &res), resChanged) << nav->errors.join(u("; ")).toStdString();
+    ASSERT_EQ(run(cmdDocCopy, &res), resChanged) << errors().toStdString();
     const int key = keysOf(res, "cstmDeclDoc_id").value(0);
     EXPECT_NE(key, 2);
     EXPECT_EQ(count("cstmDeclDoc"), before + 1);
@@ -179,7 +155,7 @@ TEST_F(CustomsDb, DeleteTakesTheCargoesWithIt)
     nav->list(u("exec frwd.dbo.cstmDeclCargo_save @cstmDeclCargo_id = null, @cstmDeclDoc_code = %1, @cstmDeclCargo_SN = 1").arg(key));
     selectDeclaration(key);
     const char *res = nullptr;
-    EXPECT_EQ(run(cmdDocDelete, &res), resDeleted) << nav->errors.join(u("; ")).toStdString();
+    EXPECT_EQ(run(cmdDocDelete, &res), resDeleted) << errors().toStdString();
     EXPECT_EQ(nav->statements, QStringList{u("exec frwd.dbo.cstmDeclDoc_drop @cstmDeclDoc_id =%1").arg(key)});
     EXPECT_EQ(rows(u("select count(*) as n from frwd.dbo.cstmDeclDoc where cstmDeclDoc_id = %1").arg(key)).value(0).toInt(), 0);
     EXPECT_EQ(rows(u("select count(*) as n from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1").arg(key)).value(0).toInt(), 0);
@@ -224,4 +200,37 @@ TEST_F(CustomsDb, PickerListsCarryTheColumnsTheirReadersUse)
     qv::ClientDataSet &decls = rows(u("select * from frwd.dbo.vcstmDeclDoc"));
     for (const char *f : {"cstmDeclDoc_id", "cstmDocType_code", "cstmDocNumber"})
         EXPECT_GE(decls.fieldIndex(u(f)), 0) << f;
+}
+
+// The demo metadata: the register served by qv_customs, the type list served
+// by no library, each keyed as its readers expect, in a folder "Таможня".
+TEST_F(CustomsDb, DemoMetadataListsTheRegisterAndTheTypes)
+{
+    const struct
+    {
+        const char *guid, *library, *key, *folder;
+    } entities[] = {{"{D3511002-B46F-46D5-A3B9-6D1F3504B616}", "qv_customs.so", "cstmDeclDoc_id", "Таможенные декларации"},
+                    {"{09B89A6D-8B78-4F74-AACF-82BB7E65029E}", "", "cstmDocType_id", "Типы таможенных документов"}};
+    for (const auto &e : entities) {
+        SCOPED_TRACE(e.folder);
+        qv::ClientDataSet &ent = rows(u("select entity_id, isnull(entDLL, '') as lib from service.dbo.qvEntities "
+                                        "where entGUID = '%1'").arg(u(e.guid)));
+        ASSERT_EQ(ent.recordCount(), 1);
+        EXPECT_EQ(ent.value(u"lib").toString(), u(e.library));
+        const int entity = ent.value(u"entity_id").toInt();
+        qv::ClientDataSet &keys = rows(u("select parmName from service.dbo.qvEntityParms where entity_code = %1 "
+                                         "and (specialSign & 1) <> 0").arg(entity));
+        ASSERT_EQ(keys.recordCount(), 1);
+        EXPECT_EQ(keys.value(0).toString(), u(e.key));
+        qv::ClientDataSet &folders = rows(u("select f.folder_id from service.dbo.qvFolders f "
+                                            "join service.dbo.qvFolders p on p.folder_id = f.folder_pid "
+                                            "where f.entity_code = %1 and f.folderText = '%2' and p.folderText = 'Таможня'")
+                                              .arg(entity)
+                                              .arg(u(e.folder)));
+        ASSERT_GE(folders.recordCount(), 1);
+        EXPECT_GT(scalar(u("select count(*) as n from service.dbo.qvFolderColumns where folder_code = %1")
+                             .arg(folders.value(0).toInt()))
+                      .toInt(),
+                  1);
+    }
 }

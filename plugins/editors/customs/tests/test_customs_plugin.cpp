@@ -1,63 +1,14 @@
 // Loads qv_customs the way the host does: a count of 6 over a one-entry list,
 // and a declaration form for the exact identifier text only.
-#include "qvIntrf.h"
-#include "uDocID.h"
+#include "pluginlib.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QString>
-#include <cstring>
-#include <dlfcn.h>
-
-namespace {
-
-template <class F>
-F resolve(const char *name)
-{
-    static void *handle = [] {
-        void *h = dlopen(QV_CUSTOMS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        if (h)
-            reinterpret_cast<TInitAppScreen>(dlsym(h, "InitAppScreen"))(qApp, nullptr);
-        return h;
-    }();
-    return handle ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
-}
-
-} // namespace
+using namespace qvtest;
 
 TEST(CustomsPlugin, AnnouncesSixTypesButDescribesOne)
 {
-    auto count = resolve<TGetSupportedQvExtentionCount>("GetSupportedQvExtentionCount");
-    auto info = resolve<TGetSupportedQvExtention>("GetSupportedQvExtention");
-    ASSERT_TRUE(count && info);
-    EXPECT_EQ(count(), 6);
-    TExtentionInfo rec{};
-    info(0, &rec);
-    EXPECT_EQ(rec.Guid, DocID_CustomsDeclarations.guid);
-    EXPECT_STREQ(rec.Name, "Таможенные декларации");
-    EXPECT_STREQ(rec.Description, "Реестр таможенных деклараций");
-    for (int i : {1, 3, 5, 6, -1}) {
-        std::memset(static_cast<void *>(&rec), 0x5A, sizeof rec);
-        info(i, &rec);
-        EXPECT_EQ(reinterpret_cast<const unsigned char *>(&rec)[0], 0x5A) << i;
-        EXPECT_EQ(rec.Name[0], 0x5A) << i;
-    }
-}
-
-TEST(CustomsPlugin, NewFormForTheExactIdentifierTextOnly)
-{
-    auto get = resolve<TGetQvExtention>("GetQvExtention");
-    ASSERT_TRUE(get);
-    IQvExtention *first = nullptr, *second = nullptr;
-    get(DocID_CustomsDeclarations.text, &first);
-    get(DocID_CustomsDeclarations.text, &second);
-    ASSERT_NE(first, nullptr);
-    EXPECT_NE(first, second);
-    for (const QByteArray &text : {QString::fromLatin1(DocID_CustomsDeclarations.text).toLower().toLatin1(),
-                                   QByteArray(DocID_GU12Applications.text), QByteArray()}) {
-        IQvExtention *ext = reinterpret_cast<IQvExtention *>(0x1);
-        get(text.isEmpty() ? nullptr : text.constData(), &ext);
-        EXPECT_EQ(ext, nullptr) << text.constData();
-    }
+    const PluginLib lib(QV_CUSTOMS_PLUGIN);
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    expectOneType(lib, 6, DocID_CustomsDeclarations, "Таможенные декларации", "Реестр таможенных деклараций",
+                  {1, 3, 5, 6, -1});
+    expectFormsFor(lib, DocID_CustomsDeclarations, {DocID_CustomsDocTypes.text, DocID_GU12Applications.text});
 }

@@ -1,6 +1,7 @@
 // The GU-12 editor end to end over the embedded gate and the demo databases.
 #include "gatehost.h"
 #include "railapps.h"
+#include "uDocID.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +16,12 @@ namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
 
-class RailAppsDb : public ::testing::Test
+class RailAppsDb : public DemoDbTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString error = db.open(QV_SQLITEGATE);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    }
-    static void TearDownTestSuite() { db.close(); }
-
     void SetUp() override
     {
-        nav = std::make_unique<GateNavigator>(db.gate());
-        folder = std::make_unique<FakeFolder>(nav.get());
+        DemoDbTest::SetUp();
         form.setDialogs(&user);
     }
     int run(int cmd, const char **res = nullptr)
@@ -39,24 +32,13 @@ protected:
             *res = r;
         return code;
     }
-    qv::ClientDataSet &rows(const QString &sql)
-    {
-        result.close();
-        EXPECT_TRUE(result.loadPacket(nav->list(sql))) << sql.toStdString();
-        result.first();
-        return result;
-    }
     void select(int id) { folder->select(nav->list(u("select * from frwd.dbo.vrwGU12doc where gu12doc_id = %1").arg(id))); }
-    int count() { return rows(u("select count(*) as n from frwd.dbo.rwGU12doc")).value(0).toInt(); }
+    int count() { return scalar(u("select count(*) as n from frwd.dbo.rwGU12doc")).toInt(); }
     qv::ClientDataSet &doc() { return form.editor().document(); }
     bool ok() { return form.editor().pressOk(user) == DocumentEditor::Close::Ok; }
 
-    static inline DemoGate db;
-    std::unique_ptr<GateNavigator> nav;
-    std::unique_ptr<FakeFolder> folder;
     TfGU12 form;
     ScriptedDialogs user;
-    qv::ClientDataSet result;
 };
 
 } // namespace
@@ -72,7 +54,7 @@ TEST_F(RailAppsDb, NewThenEditedApplicationRoundTrips)
         return ok();
     };
     const char *res = nullptr;
-    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << nav->errors.join(u("; ")).toStdString();
+    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
     const int key = keysOf(res, "gu12doc_id").value(0);
     ASSERT_GT(key, 2);
 
@@ -86,7 +68,7 @@ TEST_F(RailAppsDb, NewThenEditedApplicationRoundTrips)
         doc().setValue(u"gu12_rwCarCount", 20);
         return ok();
     };
-    ASSERT_EQ(run(cmdDocEdit, &res), resChanged) << nav->errors.join(u("; ")).toStdString();
+    ASSERT_EQ(run(cmdDocEdit, &res), resChanged) << errors().toStdString();
     EXPECT_EQ(keysOf(res, "gu12doc_id"), QList<int>{key});
     EXPECT_EQ(rows(u("select gu12_rwCarCount from frwd.dbo.rwGU12doc where gu12doc_id = %1").arg(key)).value(0).toInt(), 20);
 }
@@ -110,7 +92,29 @@ TEST_F(RailAppsDb, DeleteRemovesTheApplication)
 {
     const int before = count();
     select(2);
-    EXPECT_EQ(run(cmdDocDelete), resDeleted) << nav->errors.join(u("; ")).toStdString();
+    EXPECT_EQ(run(cmdDocDelete), resDeleted) << errors().toStdString();
     EXPECT_EQ(count(), before - 1);
     EXPECT_EQ(rows(u("select count(*) as n from frwd.dbo.vrwGU12doc where gu12doc_id = 2")).value(0).toInt(), 0);
+}
+
+// The demo metadata: the application list served by qv_railapps, keyed by
+// gu12doc_id, in a folder with columns under each user's top folder.
+TEST_F(RailAppsDb, DemoMetadataListsTheApplications)
+{
+    qv::ClientDataSet &ent = rows(u("select entity_id, entDLL from service.dbo.qvEntities where entGUID = '%1'")
+                                      .arg(u(DocID_GU12Applications.text)));
+    ASSERT_EQ(ent.recordCount(), 1);
+    EXPECT_EQ(ent.value(u"entDLL").toString(), u("qv_railapps.so"));
+    const int entity = ent.value(u"entity_id").toInt();
+    EXPECT_EQ(scalar(u("select parmName from service.dbo.qvEntityParms where entity_code = %1 and (specialSign & 1) <> 0")
+                         .arg(entity))
+                  .toString(),
+              u("gu12doc_id"));
+    const int folder = scalar(u("select min(folder_id) as f from service.dbo.qvFolders f where entity_code = %1 "
+                                "and folderText = 'Заявки ГУ-12' and folder_pid in "
+                                "(select folder_id from service.dbo.qvFolders where folder_pid is null)")
+                                  .arg(entity))
+                           .toInt();
+    ASSERT_GT(folder, 0);
+    EXPECT_EQ(scalar(u("select count(*) as n from service.dbo.qvFolderColumns where folder_code = %1").arg(folder)).toInt(), 4);
 }
