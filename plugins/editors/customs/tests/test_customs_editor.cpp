@@ -270,18 +270,23 @@ TEST_F(Gtd, DeleteDropsTheFirstSelectedDeclarationAlone)
     EXPECT_EQ(keysOf(res, "cstmDeclDoc_id"), QList<int>{5});
 }
 
-TEST_F(Gtd, ChangedCargoesAloneCloseWithoutTheQuestion)
+TEST_F(Gtd, ChangedCargoesAloneAskBeforeClosing)
 {
     selectKeys({{5, u("A")}});
+    form.user.answers = {false, true};
     form.user.script = [this] {
         cargoes().first();
         cargoes().edit();
         cargoes().setValue(u"cargoAmount", 3.0);
         cargoes().post();
-        return form.editor.pressCancel(form.user) == DocumentEditor::Close::Cancel;
+        EXPECT_EQ(form.editor.pressCancel(form.user), DocumentEditor::Close::Stay); // No: the edit stays
+        EXPECT_DOUBLE_EQ(cargoes().value(u"cargoAmount").toDouble(), 3.0);
+        return form.editor.pressCancel(form.user) == DocumentEditor::Close::Cancel; // Yes: dropped
     };
     EXPECT_EQ(run(cmdDocEdit), resCancelled);
-    EXPECT_TRUE(form.user.questions.isEmpty());
+    EXPECT_EQ(form.user.questions, QStringList(2, qv::kUnsavedQuestion));
+    EXPECT_EQ(cargoes().changeCount(), 0);
+    EXPECT_EQ(nav.statements.size(), 2); // the two loads only
 }
 
 TEST_F(Gtd, TypePickerOpensOnTheCurrentCodeAndCopiesCodeAndName)
