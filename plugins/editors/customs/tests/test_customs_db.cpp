@@ -2,7 +2,7 @@
 // databases: every procedure it calls, the calls the receiving acts make on
 // the same family, and refusals that leave the data as it was.
 #include "customs.h"
-#include "gatehost.h"
+#include "embeddedtest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
 
-class CustomsDb : public DemoDbTest
+class CustomsDb : public EmbeddedDbTest
 {
 protected:
     int run(int cmd, const char **res = nullptr) { return form.run(folder.get(), cmd, res); }

@@ -1,5 +1,5 @@
 // The GU-12 editor end to end over the embedded gate and the demo databases.
-#include "gatehost.h"
+#include "embeddedtest.h"
 #include "railapps.h"
 #include "uDocID.h"
 
@@ -16,12 +16,12 @@ namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
 
-class RailAppsDb : public DemoDbTest
+class RailAppsDb : public EmbeddedDbTest
 {
 protected:
     void SetUp() override
     {
-        DemoDbTest::SetUp();
+        EmbeddedDbTest::SetUp();
         form.setDialogs(&user);
     }
     int run(int cmd, const char **res = nullptr)

@@ -1,42 +1,21 @@
 #pragma once
-// A plug-in library loaded the way the host loads it, and the checks every
-// one-type editor library passes: its type list and its forms by identifier.
+// The checks every one-type editor library passes, loaded as the host loads
+// it: its type list and its forms by identifier text.
 
-#include "qvIntrf.h"
+#include "pluginlibrary.h"
 #include "uDocID.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QByteArray>
 #include <cstring>
-#include <dlfcn.h>
 #include <initializer_list>
+#include <vector>
 
 namespace qvtest {
 
-class PluginLib
-{
-public:
-    explicit PluginLib(const char *path)
-        : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
-    {
-        if (auto init = resolve<TInitAppScreen>("InitAppScreen"))
-            init(qApp, nullptr);
-    }
-    bool loaded() const { return m_handle != nullptr; }
-    template <class F>
-    F resolve(const char *name) const
-    {
-        return m_handle ? reinterpret_cast<F>(dlsym(m_handle, name)) : nullptr;
-    }
-
-private:
-    void *m_handle; // kept loaded until the process ends, as the host does
-};
-
 // The count export's answer, entry 0, and records left untouched at the other indices.
-inline void expectOneType(const PluginLib &lib, int announced, const TDocId &id, const char *name,
+inline void expectOneType(const PluginLibrary &lib, int announced, const TDocId &id, const char *name,
                           const char *description, std::initializer_list<int> untouched)
 {
     auto count = lib.resolve<TGetSupportedQvExtentionCount>("GetSupportedQvExtentionCount");
@@ -58,7 +37,7 @@ inline void expectOneType(const PluginLib &lib, int announced, const TDocId &id,
 
 // A new form for each call with the exact identifier text; none for its lower
 // case spelling, for the other texts given, or for no text.
-inline void expectFormsFor(const PluginLib &lib, const TDocId &id, std::initializer_list<const char *> others)
+inline void expectFormsFor(const PluginLibrary &lib, const TDocId &id, std::initializer_list<const char *> others)
 {
     auto get = lib.resolve<TGetQvExtention>("GetQvExtention");
     ASSERT_TRUE(get);
