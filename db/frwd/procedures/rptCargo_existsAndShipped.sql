@@ -12,8 +12,8 @@ left join expLoadOrderItem loi on loi.raItem_code = rai.raItem_id
 left join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
 left join dspVesselArrival va on va.arrival_id = lo.arrival_code
 union all
-select s.cargoOwner, s.shipper_rname, s.cstmDocNumber, s.carrierNumber, s.containerN, s.waybillNumber,
-       s.waybillDate, null, null, s.WghtGr, s.WghtNt, s.PkgCnt, s.PktCnt, null, null, null, null, null, null, null
+select s.trader_rname, s.shipperName, s.cstmDocNumber, s.carrierNumber, s.containerN, s.waybillNumber,
+       s.waybillDate, null, null, s.wghtGr, s.wghtNt, s.pkgCnt, s.pktCnt, null, null, null, null, null, null, null
 from shpdCargo s
 where not exists (select 1 from expRecActItem i where i.shpdCargo_code = s.shpdCargo_id)
 order by 1, 2, 9;

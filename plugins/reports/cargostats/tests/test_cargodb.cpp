@@ -115,7 +115,6 @@ TEST_F(CargoDb, EveryStatementReachesItsProcedure)
         declarationTotalsText(1),
         declarationBalanceText(1, s, e),
         declarationBalanceText(1, QDate(), QDate()),
-        shippedRegisterText(),
     };
     for (const QString &t : texts) {
         const QString error = run(t);
@@ -125,6 +124,27 @@ TEST_F(CargoDb, EveryStatementReachesItsProcedure)
             << t.toStdString() << " -> " << error.toStdString();
     }
     EXPECT_FALSE(run("exec frwd.dbo.rptVessel_onBoardCargo @arrival_code=1, @other=2").isEmpty());
+}
+
+TEST_F(CargoDb, RegisterDeclarationsWithTheirWeights)
+{
+    ASSERT_EQ(run("insert into frwd..shpdCargo (ID_SHPR, cstmDocNumber, wghtGr, wghtNt) values "
+                  "('t-a', '99999999/050326/0001234', 1000.5, 990), ('t-b', '99999999/050326/0001234', 500, 490), "
+                  "('t-c', '', 7, 7), ('t-d', null, 8, 8), ('t-e', 'Z-без номера', 1, 1)"),
+              "");
+    QByteArray data;
+    ASSERT_EQ(run(shippedRegisterText(), &data), "");
+    run("delete from frwd..shpdCargo where ID_SHPR like 't-%'");
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(data));
+    ASSERT_TRUE(ds.locate("cstmDocNumber", {"99999999/050326/0001234"}));
+    EXPECT_EQ(ds.value(u"cstmDocDate").toDateTime().date(), QDate(2026, 3, 5));
+    EXPECT_DOUBLE_EQ(ds.value(u"sumGr").toDouble(), 1500.5);
+    EXPECT_DOUBLE_EQ(ds.value(u"sumNt").toDouble(), 1480.0);
+    ASSERT_TRUE(ds.locate("cstmDocNumber", {"Z-без номера"}));
+    EXPECT_TRUE(ds.isNull(ds.fieldIndex(u"cstmDocDate")));
+    for (ds.first(); !ds.eof(); ds.next())
+        EXPECT_FALSE(ds.value(u"cstmDocNumber").toString().trimmed().isEmpty());
 }
 
 TEST_F(CargoDb, AFailedReportKeepsItsRowsAndTheWindowGoesOn)
