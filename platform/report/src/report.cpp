@@ -497,6 +497,8 @@ private:
         }
         for (const LineObject &l : band.lines)
             p.lines.push_back({l.from + QPointF(m_left, m_y), l.to + QPointF(m_left, m_y), l.width});
+        for (const ImageObject &i : band.images)
+            p.images.push_back({i.rect.translated(m_left, m_y), i.image});
         m_y += h;
     }
 
@@ -515,6 +517,14 @@ private:
 PreparedReport prepare(const Report &report, const TextMeasurer &measure)
 {
     return Layout(report, measure).run();
+}
+
+void appendPages(PreparedReport &into, PreparedReport more)
+{
+    if (into.name.isEmpty())
+        into.name = more.name;
+    for (PreparedPage &p : more.pages)
+        into.pages.push_back(std::move(p));
 }
 
 // ---------------------------------------------------------------- painting
@@ -550,6 +560,13 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
             if (t.frame.bottom)
                 painter.drawLine(r.bottomLeft(), r.bottomRight());
         }
+    }
+    for (const PreparedImage &i : page.images) {
+        if (i.image.isNull())
+            continue;
+        const QRectF box = px(i.rect);
+        const QSizeF fit = QSizeF(i.image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(box.topLeft(), fit), i.image);
     }
     for (const PreparedLine &l : page.lines) {
         QPen pen(Qt::black);

@@ -2,6 +2,7 @@
 #include "qv/xlsxwriter.h"
 
 #include <QFile>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -123,6 +124,19 @@ QByteArray htmlText(const PreparedReport &report)
                 style += QLatin1String("border-bottom:") + border;
             h += QStringLiteral("<div class=\"t\" style=\"%1\">%2</div>\n").arg(style, htmlEscape(t.text));
         }
+        for (const PreparedImage &i : p.images) {
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            i.image.save(&buf, "PNG");
+            h += QStringLiteral("<img style=\"position:absolute;left:%1mm;top:%2mm;max-width:%3mm;max-height:%4mm\" "
+                                "src=\"data:image/png;base64,%5\">\n")
+                     .arg(i.rect.x(), 0, 'f', 2)
+                     .arg(i.rect.y(), 0, 'f', 2)
+                     .arg(i.rect.width(), 0, 'f', 2)
+                     .arg(i.rect.height(), 0, 'f', 2)
+                     .arg(QString::fromLatin1(png.toBase64()));
+        }
         for (const PreparedLine &l : p.lines) {
             // Lines of the forms are horizontal or vertical.
             const QRectF r = QRectF(l.from, l.to).normalized();
@@ -204,6 +218,19 @@ QByteArray rtfText(const PreparedReport &report)
             r += t.font.bold() ? "\\b" : "\\b0";
             r += t.font.italic() ? "\\i " : "\\i0 ";
             r += rtfEscape(t.text) + "\\par\n";
+        }
+        for (const PreparedImage &img : p.images) {
+            if (img.image.isNull())
+                continue;
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            img.image.save(&buf, "PNG");
+            const QSizeF fit = QSizeF(img.image.size()).scaled(img.rect.size(), Qt::KeepAspectRatio);
+            r += "\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(img.rect.x())) + "\\posy"
+                + QByteArray::number(twips(img.rect.y())) + "{\\pict\\pngblip\\picwgoal"
+                + QByteArray::number(twips(fit.width())) + "\\pichgoal" + QByteArray::number(twips(fit.height())) + ' '
+                + png.toHex() + "}\\par\n";
         }
         if (i + 1 < report.pages.size())
             r += "\\pard\\page\n";

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -159,4 +160,38 @@ TEST(ReportPreviewWindow, ShownThroughThePrompter)
     QuietPrompter prompter;
     showPreview(twoPages(), nullptr, &prompter);
     EXPECT_EQ(prompter.runs, 1);
+}
+
+TEST(ReportExport, PicturesKeepTheirProportionsInEveryFormat)
+{
+    PreparedReport r;
+    r.name = "Акт";
+    PreparedPage page;
+    page.size = QSizeF(100, 100);
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    page.images.push_back({QRectF(10, 10, 40, 40), logo});
+    r.pages.push_back(page);
+
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        renderPage(p, r.pages[0], 1.0);
+    }
+    EXPECT_EQ(img.pixelColor(30, 25), QColor(Qt::black)); // 40 x 20 from (10, 10)
+    EXPECT_EQ(img.pixelColor(30, 35), QColor(Qt::white));
+
+    EXPECT_TRUE(htmlText(r).contains("data:image/png;base64,"));
+    EXPECT_TRUE(rtfText(r).contains("\\pngblip\\picwgoal2268\\pichgoal1134"));
+}
+
+TEST(ReportExport, DocumentsAppendedKeepTheirPages)
+{
+    PreparedReport all;
+    appendPages(all, twoPages());
+    appendPages(all, twoPages());
+    EXPECT_EQ(all.name, "Баланс");
+    ASSERT_EQ(all.pages.size(), 4u);
+    EXPECT_EQ(all.pages[2].texts.front().text, "Лист 1 {x}");
 }

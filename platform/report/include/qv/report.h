@@ -20,6 +20,7 @@
 #include "qv/clientdataset.h"
 
 #include <QFont>
+#include <QImage>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
@@ -86,11 +87,19 @@ struct LineObject
     double width = 0.2;
 };
 
+// A picture (a logo, a drawing) scaled into its rectangle, keeping its proportions.
+struct ImageObject
+{
+    QRectF rect; // mm, inside the band
+    QImage image;
+};
+
 struct Band
 {
     double height = 5; // mm; the least height when objects stretch
     std::vector<TextObject> texts;
     std::vector<LineObject> lines;
+    std::vector<ImageObject> images;
     std::function<void(Context &)> beforePrint; // may change report variables
     std::function<void(Context &)> afterPrint;
     std::function<bool(const Context &)> visible; // unset: always printed
@@ -164,11 +173,18 @@ struct PreparedLine
     double width = 0.2;
 };
 
+struct PreparedImage
+{
+    QRectF rect; // mm on the page
+    QImage image;
+};
+
 struct PreparedPage
 {
     QSizeF size; // mm
     std::vector<PreparedText> texts;
     std::vector<PreparedLine> lines;
+    std::vector<PreparedImage> images;
 };
 
 struct PreparedReport
@@ -183,6 +199,9 @@ using TextMeasurer = std::function<double(const QString &text, const QFont &font
 TextMeasurer fontMeasurer();
 
 PreparedReport prepare(const Report &report, const TextMeasurer &measure = fontMeasurer());
+// Several documents in one preview or file: the pages of more go after those of
+// into (each keeps the page numbers it was prepared with).
+void appendPages(PreparedReport &into, PreparedReport more);
 
 // Paints one page; the painter's device is dotsPerMm dots per millimetre.
 void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
