@@ -543,7 +543,10 @@ bool HeaderItemsEditor::saveDocument()
         recordKey(m_doc.value(m_header.keyField));
         return true;
     }
-    m_sql.exec(QStringLiteral("rollback"));
+    // The gate has already rolled back after the failing statement: its error
+    // has been shown, and the server's "no transaction" answer here would only
+    // be a second, confusing one.
+    m_sql.exec(QStringLiteral("rollback"), false);
     m_doc.cancel();
     m_itemData.cancel();
     m_doc.restoreSavePoint(headerPoint);
