@@ -292,8 +292,30 @@ TfVslArrival::TfVslArrival()
     addDate(call, s("дата отхода"), s("sailing_date"), true);
     addDate(call, s("дата манифеста"), s("manifest_date"), false);
     addText(call, s("эксп. парох. дело №"), s("expFolderNumber"));
-    addChoice(call, s("статус"), s("arrivalStatus"), dispatch::statusChoices())->setObjectName(s("dbcArrivalStatus"));
+    auto *status = addChoice(call, s("статус"), s("arrivalStatus"), dispatch::statusChoices());
+    status->setObjectName(s("dbcArrivalStatus"));
+
+    // The ellipsis buttons belong to their edits: the keyboard passes them by.
+    for (QToolButton *button : window()->findChildren<QToolButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
+    const QList<QWidget *> order = tabOrder();
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     setFixedDialog();
+}
+
+QList<QWidget *> TfVslArrival::tabOrder() const
+{
+    QList<QWidget *> order{m_vehicleR, window()->findChild<QLineEdit *>(s("dbeVehicleE")), m_owner, m_flag,
+                           window()->findChild<QLineEdit *>(s("driverName")), m_impAgent, m_expAgent};
+    for (const char *name : {"arive_date", "genAct_date"})
+        order << dateEdit(s(name));
+    order << window()->findChild<QLineEdit *>(s("impFolderNumber"));
+    for (const char *name : {"sailing_date", "manifest_date"})
+        order << dateEdit(s(name));
+    order << window()->findChild<QLineEdit *>(s("expFolderNumber"))
+          << window()->findChild<QComboBox *>(s("dbcArrivalStatus"));
+    return order;
 }
 
 const PickerSpec &TfVslArrival::picker(const QString &name) const

@@ -70,6 +70,8 @@ public:
     QPlainTextEdit *owner() const { return m_owner; }
     // The date edit bound to this field.
     QLineEdit *dateEdit(const QString &field) const;
+    // The edits in the order Tab visits them.
+    QList<QWidget *> tabOrder() const;
 
 protected:
     int32_t extraCommands(int count) override;

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <dlfcn.h>
 
 using namespace qvtest;
@@ -594,6 +595,30 @@ TEST(VslArrival, StatusListOffersTheSixStatusesInOrder)
     EXPECT_EQ(choices, expected);
     EXPECT_STREQ(arrivalStatusCaption(arrivalSailed), "УШЕДШИЕ ИЗ ПОРТА");
     EXPECT_EQ(arrivalStatusCaption(2), nullptr);
+}
+
+TEST(VslArrival, TabVisitsTheEditsInTheirOrderAndSkipsTheButtons)
+{
+    Bench b;
+    const QList<QWidget *> order = b.form.tabOrder();
+    const QStringList names = {u("dbeVehicleR"),  u("dbeVehicleE"),     u("dbeVehicleOwner"), u("dbeFlag"),
+                               u("driverName"),   u("dbeImpAgent"),     u("dbeExpAgent"),     u("arive_date"),
+                               u("genAct_date"),  u("impFolderNumber"), u("sailing_date"),    u("manifest_date"),
+                               u("expFolderNumber"), u("dbcArrivalStatus")};
+    ASSERT_EQ(order.size(), names.size());
+    for (int i = 0; i < order.size(); ++i) {
+        ASSERT_NE(order[i], nullptr) << i;
+        EXPECT_EQ(order[i]->objectName(), names[i]);
+    }
+    // following the focus chain from the first edit meets them in that order
+    QList<QWidget *> visited;
+    QWidget *w = order.first();
+    for (int guard = 0; guard < 200 && visited.size() < order.size(); ++guard, w = w->nextInFocusChain())
+        if (order.contains(w) && !visited.contains(w))
+            visited << w;
+        else if (w->focusPolicy() & Qt::TabFocus && qobject_cast<QToolButton *>(w))
+            ADD_FAILURE() << "a button takes the focus";
+    EXPECT_EQ(visited, order);
 }
 
 TEST(VslArrival, UnknownCommandsAreUnsupported)
