@@ -1,6 +1,7 @@
 // Speed and memory of the client dataset on 100,000 rows by 20 mixed columns.
 // Every figure is measured in this one run; each line names its limit.
 
+#include "benchutil.h"
 #include "qv/clientdataset.h"
 
 #include <QDate>
@@ -14,37 +15,17 @@
 
 using namespace qv;
 
+using bench::bestMs;
+using bench::millis;
+using bench::ratio;
+using bench::failures;
+
 namespace {
 
 constexpr int Rows = 100000;
-int failures = 0;
 
-template <class F>
-double bestMs(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
-void ratio(const char *what, double value, double limit)
-{
-    const bool ok = value <= limit;
-    failures += !ok;
-    std::printf("%-58s %6.2fx (limit %.0fx) %s\n", what, value, limit, ok ? "ok" : "OVER");
-}
 
-void millis(const char *what, double value, double limit)
-{
-    const bool ok = value <= limit;
-    failures += !ok;
-    std::printf("%-58s %6.1f ms (limit %.0f ms) %s\n", what, value, limit, ok ? "ok" : "OVER");
-}
 
 // Heap bytes in use, large blocks included.
 long heapInUse()

@@ -1,6 +1,7 @@
 // Export of 100,000 rows by 20 columns to a workbook, against libxlsxwriter
 // writing the same cells from plain arrays. Both runs measured here, in one go.
 
+#include "benchutil.h"
 #include "datasetexport.h"
 
 #include <xlsxwriter.h>
@@ -14,23 +15,16 @@
 
 using namespace qv;
 
+using bench::bestMs;
+using bench::millis;
+using bench::ratio;
+using bench::failures;
+
 namespace {
 
 constexpr int Rows = 100000;
 constexpr int Texts = 9, Ints = 6, Doubles = 3, Dates = 2; // 20 columns
 
-template <class F>
-double bestMs(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 } // namespace
 

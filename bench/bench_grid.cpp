@@ -3,6 +3,7 @@
 // work a keystroke of incremental search costs the grid (refilter, reload,
 // footers, one painted screen). Every figure is measured in this one run.
 
+#include "benchutil.h"
 #include "qv/clientdataset.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
@@ -14,38 +15,18 @@
 
 using namespace qv;
 
+using bench::bestMs;
+using bench::millis;
+using bench::ratio;
+using bench::failures;
+
 namespace {
 
 constexpr int Rows = 100000;
 constexpr int Cols = 20;
-int failures = 0;
 
-template <class F>
-double bestMs(int runs, F &&f)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
-void ratio(const char *what, double value, double limit)
-{
-    const bool ok = value <= limit;
-    failures += !ok;
-    std::printf("%-58s %6.2fx (limit %.0fx) %s\n", what, value, limit, ok ? "ok" : "OVER");
-}
 
-void millis(const char *what, double value, double limit)
-{
-    const bool ok = value <= limit;
-    failures += !ok;
-    std::printf("%-58s %6.1f ms (limit %.0f ms) %s\n", what, value, limit, ok ? "ok" : "OVER");
-}
 
 void fill(ClientDataSet &ds)
 {

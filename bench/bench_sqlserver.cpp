@@ -2,105 +2,17 @@
 // result sets, and through the embedded gate into a data packet, against a bare
 // sqlite3_step loop over the same rows.
 
-#include "qvGate.h"
-#include "qvSqlServer.h"
+#include "widetable.h"
 
-#include <dlfcn.h>
-#include <cstring>
-
-#include <sqlite3.h>
-
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-
-#include <cstdio>
-
-namespace {
-constexpr int rowCount = 100000;
-
-bool check(int rc, sqlite3 *db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        return false;
-    }
-    return true;
-}
-
-bool fill(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    QString ddl = QStringLiteral("create table wide (id integer primary key");
-    for (int c = 1; c < 20; ++c)
-        ddl += c % 4 == 0   ? QStringLiteral(", f%1 float").arg(c)
-               : c % 4 == 1 ? QStringLiteral(", s%1 nvarchar(40)").arg(c)
-               : c % 4 == 2 ? QStringLiteral(", d%1 datetime").arg(c)
-                            : QStringLiteral(", i%1 int").arg(c);
-    ddl += QStringLiteral("); create view vWide as select * from wide;");
-    bool ok = check(sqlite3_exec(db, ddl.toUtf8().constData(), nullptr, nullptr, nullptr), db)
-              && check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
-    sqlite3_stmt *st = nullptr;
-    QString insert = QStringLiteral("insert into wide values (?1");
-    for (int c = 1; c < 20; ++c)
-        insert += QStringLiteral(", ?%1").arg(c + 1);
-    insert += u')';
-    ok = ok && check(sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &st, nullptr), db);
-    for (int r = 0; ok && r < rowCount; ++r) {
-        sqlite3_bind_int(st, 1, r + 1);
-        for (int c = 1; c < 20; ++c) {
-            if (c % 4 == 0)
-                sqlite3_bind_double(st, c + 1, r * 1.25 + c);
-            else if (c % 4 == 1) {
-                const QByteArray s = QStringLiteral("Груз %1-%2").arg(r).arg(c).toUtf8();
-                sqlite3_bind_text(st, c + 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            } else if (c % 4 == 2)
-                sqlite3_bind_text(st, c + 1, "2024-01-31 12:30:00", -1, SQLITE_STATIC);
-            else
-                sqlite3_bind_int(st, c + 1, r * c);
-        }
-        ok = check(sqlite3_step(st), db);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ok = ok && check(sqlite3_exec(db, "commit; create table qvLogins (login_name text, pwd_hash text)", nullptr,
-                                  nullptr, nullptr),
-                     db);
-    sqlite3_close(db);
-    return ok;
-}
-
-double bareStep(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "select * from vWide", -1, &st, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    long long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < 20; ++c)
-            sink += sqlite3_column_bytes(st, c) + (sqlite3_column_type(st, c) == SQLITE_TEXT);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    if (sink == 42)
-        std::puts("");
-    return ms;
-}
-} // namespace
 
 int main()
 {
+    using namespace bench;
     QTemporaryDir dir;
     QString error;
-    if (!qv::sql::createDemoDatabases(dir.path(), QStringLiteral("bench"), QStringLiteral("bench"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    const QString file = dir.filePath(QStringLiteral("bench.db"));
-    if (!fill(file))
+    QString file;
+    if (!makeWideDatabases(dir.path(), file))
         return 1;
     qv::sql::Server server;
     if (!server.addCatalog(QStringLiteral("service"), qv::sql::demoCatalogFile(dir.path(), QStringLiteral("service")),
@@ -124,28 +36,10 @@ int main()
     std::printf("rows %d x 20 columns\nbare sqlite3_step: %.1f ms\nembedded server:   %.1f ms\nratio: %.2f\n", rowCount,
                 bare, served, served / bare);
 
-    void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-    auto alloc = lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
-    IDbGate *gate = nullptr;
-    if (alloc)
-        alloc(&gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
-    if (!gate) {
-        std::fprintf(stderr, "embedded gate not loaded\n");
+    IDbGate *gate = connectEmbeddedGate(QV_SQLITEGATE, dir.path());
+    if (!gate)
         return 1;
-    }
-    const QByteArray xml = QStringLiteral("<s dataDir=\"%1\" serviceDb=\"service\" catalogs=\"service;bench\"/>")
-                               .arg(dir.path())
-                               .toUtf8();
-    gate->SetConnectionXml(xml.constData());
-    TLoginInfo login{};
-    std::strcpy(login.UserName, "operator");
-    std::strcpy(login.Password, "bench");
-    gate->SetLoginInfo(&login);
     const char *err = nullptr, *data = nullptr;
-    if (!gate->Connect(err)) {
-        std::fprintf(stderr, "%s\n", err);
-        return 1;
-    }
     timer.restart();
     if (!gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true) || !data) {
         std::fprintf(stderr, "%s\n", err);

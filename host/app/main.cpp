@@ -4,9 +4,10 @@
 #include "dialogs.h"
 #include "dmservice.h"
 #include "fmain.h"
-#include "folderpage.h"
+#include "folderservices.h"
 #include "keyboardstate.h"
 #include "qvextension.h"
+#include "tabwiring.h"
 
 #include <QApplication>
 
@@ -32,16 +33,37 @@ int main(int argc, char *argv[])
     }
 
     TQvExtLibrarysManager libraries(hostDir, &app);
-    qv::FolderTreePageFactory pages(service.TreeImages());
+    qv::ServiceMetadata *metadata = service.Metadata();
+
+    // The folders reach the database through the main window's navigator,
+    // which exists only with the window: it is set below, before the first page.
+    qv::FolderEnvironment folders;
+    folders.entities = metadata ? metadata->Entities.get() : nullptr;
+    folders.relations = metadata ? metadata->Relations.get() : nullptr;
+    folders.libraries = &libraries;
+    folders.user = metadata ? &metadata->UserInfo : nullptr;
+    qv::TabContext tabs;
+    tabs.env = &folders;
+    tabs.root = metadata ? metadata->Root.get() : nullptr;
+    tabs.dialogs = &dialogs;
+    tabs.images = service.TreeImages();
+    qv::TfTabFactory pages(tabs);
+    qv::TfTabPickerRunner picker(tabs);
+    qv::FolderServices folderServices(folders, &picker);
+    qv::FolderServicesCalls folderCalls(folderServices);
+
     qv::MainContext context;
     context.title = service.Config().title;
-    context.metadata = service.Metadata();
+    context.metadata = metadata;
     context.gate = service.Gate();
     context.serviceDb = service.Config().serviceDb;
     context.libraries = &libraries;
     context.dialogs = &dialogs;
     context.pages = &pages;
+    context.folders = &folderCalls;
     TfMain window(context);
+    folders.navigator = &window.Navigator();
+    folders.showError = [&window](const QString &text) { window.ShowError(text); };
     window.show();
     return app.exec();
 }

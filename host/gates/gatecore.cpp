@@ -93,9 +93,9 @@ QByteArray stripPacketAttributes(QByteArray packet)
     return packet;
 }
 
-QStringList statementParameters(const QString &sql)
+std::vector<ParamMarker> parameterMarkers(const QString &sql)
 {
-    QStringList names;
+    std::vector<ParamMarker> markers;
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
@@ -110,12 +110,19 @@ QStringList statementParameters(const QString &sql)
             qsizetype j = i + 1;
             while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
                 ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                names << name;
+            markers.push_back(ParamMarker{i, j, sql.mid(i + 1, j - i - 1)});
             i = j - 1;
         }
     }
+    return markers;
+}
+
+QStringList statementParameters(const QString &sql)
+{
+    QStringList names;
+    for (const ParamMarker &m : parameterMarkers(sql))
+        if (!names.contains(m.name, Qt::CaseInsensitive))
+            names << m.name;
     return names;
 }
 

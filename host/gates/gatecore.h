@@ -50,7 +50,15 @@ QByteArray packetOf(const ResultSet &set);
 // client datasets that load the packet can edit every column.
 QByteArray stripPacketAttributes(QByteArray packet);
 
-// ":name" parameters of a statement, in order of appearance, outside quotes.
+// One ":name" parameter marker of a statement: where it stands and its name.
+struct ParamMarker {
+    qsizetype start = 0; // the colon
+    qsizetype end = 0;   // one past the name
+    QString name;
+};
+// Every marker outside quotes, in order of appearance.
+std::vector<ParamMarker> parameterMarkers(const QString &sql);
+// The markers' names, each once, in order of first appearance.
 QStringList statementParameters(const QString &sql);
 
 struct GatePolicy {

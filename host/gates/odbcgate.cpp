@@ -372,38 +372,23 @@ GateCore::RunResult OdbcGate::backendRun(const QString &sql, bool wantRows, std:
 GateCore::RunResult OdbcGate::backendRunParams(const QString &sql, const std::vector<Param> &params, bool wantRows,
                                                std::vector<ResultSet> &sets)
 {
-    // ODBC binds by position: every ":name" becomes "?" and takes its value.
+    // ODBC binds by position: every ":name" with a value becomes "?".
     QString text;
     std::vector<const Param *> order;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            text += c;
+    qsizetype done = 0;
+    for (const ParamMarker &m : parameterMarkers(sql)) {
+        const Param *bound = nullptr;
+        for (const Param &p : params)
+            if (p.name.compare(m.name, Qt::CaseInsensitive) == 0)
+                bound = &p;
+        if (!bound)
             continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            const Param *bound = nullptr;
-            for (const Param &p : params)
-                if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-                    bound = &p;
-            if (bound) {
-                order.push_back(bound);
-                text += u'?';
-                i = j - 1;
-                continue;
-            }
-        }
-        text += c;
+        text += QStringView(sql).mid(done, m.start - done);
+        text += u'?';
+        order.push_back(bound);
+        done = m.end;
     }
+    text += QStringView(sql).mid(done);
 
     Stmt stmt;
     if (RunResult r = allocStatement(stmt); !r.ok)

@@ -3,7 +3,7 @@
 // logged and, on request, shown in the error window; the user's record and
 // variables. The main window owns one and gives it the windows it needs
 // through NavigatorUi; folder pickers and folder commands come through
-// FolderServices.
+// FolderCalls (the folder model answers them through qv::FolderServices).
 
 #include "qvGate.h"
 #include "qvIntrf.h"
@@ -32,10 +32,10 @@ public:
 };
 
 // Pickers and commands on other entities' folders.
-class FolderServices
+class FolderCalls
 {
 public:
-    virtual ~FolderServices() = default;
+    virtual ~FolderCalls() = default;
     virtual int32_t SelectFromFolder(INavigator &nav, const TGUID &EntityGUID, const TRefExecuteParam *Param,
                                      int32_t Commands, IQvExtention *Caller, const char *&Data) = 0;
     virtual int32_t ExecFolderCommand(INavigator &nav, const TGUID &EntityGUID, int32_t Cmd,
@@ -51,7 +51,7 @@ struct NavigatorContext {
     UserVariables *variables = nullptr;
     QString serviceDb; // catalog of the user variables' save procedure
     NavigatorUi *ui = nullptr;
-    FolderServices *folders = nullptr;
+    FolderCalls *folders = nullptr;
 };
 
 } // namespace qv
@@ -62,7 +62,7 @@ public:
     explicit TNavigator(qv::NavigatorContext context) : m_ctx(std::move(context)) {}
 
     void SetUi(qv::NavigatorUi *ui) { m_ctx.ui = ui; }
-    void SetFolderServices(qv::FolderServices *folders) { m_ctx.folders = folders; }
+    void SetFolderCalls(qv::FolderCalls *folders) { m_ctx.folders = folders; }
 
     int32_t QueryInterface(const TGUID &iid, void **obj) override;
     int32_t AddRef() override { return 1; }

@@ -21,4 +21,11 @@ void QtDialogs::Information(QWidget *parent, const QString &text)
     QMessageBox::information(parent, QCoreApplication::applicationName(), text, QMessageBox::Ok);
 }
 
+bool QtDialogs::Question(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
+                                 QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 } // namespace qv

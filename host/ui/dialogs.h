@@ -18,6 +18,8 @@ public:
     // The application's error message box (OK only).
     virtual void Error(QWidget *parent, const QString &text) = 0;
     virtual void Information(QWidget *parent, const QString &text) = 0;
+    // A Yes/No question; true for Yes. Without an answer given, No.
+    virtual bool Question(QWidget *, const QString &) { return false; }
 };
 
 // The real windows.
@@ -27,6 +29,7 @@ public:
     int Exec(QDialog &dialog) override;
     void Error(QWidget *parent, const QString &text) override;
     void Information(QWidget *parent, const QString &text) override;
+    bool Question(QWidget *parent, const QString &text) override;
 };
 
 } // namespace qv

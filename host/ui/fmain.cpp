@@ -114,7 +114,7 @@ void TfMain::buildMenus()
         const QString name = QLatin1String(v.name);
         connect(a, &QAction::triggered, this, [this, a, name] {
             QAction *own = nullptr;
-            if (qv::FolderPage *page = ActiveTab())
+            if (qv::TabPage *page = ActiveTab())
                 own = page->PageAction(name);
             if (own)
                 own->trigger();
@@ -128,12 +128,12 @@ void TfMain::buildMenus()
     QMenu *pmGur = menu("pmGur", QStringLiteral("Журнал"));
     QAction *acGurPrint = makeAction("acGurPrint", QStringLiteral("Печать журнала"));
     connect(acGurPrint, &QAction::triggered, this, [this] {
-        if (qv::FolderPage *page = ActiveTab())
+        if (qv::TabPage *page = ActiveTab())
             page->GurPrint(*m_nav);
     });
     QAction *acGurExcel = makeAction("acGurExcel", QStringLiteral("Журнал в MS Excel"));
     connect(acGurExcel, &QAction::triggered, this, [this] {
-        if (qv::FolderPage *page = ActiveTab())
+        if (qv::TabPage *page = ActiveTab())
             page->GurExcel();
     });
     pmGur->addAction(acGurPrint);
@@ -205,16 +205,16 @@ QAction *TfMain::Action(const QString &objectName) const
     return findChild<QAction *>(objectName, Qt::FindDirectChildrenOnly);
 }
 
-qv::FolderPage *TfMain::ActiveTab() const
+qv::TabPage *TfMain::ActiveTab() const
 {
     if (!pcMain || pcMain->count() == 0)
         return nullptr;
-    return qobject_cast<qv::FolderPage *>(pcMain->currentWidget());
+    return qobject_cast<qv::TabPage *>(pcMain->currentWidget());
 }
 
-void TfMain::addPage(qv::FolderPage *page, const QString &caption)
+void TfMain::addPage(qv::TabPage *page, const QString &caption)
 {
-    connect(page, &qv::FolderPage::regionsChanged, this, &TfMain::syncViewActions);
+    connect(page, &qv::TabPage::regionsChanged, this, &TfMain::syncViewActions);
     pcMain->setCurrentIndex(pcMain->addTab(page, caption));
 }
 
@@ -229,7 +229,7 @@ void TfMain::showEvent(QShowEvent *event)
 
 void TfMain::firstShow()
 {
-    qv::FolderPage *page = m_ctx.pages->CreatePage(kPageCommands, pcMain);
+    qv::TabPage *page = m_ctx.pages->CreatePage(kPageCommands, pcMain);
     page->InitRoot(m_ctx.metadata ? m_ctx.metadata->Root.get() : nullptr);
     addPage(page, qv::PageRules::MainPageCaption());
     if (m_ctx.metadata) {
@@ -240,7 +240,7 @@ void TfMain::firstShow()
 
 void TfMain::syncViewActions()
 {
-    qv::FolderPage *page = ActiveTab();
+    qv::TabPage *page = ActiveTab();
     if (!page)
         return;
     for (QAction *a : m_viewActions)
@@ -250,11 +250,11 @@ void TfMain::syncViewActions()
 
 void TfMain::acTabNewExecute()
 {
-    qv::FolderPage *source = ActiveTab();
+    qv::TabPage *source = ActiveTab();
     if (!source)
         return;
     const bool asRoot = !source->GridHasFocus();
-    qv::FolderPage *page = m_ctx.pages->CreatePage(kPageCommands, pcMain);
+    qv::TabPage *page = m_ctx.pages->CreatePage(kPageCommands, pcMain);
     page->InitFrom(*source, asRoot);
     addPage(page, asRoot ? page->Caption() : QString());
 }

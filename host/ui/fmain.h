@@ -20,8 +20,8 @@ class TQvExtentions;
 
 namespace qv {
 class Dialogs;
-class FolderPage;
-class FolderPageFactory;
+class TabPage;
+class TabPageFactory;
 struct ServiceMetadata;
 
 // What the main window works with; every pointer may be null (no metadata,
@@ -33,8 +33,8 @@ struct MainContext {
     QString serviceDb;
     TQvExtLibrarysManager *libraries = nullptr;
     Dialogs *dialogs = nullptr;          // required
-    FolderPageFactory *pages = nullptr;  // required
-    FolderServices *folders = nullptr;   // pickers and folder commands
+    TabPageFactory *pages = nullptr;  // required
+    FolderCalls *folders = nullptr;   // pickers and folder commands
 };
 
 } // namespace qv
@@ -49,7 +49,7 @@ public:
     TNavigator &Navigator() { return *m_nav; }
     QTabWidget *Pages() const { return pcMain; }
     // The folder page of the active page, if any.
-    qv::FolderPage *ActiveTab() const;
+    qv::TabPage *ActiveTab() const;
     QMenu *Menu(const QString &objectName) const;
     QAction *Action(const QString &objectName) const;
     TfSqlMonitor *SqlMonitor() const { return m_monitor; }
@@ -69,7 +69,7 @@ private:
     void buildMenus();
     void fillExtensionMenu(QMenu *menu, TQvExtentions *entries);
     void extensionClick(TQvExtentions *entries, int index);
-    void addPage(qv::FolderPage *page, const QString &caption);
+    void addPage(qv::TabPage *page, const QString &caption);
     void firstShow();
     void syncViewActions();
 

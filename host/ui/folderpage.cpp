@@ -16,7 +16,7 @@ const TNodePrototype *protoOf(const QTreeWidgetItem *item)
 } // namespace
 
 FolderTreePage::FolderTreePage(QList<QIcon> images, QWidget *parent)
-    : FolderPage(parent), m_images(std::move(images)), m_tree(new QTreeWidget(this))
+    : TabPage(parent), m_images(std::move(images)), m_tree(new QTreeWidget(this))
 {
     m_tree->setObjectName(QStringLiteral("tvFolders"));
     m_tree->setHeaderHidden(true);
@@ -50,7 +50,7 @@ void FolderTreePage::InitRoot(const TNodePrototype *root)
         addChildren(nullptr, *root);
 }
 
-void FolderTreePage::InitFrom(FolderPage &source, bool showAsRoot)
+void FolderTreePage::InitFrom(TabPage &source, bool showAsRoot)
 {
     m_tree->clear();
     auto *tree = qobject_cast<FolderTreePage *>(&source);
@@ -80,7 +80,7 @@ QString FolderTreePage::Caption() const
     return p ? p->folderText : QString();
 }
 
-FolderPage *FolderTreePageFactory::CreatePage(int, QWidget *parent)
+TabPage *FolderTreePageFactory::CreatePage(int, QWidget *parent)
 {
     return new FolderTreePage(m_images, parent);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The pages of the main window. A page shows a folder tree; the main window
-// asks a FolderPageFactory for each page, so the full folder page can take
+// asks a TabPageFactory for each page, so the full folder page can take
 // the place of the simple one below without the main window changing.
 
 #include <QIcon>
@@ -15,7 +15,7 @@ class TNodePrototype;
 
 namespace qv {
 
-class FolderPage : public QWidget
+class TabPage : public QWidget
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
     // Page 0: the user's root folder (may be null when no metadata was loaded).
     virtual void InitRoot(const TNodePrototype *root) = 0;
     // A new page on source's current folder, shown as a root node or not.
-    virtual void InitFrom(FolderPage &source, bool showAsRoot) = 0;
+    virtual void InitFrom(TabPage &source, bool showAsRoot) = 0;
     // The caption of the page's current folder.
     virtual QString Caption() const = 0;
     // Whether the page's list has the keyboard focus.
@@ -40,16 +40,16 @@ signals:
     void regionsChanged();
 };
 
-class FolderPageFactory
+class TabPageFactory
 {
 public:
-    virtual ~FolderPageFactory() = default;
+    virtual ~TabPageFactory() = default;
     // allowedCommands: the mask of document commands the page offers.
-    virtual FolderPage *CreatePage(int allowedCommands, QWidget *parent) = 0;
+    virtual TabPage *CreatePage(int allowedCommands, QWidget *parent) = 0;
 };
 
 // The folder tree alone: the captions of the user's folders.
-class FolderTreePage final : public FolderPage
+class FolderTreePage final : public TabPage
 {
     Q_OBJECT
 public:
@@ -57,7 +57,7 @@ public:
     FolderTreePage(QList<QIcon> images, QWidget *parent);
 
     void InitRoot(const TNodePrototype *root) override;
-    void InitFrom(FolderPage &source, bool showAsRoot) override;
+    void InitFrom(TabPage &source, bool showAsRoot) override;
     QString Caption() const override;
 
     const TNodePrototype *CurrentFolder() const;
@@ -72,11 +72,11 @@ private:
     const TNodePrototype *m_root = nullptr;
 };
 
-class FolderTreePageFactory final : public FolderPageFactory
+class FolderTreePageFactory final : public TabPageFactory
 {
 public:
     explicit FolderTreePageFactory(QList<QIcon> images) : m_images(std::move(images)) {}
-    FolderPage *CreatePage(int allowedCommands, QWidget *parent) override;
+    TabPage *CreatePage(int allowedCommands, QWidget *parent) override;
 
 private:
     QList<QIcon> m_images;

@@ -311,14 +311,14 @@ bool writeExportWorkbook(const QString &path, const ExportSheet &sheet, const st
     return true;
 }
 
-bool VectorRowSource::start(bool applyFilter, QString *)
+bool VectorExportRows::start(bool applyFilter, QString *)
 {
     m_applyFilter = applyFilter;
     m_pos = -1;
     return true;
 }
 
-bool VectorRowSource::next()
+bool VectorExportRows::next()
 {
     const long long n = (long long)rows.size();
     while (++m_pos < n) {
@@ -329,7 +329,7 @@ bool VectorRowSource::next()
     return false;
 }
 
-QVariant VectorRowSource::value(int column) const
+QVariant VectorExportRows::value(int column) const
 {
     if (m_pos < 0 || m_pos >= (long long)rows.size())
         return QVariant();

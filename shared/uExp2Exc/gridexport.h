@@ -113,7 +113,7 @@ bool writeExportWorkbook(const QString &path, const ExportSheet &sheet,
                          const std::vector<ExportTitleNode> &tree, bool applyFilter, QString *error);
 
 // A row source over rows held in memory; filteredOut marks rows the grid's filter hides.
-class VectorRowSource : public ExportRowSource
+class VectorExportRows : public ExportRowSource
 {
 public:
     std::vector<QVariantList> rows;

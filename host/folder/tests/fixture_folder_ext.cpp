@@ -1,8 +1,12 @@
-// A plug-in whose one document type answers as the test tells it: through the
-// folder's navigator it reads the user variables "fx.result" (the result code)
-// and "fx.packet" (the packet of keys) and writes "fx.cmd" (the last command).
+// A plug-in whose one document type answers as the test tells it, through
+// user variables of the folder's navigator: "fx.status" (the commands of its
+// status), "fx.statusResult" (the result of cmdGetStatus), "fx.info" (the
+// information HTML), "fx.result" and "fx.packet" (the answer to any other
+// command). It writes "fx.cmd" (the last command other than the status) and
+// counts the status questions in "fx.statusCalls".
 
 #include "qvIntrf.h"
+#include "qvText.h"
 
 #include <QByteArray>
 #include <cstring>
@@ -31,6 +35,14 @@ public:
         folder->Release();
         if (!nav)
             return resFailed;
+        if (Cmd == cmdGetStatus) {
+            nav->SetUserVariable("fx.statusCalls", nav->GetUserVariable("fx.statusCalls").toInt() + 1, false, true);
+            std::memset(&m_status, 0, sizeof m_status);
+            m_status.Commands = nav->GetUserVariable("fx.status").toInt();
+            qvCopyText(m_status.InfoHtml, nav->GetUserVariable("fx.info").toString().toUtf8().constData());
+            Res = reinterpret_cast<const char *>(&m_status);
+            return nav->GetUserVariable("fx.statusResult").toInt();
+        }
         nav->SetUserVariable("fx.cmd", QVariant(Cmd), false, true);
         m_packet = nav->GetUserVariable("fx.packet").toByteArray();
         Res = m_packet.isNull() ? nullptr : m_packet.constData();
@@ -39,6 +51,7 @@ public:
 
 private:
     QByteArray m_packet;
+    TExtentionStatus m_status{};
 };
 
 FixtureForm form;

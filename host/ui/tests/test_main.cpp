@@ -170,17 +170,17 @@ TEST_F(MainTest, WithoutMetadataTheWindowStillWorks)
 namespace {
 
 // A page with one view action of its own that reports its changes.
-class ActionPage final : public qv::FolderPage
+class ActionPage final : public qv::TabPage
 {
 public:
-    explicit ActionPage(QWidget *parent) : FolderPage(parent), tree(new QAction(this))
+    explicit ActionPage(QWidget *parent) : TabPage(parent), tree(new QAction(this))
     {
         tree->setCheckable(true);
         tree->setChecked(true);
-        connect(tree, &QAction::toggled, this, &FolderPage::regionsChanged);
+        connect(tree, &QAction::toggled, this, &TabPage::regionsChanged);
     }
     void InitRoot(const TNodePrototype *) override {}
-    void InitFrom(FolderPage &, bool) override {}
+    void InitFrom(TabPage &, bool) override {}
     QString Caption() const override { return QString(); }
     QAction *PageAction(const QString &name) const override
     {
@@ -189,8 +189,8 @@ public:
     QAction *tree;
 };
 
-struct ActionPageFactory final : qv::FolderPageFactory {
-    qv::FolderPage *CreatePage(int, QWidget *parent) override { return new ActionPage(parent); }
+struct ActionPageFactory final : qv::TabPageFactory {
+    qv::TabPage *CreatePage(int, QWidget *parent) override { return new ActionPage(parent); }
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 #include <charconv>
+#include <cstring>
+#include <string_view>
 #include <limits>
 
 namespace qv {
@@ -239,8 +241,419 @@ QString broken(const QString &detail) { return QStringLiteral("Пакет дан
 
 } // namespace
 
+namespace {
+
+// A reader for packets as packets are written: elements, attributes in quotes,
+// the five named entities and character references, nothing else. It reads
+// straight from the UTF-8 bytes into the columns, several times faster than a
+// general XML reader. Whatever it does not know (comments, text, other
+// elements, a value it cannot take) makes it give up, and the general reader
+// reads the packet instead, so both accept and refuse the same texts.
+class FastPacketReader
+{
+public:
+    explicit FastPacketReader(const QByteArray &utf8)
+        : p(utf8.constData()), end(utf8.constData() + utf8.size())
+    {
+    }
+
+    std::shared_ptr<DataStore> read()
+    {
+        skipSpace();
+        if (startsWith("\xEF\xBB\xBF"))
+            p += 3;
+        skipSpace();
+        if (startsWith("<?xml")) {
+            const char *q = find("?>");
+            if (!q)
+                return nullptr;
+            p = q + 2;
+        }
+        skipSpace();
+        if (!openTag("DATAPACKET") || !skipAttributes() || !closeOpenTag(nullptr))
+            return nullptr;
+        std::shared_ptr<DataStore> store;
+        bool rows = false;
+        for (;;) {
+            skipSpace();
+            if (closeTag("DATAPACKET"))
+                break;
+            if (openTag("METADATA")) {
+                if (store || !skipAttributes() || !closeOpenTag(nullptr))
+                    return nullptr;
+                store = readMetadata();
+                if (!store)
+                    return nullptr;
+            } else if (openTag("ROWDATA")) {
+                bool empty = false;
+                if (!store || rows || !skipAttributes() || !closeOpenTag(&empty))
+                    return nullptr;
+                rows = true;
+                if (!empty && !readRows(*store))
+                    return nullptr;
+            } else {
+                return nullptr;
+            }
+        }
+        skipSpace();
+        if (p != end || !store)
+            return nullptr;
+        return store;
+    }
+
+private:
+    bool startsWith(const char *t) const
+    {
+        const size_t n = std::strlen(t);
+        return size_t(end - p) >= n && std::memcmp(p, t, n) == 0;
+    }
+    const char *find(const char *t) const
+    {
+        const size_t n = std::strlen(t);
+        for (const char *q = p; size_t(end - q) >= n; ++q)
+            if (std::memcmp(q, t, n) == 0)
+                return q;
+        return nullptr;
+    }
+    void skipSpace()
+    {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+    }
+    static bool nameChar(char c)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
+            || c == '-' || c == ':';
+    }
+    // "<NAME" followed by a blank, ">" or "/".
+    bool openTag(const char *name)
+    {
+        const size_t n = std::strlen(name);
+        if (size_t(end - p) < n + 2 || p[0] != '<' || std::memcmp(p + 1, name, n) != 0 || nameChar(p[n + 1]))
+            return false;
+        p += n + 1;
+        return true;
+    }
+    bool closeTag(const char *name)
+    {
+        const size_t n = std::strlen(name);
+        if (size_t(end - p) < n + 3 || p[0] != '<' || p[1] != '/' || std::memcmp(p + 2, name, n) != 0)
+            return false;
+        const char *q = p + 2 + n;
+        while (q < end && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t'))
+            ++q;
+        if (q >= end || *q != '>')
+            return false;
+        p = q + 1;
+        return true;
+    }
+    // ">" or "/>" after the attributes.
+    bool closeOpenTag(bool *empty)
+    {
+        skipSpace();
+        if (p < end && *p == '>') {
+            ++p;
+            if (empty)
+                *empty = false;
+            return true;
+        }
+        if (empty && end - p >= 2 && p[0] == '/' && p[1] == '>') {
+            p += 2;
+            *empty = true;
+            return true;
+        }
+        return false;
+    }
+    // One attribute: its name and the raw bytes of its value.
+    bool attribute(const char **name, size_t *nameLen, const char **value, size_t *valueLen)
+    {
+        skipSpace();
+        if (p >= end || !nameChar(*p) || (*p >= '0' && *p <= '9') || *p == '-' || *p == '.')
+            return false;
+        *name = p;
+        while (p < end && nameChar(*p))
+            ++p;
+        *nameLen = size_t(p - *name);
+        skipSpace();
+        if (p >= end || *p != '=')
+            return false;
+        ++p;
+        skipSpace();
+        if (p >= end || (*p != '"' && *p != '\''))
+            return false;
+        const char quote = *p++;
+        *value = p;
+        const char *q = static_cast<const char *>(std::memchr(p, quote, size_t(end - p)));
+        if (!q)
+            return false;
+        *valueLen = size_t(q - p);
+        p = q + 1;
+        return true;
+    }
+    bool atAttribute()
+    {
+        skipSpace();
+        return p < end && *p != '>' && *p != '/';
+    }
+    bool skipAttributes()
+    {
+        const char *n, *v;
+        size_t nl, vl;
+        while (atAttribute())
+            if (!attribute(&n, &nl, &v, &vl) || !plainValue(v, vl))
+                return false;
+        return true;
+    }
+    // Raw white space in a value is normalised by XML readers, and "<" is an
+    // error: leave both to the general reader.
+    static bool plainValue(const char *v, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (v[i] == '<' || v[i] == '\n' || v[i] == '\r' || v[i] == '\t')
+                return false;
+        return true;
+    }
+
+    // Decodes a value (UTF-8 with entities) into UTF-16; false on anything odd.
+    static bool decode(const char *v, size_t n, std::vector<char16_t> &out)
+    {
+        const unsigned char *s = reinterpret_cast<const unsigned char *>(v);
+        const unsigned char *e = s + n;
+        auto put = [&out](char32_t u) {
+            if (u >= 0x10000) {
+                out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
+                out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
+            } else {
+                out.push_back(char16_t(u));
+            }
+        };
+        while (s < e) {
+            const unsigned char c = *s;
+            if (c < 0x80) {
+                if (c == '<' || c == '\n' || c == '\r' || c == '\t')
+                    return false;
+                if (c != '&') {
+                    out.push_back(char16_t(c));
+                    ++s;
+                    continue;
+                }
+                const unsigned char *semi = s + 1;
+                while (semi < e && *semi != ';' && semi - s < 12)
+                    ++semi;
+                if (semi >= e || *semi != ';')
+                    return false;
+                const std::string_view ent(reinterpret_cast<const char *>(s + 1), size_t(semi - s - 1));
+                char32_t u = 0;
+                if (ent == "amp") u = '&';
+                else if (ent == "lt") u = '<';
+                else if (ent == "gt") u = '>';
+                else if (ent == "quot") u = '"';
+                else if (ent == "apos") u = '\'';
+                else if (ent.size() > 1 && ent[0] == '#') {
+                    const bool hex = ent[1] == 'x';
+                    const char *b = ent.data() + (hex ? 2 : 1);
+                    unsigned long code = 0;
+                    auto r = std::from_chars(b, ent.data() + ent.size(), code, hex ? 16 : 10);
+                    if (r.ec != std::errc() || r.ptr != ent.data() + ent.size() || code == 0 || code > 0x10FFFF
+                        || (code >= 0xD800 && code <= 0xDFFF) || (code < 0x20 && code != 9 && code != 10 && code != 13))
+                        return false;
+                    u = char32_t(code);
+                } else {
+                    return false;
+                }
+                put(u);
+                s = semi + 1;
+                continue;
+            }
+            int extra;
+            char32_t u;
+            if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; }
+            else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; }
+            else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; }
+            else return false;
+            if (e - s <= extra)
+                return false;
+            for (int k = 1; k <= extra; ++k) {
+                if ((s[k] & 0xC0) != 0x80)
+                    return false;
+                u = (u << 6) | (s[k] & 0x3F);
+            }
+            static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+            if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+                return false;
+            put(u);
+            s += extra + 1;
+        }
+        return true;
+    }
+
+    std::shared_ptr<DataStore> readMetadata()
+    {
+        QList<Field> fields;
+        bool haveFields = false;
+        for (;;) {
+            skipSpace();
+            if (closeTag("METADATA"))
+                break;
+            bool empty = false;
+            if (openTag("FIELDS")) {
+                if (haveFields || !skipAttributes() || !closeOpenTag(&empty))
+                    return nullptr;
+                haveFields = true;
+                while (!empty) {
+                    skipSpace();
+                    if (closeTag("FIELDS"))
+                        break;
+                    if (!openTag("FIELD") || !readField(fields))
+                        return nullptr;
+                }
+            } else if (openTag("PARAMS")) {
+                if (!skipAttributes() || !closeOpenTag(&empty))
+                    return nullptr;
+                skipSpace();
+                if (!empty && !closeTag("PARAMS"))
+                    return nullptr;
+            } else {
+                return nullptr;
+            }
+        }
+        if (!haveFields)
+            return nullptr;
+        QString err;
+        auto store = makeStore(fields, &err);
+        if (!store)
+            return nullptr;
+        for (const Field &f : store->fields)
+            m_names.push_back(f.name.toUtf8());
+        return store;
+    }
+
+    bool readField(QList<Field> &fields)
+    {
+        QHash<QByteArray, QString> a;
+        const char *n, *v;
+        size_t nl, vl;
+        std::vector<char16_t> text;
+        while (atAttribute()) {
+            if (!attribute(&n, &nl, &v, &vl))
+                return false;
+            text.clear();
+            if (!decode(v, vl, text))
+                return false;
+            const QByteArray key(n, qsizetype(nl));
+            if (a.contains(key))
+                return false;
+            a.insert(key, QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size())));
+        }
+        bool empty = false;
+        if (!closeOpenTag(&empty) || !empty)
+            return false;
+        Field f;
+        f.name = a.value("attrname");
+        bool ok = false;
+        f.type = typeOf(a.value("fieldtype"), a.value("SUBTYPE"), &ok);
+        if (f.name.isEmpty() || !ok)
+            return false;
+        if (f.type == FieldType::BCD) {
+            f.size = a.value("DECIMALS").toInt();
+            f.precision = a.value("WIDTH").toInt();
+        } else {
+            f.size = a.value("WIDTH").toInt();
+        }
+        f.required = a.value("required").compare(u"true", Qt::CaseInsensitive) == 0;
+        f.readOnly = a.value("readonly").compare(u"true", Qt::CaseInsensitive) == 0;
+        fields.append(f);
+        return true;
+    }
+
+    int fieldOf(const char *n, size_t nl, int hint) const
+    {
+        const int count = int(m_names.size());
+        if (hint < count && size_t(m_names[size_t(hint)].size()) == nl
+            && std::memcmp(m_names[size_t(hint)].constData(), n, nl) == 0)
+            return hint;
+        for (int i = 0; i < count; ++i)
+            if (size_t(m_names[size_t(i)].size()) == nl && std::memcmp(m_names[size_t(i)].constData(), n, nl) == 0)
+                return i;
+        return -1;
+    }
+
+    bool readRows(DataStore &st)
+    {
+        const int nf = int(st.fields.size());
+        std::vector<quint32> seen(size_t(nf), 0);
+        std::vector<char16_t> text;
+        quint32 rowNo = 0;
+        for (;;) {
+            skipSpace();
+            if (closeTag("ROWDATA"))
+                return true;
+            if (!openTag("ROW"))
+                return false;
+            ++rowNo;
+            const quint32 r = st.addRow();
+            st.order.push_back(r);
+            for (Column &c : st.cols)
+                c.state[r] = CellState::Null;
+            int hint = 0;
+            const char *n, *v;
+            size_t nl, vl;
+            while (atAttribute()) {
+                if (!attribute(&n, &nl, &v, &vl))
+                    return false;
+                const int fi = fieldOf(n, nl, hint);
+                if (fi < 0)
+                    continue; // RowState and other attributes of no field
+                if (seen[size_t(fi)] == rowNo)
+                    return false; // the same attribute twice: an XML error
+                seen[size_t(fi)] = rowNo;
+                hint = fi + 1;
+                text.clear();
+                if (!decode(v, vl, text))
+                    return false;
+                if (!parseCell(st.cols[size_t(fi)], r,
+                               QStringView(text.data(), qsizetype(text.size()))))
+                    return false;
+            }
+            bool empty = false;
+            if (!closeOpenTag(&empty))
+                return false;
+            if (!empty) {
+                skipSpace();
+                if (!closeTag("ROW"))
+                    return false;
+            }
+        }
+    }
+
+    const char *p;
+    const char *end;
+    std::vector<QByteArray> m_names;
+};
+
+void finishStore(DataStore &store)
+{
+    for (std::size_t f = 0; f < store.cols.size(); ++f) {
+        Column &c = store.cols[f];
+        c.shrink();
+        if (c.type == FieldType::AutoInc)
+            for (std::size_t r = 0; r < c.i32.size(); ++r)
+                if (c.state[r] == CellState::Value)
+                    store.lastAutoInc = std::max<qint64>(store.lastAutoInc, c.i32[r]);
+    }
+    store.status.shrink_to_fit();
+    store.order.shrink_to_fit();
+}
+
+} // namespace
+
 std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *error)
 {
+    if (auto store = FastPacketReader(utf8).read()) {
+        finishStore(*store);
+        return store;
+    }
+
     if (utf8.trimmed().isEmpty()) {
         *error = QStringLiteral("Пакет данных пуст");
         return nullptr;
@@ -377,16 +790,7 @@ std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *erro
         *error = broken(QStringLiteral("нет описания полей (METADATA/FIELDS)"));
         return nullptr;
     }
-    for (std::size_t f = 0; f < store->cols.size(); ++f) {
-        Column &c = store->cols[f];
-        c.shrink();
-        if (c.type == FieldType::AutoInc)
-            for (std::size_t r = 0; r < c.i32.size(); ++r)
-                if (c.state[r] == CellState::Value)
-                    store->lastAutoInc = std::max<qint64>(store->lastAutoInc, c.i32[r]);
-    }
-    store->status.shrink_to_fit();
-    store->order.shrink_to_fit();
+    finishStore(*store);
     return store;
 }
 

@@ -194,3 +194,47 @@ TEST(Packet, PartialPacketsAndMetadata)
     ASSERT_TRUE(rest.loadPacket(ds.packet()));
     EXPECT_EQ(rest.recordCount(), 3) << "deleted rows are not written";
 }
+
+// Packets written by other hands (comments, single quotes, character
+// references, blanks between attributes, an element the dataset does not
+// know) read the same as our own packet of those values.
+TEST(Packet, EveryWayOfWritingTheSameValuesReadsTheSame)
+{
+    const QByteArray head = R"(<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
+                            R"(<FIELD attrname="name" fieldtype="string" WIDTH="40"/><FIELD attrname="n" fieldtype="i4"/>)"
+                            R"(</FIELDS><PARAMS/></METADATA>)";
+    const QByteArray variants[] = {
+        head + R"(<ROWDATA><ROW name="a&amp;b &quot;в&quot;&#10;x" n="7"/><ROW n="8"/></ROWDATA></DATAPACKET>)",
+        head + R"(<ROWDATA><ROW  name = 'a&amp;b "в"&#xA;x'  n='7' RowState="4" /><ROW n="8"></ROW></ROWDATA></DATAPACKET>)",
+        head + R"(<ROWDATA><!-- два ряда --><ROW name="a&amp;b &quot;в&quot;&#10;x" n="7"/><ROW n="8"/></ROWDATA></DATAPACKET>)",
+        head + R"(<ROWDATA><ROW name="a&amp;b &#34;в&#34;&#10;x" n="7"/><ROW n="8"/></ROWDATA><EXTRA/></DATAPACKET>)",
+        "\n  " + head + R"(<ROWDATA><ROW name="a&amp;b &quot;в&quot;&#10;x" n="7"/><ROW n="8"/></ROWDATA></DATAPACKET>  )",
+    };
+    for (const QByteArray &text : variants) {
+        ClientDataSet ds;
+        ASSERT_TRUE(ds.loadPacket(text)) << text.constData() << "\n" << ds.errorText().toStdString();
+        ASSERT_EQ(ds.recordCount(), 2);
+        EXPECT_EQ(ds.value(0).toString(), QStringLiteral("a&b \"в\"\nx"));
+        EXPECT_EQ(ds.value(1).toInt(), 7);
+        ds.next();
+        EXPECT_TRUE(ds.isNull(0));
+    }
+}
+
+TEST(Packet, WhatAnyXmlReaderRefusesIsRefused)
+{
+    const QByteArray head = R"(<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="n" fieldtype="i4"/>)"
+                            R"(</FIELDS></METADATA><ROWDATA>)";
+    const QByteArray bad[] = {
+        head + R"(<ROW n="1" n="2"/></ROWDATA></DATAPACKET>)",      // an attribute twice
+        head + R"(<ROW n="1"/></ROWDATA></DATAPACKETS>)",            // mismatched end
+        head + R"(<ROW n="&nope;"/></ROWDATA></DATAPACKET>)",        // unknown entity
+        head + "<ROW n=\"\xC3\"/></ROWDATA></DATAPACKET>",          // broken UTF-8
+        head + R"(<ROW n="1"/></ROWDATA></DATAPACKET><DATAPACKET/>)", // a second root
+        head + R"(<ROW n="1"/>)",                                    // cut short
+    };
+    for (const QByteArray &text : bad) {
+        ClientDataSet ds;
+        EXPECT_FALSE(ds.loadPacket(text)) << text.constData();
+    }
+}

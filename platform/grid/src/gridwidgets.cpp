@@ -61,8 +61,10 @@ int TitleHeader::titleHeight() const
     if (!m_layout || m_layout->levels == 0)
         return line;
     int last = line;
+    // While the model resets to fewer columns the layout still holds the old
+    // cells: a cell past the column list is skipped, not read.
     for (const TitleCell &cell : m_layout->cells)
-        if (cell.isColumn() && (*m_columns)[cell.column].verticalTitle)
+        if (cell.isColumn() && cell.column < m_columns->size() && (*m_columns)[cell.column].verticalTitle)
             last = std::max(last, fontMetrics().horizontalAdvance(cell.text) + 10 - (cell.levelSpan - 1) * line);
     return (m_layout->levels - 1) * line + last;
 }
@@ -130,7 +132,7 @@ void TitleHeader::paintCell(QPainter &p, const TitleCell &cell, const QRect &r) 
         textRect.setLeft(std::min(textRect.right(), leftInset + 3));
     Qt::Alignment align = Qt::AlignCenter;
     bool vertical = false;
-    if (cell.isColumn()) {
+    if (cell.isColumn() && cell.column < m_columns->size()) {
         const GridColumn &col = (*m_columns)[cell.column];
         align = (col.titleAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         if (!(align & Qt::AlignHorizontal_Mask))

@@ -55,7 +55,7 @@ protected:
 
     FakePrompter prompter;
     ExportSheet sheet;
-    VectorRowSource rows;
+    VectorExportRows rows;
 };
 
 QTreeWidgetItem *findItem(QTreeWidget *tv, const QString &text)

@@ -180,7 +180,7 @@ protected:
 
     QTemporaryDir dir;
     ExportSheet sheet;
-    VectorRowSource rows;
+    VectorExportRows rows;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // Loads qv_refbooks the way the host does: the seven types, their names, and
 // a form for each exact identifier text.
+#include "pluginlibrary.h"
 #include "qvIntrf.h"
 #include "uDocID.h"
 
@@ -15,18 +16,13 @@ namespace {
 class RefbooksPlugin : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        handle = dlopen(QV_REFBOOKS_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        reinterpret_cast<TInitAppScreen>(dlsym(handle, "InitAppScreen"))(qApp, nullptr);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(library.load(QV_REFBOOKS_PLUGIN)) << dlerror(); }
     template <class F>
     static F resolve(const char *name)
     {
-        return reinterpret_cast<F>(dlsym(handle, name));
+        return library.resolve<F>(name);
     }
-    static inline void *handle = nullptr;
+    static inline qvtest::PluginLibrary library;
 };
 
 } // namespace

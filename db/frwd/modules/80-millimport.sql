@@ -1,0 +1,101 @@
+-- The shipped-cargo register: rows of the shipment registers that shippers
+-- send, written by the register import (qv_millimport) and read by the
+-- receiving acts, the declaration reports and the consignment history search.
+-- A row is known by the shipper's own identifier ID_SHPR; the import replaces
+-- the row of an identifier it meets again.
+
+create table shpdCargo (
+    shpdCargo_id integer primary key autoincrement,
+    fileName nvarchar(60) collate RU_CI,
+    fileRowNN int,
+    shYear int,
+    shMonth int,
+    entryUser nvarchar(30) collate RU_CI,
+    entryDate datetime,
+    shipperName nvarchar(60) collate RU_CI,
+    ID_SHPR nvarchar(38) collate RU_CI,
+    posNo int,
+    trgtRegion nvarchar(30) collate RU_CI,
+    carrierType nchar(1) collate RU_CI,
+    carrierNumber nvarchar(30) collate RU_CI,
+    carrierOwn nvarchar(30) collate RU_CI,
+    containerN nvarchar(30) collate RU_CI,
+    containerT nvarchar(5) collate RU_CI,
+    waybillNumber nvarchar(30) collate RU_CI,
+    waybillDate datetime,
+    shippingPlace nvarchar(60) collate RU_CI,
+    gu12doc_number nvarchar(60) collate RU_CI,
+    ariveDate datetime,
+    cstmDocNumber nvarchar(23) collate RU_CI,
+    cstmDocType_code nvarchar(3) collate RU_CI,
+    trader_rname nvarchar(255) collate RU_CI,
+    consignee_rname nvarchar(255) collate RU_CI,
+    destCountry_rname nvarchar(255) collate RU_CI,
+    contractNo nvarchar(60) collate RU_CI,
+    contractAppendix nvarchar(60) collate RU_CI,
+    specificationNo nvarchar(60) collate RU_CI,
+    orderNo nvarchar(60) collate RU_CI,
+    orderDate datetime,
+    orderRow nvarchar(60) collate RU_CI,
+    certificateNo nvarchar(60) collate RU_CI,
+    certificateDate nvarchar(60) collate RU_CI,
+    certificateRow nvarchar(60) collate RU_CI,
+    deliveryNo nvarchar(60) collate RU_CI,
+    deliveryRow nvarchar(60) collate RU_CI,
+    deliveryTerm_code nchar(3) collate RU_CI,
+    deliveryPlace nvarchar(100) collate RU_CI,
+    deliveryLot nvarchar(60) collate RU_CI,
+    cargoDescr nvarchar(255) collate RU_CI,
+    ETSNG nvarchar(10) collate RU_CI,
+    packet_rname nvarchar(30) collate RU_CI,
+    package_rname nvarchar(30) collate RU_CI,
+    wghtGr decimal(12, 3),
+    wghtNt decimal(12, 3),
+    pktCnt int,
+    pkgCnt int,
+    ttlLng decimal(12, 3),
+    ttlVlm decimal(12, 3),
+    markingFactory nvarchar(60) collate RU_CI,
+    markingClient nvarchar(60) collate RU_CI,
+    markingBarCode nvarchar(60) collate RU_CI,
+    markingOnBoard nvarchar(60) collate RU_CI,
+    maikingPlace nvarchar(60) collate RU_CI,
+    maikingPart nvarchar(60) collate RU_CI,
+    cargoStandart nvarchar(60) collate RU_CI,
+    cargoQuality nvarchar(60) collate RU_CI,
+    cargoMark nvarchar(60) collate RU_CI,
+    tareWeight decimal(12, 3),
+    refuseWeight decimal(12, 3),
+    refusePercent decimal(4, 2),
+    waybillWeight decimal(12, 3),
+    cargoSizeT1 nvarchar(60) collate RU_CI,
+    cargoSizeT2 nvarchar(60) collate RU_CI,
+    cargoSizeW1 nvarchar(60) collate RU_CI,
+    cargoSizeW2 nvarchar(60) collate RU_CI,
+    cargoSizeL1 nvarchar(60) collate RU_CI,
+    cargoSizeL2 nvarchar(60) collate RU_CI,
+    cargoSizeS nvarchar(60) collate RU_CI,
+    remark nvarchar(255) collate RU_CI,
+    remark2 nvarchar(255) collate RU_CI,
+    damageDescr ntext collate RU_CI
+);
+
+create index shpdCargo_ID_SHPR on shpdCargo (ID_SHPR);
+create index shpdCargo_carrierNumber on shpdCargo (carrierNumber);
+create index shpdCargo_waybillNumber on shpdCargo (waybillNumber);
+create index shpdCargo_containerN on shpdCargo (containerN);
+
+-- Two wagons of a March register, one of them a platform wagon with a container.
+insert into shpdCargo (fileName, fileRowNN, shYear, shMonth, entryUser, entryDate, shipperName, ID_SHPR, posNo,
+    carrierType, carrierNumber, carrierOwn, containerN, waybillNumber, waybillDate, ariveDate, cstmDocNumber,
+    trader_rname, contractNo, specificationNo, orderNo, certificateNo, ETSNG, wghtGr, wghtNt, pkgCnt,
+    maikingPlace, cargoMark, cargoSizeS)
+values
+    ('otgruzka_03_2015.xls', 1, 2015, 3, 'admin', '2015-04-02 10:15:00', 'Варнельская сталь', 'VS-2015-03-0001', 1,
+     'Ж', '52345678', 'ПГК', '', 'ЭА123456', '2015-03-07 00:00:00', '2015-03-11 00:00:00', '10216100/070315/0001234',
+     'Стил Трейдинг', 'VS-EXP-14/01', '12', 'З-4471', 'C-0917', '272138', 61.25, 60.9, 24,
+     'ВС', 'Ст3сп', '10*1500*6000'),
+    ('otgruzka_03_2015.xls', 2, 2015, 3, 'admin', '2015-04-02 10:15:00', 'Варнельская сталь', 'VS-2015-03-0002', 2,
+     'Ж', '94012345', 'ВС', 'TCKU1234567', 'ЭА123457', '2015-03-08 00:00:00', '2015-03-12 00:00:00', '10216100/070315/0001234',
+     'Стил Трейдинг', 'VS-EXP-14/01', '12', 'З-4472', 'C-0918', '272138', 24.5, 24.1, 12,
+     'ВС', '09Г2С', '8*1250*2500');

@@ -1,0 +1,13 @@
+-- The service lines of one contract.
+-- @param @agreement_code int
+-- @resultset
+-- @column agrService_id int
+-- @column agreement_code int
+-- @column serviceAmount decimal(12,3)
+-- @column service_code int
+-- @column service_rname nvarchar(255)
+-- @column comerCargo_code int
+-- @column comerCargo_name nvarchar(32)
+-- @column comerCargo_nativeCode nvarchar(20)
+-- @column agrService_rem nvarchar(255)
+select * from vcmrAgrService where agreement_code = @agreement_code order by agrService_id;

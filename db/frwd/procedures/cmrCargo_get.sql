@@ -1,0 +1,11 @@
+-- One contract cargo.
+-- @param @comerCargo_id int
+-- @resultset
+-- @column comerCargo_id int
+-- @column comerCargo_nativeCode nvarchar(20)
+-- @column comerCargo_rshort nvarchar(32)
+-- @column comerCargo_eshort nvarchar(32)
+-- @column comerCargo_rname nvarchar(255)
+-- @column comerCargo_ename nvarchar(255)
+-- @column archive_sign char(1)
+select * from vcmrCargo where comerCargo_id = @comerCargo_id;

@@ -1,0 +1,12 @@
+-- One commercial service.
+-- @param @service_id int
+-- @resultset
+-- @column service_id int
+-- @column service_topId int
+-- @column service_nCode nvarchar(20)
+-- @column service_rshort nvarchar(32)
+-- @column service_eshort nvarchar(32)
+-- @column service_rname nvarchar(255)
+-- @column service_ename nvarchar(255)
+-- @column service_srtInd int
+select * from vcmrService where service_id = @service_id;

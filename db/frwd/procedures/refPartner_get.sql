@@ -1,0 +1,25 @@
+-- One partner as the card shows it.
+-- @param @partner_id int
+-- @resultset
+-- @column partner_id int
+-- @column partner_roles int
+-- @column partner_archiveSign char(1)
+-- @column partner_ITN nvarchar(12)
+-- @column partner_1Cid nvarchar(20)
+-- @column holding_code int
+-- @column holding_rname nvarchar(100)
+-- @column holding_ename nvarchar(100)
+-- @column holding_rsname nvarchar(25)
+-- @column holding_esname nvarchar(25)
+-- @column partner_cstmStrgName nvarchar(100)
+-- @column partner_cstmDeptName nvarchar(100)
+-- @column partner_cstmDeptCode nvarchar(20)
+-- @column partner_rname nvarchar(100)
+-- @column partner_ename nvarchar(100)
+-- @column partner_rsname nvarchar(25)
+-- @column partner_esname nvarchar(25)
+-- @column partner_raddress nvarchar(255)
+-- @column partner_eaddress nvarchar(255)
+-- @column partner_rsaddress nvarchar(100)
+-- @column partner_esaddress nvarchar(100)
+select * from vrefPartnerCard where partner_id = @partner_id;

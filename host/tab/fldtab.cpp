@@ -1,0 +1,959 @@
+#include "fldtab.h"
+
+#include "dialogs.h"
+#include "filterpacket.h"
+#include "uExp2Exc.h"
+#include "uFilterDlg.h"
+#include "folderstatements.h"
+#include "regionpanel.h"
+#include "tablogic.h"
+#include "qv/datagrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFolderRole = Qt::UserRole;
+constexpr int kFilledRole = Qt::UserRole + 1;
+
+const char *const kLeftRegions[] = {"acShowFoldersTree", "acShowPropertyRegion", "acShowStatusRegion",
+                                    "acShowQueryRegion", "acShowCommandsRegion"};
+
+TFolder *folderOf(const QTreeWidgetItem *item)
+{
+    return item ? reinterpret_cast<TFolder *>(item->data(0, kFolderRole).value<quintptr>()) : nullptr;
+}
+
+QString textOf(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+
+// The information browser's page: an empty body until a plug-in fills it.
+QString infoPage(const QString &body)
+{
+    return QStringLiteral("<html><head><style>p, td { font-family: \"MS Sans Serif\"; font-size: 8pt; }"
+                          " body { margin: 0; border: 0; background-color: #FFFFE1; }</style></head>"
+                          "<body bgcolor=\"#FFFFE1\">")
+           + body + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, QWidget *parent)
+    : TabPage(parent), m_ctx(context), m_prompter(*context.dialogs), m_mask(allowedCommands), m_mode(mode)
+{
+    setObjectName(QStringLiteral("fTab"));
+    setWindowTitle(QStringLiteral("Справочник"));
+    buildActions();
+    buildLayout();
+
+    // Incremental search: a row passes when its search column holds the text.
+    cdsBrw.setFilterOptions(qv::FilterCaseInsensitive | qv::FilterNoPartialCompare);
+    cdsBrw.setFilterCallback([this](const qv::ClientDataSet &ds) {
+        if (m_searchFieldIndex < 0 || m_search.isEmpty())
+            return true;
+        // Text columns are read in place: a keystroke reads every row.
+        const QStringView view = ds.textView(m_searchFieldIndex);
+        return view.isNull() ? m_search.accepts(ds.text(m_searchFieldIndex)) : m_search.accepts(view);
+    });
+    cdsBrw.events().stateChange = [this](qv::ClientDataSet &ds) {
+        if (ds.state() != qv::DataSetState::Browse && m_current)
+            m_current->Selected().SetText(nullptr);
+    };
+    clearGrid();
+}
+
+TfTab::~TfTab()
+{
+    ShowFolder(nullptr);
+    dbgBrw->setDataSet(nullptr);
+    cdsBrw.close();
+    tvFolders->blockSignals(true);
+    for (int i = 0; i < tvFolders->topLevelItemCount(); ++i)
+        forgetNodes(tvFolders->topLevelItem(i));
+    // Somebody may hold a folder of this page past its end (a picker's result).
+    detachFolders(m_root.get());
+    m_root.reset();
+}
+
+// ------------------------------------------------------------------ building
+
+QAction *TfTab::makeAction(const char *name, const QString &caption, const QKeySequence &key)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    m_actions.insert(QLatin1String(name), a);
+    return a;
+}
+
+void TfTab::buildActions()
+{
+    connect(makeAction("acRefresh", QStringLiteral("Обновить список"), QKeySequence(Qt::Key_F5)),
+            &QAction::triggered, this, [this] { runDocCommand(cmdFolderReload); });
+    const QHash<QString, QKeySequence> keys = {
+        {QStringLiteral("acDocNew"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {QStringLiteral("acDocCopy"), QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {QStringLiteral("acDocDelete"), QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+    };
+    for (const qv::DocAction &d : qv::docActions()) {
+        QAction *a = makeAction(d.name, QString::fromUtf8(d.caption), keys.value(QLatin1String(d.name)));
+        a->setEnabled(false);
+        const int32_t cmd = d.command;
+        if (cmd == cmdDocEdit)
+            connect(a, &QAction::triggered, this, &TfTab::docEdit);
+        else if (cmd == cmdDocDelete)
+            connect(a, &QAction::triggered, this, [this] {
+                if (m_ctx.dialogs->Question(this, QStringLiteral("Удалить выбранные элементы?")))
+                    runDocCommand(cmdDocDelete);
+            });
+        else
+            connect(a, &QAction::triggered, this, [this, cmd] { runDocCommand(cmd); });
+    }
+    connect(makeAction("acPlaceValue", QStringLiteral("Выбрать значение")), &QAction::triggered, this,
+            &TfTab::placeValue);
+
+    for (const qv::ViewAction &v : qv::viewActions()) {
+        QAction *a = makeAction(v.name, QString::fromUtf8(v.caption));
+        a->setCheckable(true);
+        const QString name = QLatin1String(v.name);
+        connect(a, &QAction::toggled, this, [this, name](bool on) { regionToggled(name, on); });
+    }
+    connect(makeAction("acFilterAdd", QStringLiteral("Добавить условие фильтра")), &QAction::triggered, this,
+            [this] { filterEdit(true); });
+    connect(makeAction("acFilterEdit", QStringLiteral("Изменить условие фильтра")), &QAction::triggered, this,
+            [this] { filterEdit(false); });
+    connect(makeAction("acFilterDel", QStringLiteral("Удалить условие фильтра")), &QAction::triggered, this,
+            &TfTab::filterDelete);
+}
+
+void TfTab::buildLayout()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    tbarView = new QToolBar(this);
+    tbarView->setObjectName(QStringLiteral("tbarView"));
+    if (m_mode == Picker) {
+        tbarView->addAction(m_actions.value(QStringLiteral("acPlaceValue")));
+        tbarView->addSeparator();
+    }
+    for (const qv::ViewAction &v : qv::viewActions())
+        tbarView->addAction(m_actions.value(QLatin1String(v.name)));
+    tbarView->setVisible(m_mode == Picker);
+    outer->addWidget(tbarView);
+
+    splMain = new QSplitter(Qt::Horizontal, this);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    outer->addWidget(splMain, 1);
+
+    // ---- the left regions
+    pnLeft = new QWidget(splMain);
+    pnLeft->setObjectName(QStringLiteral("pnLeft"));
+    auto *left = new QVBoxLayout(pnLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    auto region = [this, left](const char *action, const char *name, const QString &caption, int buttons,
+                               QWidget *content) {
+        auto *panel = new qv::RegionPanel(QLatin1String(name), caption, buttons, pnLeft);
+        if (content)
+            panel->setContent(content);
+        left->addWidget(panel, 1);
+        const QString actionName = QLatin1String(action);
+        m_regions.insert(actionName, panel);
+        connect(panel, &qv::RegionPanel::closeClicked, this,
+                [this, actionName] { m_actions.value(actionName)->trigger(); });
+        return panel;
+    };
+    tvFolders = new QTreeWidget;
+    tvFolders->setObjectName(QStringLiteral("tvFolders"));
+    tvFolders->setHeaderHidden(true);
+    region("acShowFoldersTree", "pnFolder", QStringLiteral("Папки"), 0, tvFolders);
+    wbInfo = new QTextBrowser;
+    wbInfo->setObjectName(QStringLiteral("wbInfo"));
+    wbInfo->setHtml(infoPage(QString()));
+    region("acShowPropertyRegion", "pnInfo", QStringLiteral("Информация"), cbLock, wbInfo);
+    tvStatus = new QTreeWidget;
+    tvStatus->setObjectName(QStringLiteral("tvStatus"));
+    tvStatus->setHeaderHidden(true);
+    region("acShowStatusRegion", "pnStatus", QStringLiteral("Статус"), 0, tvStatus);
+    region("acShowQueryRegion", "pnQuery", QStringLiteral("Запрос"), 0, nullptr);
+    region("acShowCommandsRegion", "pnCommand", QStringLiteral("Команды"), 0, nullptr);
+
+    // A folder opens when its node gets selected: the tree's own current item
+    // on taking the focus, which selects nothing, opens nothing.
+    connect(tvFolders, &QTreeWidget::itemSelectionChanged, this, [this] {
+        QTreeWidgetItem *selected = tvFolders->selectedItems().value(0);
+        if (selected && selected != m_shownNode)
+            treeCurrentChanged(selected, m_shownNode);
+    });
+    connect(tvFolders, &QTreeWidget::itemExpanded, this, &TfTab::treeExpanding);
+
+    // ---- the right side
+    auto *right = new QWidget(splMain);
+    auto *rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(1);
+    lblDescr = new QLabel(right);
+    lblDescr->setObjectName(QStringLiteral("lblDescr"));
+    lblDescr->setTextFormat(Qt::RichText);
+    lblDescr->setWordWrap(true);
+    rl->addWidget(lblDescr);
+
+    pnFilter = new qv::RegionPanel(QStringLiteral("pnFilter"), QStringLiteral("Фильтр"),
+                                   cbCollapse | cbLock, right);
+    pnFilter->setAlign(alTop);
+    pnFilter->setHeight(150);
+    dbgFilter = new QTableWidget(0, 4);
+    dbgFilter->setObjectName(QStringLiteral("dbgFilter"));
+    dbgFilter->setHorizontalHeaderLabels(
+        {QStringLiteral("U"), QStringLiteral("колонка"), QStringLiteral("оператор"), QStringLiteral("значение")});
+    dbgFilter->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgFilter->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgFilter->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgFilter->verticalHeader()->hide();
+    dbgFilter->horizontalHeader()->setStretchLastSection(true);
+    dbgFilter->setMaximumHeight(120);
+    dbgFilter->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char *name : {"acFilterAdd", "acFilterEdit", "acFilterDel"})
+        dbgFilter->addAction(m_actions.value(QLatin1String(name)));
+    connect(dbgFilter, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (item->column() == 0)
+            conditionUsedChanged(item->row(), item->checkState() == Qt::Checked);
+    });
+    pnFilter->setContent(dbgFilter);
+    pnFilter->setCollapsed(true);
+    connect(pnFilter, &qv::RegionPanel::closeClicked, this,
+            [this] { m_actions.value(QStringLiteral("acShowFilterPanel"))->trigger(); });
+    m_regions.insert(QStringLiteral("acShowFilterPanel"), pnFilter);
+    rl->addWidget(pnFilter);
+
+    pnSearch = new qv::RegionPanel(QStringLiteral("pnSearch"), QStringLiteral("Инкрементальный поиск"), 0, right);
+    pnSearch->setAlign(alTop);
+    pnSearch->setHeight(pnSearch->Caption().Height() + 32);
+    auto *searchBox = new QWidget;
+    auto *sl = new QHBoxLayout(searchBox);
+    sl->setContentsMargins(2, 0, 2, 2);
+    cbSearchField = new QComboBox(searchBox);
+    cbSearchField->setObjectName(QStringLiteral("cbSearchField"));
+    edSearchValue = new QLineEdit(searchBox);
+    edSearchValue->setObjectName(QStringLiteral("edSearchValue"));
+    edSearchValue->installEventFilter(this);
+    sl->addWidget(cbSearchField, 1);
+    sl->addWidget(edSearchValue, 1);
+    pnSearch->setContent(searchBox);
+    connect(pnSearch, &qv::RegionPanel::closeClicked, this,
+            [this] { m_actions.value(QStringLiteral("acShowSearchPanel"))->trigger(); });
+    m_regions.insert(QStringLiteral("acShowSearchPanel"), pnSearch);
+    rl->addWidget(pnSearch);
+    connect(edSearchValue, &QLineEdit::textEdited, this, &TfTab::searchEdited);
+    connect(cbSearchField, &QComboBox::currentIndexChanged, this, &TfTab::searchFieldChanged);
+
+    splRow = new QSplitter(Qt::Vertical, right);
+    splRow->setObjectName(QStringLiteral("splRow"));
+    dbgBrw = new qv::DataGrid(splRow);
+    dbgBrw->setObjectName(QStringLiteral("dbgBrw"));
+    dbgBrw->setMultiSelect(true);
+    dbgBrw->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const qv::DocAction &d : qv::docActions())
+        dbgBrw->addAction(m_actions.value(QLatin1String(d.name)));
+    dbgBrw->addAction(m_actions.value(QStringLiteral("acFilterAdd")));
+    connect(dbgBrw, &qv::DataGrid::activated, this, &TfTab::docEdit);
+    connect(dbgBrw, &qv::DataGrid::selectionChanged, this, &TfTab::SyncSelection);
+    connect(dbgBrw, &qv::DataGrid::currentRowChanged, this, [this] {
+        SyncSelection();
+        updateMemoRow();
+    });
+    connect(dbgBrw, &qv::DataGrid::sortMarkersChanged, this, [this] {
+        if (cdsBrw.isActive())
+            SyncSelection();
+    });
+    pnRow = new QWidget(splRow);
+    pnRow->setObjectName(QStringLiteral("pnRow"));
+    auto *rowLayout = new QVBoxLayout(pnRow);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    dbeRow = new QPlainTextEdit(pnRow);
+    dbeRow->setObjectName(QStringLiteral("dbeRow"));
+    // The page's rows are a copy of the folder's list: an edit here would be lost.
+    dbeRow->setReadOnly(true);
+    rowLayout->addWidget(dbeRow);
+    pnRow->hide();
+    rl->addWidget(splRow, 1);
+
+    sbarGridRecords = new QStatusBar(right);
+    sbarGridRecords->setObjectName(QStringLiteral("sbarGridRecords"));
+    sbarGridRecords->setSizeGripEnabled(false);
+    const char *texts[] = {"", "Всего записей в журнале", "", "Соответствует фильтру", ""};
+    for (int i = 0; i < 5; ++i) {
+        m_countPanels[i] = new QLabel(QString::fromUtf8(texts[i]), sbarGridRecords);
+        sbarGridRecords->addWidget(m_countPanels[i], i == 0 ? 1 : 0);
+    }
+    rl->addWidget(sbarGridRecords);
+    splMain->setStretchFactor(1, 1);
+
+    // Start-up marks: a page shows the folder tree and the status region; a
+    // picker opens without left regions until the user shows them.
+    for (const qv::ViewAction &v : qv::viewActions()) {
+        bool on = v.onAtStart;
+        const bool leftRegion = std::any_of(std::begin(kLeftRegions), std::end(kLeftRegions),
+                                            [&v](const char *n) { return qstrcmp(n, v.name) == 0; });
+        if (m_mode == Picker && leftRegion)
+            on = false;
+        QAction *a = m_actions.value(QLatin1String(v.name));
+        QSignalBlocker block(a);
+        a->setChecked(on);
+        m_regions.value(QLatin1String(v.name))->SetClosed(!on);
+    }
+    pnSearch->setCollapsed(false);
+    updateLeftRegion();
+    m_actions.value(QStringLiteral("acPlaceValue"))->setVisible(m_mode == Picker);
+    if (m_mode == Picker)
+        edSearchValue->setFocus();
+}
+
+// ------------------------------------------------------------------ the tree
+
+QTreeWidgetItem *TfTab::addFolderNode(QTreeWidgetItem *parent, TFolder *folder)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvFolders);
+    item->setText(0, textOf(folder->Caption()));
+    const qint64 image = folder->ImageIndex();
+    if (image >= 0 && image < m_ctx.images.size())
+        item->setIcon(0, m_ctx.images.at(int(image)));
+    item->setData(0, kFolderRole, QVariant::fromValue(reinterpret_cast<quintptr>(folder)));
+    folder->SetTreeNode(item);
+    folder->SetPage(this);
+    return item;
+}
+
+void TfTab::addChildNodes(QTreeWidgetItem *parent, TFolder &folder)
+{
+    for (int i = 0; i < folder.Children().Count(); ++i) {
+        QTreeWidgetItem *node = addFolderNode(parent, folder.Children().Items(i));
+        node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+}
+
+void TfTab::Init(TFolder *source, bool showSourceAsRoot)
+{
+    if (source) {
+        m_root = TFolder::Create(*m_ctx.env, nullptr, nullptr, 0);
+        m_root->Assign(*source);
+    } else {
+        m_root = TFolder::Create(*m_ctx.env, nullptr, m_ctx.root, 0);
+    }
+    m_root->SetPage(this);
+    m_current = m_root.get();
+    dbgBrw->setMultiSelect(true);
+
+    m_root->LoadChildren();
+    const QSignalBlocker block(tvFolders);
+    for (int i = 0; i < tvFolders->topLevelItemCount(); ++i)
+        forgetNodes(tvFolders->topLevelItem(i));
+    tvFolders->clear();
+    QTreeWidgetItem *top = nullptr;
+    if (source && showSourceAsRoot) {
+        top = addFolderNode(nullptr, m_root.get());
+        top->setData(0, kFilledRole, true);
+    }
+    addChildNodes(top, *m_root);
+    if (top) {
+        tvFolders->setCurrentItem(top);
+        m_shownNode = top;
+        top->setExpanded(true);
+        QByteArray unused;
+        m_root->Execute(cmdFolderLoad, QString(), QVariant(), m_ctx.env->navigator, unused);
+    }
+    ShowFolder(m_root.get());
+}
+
+void TfTab::ExpandFolderNode(QTreeWidgetItem *node)
+{
+    TFolder *folder = folderOf(node);
+    if (!folder || node->data(0, kFilledRole).toBool())
+        return;
+    node->setData(0, kFilledRole, true);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (node->childCount() > 0)
+        return;
+    folder->LoadChildren();
+    const QSignalBlocker block(tvFolders);
+    addChildNodes(node, *folder);
+}
+
+void TfTab::internalError()
+{
+    m_ctx.dialogs->Error(this, QStringLiteral("Ошибка в внутренней структуре данных.\nПереход не возможен."));
+}
+
+void TfTab::treeExpanding(QTreeWidgetItem *item)
+{
+    if (!folderOf(item)) {
+        const QSignalBlocker block(tvFolders);
+        item->setExpanded(false);
+        internalError();
+        return;
+    }
+    ExpandFolderNode(item);
+}
+
+void TfTab::treeCurrentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    if (m_treeChanging || !current)
+        return;
+    auto stayOn = [this, previous] {
+        m_treeChanging = true;
+        if (previous)
+            tvFolders->setCurrentItem(previous);
+        else
+            tvFolders->clearSelection();
+        m_treeChanging = false;
+    };
+    TFolder *folder = folderOf(current);
+    if (!folder) {
+        stayOn();
+        internalError();
+        return;
+    }
+    ExpandFolderNode(current);
+    QByteArray unused;
+    const int32_t loaded = folder->Execute(cmdFolderLoad, QString(), QVariant(), m_ctx.env->navigator, unused);
+    ShowFolder(nullptr);
+    if (loaded < 0) {
+        stayOn();
+        return;
+    }
+    m_shownNode = current;
+    ShowFolder(folder);
+}
+
+void TfTab::forgetNodes(QTreeWidgetItem *item)
+{
+    if (item == m_shownNode)
+        m_shownNode = nullptr;
+    if (TFolder *f = folderOf(item))
+        f->SetTreeNode(nullptr);
+    for (int i = 0; i < item->childCount(); ++i)
+        forgetNodes(item->child(i));
+}
+
+void TfTab::detachFolders(TFolder *folder)
+{
+    if (!folder)
+        return;
+    if (folder->Page() == this)
+        folder->SetPage(nullptr);
+    for (int i = 0; i < folder->Children().Count(); ++i)
+        detachFolders(folder->Children().Items(i));
+}
+
+void TfTab::FolderDestroyed(TFolder *folder)
+{
+    if (m_current == folder)
+        m_current = nullptr;
+    if (m_rowsOf == folder)
+        m_rowsOf = nullptr;
+    if (auto *item = static_cast<QTreeWidgetItem *>(folder->TreeNode()))
+        item->setData(0, kFolderRole, QVariant());
+}
+
+// ------------------------------------------------------------------ showing a folder
+
+void TfTab::clearGrid()
+{
+    dbgBrw->setDataSet(nullptr);
+    cdsBrw.close();
+    if (cdsBrw.hasIndex(QStringLiteral("mainSort")))
+        cdsBrw.deleteIndex(QStringLiteral("mainSort"));
+    cdsBrw.setIndexName(QString());
+    cdsBrw.setFilterText(QString());
+    cdsBrw.setFiltered(false);
+    m_conditions.clear();
+    m_conditionsOpen = false;
+    m_rowsOf = nullptr;
+    fillConditionsGrid();
+    m_colList.clear();
+    {
+        const QSignalBlocker block(cbSearchField);
+        cbSearchField->clear();
+    }
+    m_searchField.clear();
+    m_searchFieldIndex = -1;
+    edSearchValue->clear();
+    m_search = qv::SearchMatcher();
+    dbgBrw->setAutoFitColumns(false);
+    dbgBrw->setFrozenColumns(0);
+    dbgBrw->setColumns({});
+    dbgBrw->setRowLines(1);
+    dbeRow->clear();
+    pnRow->hide();
+    for (int i : {2, 4})
+        m_countPanels[i]->clear();
+    lblDescr->setText(qv::headingForLabel(qv::noFolderHeadingHtml()));
+}
+
+void TfTab::ShowFolder(TFolder *folder)
+{
+    StoreViewState();
+    m_current = nullptr;
+    clearGrid();
+    m_rowsOf = folder;
+    if (!folder)
+        return;
+
+    lblDescr->setText(qv::headingForLabel(qv::headingHtml(textOf(folder->Heading()), textOf(folder->Description()))));
+    const qv::GridSetup setup = qv::buildGridSetup(*folder);
+
+    const TEntity *entity = folder->Entity();
+    const bool listed = entity
+                        && (entity->entType == QLatin1String("VIEW") || entity->entType == QLatin1String("PROC"));
+    if (listed) {
+        const QByteArray packet(folder->GetData());
+        if (!packet.isEmpty() && !cdsBrw.loadPacket(packet))
+            m_ctx.dialogs->Error(this, cdsBrw.errorText());
+    }
+    if (cdsBrw.isActive()) {
+        if (!cdsBrw.setFilterText(folder->Filter()))
+            m_ctx.dialogs->Error(this, cdsBrw.errorText());
+        cdsBrw.setFiltered(true);
+    }
+    dbgBrw->setColumns(setup.columns);
+    dbgBrw->setFrozenColumns(setup.frozen);
+    dbgBrw->setAutoFitColumns(setup.autoFit);
+    if (cdsBrw.isActive()) {
+        dbgBrw->setDataSet(&cdsBrw);
+        ApplySort();
+        setCount(2, cdsBrw.recordCount());
+        const QByteArray stored = folder->View().conditions;
+        if (!stored.isEmpty()) {
+            QString error;
+            m_conditionsOpen = qv::conditionsFromPacket(QString::fromUtf8(stored), &m_conditions, &error);
+            if (!m_conditionsOpen)
+                m_ctx.dialogs->Error(this, error);
+        }
+        if (m_conditionsOpen) {
+            fillConditionsGrid();
+            applyGridFilter();
+        }
+    }
+
+    const bool memoOnly = cdsBrw.isActive() && cdsBrw.fieldCount() == 1
+                          && (cdsBrw.field(0).type == qv::FieldType::Memo
+                              || cdsBrw.field(0).type == qv::FieldType::Blob);
+    dbgBrw->setRowLines(memoOnly ? 3 : 1);
+    pnRow->setVisible(memoOnly);
+    updateFilterPanelCollapse();
+
+    const qv::GridColumns &columns = dbgBrw->columns();
+    if (!columns.isEmpty()) {
+        QString firstMarked;
+        for (const qv::GridColumn &c : columns) {
+            m_colList.append({c.fieldName, c.title});
+            if (firstMarked.isEmpty() && c.sortMarker != qv::SortMarker::None)
+                firstMarked = c.fieldName;
+        }
+        QString searchField = folder->View().searchField;
+        int index = -1;
+        for (int i = 0; i < m_colList.size() && index < 0; ++i)
+            if (!searchField.isEmpty() && m_colList[i].first.compare(searchField, Qt::CaseInsensitive) == 0)
+                index = i;
+        for (int i = 0; i < m_colList.size() && index < 0; ++i)
+            if (!firstMarked.isEmpty() && m_colList[i].first.compare(firstMarked, Qt::CaseInsensitive) == 0)
+                index = i;
+        {
+            const QSignalBlocker block(cbSearchField);
+            for (const auto &entry : std::as_const(m_colList))
+                cbSearchField->addItem(entry.second, entry.first);
+            cbSearchField->setCurrentIndex(index < 0 ? 0 : index);
+        }
+        m_searchField = index < 0 ? QString() : m_colList[index].first;
+        m_searchFieldIndex = m_searchField.isEmpty() ? -1 : cdsBrw.fieldIndex(m_searchField);
+        edSearchValue->setText(folder->View().searchText);
+        if (!edSearchValue->text().isEmpty())
+            applyGridFilter();
+    }
+
+    m_current = folder;
+    if (!folder->Selected().Text().isEmpty()) {
+        RestoreSelection();
+        if (dbgBrw->selectedBookmarks().isEmpty())
+            SyncSelection();
+    } else {
+        SyncSelection();
+    }
+    updateMemoRow();
+    UpdateDocActions();
+}
+
+void TfTab::StoreViewState()
+{
+    if (!m_current)
+        return;
+    TFolder::ViewState &view = m_current->View();
+    if (m_conditionsOpen)
+        view.conditions = qv::conditionsToPacket(m_conditions).toUtf8();
+    const qv::GridColumns &columns = dbgBrw->columns();
+    if (!columns.isEmpty())
+        view.columns = qv::storedColumns(columns);
+    view.searchField = m_searchField;
+    view.searchText = edSearchValue->text().trimmed();
+}
+
+void TfTab::ApplySort()
+{
+    qv::SortGridByMarks(*dbgBrw);
+}
+
+// ------------------------------------------------------------------ selection
+
+void TfTab::SyncSelection()
+{
+    if (!m_current)
+        return;
+    QByteArray packet;
+    if (cdsBrw.isActive()) {
+        const QList<qv::Bookmark> marked = dbgBrw->selectedBookmarks();
+        if (marked.size() > 1)
+            packet = cdsBrw.packetOf(marked);
+        else if (!cdsBrw.isEmpty() && cdsBrw.recNo() > 0)
+            packet = cdsBrw.recordPacket();
+    }
+    m_current->Selected().SetText(packet);
+}
+
+void TfTab::RestoreSelection()
+{
+    TFolder *folder = m_current;
+    if (!folder || !cdsBrw.isActive())
+        return;
+    const QByteArray packet = folder->Selected().Text();
+    if (packet.isEmpty())
+        return;
+    m_current = nullptr;
+    dbgBrw->clearSelection();
+    qv::ClientDataSet selected;
+    QList<qv::Bookmark> marks;
+    if (selected.loadPacket(packet)) {
+        QStringList names;
+        for (const QString &k : folder->KeyFields())
+            names << qv::withoutAt(k);
+        const QString locateNames = names.join(QLatin1Char(';'));
+        const qv::Bookmark keep = cdsBrw.bookmark();
+        for (selected.first(); !selected.eof(); selected.next()) {
+            QVariantList values;
+            for (const QString &name : names) {
+                const int f = selected.fieldIndex(name);
+                const qv::FieldType type = f < 0 ? qv::FieldType::Unknown : selected.field(f).type;
+                const bool empty = type == qv::FieldType::Unknown || type == qv::FieldType::Blob
+                                   || type == qv::FieldType::Memo;
+                values << (empty ? QVariant() : selected.value(f));
+            }
+            if (!names.isEmpty() && cdsBrw.locate(locateNames, values))
+                marks << cdsBrw.bookmark();
+        }
+        if (marks.isEmpty() && keep.isValid())
+            cdsBrw.gotoBookmark(keep);
+    }
+    dbgBrw->refresh();
+    dbgBrw->selectBookmarks(marks);
+    if (!marks.isEmpty()) {
+        cdsBrw.gotoBookmark(marks.first());
+        dbgBrw->syncCurrentFromDataSet();
+    }
+    m_current = folder;
+}
+
+// ------------------------------------------------------------------ document actions
+
+void TfTab::UpdateDocActions()
+{
+    for (const qv::DocAction &d : qv::docActions())
+        m_actions.value(QLatin1String(d.name))->setEnabled(false);
+    if (!m_current)
+        return;
+    IQvExtention *ext = nullptr;
+    m_current->GetExtention(ext);
+    if (!ext)
+        return;
+    const char *res = nullptr;
+    const int32_t result = ext->Execute(cmdGetStatus, 0, 0, static_cast<IFolder *>(m_current), res);
+    if (result != resOk || !res)
+        return;
+    const TExtentionStatus *status = qvStatusOf(res);
+    const int32_t enabled = qv::enabledDocCommands(result, status->Commands, m_mask);
+    for (const qv::DocAction &d : qv::docActions())
+        m_actions.value(QLatin1String(d.name))->setEnabled(enabled & d.command);
+    const QString html = QString::fromUtf8(status->InfoHtml, int(qstrnlen(status->InfoHtml, QV_TEXT_SIZE)));
+    if (!html.isEmpty())
+        wbInfo->setHtml(infoPage(html));
+}
+
+void TfTab::runDocCommand(int32_t cmd)
+{
+    if (!m_current)
+        return;
+    QByteArray unused;
+    m_current->Execute(cmd, QString(), QVariant(), static_cast<IFolder *>(m_current), unused);
+}
+
+void TfTab::docEdit()
+{
+    if (m_mode == Picker) {
+        placeValue();
+        return;
+    }
+    QAction *edit = m_actions.value(QStringLiteral("acDocEdit"));
+    if (edit->isEnabled())
+        runDocCommand(cmdDocEdit);
+}
+
+void TfTab::placeValue()
+{
+    if (m_mode == Picker)
+        emit pickerDone(true);
+}
+
+void TfTab::GurPrint(INavigator &nav)
+{
+    if (!m_current)
+        return;
+    QByteArray unused;
+    m_current->Execute(cmdGurPrint, QString(), QVariant(), &nav, unused);
+}
+
+void TfTab::GurExcel()
+{
+    ExportGridToExcel(dbgBrw, this, &m_prompter);
+}
+
+// ------------------------------------------------------------------ filter and search
+
+QString TfTab::GridFilter() const
+{
+    const QString folderFilter = m_rowsOf ? m_rowsOf->Filter() : QString();
+    return qv::joinGridFilter(folderFilter, qv::BuildFilterExpr(m_conditions));
+}
+
+void TfTab::applyGridFilter()
+{
+    if (!cdsBrw.isActive())
+        return;
+    m_search = qv::SearchMatcher(edSearchValue->text());
+    const QString expr = GridFilter();
+    if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
+        m_ctx.dialogs->Error(this, cdsBrw.errorText());
+    cdsBrw.setFiltered(true);
+    cdsBrw.refresh();
+    dbgBrw->refresh();
+    if (m_conditionsOpen)
+        setCount(4, cdsBrw.recordCount());
+    SyncSelection();
+}
+
+void TfTab::SetConditions(std::vector<qv::FilterCondition> conditions)
+{
+    m_conditions = std::move(conditions);
+    m_conditionsOpen = true;
+    fillConditionsGrid();
+    applyGridFilter();
+}
+
+void TfTab::fillConditionsGrid()
+{
+    const QSignalBlocker block(dbgFilter);
+    dbgFilter->setRowCount(int(m_conditions.size()));
+    for (int r = 0; r < int(m_conditions.size()); ++r) {
+        const qv::FilterCondition &c = m_conditions[std::size_t(r)];
+        auto *used = new QTableWidgetItem;
+        used->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        used->setCheckState(c.used ? Qt::Checked : Qt::Unchecked);
+        dbgFilter->setItem(r, 0, used);
+        dbgFilter->setItem(r, 1, new QTableWidgetItem(c.colTitle));
+        dbgFilter->setItem(r, 2, new QTableWidgetItem(qv::filterOperCaption(c.filterOper, c.reverse)));
+        dbgFilter->setItem(r, 3, new QTableWidgetItem(qv::conditionValueText(c)));
+    }
+}
+
+void TfTab::conditionUsedChanged(int row, bool used)
+{
+    if (row < 0 || row >= int(m_conditions.size()))
+        return;
+    m_conditions[std::size_t(row)].used = used;
+    applyGridFilter();
+}
+
+void TfTab::updateFilterPanelCollapse()
+{
+    if (!pnFilter->isLocked())
+        pnFilter->setCollapsed(m_conditions.empty());
+}
+
+void TfTab::filterEdit(bool add)
+{
+    if (!m_current)
+        return;
+    const int row = dbgFilter->currentRow();
+    if (!add && (row < 0 || row >= int(m_conditions.size())))
+        return;
+    QString packet = m_conditionsOpen ? qv::conditionsToPacket(m_conditions) : QString();
+    TfFilterDlg dialog(this, &m_prompter);
+    if (!dialog.EditFilterCondition(dbgBrw, packet, add ? -1 : row + 1, true, true, QString(), QString()))
+        return;
+    std::vector<qv::FilterCondition> conditions;
+    QString error;
+    if (!qv::conditionsFromPacket(packet, &conditions, &error)) {
+        m_ctx.dialogs->Error(this, error);
+        return;
+    }
+    SetConditions(std::move(conditions));
+    updateFilterPanelCollapse();
+}
+
+void TfTab::filterDelete()
+{
+    const int row = dbgFilter->currentRow();
+    if (!m_current || !m_conditionsOpen || row < 0 || row >= int(m_conditions.size()))
+        return;
+    m_conditions.erase(m_conditions.begin() + row);
+    fillConditionsGrid();
+    applyGridFilter();
+}
+
+void TfTab::searchEdited()
+{
+    dbgBrw->clearSelection();
+    applyGridFilter();
+}
+
+void TfTab::searchFieldChanged()
+{
+    const int index = cbSearchField->currentIndex();
+    m_searchField = index >= 0 ? cbSearchField->itemData(index).toString() : QString();
+    m_searchFieldIndex = m_searchField.isEmpty() || !cdsBrw.isActive() ? -1 : cdsBrw.fieldIndex(m_searchField);
+    if (edSearchValue->text().trimmed().isEmpty())
+        return;
+    dbgBrw->clearSelection();
+    applyGridFilter();
+}
+
+void TfTab::updateMemoRow()
+{
+    if (!pnRow->isVisibleTo(this) || !cdsBrw.isActive()) {
+        dbeRow->clear();
+        return;
+    }
+    dbeRow->setPlainText(cdsBrw.recNo() > 0 ? cdsBrw.text(0) : QString());
+}
+
+void TfTab::setCount(int panel, int count)
+{
+    m_countPanels[panel]->setText(qv::countText(count));
+}
+
+QString TfTab::CountText(int panel) const
+{
+    return panel >= 0 && panel < 5 ? m_countPanels[panel]->text() : QString();
+}
+
+bool TfTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edSearchValue && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            docEdit();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int row = dbgBrw->currentRow() + (key->key() == Qt::Key_Up ? -1 : 1);
+            if (cdsBrw.isActive() && row >= 0 && row < cdsBrw.recordCount())
+                dbgBrw->setCurrentRow(row);
+            return true;
+        }
+        case Qt::Key_Escape:
+            if (m_mode == Picker) {
+                emit pickerDone(false);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return TabPage::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ regions
+
+void TfTab::regionToggled(const QString &name, bool on)
+{
+    if (qv::RegionPanel *panel = m_regions.value(name))
+        panel->SetClosed(!on);
+    updateLeftRegion();
+    emit regionsChanged();
+}
+
+void TfTab::updateLeftRegion()
+{
+    bool any = false;
+    for (const char *name : kLeftRegions)
+        any = any || m_actions.value(QLatin1String(name))->isChecked();
+    pnLeft->setVisible(any);
+}
+
+// ------------------------------------------------------------------ qv::TabPage
+
+void TfTab::InitRoot(const TNodePrototype *root)
+{
+    if (root)
+        m_ctx.root = root;
+    Init(nullptr, false);
+}
+
+void TfTab::InitFrom(qv::TabPage &source, bool showAsRoot)
+{
+    auto *tab = qobject_cast<TfTab *>(&source);
+    // A page showing no folder gives a page on the user's root folder.
+    TFolder *folder = tab ? tab->CurrentFolder() : nullptr;
+    Init(folder, folder && showAsRoot);
+}
+
+QString TfTab::Caption() const
+{
+    TFolder *folder = m_current ? m_current : m_root.get();
+    return folder ? textOf(folder->Caption()) : QString();
+}
+
+bool TfTab::GridHasFocus() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == dbgBrw || dbgBrw->isAncestorOf(focus));
+}
+
+QAction *TfTab::PageAction(const QString &name) const
+{
+    return m_actions.value(name);
+}

@@ -1,0 +1,327 @@
+#include "tabfixture.h"
+
+#include "qv/datagrid.h"
+#include "regionpanel.h"
+#include "uFilterDlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+using Page = TabFixture;
+
+QAction *action(TfTab &page, const char *name)
+{
+    return page.PageAction(QLatin1String(name));
+}
+
+// As the user types: only a change made by the user filters.
+void typeSearch(TfTab &page, const QString &text)
+{
+    page.SearchEdit()->setText(text);
+    emit page.SearchEdit()->textEdited(text);
+}
+
+QStringList gridRows(TfTab &page)
+{
+    return rowsOf(page.Rows().packet());
+}
+
+} // namespace
+
+TEST_F(Page, SelectingAFolderLoadsItsList)
+{
+    auto page = makePage();
+    page->InitRoot(sm.Root.get());
+    // The root folder has no node; its children are the top-level nodes, not yet filled.
+    ASSERT_EQ(page->Tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *ordersItem = page->Tree()->topLevelItem(0);
+    EXPECT_EQ(ordersItem->text(0), "Заказы");
+    EXPECT_EQ(ordersItem->childCount(), 0);
+    EXPECT_TRUE(md.nav.sent.isEmpty());
+    EXPECT_TRUE(page->Heading()->text().isEmpty() || page->Heading()->text().contains("FONT"));
+
+    page->Tree()->setCurrentItem(ordersItem);
+    EXPECT_EQ(md.nav.sent, QStringList{"select * from cat.dbo.vOrders"});
+    EXPECT_EQ(page->CurrentFolder()->Caption().value_or(""), "Заказы");
+    EXPECT_EQ(gridRows(*page).size(), 3);
+    EXPECT_EQ(page->CountText(2), "3");
+    EXPECT_EQ(page->Grid()->columns().size(), 2);
+    EXPECT_EQ(page->Grid()->columns()[0].fieldName, "order_id");
+    // Selecting the node filled it: the child folder is there now.
+    ASSERT_EQ(ordersItem->childCount(), 1);
+    EXPECT_EQ(ordersItem->child(0)->text(0), "Позиции");
+
+    // A folder whose statement fails shows no rows; the tree stays usable.
+    md.nav.answers.remove("select * from cat.dbo.vOrders");
+    QAction *refresh = action(*page, "acRefresh");
+    refresh->trigger();
+    EXPECT_EQ(md.nav.sent.size(), 2);
+    EXPECT_FALSE(page->Rows().isActive());
+}
+
+TEST_F(Page, ChildFolderFollowsTheParentSelection)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    QTreeWidgetItem *ordersItem = node(*page, "Заказы");
+    page->Tree()->setCurrentItem(ordersItem);
+    page->Grid()->setCurrentRow(1);
+    EXPECT_EQ(rowsOf(page->CurrentFolder()->Selected().Text()), QStringList{"2|второй"});
+
+    page->Tree()->setCurrentItem(node(*page, "Позиции"));
+    ASSERT_EQ(md.nav.sent.size(), 2);
+    EXPECT_EQ(md.nav.sent.last(), "select * from cat.dbo.vItems where order_ref=2");
+    EXPECT_EQ(gridRows(*page), (QStringList{"20|2", "21|2"}));
+
+    page->Tree()->setCurrentItem(ordersItem);
+    EXPECT_EQ(md.nav.sent.size(), 2); // the parent's rows are kept
+    page->Grid()->setCurrentRow(2);
+    page->Tree()->setCurrentItem(node(*page, "Позиции"));
+    EXPECT_EQ(md.nav.sent.last(), "select * from cat.dbo.vItems where order_ref=3");
+    EXPECT_EQ(gridRows(*page), QStringList{"30|3"});
+}
+
+TEST_F(Page, DocumentActionsFollowTheStatus)
+{
+    const char *const all[] = {"acDocNew",    "acDocEdit",  "acDocCopy",      "acDocDelete",
+                               "acDocPreview", "acDocPrint", "acDocFavorites", "acDocSaveToFile"};
+    auto enabled = [&all](TfTab &page) {
+        QStringList on;
+        for (const char *name : all)
+            if (action(page, name)->isEnabled())
+                on << name;
+        return on;
+    };
+    set("fx.status", 0x30);
+    set("fx.info", "<p>Заказ</p>");
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    EXPECT_TRUE(enabled(*page).isEmpty()); // the root folder has no plug-in
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    EXPECT_EQ(enabled(*page), (QStringList{"acDocNew", "acDocEdit"}));
+    EXPECT_TRUE(page->Info()->toHtml().contains("Заказ"));
+
+    // Each selection change asks again.
+    const int asked = var("fx.statusCalls").toInt();
+    set("fx.status", cmdDocDelete | cmdDocPrint);
+    set("fx.info", "");
+    page->Grid()->setCurrentRow(2);
+    EXPECT_GT(var("fx.statusCalls").toInt(), asked);
+    EXPECT_EQ(enabled(*page), (QStringList{"acDocDelete", "acDocPrint"}));
+    EXPECT_TRUE(page->Info()->toHtml().contains("Заказ")); // an empty text leaves the last one
+
+    set("fx.statusResult", resFailed);
+    page->Grid()->setCurrentRow(0);
+    EXPECT_TRUE(enabled(*page).isEmpty());
+
+    // A picker whose mask lacks New.
+    set("fx.statusResult", resOk);
+    set("fx.status", 0x30);
+    auto picker = makePage(0x7FFFFFFD & ~cmdDocNew, TfTab::Picker);
+    picker->InitRoot(nullptr);
+    picker->Tree()->setCurrentItem(node(*picker, "Заказы"));
+    EXPECT_EQ(enabled(*picker), QStringList{"acDocEdit"});
+}
+
+TEST_F(Page, CommandResultsMergeAndRemoveRows)
+{
+    set("fx.status", cmdDocNew | cmdDocDelete);
+    md.nav.answer = [this](const QString &sql) -> QByteArray {
+        if (sql.startsWith("select * from cat.dbo.vOrders where") && sql.contains('4'))
+            return packetOf(orderFields, {{4, "новый"}});
+        return {};
+    };
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+
+    set("fx.result", resChanged);
+    set("fx.packet", packetOf({"#order_id"}, {{4}}));
+    action(*page, "acDocNew")->trigger();
+    EXPECT_EQ(var("fx.cmd").toInt(), cmdDocNew);
+    EXPECT_EQ(gridRows(*page).size(), 4);
+    EXPECT_TRUE(gridRows(*page).contains("4|новый"));
+    // The new row is the one selected.
+    EXPECT_EQ(rowsOf(page->CurrentFolder()->Selected().Text()), QStringList{"4|новый"});
+    ASSERT_EQ(page->Grid()->selectedBookmarks().size(), 1);
+
+    // Deleting asks first; No sends nothing.
+    set("fx.cmd", 0);
+    dialogs.answerYes = false;
+    action(*page, "acDocDelete")->trigger();
+    EXPECT_EQ(dialogs.questions, QStringList{"Удалить выбранные элементы?"});
+    EXPECT_EQ(var("fx.cmd").toInt(), 0);
+
+    dialogs.answerYes = true;
+    set("fx.result", resDeleted);
+    set("fx.packet", packetOf({"#order_id"}, {{2}}));
+    action(*page, "acDocDelete")->trigger();
+    EXPECT_EQ(var("fx.cmd").toInt(), cmdDocDelete);
+    EXPECT_EQ(gridRows(*page), (QStringList{"1|первый", "3|третий", "4|новый"}));
+
+    // A failure merges and removes nothing.
+    set("fx.result", resFailed);
+    action(*page, "acDocDelete")->trigger();
+    EXPECT_EQ(gridRows(*page).size(), 3);
+}
+
+TEST_F(Page, SearchFiltersTheRowsAndTheViewIsKeptPerFolder)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->SearchField()->setCurrentIndex(1); // "name"
+    typeSearch(*page, "ТОР");
+    EXPECT_EQ(page->Rows().recordCount(), 1);
+    EXPECT_EQ(page->Rows().value(u"order_id").toInt(), 2);
+    page->SearchEdit()->setText("первый"); // set in code: no filtering
+    EXPECT_EQ(page->Rows().recordCount(), 1);
+    typeSearch(*page, " ");
+    EXPECT_EQ(page->Rows().recordCount(), 3);
+    typeSearch(*page, " В");
+    EXPECT_EQ(page->Rows().recordCount(), 2);
+
+    GridColumn c = page->Grid()->columns()[0];
+    c.width = 123;
+    page->Grid()->setColumn(0, c);
+    std::vector<FilterCondition> conditions(1);
+    conditions[0].fldName = "order_id";
+    conditions[0].colTitle = "order_id";
+    conditions[0].filterOper = foGreater;
+    conditions[0].firstValue = "1";
+    page->SetConditions(conditions);
+    EXPECT_EQ(page->Rows().recordCount(), 1);
+    EXPECT_EQ(page->CountText(4), "1");
+    ASSERT_EQ(page->ConditionsGrid()->rowCount(), 1);
+    EXPECT_EQ(page->ConditionsGrid()->item(0, 2)->text(), "больше");
+
+    // Switching off the condition's mark lifts it.
+    page->ConditionsGrid()->item(0, 0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(page->Rows().recordCount(), 2);
+    page->ConditionsGrid()->item(0, 0)->setCheckState(Qt::Checked);
+
+    page->Tree()->setCurrentItem(node(*page, "Позиции"));
+    EXPECT_TRUE(page->SearchEdit()->text().isEmpty());
+    EXPECT_TRUE(page->Conditions().empty());
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    EXPECT_EQ(page->SearchEdit()->text(), "В"); // kept trimmed
+    EXPECT_EQ(page->SearchField()->currentIndex(), 1);
+    EXPECT_EQ(page->Grid()->columns()[0].width, 123);
+    ASSERT_EQ(page->Conditions().size(), 1u);
+    EXPECT_EQ(page->Rows().recordCount(), 1);
+}
+
+TEST_F(Page, RegionsFollowTheirActions)
+{
+    auto page = makePage();
+    int signalled = 0;
+    QObject::connect(page.get(), &TabPage::regionsChanged, [&signalled] { ++signalled; });
+    auto *pnLeft = page->findChild<QWidget *>("pnLeft");
+    EXPECT_TRUE(action(*page, "acShowFoldersTree")->isChecked());
+    EXPECT_TRUE(action(*page, "acShowStatusRegion")->isChecked());
+    EXPECT_TRUE(action(*page, "acShowSearchPanel")->isChecked());
+    EXPECT_FALSE(action(*page, "acShowFilterPanel")->isChecked());
+    EXPECT_FALSE(action(*page, "acPlaceValue")->isVisible());
+
+    action(*page, "acShowFoldersTree")->trigger();
+    action(*page, "acShowStatusRegion")->trigger();
+    EXPECT_TRUE(pnLeft->isHidden()); // nothing left on the left
+    EXPECT_EQ(signalled, 2);
+    action(*page, "acShowPropertyRegion")->trigger();
+    EXPECT_FALSE(pnLeft->isHidden());
+    EXPECT_FALSE(page->findChild<QWidget *>("pnInfo")->isHidden());
+
+    // A close button runs its action.
+    auto *pnSearch = page->findChild<QWidget *>("pnSearch");
+    emit static_cast<RegionPanel *>(pnSearch)->closeClicked();
+    EXPECT_FALSE(action(*page, "acShowSearchPanel")->isChecked());
+    EXPECT_TRUE(pnSearch->isHidden());
+}
+
+TEST_F(Page, MemoOnlyFolderShowsTheEditorRow)
+{
+    TEntity *notes = md.entity(3, "VIEW", "vNotes");
+    Metadata::parm(notes, 31, "note", specialVisible);
+    Metadata::node(sm.Root.get(), 3)->folderText = "Заметки";
+    ClientDataSet ds;
+    ds.createDataSet({Field("note", FieldType::Memo)});
+    ds.append();
+    ds.setValue(0, "строка 1\nстрока 2");
+    ds.post();
+    md.nav.answers["select * from cat.dbo.vNotes"] = ds.packet();
+
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заметки"));
+    auto *row = page->findChild<QWidget *>("pnRow");
+    EXPECT_FALSE(row->isHidden());
+    EXPECT_EQ(page->findChild<QPlainTextEdit *>("dbeRow")->toPlainText(), "строка 1\nстрока 2");
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    EXPECT_TRUE(row->isHidden());
+}
+
+TEST_F(Page, FilterConditionsComeFromTheFilterDialog)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    int runs = 0;
+    dialogs.onExec = [&runs](QDialog &d) {
+        ++runs;
+        auto *dlg = qobject_cast<TfFilterDlg *>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->cbFilterFiled->setCurrentIndex(dlg->cbFilterFiled->findData("order_id"));
+        dlg->tbMore->click();
+        dlg->edSingleValue->setText("1");
+        dlg->btnOk->click();
+        return dlg->result();
+    };
+    page->PageAction("acFilterAdd")->trigger();
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(page->Conditions().size(), 1u);
+    EXPECT_EQ(page->Conditions()[0].filterOper, foGreater);
+    EXPECT_EQ(page->Rows().recordCount(), 2);
+    EXPECT_EQ(page->CountText(4), "2");
+    EXPECT_FALSE(page->findChild<RegionPanel *>("pnFilter")->isCollapsed());
+
+    // Cancel leaves the conditions as they were.
+    dialogs.onExec = [](QDialog &) { return int(QDialog::Rejected); };
+    page->ConditionsGrid()->setCurrentCell(0, 1);
+    page->PageAction("acFilterEdit")->trigger();
+    EXPECT_EQ(page->Conditions().size(), 1u);
+
+    page->PageAction("acFilterDel")->trigger();
+    EXPECT_TRUE(page->Conditions().empty());
+    EXPECT_EQ(page->Rows().recordCount(), 3);
+}
+
+TEST_F(Page, JournalToExcelRunsTheExportDialogOnTheGrid)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    QStringList shown;
+    dialogs.onExec = [&shown](QDialog &d) {
+        shown << d.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    page->GurExcel(); // no rows yet: nothing to export
+    EXPECT_TRUE(shown.isEmpty());
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->GurExcel();
+    EXPECT_EQ(shown, QStringList{"TfGrd2Excel"});
+}

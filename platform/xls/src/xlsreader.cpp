@@ -1,0 +1,619 @@
+#include "qv/xlsreader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <freexl.h>
+#include <unzip.h>
+
+namespace qv::xls {
+
+QDateTime excelSerialToDateTime(double serial)
+{
+    // Day 0 is 1899-12-30 once Excel's phantom 29 February 1900 is past; the
+    // serials 1..59 are shifted by that day.
+    const QDate base(1899, 12, 30);
+    double days = serial;
+    if (serial < 61)
+        days += 1;
+    const qint64 whole = qint64(std::floor(days));
+    const qint64 msecs = qint64(std::llround((days - double(whole)) * 86400000.0));
+    return QDateTime(base.addDays(whole), QTime(0, 0)).addMSecs(msecs);
+}
+
+namespace {
+
+enum class Kind { Unknown, Xls, Xlsx };
+
+Kind kindOf(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        *error = QStringLiteral("Файл не найден: %1").arg(path);
+        return Kind::Unknown;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Не удалось открыть файл %1: %2").arg(path, f.errorString());
+        return Kind::Unknown;
+    }
+    const QByteArray head = f.read(8);
+    if (head.startsWith("PK\x03\x04"))
+        return Kind::Xlsx;
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Kind::Xls;
+    *error = QStringLiteral("Файл %1 не является книгой Excel.").arg(path);
+    return Kind::Unknown;
+}
+
+// Column letters of a cell reference ("AB12") as a 0-based index; -1 when none.
+int columnOfRef(QStringView ref)
+{
+    int col = 0;
+    int i = 0;
+    for (; i < ref.size(); ++i) {
+        const char16_t c = ref[i].toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        col = col * 26 + (c - u'A' + 1);
+        if (col > 16384)
+            return -1;
+    }
+    return i == 0 ? -1 : col - 1;
+}
+
+bool isDateFormatCode(const QString &code)
+{
+    QString plain;
+    bool quoted = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i; // the next character is shown as it is
+        } else if (c == u'[') {
+            const int end = code.indexOf(u']', i);
+            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
+            if (inner == u"h" || inner == u"hh" || inner == u"m" || inner == u"mm" || inner == u"s" || inner == u"ss")
+                plain += inner; // elapsed time
+            i = end < 0 ? code.size() : end;
+        } else {
+            plain += c.toLower();
+        }
+    }
+    if (plain.contains(QLatin1String("general")))
+        return false;
+    for (const QChar c : std::as_const(plain))
+        if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's')
+            return true;
+    return false;
+}
+
+bool isBuiltinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// ---------------------------------------------------------------- .xlsx
+
+class Zip
+{
+public:
+    explicit Zip(const QString &path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {}
+    ~Zip()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Zip(const Zip &) = delete;
+    Zip &operator=(const Zip &) = delete;
+    bool isOpen() const { return m_zip != nullptr; }
+
+    bool has(const QString &name) const { return m_zip && unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK; }
+
+    // The entry's bytes; false when it is missing or damaged.
+    bool read(const QString &name, QByteArray *out) const
+    {
+        out->clear();
+        if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        if (info.uncompressed_size > quint64(1) << 30) // a workbook part beyond 1 GiB is not a shipment register
+            return false;
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        out->resize(qsizetype(info.uncompressed_size));
+        qsizetype done = 0;
+        bool ok = true;
+        while (done < out->size()) {
+            const int n = unzReadCurrentFile(m_zip, out->data() + done, unsigned(std::min<qsizetype>(out->size() - done, 1 << 20)));
+            if (n <= 0) {
+                ok = n == 0 && done == out->size();
+                break;
+            }
+            done += n;
+        }
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK) // CRC mismatch
+            ok = false;
+        return ok && done == out->size();
+    }
+
+private:
+    unzFile m_zip;
+};
+
+struct XlsxBook
+{
+    QString path;
+    bool date1904 = false;
+    QStringList names;
+    QStringList parts; // worksheet part of each name
+    QStringList shared;
+    QList<bool> dateStyle; // per cellXfs index
+};
+
+QString partPath(const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QString p = QStringLiteral("xl/") + target;
+    // "xl/../x" style targets
+    while (true) {
+        const int i = p.indexOf(QLatin1String("/../"));
+        if (i < 0)
+            break;
+        const int prev = p.lastIndexOf(u'/', i - 1);
+        p.remove(prev + 1, i + 4 - prev - 1);
+    }
+    return p;
+}
+
+QString xmlError(const QString &part, const QXmlStreamReader &xml)
+{
+    return QStringLiteral("Книга Excel повреждена: ошибка в %1 (строка %2): %3")
+        .arg(part)
+        .arg(xml.lineNumber())
+        .arg(xml.errorString());
+}
+
+bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
+{
+    QByteArray data;
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &data)) {
+        *error = QStringLiteral("Файл %1 не является книгой Excel: в нём нет описания листов.").arg(book->path);
+        return false;
+    }
+    QList<QPair<QString, QString>> sheets; // name, relation id
+    {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            const auto a = xml.attributes();
+            if (xml.name() == u"sheet") {
+                QString rid;
+                for (const auto &attr : a)
+                    if (attr.name() == u"id") // r:id, whatever the prefix
+                        rid = attr.value().toString();
+                sheets.append({a.value(QLatin1String("name")).toString(), rid});
+            } else if (xml.name() == u"workbookPr") {
+                const auto v = a.value(QLatin1String("date1904"));
+                book->date1904 = v == u"1" || v == u"true";
+            }
+        }
+        if (xml.hasError()) {
+            *error = xmlError(QStringLiteral("xl/workbook.xml"), xml);
+            return false;
+        }
+    }
+    QHash<QString, QString> targets; // relation id -> part, worksheets only
+    if (zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &data)) {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"Relationship") {
+                const auto a = xml.attributes();
+                if (a.value(QLatin1String("Type")).endsWith(QLatin1String("/worksheet")))
+                    targets.insert(a.value(QLatin1String("Id")).toString(), partPath(a.value(QLatin1String("Target")).toString()));
+            }
+        }
+        if (xml.hasError()) {
+            *error = xmlError(QStringLiteral("xl/_rels/workbook.xml.rels"), xml);
+            return false;
+        }
+    }
+    for (const auto &[name, rid] : sheets) {
+        const auto it = targets.constFind(rid);
+        if (it == targets.cend())
+            continue; // a chart sheet or a dialog sheet
+        book->names << name;
+        book->parts << *it;
+    }
+    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &data)) {
+        QXmlStreamReader xml(data);
+        QString current;
+        bool inItem = false;
+        int phonetic = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"si") {
+                    inItem = true;
+                    current.clear();
+                } else if (xml.name() == u"rPh") {
+                    ++phonetic;
+                } else if (xml.name() == u"t" && inItem && phonetic == 0) {
+                    current += xml.readElementText();
+                }
+            } else if (xml.isEndElement()) {
+                if (xml.name() == u"si") {
+                    book->shared << current;
+                    inItem = false;
+                } else if (xml.name() == u"rPh") {
+                    --phonetic;
+                }
+            }
+        }
+        if (xml.hasError()) {
+            *error = xmlError(QStringLiteral("xl/sharedStrings.xml"), xml);
+            return false;
+        }
+    }
+    if (zip.read(QStringLiteral("xl/styles.xml"), &data)) {
+        QXmlStreamReader xml(data);
+        QSet<int> customDates;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                if (xml.name() == u"numFmt") {
+                    const auto a = xml.attributes();
+                    if (isDateFormatCode(a.value(QLatin1String("formatCode")).toString()))
+                        customDates.insert(a.value(QLatin1String("numFmtId")).toInt());
+                } else if (xml.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (xml.name() == u"xf" && inCellXfs) {
+                    const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                    book->dateStyle << (isBuiltinDateFormat(id) || customDates.contains(id));
+                }
+            } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+                inCellXfs = false;
+            }
+        }
+        if (xml.hasError()) {
+            *error = xmlError(QStringLiteral("xl/styles.xml"), xml);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, Sheet *out, QString *error)
+{
+    const QString part = book.parts[index];
+    QByteArray data;
+    if (!zip.read(part, &data)) {
+        *error = QStringLiteral("Не удалось прочитать лист \"%1\": книга Excel повреждена.").arg(book.names[index]);
+        return false;
+    }
+    QXmlStreamReader xml(data);
+    int rowIndex = -1;
+    int colIndex = -1;
+    QList<Cell> *row = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"row") {
+            const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+            if (rowIndex >= 1048576) {
+                *error = QStringLiteral("Лист \"%1\" содержит слишком много строк.").arg(book.names[index]);
+                return false;
+            }
+            while (out->rows.size() <= rowIndex)
+                out->rows.append(QList<Cell>());
+            row = &out->rows[rowIndex];
+            colIndex = -1;
+        } else if (xml.name() == u"c" && row) {
+            const auto a = xml.attributes();
+            const QString ref = a.value(QLatin1String("r")).toString();
+            const int c = ref.isEmpty() ? colIndex + 1 : columnOfRef(ref);
+            if (c < 0) {
+                *error = QStringLiteral("Книга Excel повреждена: неверная ссылка на ячейку \"%1\".").arg(ref);
+                return false;
+            }
+            colIndex = c;
+            const QString type = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            QString value;
+            QString inlineText;
+            bool hasValue = false;
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"is") {
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == u"t") {
+                            inlineText += xml.readElementText();
+                        } else if (xml.name() == u"r") {
+                            while (xml.readNextStartElement()) {
+                                if (xml.name() == u"t")
+                                    inlineText += xml.readElementText();
+                                else
+                                    xml.skipCurrentElement();
+                            }
+                        } else {
+                            xml.skipCurrentElement();
+                        }
+                    }
+                    hasValue = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            Cell cell;
+            if (type == u"inlineStr") {
+                cell = Cell::makeText(inlineText);
+            } else if (!hasValue || type == u"e") {
+                // no value, or an error value (#N/A and the like): nothing to read
+            } else if (type == u"s") {
+                bool ok = false;
+                const int i = value.toInt(&ok);
+                if (!ok || i < 0 || i >= book.shared.size()) {
+                    *error = QStringLiteral("Книга Excel повреждена: нет строки %1 в таблице строк.").arg(value);
+                    return false;
+                }
+                cell = Cell::makeText(book.shared[i]);
+            } else if (type == u"str") {
+                cell = Cell::makeText(value);
+            } else if (type == u"b") {
+                cell = Cell::makeNumber(value.trimmed() == u"1" ? 1 : 0);
+            } else {
+                bool ok = false;
+                const double n = value.trimmed().toDouble(&ok);
+                if (!ok) {
+                    cell = Cell::makeText(value);
+                } else if (type == u"d") {
+                    cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
+                } else if (style >= 0 && style < book.dateStyle.size() && book.dateStyle[style]) {
+                    cell = Cell::makeDate(excelSerialToDateTime(book.date1904 ? n + 1462 : n));
+                } else {
+                    cell = Cell::makeNumber(n);
+                }
+            }
+            if (type == u"d" && hasValue && cell.type != CellType::Date)
+                cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
+            if (!cell.isEmpty()) {
+                while (row->size() <= c)
+                    row->append(Cell());
+                (*row)[c] = cell;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        *error = xmlError(part, xml);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- .xls
+
+QString freexlMessage(int code)
+{
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND:
+        return QStringLiteral("файл не найден");
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("недостаточно памяти");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("в файле нет книги Excel");
+    case FREEXL_UNSUPPORTED_CHARSET:
+        return QStringLiteral("кодировка книги не поддерживается");
+    default:
+        return QStringLiteral("файл повреждён или имеет неизвестный формат (код %1)").arg(code);
+    }
+}
+
+class XlsHandle
+{
+public:
+    ~XlsHandle() { reset(); }
+    void reset()
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+        m_handle = nullptr;
+    }
+    const void *get() const { return m_handle; }
+    const void **out() { reset(); return &m_handle; }
+
+private:
+    const void *m_handle = nullptr;
+};
+
+} // namespace
+
+struct Reader::Impl
+{
+    Kind kind = Kind::Unknown;
+    QString path;
+    QString error;
+    std::unique_ptr<Zip> zip;
+    XlsxBook book;
+    XlsHandle xls;
+    QStringList xlsNames;
+
+    bool fail(const QString &message)
+    {
+        error = message;
+        return false;
+    }
+};
+
+Reader::Reader() : d(std::make_unique<Impl>()) {}
+Reader::~Reader() = default;
+
+bool Reader::open(const QString &path)
+{
+    close();
+    d->error.clear();
+    QString error;
+    const Kind kind = kindOf(path, &error);
+    if (kind == Kind::Unknown)
+        return d->fail(error);
+    if (kind == Kind::Xlsx) {
+        auto zip = std::make_unique<Zip>(path);
+        if (!zip->isOpen())
+            return d->fail(QStringLiteral("Файл %1 повреждён: не удалось прочитать архив книги.").arg(path));
+        XlsxBook book;
+        book.path = path;
+        if (!readXlsxBook(*zip, &book, &error))
+            return d->fail(error);
+        d->zip = std::move(zip);
+        d->book = std::move(book);
+    } else {
+        const int rc = freexl_open(QFile::encodeName(path).constData(), d->xls.out());
+        if (rc != FREEXL_OK) {
+            d->xls.reset();
+            return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, freexlMessage(rc)));
+        }
+        unsigned int count = 0;
+        if (freexl_get_info(d->xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+            d->xls.reset();
+            return d->fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
+        }
+        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
+            const char *name = nullptr;
+            if (freexl_get_worksheet_name(d->xls.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
+                d->xls.reset();
+                d->xlsNames.clear();
+                return d->fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
+            }
+            d->xlsNames << QString::fromUtf8(name);
+        }
+    }
+    d->kind = kind;
+    d->path = path;
+    return true;
+}
+
+void Reader::close()
+{
+    d->kind = Kind::Unknown;
+    d->path.clear();
+    d->zip.reset();
+    d->book = XlsxBook();
+    d->xls.reset();
+    d->xlsNames.clear();
+}
+
+bool Reader::isOpen() const { return d->kind != Kind::Unknown; }
+QString Reader::path() const { return d->path; }
+
+QStringList Reader::sheetNames() const
+{
+    switch (d->kind) {
+    case Kind::Xlsx:
+        return d->book.names;
+    case Kind::Xls:
+        return d->xlsNames;
+    default:
+        return {};
+    }
+}
+
+bool Reader::sheet(const QString &name, Sheet *out)
+{
+    d->error.clear();
+    *out = Sheet();
+    const int index = sheetNames().indexOf(name);
+    if (!isOpen())
+        return d->fail(QStringLiteral("Книга Excel не открыта."));
+    if (index < 0)
+        return d->fail(QStringLiteral("В книге нет листа \"%1\".").arg(name));
+    out->name = name;
+    if (d->kind == Kind::Xlsx) {
+        QString error;
+        if (!readXlsxSheet(*d->zip, d->book, index, out, &error)) {
+            *out = Sheet();
+            return d->fail(error);
+        }
+    } else {
+        const void *h = d->xls.get();
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK
+            || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
+            return d->fail(QStringLiteral("Не удалось прочитать лист \"%1\".").arg(name));
+        for (unsigned int r = 0; r < rows; ++r) {
+            QList<Cell> row;
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v{};
+                Cell cell;
+                if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
+                    switch (v.type) {
+                    case FREEXL_CELL_INT:
+                        cell = Cell::makeNumber(v.value.int_value);
+                        break;
+                    case FREEXL_CELL_DOUBLE:
+                        cell = Cell::makeNumber(v.value.double_value);
+                        break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT:
+                        cell = Cell::makeText(QString::fromUtf8(v.value.text_value));
+                        break;
+                    case FREEXL_CELL_DATE:
+                        cell = Cell::makeDate(QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), QTime(0, 0)));
+                        break;
+                    case FREEXL_CELL_DATETIME:
+                        cell = Cell::makeDate(QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                        break;
+                    case FREEXL_CELL_TIME:
+                        cell = Cell::makeDate(QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss"))));
+                        break;
+                    default:
+                        break;
+                    }
+                }
+                row.append(cell);
+            }
+            out->rows.append(row);
+        }
+    }
+    // A sheet's used range often runs past its last written row: rows holding
+    // nothing at its end are no data.
+    while (!out->rows.isEmpty()
+           && std::all_of(out->rows.last().cbegin(), out->rows.last().cend(), [](const Cell &c) { return c.isEmpty(); }))
+        out->rows.removeLast();
+    int width = 0;
+    for (const auto &row : std::as_const(out->rows)) {
+        for (int c = int(row.size()) - 1; c >= 0; --c)
+            if (!row[c].isEmpty()) {
+                width = std::max(width, c + 1);
+                break;
+            }
+    }
+    out->columnCount = width;
+    for (auto &row : out->rows)
+        row.resize(width);
+    return true;
+}
+
+QString Reader::errorText() const { return d->error; }
+
+} // namespace qv::xls

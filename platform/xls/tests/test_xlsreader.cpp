@@ -1,0 +1,271 @@
+#include "qv/xlsreader.h"
+#include "qv/xlsxwriter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace qv::xls;
+
+namespace {
+
+// A zip of the given parts, written with minizip: workbooks the writer cannot
+// make (several sheets, inline and rich texts, 1904 dates, broken parts).
+bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts)
+{
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!z)
+        return false;
+    bool ok = true;
+    for (const auto &[name, data] : parts) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip64(z, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(z, data.constData(), unsigned(data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(z) == ZIP_OK;
+    }
+    return zipClose(z, nullptr) == ZIP_OK && ok;
+}
+
+const QByteArray kRels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>
+<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>
+</Relationships>)";
+
+const QByteArray kWorkbook1904 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<workbookPr date1904="1"/>
+<sheets><sheet name="Январь" sheetId="1" r:id="rId1"/><sheet name="Диаграмма" sheetId="2" r:id="rId2"/><sheet name="Февраль" sheetId="3" r:id="rId3"/></sheets>
+</workbook>)";
+
+const QByteArray kShared = R"(<?xml version="1.0" encoding="UTF-8"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="2" uniqueCount="2">
+<si><t>IDW1</t></si>
+<si><r><t>Сталь </t></r><r><rPr><b/></rPr><t>листовая</t></r><rPh><t>x</t></rPh></si>
+</sst>)";
+
+// Style 1: a custom date format; style 2: a quoted text that only looks like one; style 3: built-in date 14.
+const QByteArray kStyles = R"(<?xml version="1.0" encoding="UTF-8"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts count="2"><numFmt numFmtId="164" formatCode="dd/mm/yyyy\ hh:mm"/><numFmt numFmtId="165" formatCode="0.00&quot; dm&quot;"/></numFmts>
+<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>
+<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="14"/></cellXfs>
+</styleSheet>)";
+
+const QByteArray kSheet1 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="inlineStr"><is><t>ZAVOD</t></is></c></row>
+<row r="3"><c r="A3" t="s"><v>1</v></c><c r="B3" s="1"><v>0</v></c><c r="C3" s="2"><v>2.5</v></c><c r="D3" t="b"><v>1</v></c><c r="E3" t="e"><v>#N/A</v></c><c r="F3" t="str"><v>формула</v></c></row>
+<row r="4"><c r="B4" s="3"/></row>
+</sheetData></worksheet>)";
+
+const QByteArray kSheet2 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row><c><v>1</v></c><c><v>2</v></c></row>
+<row><c r="B2"><v>3</v></c></row>
+</sheetData></worksheet>)";
+
+class XlsReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QString handMade(const char *name, const QByteArray &sheet1, const QByteArray &shared = kShared)
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(writeZip(file, {{"[Content_Types].xml", "<Types/>"},
+                                    {"xl/workbook.xml", kWorkbook1904},
+                                    {"xl/_rels/workbook.xml.rels", kRels},
+                                    {"xl/sharedStrings.xml", shared},
+                                    {"xl/styles.xml", kStyles},
+                                    {"xl/worksheets/sheet1.xml", sheet1},
+                                    {"xl/worksheets/sheet2.xml", kSheet2}}));
+        return file;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(XlsSerialDates, ExcelDaysAndTheLeapDayOf1900)
+{
+    EXPECT_EQ(excelSerialToDateTime(46370), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    EXPECT_EQ(excelSerialToDateTime(46370.75), QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
+    EXPECT_EQ(excelSerialToDateTime(61), QDateTime(QDate(1900, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(excelSerialToDateTime(59), QDateTime(QDate(1900, 2, 28), QTime(0, 0)));
+    EXPECT_EQ(excelSerialToDateTime(1), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+}
+
+TEST_F(XlsReaderTest, WrittenWorkbookReadsBackAsTypedCells)
+{
+    const QString file = path("register.xlsx");
+    {
+        Writer w;
+        ASSERT_TRUE(w.open(file, QStringLiteral("Отгрузка")));
+        CellFormat date;
+        date.numberFormat = QStringLiteral("dd.mm.yyyy");
+        const int fDate = w.format(date);
+        CellFormat stamp;
+        stamp.numberFormat = QStringLiteral("dd.mm.yyyy hh:mm");
+        const int fStamp = w.format(stamp);
+        CellFormat money;
+        money.numberFormat = QStringLiteral("#,##0.00\"р.\"");
+        const int fMoney = w.format(money);
+        w.writeText(0, 0, QStringLiteral("IDW1"));
+        w.writeText(0, 1, QStringLiteral("DATAOTPW"));
+        w.writeText(0, 2, QStringLiteral("WBRUTTO"));
+        w.writeText(0, 3, QStringLiteral("RAZM"));
+        w.writeText(1, 0, QStringLiteral("A-1"));
+        w.writeDate(1, 1, QDate(2015, 3, 7), fDate);
+        w.writeNumber(1, 2, 61.25, fMoney);
+        w.writeText(1, 3, QStringLiteral("10X1500"));
+        w.writeDateTime(2, 1, QDateTime(QDate(2015, 3, 8), QTime(14, 30)), fStamp);
+        w.writeBool(2, 2, true);
+        w.writeBlank(5, 0, fDate); // formatted, empty: no data
+        ASSERT_TRUE(w.close()) << w.errorText().toStdString();
+    }
+    Reader r;
+    ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
+    EXPECT_EQ(r.sheetNames(), QStringList{QStringLiteral("Отгрузка")});
+    Sheet s;
+    ASSERT_TRUE(r.sheet(QStringLiteral("Отгрузка"), &s)) << r.errorText().toStdString();
+    ASSERT_EQ(s.rows.size(), 3);
+    EXPECT_EQ(s.columnCount, 4);
+    EXPECT_EQ(s.rows[0][0].type, CellType::Text);
+    EXPECT_EQ(s.rows[0][3].text, "RAZM");
+    EXPECT_EQ(s.rows[1][0].text, "A-1");
+    EXPECT_EQ(s.rows[1][1].type, CellType::Date);
+    EXPECT_EQ(s.rows[1][1].date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.rows[1][2].type, CellType::Number); // a currency format is no date
+    EXPECT_DOUBLE_EQ(s.rows[1][2].number, 61.25);
+    EXPECT_EQ(s.rows[2][0].type, CellType::Empty);
+    EXPECT_EQ(s.rows[2][1].date, QDateTime(QDate(2015, 3, 8), QTime(14, 30)));
+    EXPECT_EQ(s.rows[2][2].type, CellType::Number);
+    EXPECT_EQ(s.rows[2][2].number, 1);
+    EXPECT_EQ(s.rows[2][3].type, CellType::Empty);
+}
+
+TEST_F(XlsReaderTest, SheetsInOrderWithoutChartsAndTheirCells)
+{
+    Reader r;
+    ASSERT_TRUE(r.open(handMade("hand.xlsx", kSheet1))) << r.errorText().toStdString();
+    EXPECT_EQ(r.sheetNames(), (QStringList{QStringLiteral("Январь"), QStringLiteral("Февраль")}));
+
+    Sheet s;
+    ASSERT_TRUE(r.sheet(QStringLiteral("Январь"), &s)) << r.errorText().toStdString();
+    ASSERT_EQ(s.rows.size(), 3); // row 2 is missing in the file, row 4 holds only a formatted blank
+    EXPECT_EQ(s.columnCount, 6);
+    EXPECT_EQ(s.rows[0][0].text, "IDW1");
+    EXPECT_EQ(s.rows[0][1].type, CellType::Empty);
+    EXPECT_EQ(s.rows[0][2].text, "ZAVOD");
+    for (const Cell &c : s.rows[1])
+        EXPECT_EQ(c.type, CellType::Empty);
+    const auto &row = s.rows[2];
+    EXPECT_EQ(row[0].text, "Сталь листовая"); // rich text runs joined, phonetic run left out
+    EXPECT_EQ(row[1].type, CellType::Date);
+    EXPECT_EQ(row[1].date, QDateTime(QDate(1904, 1, 1), QTime(0, 0))); // 1904 date system
+    EXPECT_EQ(row[2].type, CellType::Number); // "dm" was quoted
+    EXPECT_EQ(row[3].number, 1);
+    EXPECT_EQ(row[4].type, CellType::Empty); // an error value
+    EXPECT_EQ(row[5].text, "формула");
+
+    ASSERT_TRUE(r.sheet(QStringLiteral("Февраль"), &s));
+    ASSERT_EQ(s.rows.size(), 2);
+    EXPECT_EQ(s.rows[0][1].number, 2);
+    EXPECT_EQ(s.rows[1][0].type, CellType::Empty);
+    EXPECT_EQ(s.rows[1][1].number, 3);
+
+    EXPECT_FALSE(r.sheet(QStringLiteral("Диаграмма"), &s));
+    EXPECT_EQ(r.errorText(), QStringLiteral("В книге нет листа \"Диаграмма\"."));
+}
+
+TEST_F(XlsReaderTest, BrokenWorkbooksGiveMessages)
+{
+    Reader r;
+    EXPECT_FALSE(r.open(path("absent.xlsx")));
+    EXPECT_TRUE(r.errorText().startsWith(QStringLiteral("Файл не найден:")));
+    EXPECT_FALSE(r.isOpen());
+
+    QFile text(path("notes.xlsx"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("IDW1;ZAVOD\n1;2\n");
+    text.close();
+    EXPECT_FALSE(r.open(text.fileName()));
+    EXPECT_TRUE(r.errorText().contains(QStringLiteral("не является книгой Excel")));
+
+    QFile torn(path("torn.xlsx"));
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write(QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x'));
+    torn.close();
+    EXPECT_FALSE(r.open(torn.fileName()));
+    EXPECT_FALSE(r.errorText().isEmpty());
+
+    const QString noBook = path("nobook.xlsx");
+    ASSERT_TRUE(writeZip(noBook, {{"word/document.xml", "<document/>"}}));
+    EXPECT_FALSE(r.open(noBook));
+    EXPECT_TRUE(r.errorText().contains(QStringLiteral("не является книгой Excel")));
+
+    // A sheet whose XML breaks off, and a shared string index past the table:
+    // the workbook opens, the sheet does not read.
+    ASSERT_TRUE(r.open(handMade("cut.xlsx", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>")));
+    Sheet s;
+    EXPECT_FALSE(r.sheet(QStringLiteral("Январь"), &s));
+    EXPECT_TRUE(r.errorText().startsWith(QStringLiteral("Книга Excel повреждена")));
+    EXPECT_TRUE(s.rows.isEmpty());
+    ASSERT_TRUE(r.open(handMade("idx.xlsx", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c></row></sheetData></worksheet>")));
+    EXPECT_FALSE(r.sheet(QStringLiteral("Январь"), &s));
+    EXPECT_TRUE(r.errorText().contains(QStringLiteral("нет строки 9")));
+
+    // The .xls side: a compound-file signature over garbage.
+    QFile fake(path("fake.xls"));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'));
+    fake.close();
+    EXPECT_FALSE(r.open(fake.fileName()));
+    EXPECT_TRUE(r.errorText().startsWith(QStringLiteral("Не удалось открыть книгу Excel"))) << r.errorText().toStdString();
+    EXPECT_FALSE(r.isOpen());
+    EXPECT_TRUE(r.sheetNames().isEmpty());
+}
+
+// Debian's xlwt writes real Excel 97 files; without it there is nothing to read.
+TEST_F(XlsReaderTest, Excel97WorkbookReadsThroughFreeXL)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    const QString file = path("register.xls");
+    const QString script = QStringLiteral(
+        "import sys, datetime, xlwt\n"
+        "b = xlwt.Workbook(encoding='utf-8')\n"
+        "s = b.add_sheet('Лист1')\n"
+        "d = xlwt.easyxf(num_format_str='DD.MM.YYYY')\n"
+        "for c, t in enumerate(['IDW1', 'N', 'DATAOTPW', 'RAZM']): s.write(0, c, t)\n"
+        "s.write(1, 0, 'A-1'); s.write(1, 1, 3); s.write(1, 2, datetime.date(2015, 3, 7), d); s.write(1, 3, '10X1500')\n"
+        "s.write(2, 1, 2.5)\n"
+        "b.add_sheet('Второй')\n"
+        "b.save(sys.argv[1])\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, file});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        GTEST_SKIP() << "python3-xlwt is not installed: " << p.readAllStandardError().toStdString();
+
+    Reader r;
+    ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
+    EXPECT_EQ(r.sheetNames(), (QStringList{QStringLiteral("Лист1"), QStringLiteral("Второй")}));
+    Sheet s;
+    ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+    ASSERT_EQ(s.rows.size(), 3);
+    EXPECT_EQ(s.columnCount, 4);
+    EXPECT_EQ(s.rows[0][0].text, "IDW1");
+    EXPECT_EQ(s.rows[1][0].text, "A-1");
+    EXPECT_EQ(s.rows[1][1].type, CellType::Number);
+    EXPECT_EQ(s.rows[1][1].number, 3);
+    EXPECT_EQ(s.rows[1][2].type, CellType::Date);
+    EXPECT_EQ(s.rows[1][2].date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.rows[1][3].text, "10X1500");
+    EXPECT_EQ(s.rows[2][0].type, CellType::Empty);
+    EXPECT_DOUBLE_EQ(s.rows[2][1].number, 2.5);
+    ASSERT_TRUE(r.sheet(QStringLiteral("Второй"), &s));
+    EXPECT_TRUE(s.rows.isEmpty());
+}

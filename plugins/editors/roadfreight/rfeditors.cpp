@@ -1,0 +1,416 @@
+#include "rfeditors.h"
+
+#include "db_utils.h"
+#include "uDocID.h"
+
+using qv::ClientDataSet;
+using qv::Field;
+using qv::FieldType;
+using qv::ItemSpec;
+using qv::PickerSpec;
+using qv::RecordSpec;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+Field str(const char *name, int size)
+{
+    return Field(s(name), FieldType::String, size);
+}
+Field num(const char *name)
+{
+    return Field(s(name), FieldType::Integer);
+}
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *n : list)
+        out << s(n);
+    return out;
+}
+
+RecordSpec book(const char *key, const char *proc)
+{
+    RecordSpec spec;
+    spec.keyField = s(key);
+    spec.getProc = s(proc) + QStringLiteral("_get");
+    spec.saveProc = s(proc) + QStringLiteral("_save");
+    spec.dropProc = s(proc) + QStringLiteral("_drop");
+    return spec;
+}
+
+PickerSpec partnerPicker(const char *name, const char *code, const char *shown)
+{
+    return {s(name), DocID_Partners, QString(), s(code), {{s("partner_id"), s(code)}, {s("partner_rname"), s(shown)}}};
+}
+
+bool isEditing(const ClientDataSet &ds)
+{
+    return ds.state() == qv::DataSetState::Edit || ds.state() == qv::DataSetState::Insert;
+}
+
+int rolesOf(const ClientDataSet &ds)
+{
+    const QVariant v = ds.value(QStringLiteral("partner_roles"));
+    return qv::hasNoValue(v) ? 0 : v.toInt();
+}
+
+} // namespace
+
+namespace roadfreight {
+
+RecordSpec partnerSpec()
+{
+    RecordSpec spec = book("partner_id", "refPartner");
+    spec.fields = {num("partner_id"),
+                   num("partner_roles"),
+                   str("partner_archiveSign", 1),
+                   str("partner_ITN", 12),
+                   str("partner_1Cid", 20),
+                   num("holding_code"),
+                   str("holding_rname", 100),
+                   str("holding_ename", 100),
+                   str("holding_rsname", 25),
+                   str("holding_esname", 25),
+                   str("partner_cstmStrgName", 100),
+                   str("partner_cstmDeptName", 100),
+                   str("partner_cstmDeptCode", 20),
+                   str("partner_rname", 100),
+                   str("partner_ename", 100),
+                   str("partner_rsname", 25),
+                   str("partner_esname", 25),
+                   str("partner_raddress", 255),
+                   str("partner_eaddress", 255),
+                   str("partner_rsaddress", 100),
+                   str("partner_esaddress", 100)};
+    for (const auto &role : partner_roles::kRoles) {
+        Field flag(s(role.flagField), FieldType::SmallInt);
+        const partner_roles::Role bit = role.bit;
+        flag.calculate = [bit](const ClientDataSet &ds) { return QVariant(partner_roles::flag(rolesOf(ds), bit)); };
+        spec.fields << flag;
+    }
+    // partner_1Cid is shown and edited but the save does not carry it.
+    spec.saveParams = names({"partner_id", "partner_roles", "partner_archiveSign", "holding_code", "partner_ITN",
+                             "partner_cstmDeptName", "partner_cstmDeptCode", "partner_cstmStrgName", "partner_rname",
+                             "partner_raddress", "partner_rsname", "partner_rsaddress", "partner_ename",
+                             "partner_eaddress", "partner_esname", "partner_esaddress"});
+    spec.pickers = {{s("dbeHolding"), DocID_Partners, QString(), s("holding_code"),
+                     {{s("partner_id"), s("holding_code")},
+                      {s("partner_rname"), s("holding_rname")},
+                      {s("partner_rsname"), s("holding_rsname")},
+                      {s("partner_ename"), s("holding_ename")},
+                      {s("partner_esname"), s("holding_esname")}}}};
+    return spec;
+}
+
+RecordSpec cmrCargoSpec()
+{
+    RecordSpec spec = book("comerCargo_id", "cmrCargo");
+    spec.fields = {num("comerCargo_id"),        str("comerCargo_nativeCode", 20), str("comerCargo_rshort", 32),
+                   str("comerCargo_eshort", 32), str("comerCargo_rname", 255),    str("comerCargo_ename", 255),
+                   Field(s("archive_sign"), FieldType::FixedChar, 1)};
+    spec.saveParams = names({"comerCargo_id", "comerCargo_rshort", "comerCargo_eshort", "comerCargo_rname",
+                             "comerCargo_ename", "comerCargo_nativeCode", "archive_sign"});
+    spec.archiveField = s("archive_sign");
+    return spec;
+}
+
+RecordSpec cmrServiceSpec()
+{
+    RecordSpec spec = book("service_id", "cmrService");
+    spec.fields = {num("service_id"),          num("service_topId"),          str("service_nCode", 20),
+                   str("service_rshort", 32),  str("service_eshort", 32),     str("service_rname", 255),
+                   str("service_ename", 255),  num("service_srtInd")};
+    spec.saveParams = names({"service_id", "service_topId", "service_nCode", "service_rshort", "service_eshort",
+                             "service_rname", "service_ename", "service_srtInd"});
+    return spec;
+}
+
+RecordSpec agreementSpec()
+{
+    RecordSpec spec = book("agreement_id", "cmrAgreement");
+    spec.fields = {num("agreement_id"), num("agrStatus"),         str("agrNumber", 20),
+                   Field(s("agrStartDate"), FieldType::DateTime), num("client_code"),
+                   str("client_rname", 100), num("executor_code"), str("executor_rname", 100)};
+    spec.saveParams = names({"agreement_id", "agrNumber", "agrStartDate", "agrStatus", "client_code", "executor_code"});
+    spec.copyClears = names({"agrNumber"});
+    spec.pickers = {partnerPicker("dbeClient", "client_code", "client_rname"),
+                    partnerPicker("dbeExecutor", "executor_code", "executor_rname")};
+    return spec;
+}
+
+ItemSpec agrServiceSpec()
+{
+    ItemSpec spec;
+    spec.keyField = s("agrService_id");
+    spec.headerRef = s("agreement_code");
+    spec.listProc = s("cmrAgrService_list");
+    spec.saveProc = s("cmrAgrService_save");
+    spec.dropProc = s("cmrAgrService_drop");
+    // The key first; the header's key follows it, then these.
+    spec.saveParams = names({"service_code", "comerCargo_code", "serviceAmount", "agrService_rem"});
+    spec.fields = {num("agrService_id"),
+                   num("agreement_code"),
+                   Field(s("serviceAmount"), FieldType::BCD, 3, 12),
+                   num("service_code"),
+                   str("service_rname", 255),
+                   num("comerCargo_code"),
+                   str("comerCargo_name", 32),
+                   str("comerCargo_nativeCode", 20),
+                   str("agrService_rem", 255)};
+    return spec;
+}
+
+PickerSpec servicePicker()
+{
+    return {s("colService"), DocID_CmrServices, QString(), s("service_code"),
+            {{s("service_id"), s("service_code")}, {s("service_rname"), s("service_rname")}}};
+}
+
+PickerSpec cargoPicker()
+{
+    return {s("colCargo"), DocID_CmrCargoes, QString(), s("comerCargo_code"),
+            {{s("comerCargo_id"), s("comerCargo_code")},
+             {s("comerCargo_rshort"), s("comerCargo_name")},
+             {s("comerCargo_nativeCode"), s("comerCargo_nativeCode")}}};
+}
+
+QList<QPair<QString, QString>> statusChoices()
+{
+    QList<QPair<QString, QString>> out;
+    for (const auto &st : agrStatus::kStatuses)
+        out.append({s(st.caption), QString::number(int(st.value))});
+    return out;
+}
+
+} // namespace roadfreight
+
+// ============================================================================ PartnerEditor
+
+PartnerEditor::PartnerEditor()
+    : RecordEditor(roadfreight::partnerSpec())
+{
+    m_doc.events().afterInsert = [](ClientDataSet &ds) {
+        ds.setValue(QStringLiteral("partner_roles"), 0);
+        ds.setValue(QStringLiteral("partner_archiveSign"), QStringLiteral("N"));
+    };
+    // Only the card's seven roles survive a post.
+    m_doc.events().beforePost = [](ClientDataSet &ds) {
+        std::array<int, 7> flags{};
+        for (std::size_t i = 0; i < flags.size(); ++i)
+            flags[i] = ds.value(QString::fromUtf8(partner_roles::kRoles[i].flagField)).toInt();
+        return ds.setValue(QStringLiteral("partner_roles"), partner_roles::pack(flags));
+    };
+}
+
+bool PartnerEditor::loadDocument(bool copy)
+{
+    const QString key = selectedKeyLiteral();
+    if (key == QLatin1String("null"))
+        return false;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(m_spec.getProc, QStringLiteral(" @partner_id = ") + key), &reply))
+        return false;
+    if (!qv::loadIntoFields(m_doc, m_spec.fields, reply))
+        return false;
+    const bool ok = m_doc.isActive() && m_doc.recordCount() == 1;
+    if (ok && copy) {
+        if (!m_doc.edit() || !clearForCopy() || !m_doc.post())
+            return false;
+        m_doc.mergeChangeLog();
+        m_doc.edit();
+    }
+    return ok;
+}
+
+bool PartnerEditor::dropDocument()
+{
+    const QString key = selectedKeyLiteral();
+    if (key == QLatin1String("null"))
+        return false;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(m_spec.dropProc, u' ' + key), &reply))
+        return false;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < 1 || m_buffer.recordCount() < 1)
+        return false;
+    m_buffer.first();
+    bool isNumber = false;
+    const qlonglong result = m_buffer.value(0).toLongLong(&isNumber);
+    if (!isNumber || result == 0)
+        return false;
+    return recordKey(m_selected.value(m_keyField));
+}
+
+bool PartnerEditor::setRole(partner_roles::Role role, bool on)
+{
+    if (!m_doc.isActive() || !m_doc.edit())
+        return false;
+    return m_doc.setValue(QStringLiteral("partner_roles"), partner_roles::withRole(rolesOf(m_doc), role, on));
+}
+
+// ============================================================================ AgreementEditor
+
+AgreementEditor::AgreementEditor()
+    : HeaderItemsEditor(roadfreight::agreementSpec(), roadfreight::agrServiceSpec())
+{
+}
+
+bool AgreementEditor::loadDocument(bool copy)
+{
+    const QString key = selectedKeyLiteral();
+    if (key == QLatin1String("null"))
+        return false;
+    QByteArray header, lines;
+    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @agreement_id =") + key), &header)
+        || !qv::loadIntoFields(m_doc, m_header.fields, header))
+        return false;
+    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @agreement_code =") + key), &lines)
+        || !qv::loadIntoFields(m_itemData, m_items.fields, lines))
+        return false;
+    const bool ok = m_doc.isActive() && m_doc.recordCount() == 1 && m_itemData.isActive();
+    if (!ok || !copy)
+        return ok;
+    // A copy: no key, no number, and only the first line, as a new one.
+    if (!m_doc.edit() || !m_doc.setValue(m_header.keyField, qv::nullVariant())
+        || !m_doc.setValue(QStringLiteral("agrNumber"), qv::nullVariant()) || !m_doc.post())
+        return false;
+    m_doc.mergeChangeLog();
+    m_doc.edit();
+    if (!m_itemData.isEmpty()) {
+        while (m_itemData.recordCount() > 1) {
+            m_itemData.last();
+            if (!m_itemData.remove())
+                return false;
+        }
+        m_itemData.mergeChangeLog();
+        m_itemData.first();
+        if (!m_itemData.edit() || !m_itemData.setValue(m_items.keyField, qv::nullVariant())
+            || !m_itemData.setValue(m_items.headerRef, qv::nullVariant()))
+            return false;
+    }
+    return true;
+}
+
+bool AgreementEditor::saveLines()
+{
+    const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
+    const int key = m_itemData.fieldIndex(m_items.keyField);
+    std::vector<qv::Bookmark> pending;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+        const qv::UpdateStatus st = m_itemData.updateStatus();
+        if (st == qv::UpdateStatus::Inserted || st == qv::UpdateStatus::Modified || m_itemData.isNull(key))
+            pending.push_back(m_itemData.bookmark());
+    }
+    QStringList rest;
+    bool ok = true;
+    for (qv::Bookmark bm : pending) {
+        if (!m_itemData.gotoBookmark(bm)) {
+            ok = false;
+            break;
+        }
+        rest.clear();
+        for (const QString &name : m_items.saveParams)
+            rest << FieldToSQLParam(m_itemData, name);
+        const QString sql = m_sql.call(m_items.saveProc, u' ' + FieldToSQLParam(m_itemData, key)
+                                                             + QStringLiteral(", @agreement_code = ") + headerKey
+                                                             + QStringLiteral(", ") + rest.join(QStringLiteral(", ")));
+        QByteArray reply;
+        if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
+            ok = false;
+            break;
+        }
+        if (m_itemData.isNull(key)
+            && (!m_itemData.edit() || !m_itemData.setValue(key, m_buffer.value(m_items.keyField)) || !m_itemData.post())) {
+            m_itemData.cancel();
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        m_itemData.setStatusFilter(qv::ShowDeleted);
+        for (m_itemData.first(); ok && !m_itemData.eof(); m_itemData.next()) {
+            if (m_itemData.isNull(key))
+                continue; // added and removed before any save
+            QByteArray reply;
+            ok = m_sql.open(m_sql.call(m_items.dropProc, u' ' + FieldToSQLParam(m_itemData, key)), &reply)
+                 && saveReplyOk(reply);
+        }
+    }
+    m_itemData.setStatusFilter(qv::ShowCurrent);
+    return ok;
+}
+
+bool AgreementEditor::saveDocument()
+{
+    if (!postEdits(nullptr))
+        return false;
+    const bool headerChanged = m_doc.isActive() && m_doc.changeCount() > 0;
+    const bool linesChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
+    if (!headerChanged && !linesChanged)
+        return true;
+    const int headerPoint = m_doc.savePoint();
+    const int linePoint = m_itemData.savePoint();
+    if (!m_sql.exec(QStringLiteral("begin tran")))
+        return false;
+    if (saveHeader() && saveLines() && m_sql.exec(QStringLiteral("commit"))) {
+        recordKey(m_doc.value(m_header.keyField));
+        m_doc.mergeChangeLog();
+        m_itemData.mergeChangeLog();
+        return true;
+    }
+    // Everything since the save began is taken back: a new key too, and the
+    // user's edits stay pending for the next try.
+    m_sql.exec(QStringLiteral("rollback"));
+    m_doc.cancel();
+    m_itemData.cancel();
+    m_doc.restoreSavePoint(headerPoint);
+    m_itemData.restoreSavePoint(linePoint);
+    m_itemData.setStatusFilter(qv::ShowCurrent);
+    return false;
+}
+
+bool AgreementEditor::hasUnsavedData()
+{
+    for (ClientDataSet *ds : {&m_doc, &m_itemData})
+        if (ds->isActive() && (isEditing(*ds) || ds->changeCount() > 0))
+            return true;
+    return false;
+}
+
+int AgreementEditor::pickLine(const PickerSpec &picker, IQvExtention *caller)
+{
+    INavigator *nav = m_sql.navigator();
+    if (!nav)
+        return resFailed;
+    TRefExecuteParam param;
+    if (m_itemData.isActive() && !m_itemData.isEmpty()) {
+        const QVariant v = m_itemData.value(picker.opensOn);
+        if (!qv::hasNoValue(v))
+            param.KeyValue = v;
+    }
+    const char *data = nullptr;
+    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result == resOk && data)
+        applyLinePick(picker, QByteArray(data));
+    return result;
+}
+
+bool AgreementEditor::applyLinePick(const PickerSpec &picker, const QByteArray &reply)
+{
+    m_buffer.close();
+    if (!m_buffer.loadPacket(reply) || m_buffer.isEmpty())
+        return false;
+    m_buffer.first();
+    if (!m_itemData.isActive() || !m_itemData.edit())
+        return false;
+    for (const auto &[from, to] : picker.copies) {
+        const int col = m_buffer.fieldIndex(from);
+        if (!m_itemData.setValue(to, col >= 0 ? m_buffer.value(col) : qv::nullVariant()))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Test support: a shipment register workbook written with the xlsx writer, one
+// wagon a row under the titles of every column the import reads.
+
+#include "qv/xlsxwriter.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace qvtest {
+
+struct RegisterWagon
+{
+    QString id;
+    double platform = 0;   // 0: an empty cell
+    double wagon = 0;      // 0: an empty cell
+    QVariant waybillDate;  // a QDate, or a text
+    double gross = 60.5;
+};
+
+inline const char *const kRegisterTitles[] = {
+    "IDW1",     "ZAVOD",  "N",      "NPLATF", "NWAG",  "OWNER",   "NNAKLZD", "DATAOTPW",
+    "DATAPRZD", "CCD_VPD", "COMMENTS", "KONTRNEXP", "KONTRN", "SPECIF", "ORDER2", "CERTIF",
+    "ETSNG",    "WBRUTTO", "WNETTO", "PCS",   "BRAND",   "MARKA",   "RAZM"};
+
+// False with the writer's message in *error.
+inline bool writeRegister(const QString &path, const QString &sheet, const QList<RegisterWagon> &wagons,
+                          QString *error)
+{
+    qv::xls::Writer w;
+    if (!w.open(path, sheet)) {
+        *error = w.errorText();
+        return false;
+    }
+    int c = 0;
+    for (const char *title : kRegisterTitles)
+        w.writeText(0, c++, QString::fromLatin1(title));
+    qv::xls::CellFormat date;
+    date.numberFormat = QStringLiteral("dd.mm.yyyy");
+    const int fDate = w.format(date);
+    int r = 1;
+    for (const RegisterWagon &wg : wagons) {
+        w.writeText(r, 0, wg.id);
+        w.writeText(r, 1, QStringLiteral("Варнельская сталь"));
+        w.writeNumber(r, 2, r);
+        if (wg.platform > 0)
+            w.writeNumber(r, 3, wg.platform);
+        if (wg.wagon > 0)
+            w.writeNumber(r, 4, wg.wagon);
+        w.writeText(r, 6, QStringLiteral("ЭА%1").arg(r));
+        if (wg.waybillDate.typeId() == QMetaType::QDate)
+            w.writeDate(r, 7, wg.waybillDate.toDate(), fDate);
+        else if (wg.waybillDate.isValid())
+            w.writeText(r, 7, wg.waybillDate.toString());
+        w.writeText(r, 8, QStringLiteral("11.03.2015"));
+        w.writeText(r, 10, QStringLiteral("Стил Трейдинг"));
+        w.writeText(r, 12, QStringLiteral("K-1"));
+        w.writeNumber(r, 16, 272138);
+        w.writeNumber(r, 17, wg.gross);
+        w.writeNumber(r, 18, wg.gross - 0.5);
+        w.writeNumber(r, 19, 24);
+        w.writeText(r, 22, QStringLiteral("10X1500"));
+        ++r;
+    }
+    if (!w.close()) {
+        *error = w.errorText();
+        return false;
+    }
+    return true;
+}
+
+} // namespace qvtest

@@ -1,0 +1,252 @@
+#include "uVarnel_exl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace qv::millimport;
+
+TfVarnelEls::TfVarnelEls(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fVarnelEls"));
+    setWindowTitle(QStringLiteral("Импорт данных - отгрузка с \"Варнельская сталь\""));
+    resize(560, 360);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("имя файла"), this), 0, 0);
+    edFileName = new QLineEdit(this);
+    edFileName->setObjectName(QStringLiteral("edFileName"));
+    edFileName->setReadOnly(true);
+    btnFileName = new QToolButton(this);
+    btnFileName->setText(QStringLiteral("..."));
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(edFileName, 1);
+    fileRow->addWidget(btnFileName);
+    grid->addLayout(fileRow, 0, 1, 1, 2);
+
+    grid->addWidget(new QLabel(QStringLiteral("лист"), this), 1, 0);
+    edSheets = new QComboBox(this);
+    edSheets->setObjectName(QStringLiteral("edSheets"));
+    grid->addWidget(edSheets, 1, 1, 1, 2);
+
+    grid->addWidget(new QLabel(QStringLiteral("год и месяц отправки"), this), 2, 0);
+    edYear = new QSpinBox(this);
+    edYear->setObjectName(QStringLiteral("edYear"));
+    edYear->setRange(2014, 2100);
+    edYear->setValue(2015);
+    edMonth = new QComboBox(this);
+    edMonth->setObjectName(QStringLiteral("edMonth"));
+    edMonth->addItems(monthNames());
+    edMonth->setCurrentIndex(-1);
+    grid->addWidget(edYear, 2, 1);
+    grid->addWidget(edMonth, 2, 2);
+
+    cbReplaceRow = new QCheckBox(QStringLiteral("заменять существующие записи"), this);
+    cbReplaceRow->setObjectName(QStringLiteral("cbReplaceRow"));
+    cbReplaceRow->setChecked(true);
+    grid->addWidget(cbReplaceRow, 3, 1, 1, 2);
+
+    pcSteps = new QStackedWidget(this);
+    pcSteps->setObjectName(QStringLiteral("pcSteps"));
+    tsError = new QWidget(pcSteps);
+    auto *errorLayout = new QVBoxLayout(tsError);
+    lblError = new QLabel(tsError);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setWordWrap(true);
+    lvErrorLog = new QTreeWidget(tsError);
+    lvErrorLog->setObjectName(QStringLiteral("lvErrorLog"));
+    lvErrorLog->setRootIsDecorated(false);
+    lvErrorLog->setHeaderLabels({QStringLiteral("SQLState"), QStringLiteral("NativeError"), QStringLiteral("Description")});
+    lvErrorLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    errorLayout->addWidget(lblError);
+    errorLayout->addWidget(lvErrorLog, 1);
+    tsLog = new QWidget(pcSteps);
+    auto *logLayout = new QVBoxLayout(tsLog);
+    mmLog = new QPlainTextEdit(tsLog);
+    logLayout->addWidget(mmLog);
+    pcSteps->addWidget(tsError);
+    pcSteps->addWidget(tsLog);
+
+    pbSaveProg = new QProgressBar(this);
+    pbSaveProg->setObjectName(QStringLiteral("pbSaveProg"));
+    pbSaveProg->setRange(0, 1);
+    pbSaveProg->setValue(0);
+
+    btnSave = new QPushButton(QStringLiteral("нет данных"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setEnabled(false);
+    btnSave->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(pbSaveProg, 1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addWidget(pcSteps, 1);
+    main->addLayout(buttons);
+
+    connect(btnFileName, &QToolButton::clicked, this, [this] { chooseFile(); });
+    connect(edSheets, &QComboBox::currentIndexChanged, this, [this](int index) { openSheet(index); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { transfer(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfVarnelEls::~TfVarnelEls() = default;
+
+int32_t TfVarnelEls::QueryInterface(const TGUID &iid, void **obj)
+{
+    if (!obj)
+        return QV_E_NOINTERFACE;
+    if (iid == IID_IQvExtention || iid == IID_IQvUnknown) {
+        *obj = static_cast<IQvExtention *>(this);
+        return QV_S_OK;
+    }
+    *obj = nullptr;
+    return QV_E_NOINTERFACE;
+}
+
+QvHandle TfVarnelEls::GetHandle()
+{
+    return reinterpret_cast<QvHandle>(static_cast<QWidget *>(this));
+}
+
+int32_t TfVarnelEls::Execute(int32_t, intptr_t, intptr_t, IQvUnknown *Host, const char *&Res)
+{
+    Res = nullptr;
+    try {
+        void *nav = nullptr;
+        if (Host && Host->QueryInterface(IID_INavigator, &nav) == QV_S_OK)
+            m_navigator = static_cast<INavigator *>(nav);
+        prompter().exec(*this);
+    } catch (...) {
+        // nothing may cross back into the host
+    }
+    return resOk;
+}
+
+void TfVarnelEls::chooseFile()
+{
+    if (m_running)
+        return;
+    const QString path = m_chooseFile ? m_chooseFile(this)
+                                      : QFileDialog::getOpenFileName(this, QString(), QFileInfo(m_path).absolutePath());
+    if (!path.isEmpty())
+        openWorkbook(path);
+}
+
+void TfVarnelEls::openWorkbook(const QString &path)
+{
+    if (m_running)
+        return;
+    lvErrorLog->clear();
+    btnSave->setEnabled(false);
+    btnSave->setText(QStringLiteral("нет данных"));
+    cbReplaceRow->setEnabled(false);
+    m_path.clear();
+    edFileName->setText(path);
+    {
+        const QSignalBlocker block(edSheets);
+        edSheets->clear();
+    }
+    pcSteps->setCurrentWidget(tsError);
+    pbSaveProg->setValue(0);
+    m_query.close();
+
+    m_reader.close();
+    if (!m_reader.open(path)) {
+        lblError->setText(m_reader.errorText());
+        return;
+    }
+    m_path = path;
+    if (m_navigator) {
+        const QByteArray name(kFileVariable);
+        m_navigator->SetUserVariable(name.constData(), QVariant(path), false, true);
+    }
+    const QStringList sheets = m_reader.sheetNames();
+    {
+        const QSignalBlocker block(edSheets);
+        edSheets->addItems(sheets);
+        edSheets->setCurrentIndex(sheets.isEmpty() ? -1 : 0);
+    }
+    if (!sheets.isEmpty())
+        openSheet(0);
+}
+
+void TfVarnelEls::openSheet(int index)
+{
+    if (m_running || index < 0 || index >= edSheets->count())
+        return;
+    pbSaveProg->setValue(0);
+    m_query.close();
+    qv::xls::Sheet sheet;
+    QString error;
+    if (!m_reader.sheet(edSheets->itemText(index), &sheet)) {
+        lblError->setText(m_reader.errorText());
+        return;
+    }
+    if (!sheetToDataSet(sheet, m_query, &error)) {
+        lblError->setText(error);
+        return;
+    }
+    pbSaveProg->setRange(0, std::max(1, m_query.recordCount()));
+    pbSaveProg->setValue(0);
+    btnSave->setEnabled(true);
+    btnSave->setText(QStringLiteral("сохранить в БД"));
+    pcSteps->setCurrentWidget(tsLog);
+    cbReplaceRow->setEnabled(true);
+}
+
+void TfVarnelEls::transfer()
+{
+    // Events run between rows, so a second click arrives inside the first run.
+    if (m_running || !m_navigator)
+        return;
+    if (!m_query.isActive()) {
+        lblError->setText(QStringLiteral("Лист не открыт: нет данных для переноса."));
+        return;
+    }
+    m_running = true;
+    // The workbook and the sheet stay as they are while their rows are sent.
+    btnFileName->setEnabled(false);
+    edSheets->setEnabled(false);
+
+    SaveSettings settings;
+    settings.fileName = QFileInfo(m_path).fileName();
+    settings.yearText = edYear->text();
+    settings.monthIndex = edMonth->currentIndex();
+
+    Transfer run;
+    run.onRow = [this](int row) {
+        pbSaveProg->setValue(std::min(row, pbSaveProg->maximum()));
+        QCoreApplication::processEvents();
+    };
+    run.onRowError = [this](const QString &message) { lblError->setText(message); };
+    run.onSaveReply = [this](const QByteArray &packet) { m_buffer.loadPacket(packet); };
+    const auto result = run.run(m_query, *m_navigator, settings, cbReplaceRow->isChecked());
+
+    btnFileName->setEnabled(true);
+    edSheets->setEnabled(true);
+    m_running = false;
+    if (result == Transfer::Result::Finished)
+        prompter().information(this, QStringLiteral("Данные перенесены"));
+}

@@ -1,0 +1,103 @@
+#pragma once
+// A host over the embedded database for end-to-end plug-in tests: the demo
+// databases made afresh in a temporary folder, the embedded gate library
+// logged in on them, and a navigator that sends every statement to that gate.
+
+#include "fakehost.h"
+#include "qvGate.h"
+#include "qvSqlServer.h"
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <dlfcn.h>
+#include <memory>
+
+namespace qvtest {
+
+// The navigator the host would give: statements go to the gate; errors are kept
+// where the host would show them.
+class GateNavigator : public RecordingNavigator
+{
+public:
+    explicit GateNavigator(IDbGate *gate)
+        : m_gate(gate)
+    {
+    }
+    QStringList errors;
+
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        statements << QString::fromUtf8(SQL);
+        modes << Mode;
+        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
+        if (!ok)
+            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+        return ok;
+    }
+    // A whole list, as a folder holds it; empty when the statement fails.
+    QByteArray list(const QString &sql)
+    {
+        const char *data = nullptr, *err = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (!m_gate->Execute(text.constData(), data, err, gateModeOpen, true) || !data)
+            return {};
+        return QByteArray(data);
+    }
+
+private:
+    IDbGate *m_gate;
+};
+
+// The demo databases and the embedded gate, connected as "operator".
+class EmbeddedDatabase
+{
+public:
+    ~EmbeddedDatabase()
+    {
+        if (m_gate)
+            m_gate->Disconnect();
+    }
+    // gateLibrary: the path of qv_sqlitegate. False with a message when a step fails.
+    bool start(const char *gateLibrary, QString *error)
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (!qv::sql::createDemoDatabases(m_dir->path(), QStringLiteral("admin-pw"), QStringLiteral("operator-pw"), error))
+            return false;
+        void *lib = dlopen(gateLibrary, RTLD_NOW | RTLD_LOCAL);
+        auto alloc = lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
+        if (!alloc) {
+            *error = QString::fromUtf8(dlerror());
+            return false;
+        }
+        alloc(&m_gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
+        if (!m_gate) {
+            *error = QStringLiteral("no embedded gate");
+            return false;
+        }
+        m_xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
+                               "catalogs=\"service;frwd\"/>")
+                    .arg(m_dir->path())
+                    .toUtf8();
+        m_gate->SetConnectionXml(m_xml.constData());
+        std::memset(&m_login, 0, sizeof m_login);
+        std::strcpy(m_login.UserName, "operator");
+        std::strcpy(m_login.Password, "operator-pw");
+        m_gate->SetLoginInfo(&m_login);
+        const char *err = nullptr;
+        if (!m_gate->Connect(err)) {
+            *error = QString::fromUtf8(err ? err : "");
+            return false;
+        }
+        return true;
+    }
+    IDbGate *gate() const { return m_gate; }
+    QString folder() const { return m_dir ? m_dir->path() : QString(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    IDbGate *m_gate = nullptr;
+    QByteArray m_xml;
+    TLoginInfo m_login;
+};
+
+} // namespace qvtest
