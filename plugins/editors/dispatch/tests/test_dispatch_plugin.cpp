@@ -1,5 +1,6 @@
 // Loads qv_dispatch the way the host does: one type, its names, a form for the
 // exact identifier text only.
+#include "pluginlibrary.h"
 #include "qvIntrf.h"
 #include "uDocID.h"
 
@@ -16,16 +17,14 @@ class DispatchPlugin : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        handle = dlopen(QV_DISPATCH_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
-        reinterpret_cast<TInitAppScreen>(dlsym(handle, "InitAppScreen"))(qApp, nullptr);
+        ASSERT_TRUE(lib.load(QV_DISPATCH_PLUGIN)) << dlerror();
     }
     template <class F>
     static F resolve(const char *name)
     {
-        return reinterpret_cast<F>(dlsym(handle, name));
+        return lib.resolve<F>(name);
     }
-    static inline void *handle = nullptr;
+    static inline qvtest::PluginLibrary lib;
 };
 
 } // namespace

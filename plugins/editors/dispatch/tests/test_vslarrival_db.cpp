@@ -3,9 +3,7 @@
 // the lists carry what the readers of calls pick, and the demo metadata
 // names the library.
 #include "arrivalStatus.h"
-#include "fakehost.h"
-#include "qvGate.h"
-#include "qvSqlServer.h"
+#include "embeddedhost.h"
 #include "uDocID.h"
 #include "vslarrival.h"
 
@@ -14,8 +12,6 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -23,77 +19,21 @@ using namespace qvtest;
 
 namespace {
 
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
-
 QString u(const char *t) { return QString::fromUtf8(t); }
-
-// Statements go to the gate; errors are kept where the host would show them.
-class GateNavigator : public RecordingNavigator
-{
-public:
-    explicit GateNavigator(IDbGate *gate)
-        : m_gate(gate)
-    {
-    }
-    QStringList errors;
-
-    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
-    {
-        statements << QString::fromUtf8(SQL);
-        modes << Mode;
-        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
-        if (!ok)
-            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
-        return ok;
-    }
-    QByteArray list(const QString &sql)
-    {
-        const char *data = nullptr, *err = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (!m_gate->Execute(text.constData(), data, err, gateModeOpen, true) || !data)
-            return {};
-        return QByteArray(data);
-    }
-
-private:
-    IDbGate *m_gate;
-};
 
 class VslArrivalDb : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<QTemporaryDir>();
+        db = std::make_unique<EmbeddedDatabase>();
         QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), u("admin-pw"), u("operator-pw"), &error))
-            << error.toStdString();
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        auto alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
-        ASSERT_NE(alloc, nullptr);
-        alloc(&gate, kGateGuid);
-        ASSERT_NE(gate, nullptr);
-        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                             "catalogs=\"service;frwd\"/>")
-                  .arg(dir->path())
-                  .toUtf8();
-        gate->SetConnectionXml(xml.constData());
-        std::memset(&login, 0, sizeof login);
-        std::strcpy(login.UserName, "operator");
-        std::strcpy(login.Password, "operator-pw");
-        gate->SetLoginInfo(&login);
-        const char *err = nullptr;
-        ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");
+        ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
     }
-    static void TearDownTestSuite()
-    {
-        if (gate)
-            gate->Disconnect();
-    }
+    static void TearDownTestSuite() { db.reset(); }
     void SetUp() override
     {
-        nav = std::make_unique<GateNavigator>(gate);
+        nav = std::make_unique<GateNavigator>(db->gate());
         folder = std::make_unique<FakeFolder>(nav.get());
         form.setDialogs(&user);
     }
@@ -122,10 +62,7 @@ protected:
     bool pressOk() { return form.editor().pressOk(user) == qv::DocumentEditor::Close::Ok; }
     qv::ClientDataSet &doc() { return form.editor().document(); }
 
-    static inline std::unique_ptr<QTemporaryDir> dir;
-    static inline IDbGate *gate = nullptr;
-    static inline QByteArray xml;
-    static inline TLoginInfo login;
+    static inline std::unique_ptr<EmbeddedDatabase> db;
     std::unique_ptr<GateNavigator> nav;
     std::unique_ptr<FakeFolder> folder;
     TfVslArrival form;
