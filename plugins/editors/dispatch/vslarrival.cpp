@@ -108,7 +108,9 @@ QList<QPair<QString, QString>> statusChoices()
 
 QString dateEditMask(bool withTime)
 {
-    return withTime ? s("99/99/9999 99:99;_") : s("99/99/9999;_");
+    // Optional digits: a blank or half-typed date still ends the editing, and
+    // parseDateText decides what it is.
+    return withTime ? s("00/00/0000 00:00;_") : s("00/00/0000;_");
 }
 
 QVariant parseDateText(const QString &text, bool withTime, bool *ok)

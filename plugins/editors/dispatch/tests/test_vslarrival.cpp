@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -570,6 +571,39 @@ TEST(VslArrival, TypedDatesReachTheRecordAndBadOnesAreRefused)
     ASSERT_EQ(b.nav.statements.size(), 2);
     EXPECT_TRUE(b.nav.statements[1].contains(u("@arive_date='20260306 09:15'")));
     EXPECT_TRUE(b.nav.statements[1].contains(u("@genAct_date=null")));
+}
+
+TEST(VslArrival, LeavingADateEditWritesWhatWasTyped)
+{
+    Bench b;
+    b.selectKeys({7});
+    b.user.script = [&] {
+        QLineEdit *sailing = b.form.dateEdit(u("sailing_date"));
+        QLineEdit *manifest = b.form.dateEdit(u("manifest_date"));
+        // typed over the whole text, as the user would
+        auto typeInto = [&](QLineEdit *edit, const QString &digits) {
+            edit->selectAll();
+            b.key(edit, Qt::Key_Backspace);
+            edit->setCursorPosition(0);
+            for (QChar ch : digits) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &press);
+            }
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &out);
+        };
+        typeInto(sailing, u("110320262215"));
+        EXPECT_EQ(b.doc().value(u("sailing_date")).toDateTime(), QDateTime(QDate(2026, 3, 11), QTime(22, 15)));
+        typeInto(manifest, QString()); // emptied
+        EXPECT_TRUE(qv::hasNoValue(b.doc().value(u("manifest_date"))));
+        typeInto(manifest, u("0903")); // half a date
+        EXPECT_EQ(b.user.errors.size(), 1);
+        EXPECT_TRUE(qv::hasNoValue(b.doc().value(u("manifest_date"))));
+        return b.pressOk();
+    };
+    EXPECT_EQ(b.run(cmdDocEdit), resChanged);
+    ASSERT_EQ(b.nav.statements.size(), 2);
+    EXPECT_TRUE(b.nav.statements[1].contains(u("@sailing_date='20260311 22:15', @manifest_date=null")));
 }
 
 TEST(VslArrival, OwnerTextGoesToTheRecord)
