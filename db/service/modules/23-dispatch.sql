@@ -68,6 +68,44 @@ from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 order by f.folder_id;
 
+-- Under it, the calls of each status.
+insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 1', 'НОМИНИРОВАННЫЕ', 'НОМИНИРОВАННЫЕ', 'Судозаходы: номинированные', 0
+from qvFolders f
+join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
+where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
+order by f.folder_id;
+insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 4', 'НА ПОДХОДЕ', 'НА ПОДХОДЕ', 'Судозаходы: на подходе', 0
+from qvFolders f
+join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
+where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
+order by f.folder_id;
+insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 8', 'НА РЕЙДЕ', 'НА РЕЙДЕ', 'Судозаходы: на рейде', 0
+from qvFolders f
+join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
+where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
+order by f.folder_id;
+insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 256', 'ПОД ОБРАБОТКОЙ', 'ПОД ОБРАБОТКОЙ', 'Судозаходы: под обработкой', 0
+from qvFolders f
+join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
+where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
+order by f.folder_id;
+insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 512', 'УШЕДШИЕ ИЗ ПОРТА', 'УШЕДШИЕ ИЗ ПОРТА', 'Судозаходы: ушедшие из порта', 0
+from qvFolders f
+join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
+where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
+order by f.folder_id;
+insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 1024', 'АРХИВ', 'АРХИВ', 'Судозаходы: архив', 0
+from qvFolders f
+join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
+where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
+order by f.folder_id;
+
 -- The vessels beside it (the book folder holds the books with editors).
 insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
 select f.folder_id, f.uid, e.entity_id, 'Суда', 'Суда', 'Справочник судов', 0

@@ -245,9 +245,32 @@ TEST(VslArrivalMetadata, DemoServiceDatabaseNamesTheLibraryAndItsFolders)
                 found << r[2].toString();
         EXPECT_EQ(found, QStringList{u(key)}) << id->text;
     }
-    QStringList names;
+    // "Судозаходы" and "Суда" under the top folder; under the calls, a folder per status
+    int top = 0, calls = 0;
     for (const auto &r : folders.sets[0].rows)
-        names << r[10].toString();
-    EXPECT_TRUE(names.contains(u("Судозаходы")));
-    EXPECT_TRUE(names.contains(u("Суда")));
+        if (qv::hasNoValue(r[1]))
+            top = r[0].toInt();
+    QStringList topNames;
+    for (const auto &r : folders.sets[0].rows) {
+        if (r[1].toInt() != top)
+            continue;
+        topNames << r[9].toString();
+        if (r[9].toString() == u("Судозаходы"))
+            calls = r[0].toInt();
+    }
+    EXPECT_TRUE(topNames.contains(u("Судозаходы")));
+    EXPECT_TRUE(topNames.contains(u("Суда")));
+    ASSERT_GT(calls, 0);
+    QStringList statusFolders;
+    for (const auto &r : folders.sets[0].rows)
+        if (r[1].toInt() == calls) {
+            statusFolders << r[9].toString();
+            EXPECT_EQ(r[2].toInt(), byGuid[u(DocID_VesselArrivals.text)].first);
+            const char *caption = arrivalStatusCaption(r[6].toString().section(u('='), 1).trimmed().toInt());
+            EXPECT_EQ(r[9].toString(), u(caption ? caption : "?")) << r[6].toString().toStdString();
+        }
+    QStringList expected;
+    for (const TArrivalStatusInfo &st : arrivalStatuses)
+        expected << u(st.caption);
+    EXPECT_EQ(statusFolders, expected);
 }
