@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -347,6 +348,9 @@ QWidget *TfVslArrival::addPickerEdit(TFlGrpPanel *panel, const QString &label, Q
         refreshView();
     });
     formOf(panel)->addRow(label, row);
+    // The label's accelerator goes to the edit, not to the row around it.
+    if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
+        caption->setBuddy(edit);
     return row;
 }
 

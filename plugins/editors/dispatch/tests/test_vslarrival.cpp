@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -653,6 +655,18 @@ TEST(VslArrival, TabVisitsTheEditsInTheirOrderAndSkipsTheButtons)
         else if (w->focusPolicy() & Qt::TabFocus && qobject_cast<QToolButton *>(w))
             ADD_FAILURE() << "a button takes the focus";
     EXPECT_EQ(visited, order);
+}
+
+TEST(VslArrival, VesselLabelsLeadToTheirEdits)
+{
+    Bench b;
+    QMap<QString, QWidget *> buddies;
+    for (QLabel *label : b.form.window()->findChildren<QLabel *>())
+        if (label->text().startsWith(u'&'))
+            buddies[label->text()] = label->buddy();
+    ASSERT_EQ(buddies.size(), 2);
+    EXPECT_EQ(buddies[u("&наименование русское")], b.form.vehicleR());
+    EXPECT_EQ(buddies[u("&наименование англий")], b.form.window()->findChild<QLineEdit *>(u("dbeVehicleE")));
 }
 
 TEST(VslArrival, UnknownCommandsAreUnsupported)

@@ -266,7 +266,7 @@ TEST(VslArrivalMetadata, DemoServiceDatabaseNamesTheLibraryAndItsFolders)
         if (r[1].toInt() == calls) {
             statusFolders << r[9].toString();
             EXPECT_EQ(r[2].toInt(), byGuid[u(DocID_VesselArrivals.text)].first);
-            const char *caption = arrivalStatusCaption(r[6].toString().section(u('='), 1).trimmed().toInt());
+            const char *caption = arrivalStatusCaption(r[6].toString().section(QChar(u'='), 1).trimmed().toInt());
             EXPECT_EQ(r[9].toString(), u(caption ? caption : "?")) << r[6].toString().toStdString();
         }
     QStringList expected;
