@@ -8,7 +8,9 @@ bool carriesSecrets(const QString &sql)
     for (const char *word : {"sp_password", "exec sp_password", "execute sp_password"})
         if (s.startsWith(QLatin1String(word), Qt::CaseInsensitive))
             return true;
-    return false;
+    // A procedure call that hands over a password (a new user's log-in).
+    return s.startsWith(QLatin1String("exec"), Qt::CaseInsensitive) &&
+           s.contains(QLatin1String("@password"), Qt::CaseInsensitive);
 }
 
 QString maskSecrets(const QString &sql)

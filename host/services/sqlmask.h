@@ -7,7 +7,8 @@
 
 namespace qv {
 
-// True for statements whose literals are secrets ("sp_password ...").
+// True for statements whose literals are secrets ("sp_password ...", a call
+// that passes "@password").
 bool carriesSecrets(const QString &sql);
 
 // The statement as it may be shown: for one that carries secrets, each text

@@ -82,6 +82,8 @@ public:
     QString catalogFile(const QString &name) const;
     // Case-insensitive lookup, as the server's default collation compares names.
     const ProcedureInfo *procedure(const QString &catalog, const QString &name) const;
+    // The names of a catalog's procedures, in name order (as their files are named).
+    QStringList procedureNames(const QString &catalog) const;
 
 private:
     struct CatalogEntry;

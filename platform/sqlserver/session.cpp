@@ -105,6 +105,17 @@ const ProcedureInfo *Server::procedure(const QString &catalog, const QString &na
     return nullptr;
 }
 
+QStringList Server::procedureNames(const QString &catalog) const
+{
+    QStringList names;
+    for (const auto &c : m_catalogs)
+        if (c->name.compare(catalog, Qt::CaseInsensitive) == 0)
+            for (const auto &entry : c->procedures)
+                names << entry.second.name;
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 // ============================================================================
 // Session
 
@@ -772,6 +783,10 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
     // System procedures are found from any catalog, as the server finds them in master.
     if (!proc && parts.size() == 1 && name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
         proc = server.procedure(server.serviceCatalog(), name);
+    // The catalog browsing procedures are the server's own, answered over the catalog named or current.
+    const ProcedureInfo *system = proc ? nullptr : systemProcedure(name);
+    if (system)
+        proc = system;
     if (!proc) {
         out.errors.push_back(
             makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written)));
@@ -844,6 +859,8 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
             break;
         }
         case Tok::String: value = lit.text; break;
+        // With quoted identifiers on, the server still takes "..." as a text argument.
+        case Tok::QuotedName: value = lit.text; break;
         case Tok::Hex: value = lit.bytes; break;
         case Tok::Word:
             if (lit.is("null") || lit.is("default"))
@@ -876,6 +893,8 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
             }
         }
     }
+    if (system)
+        return runSystemProcedure(db, server, catalog, *proc, args, out);
     return runProcedure(*proc, args, out);
 }
 
@@ -1210,8 +1229,14 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             return fail(makeDiag(err::undeclaredVar,
                                  QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(t.text)));
         case Tok::SysVariable:
-            if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0)
+            if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
                 sql += QStringLiteral(" last_insert_rowid()");
+                // A bare select item has no column name on the server.
+                const bool listed = i > r.begin && (toks[i - 1].is("select") || toks[i - 1].op(","));
+                const bool named = i + 1 < r.end && toks[i + 1].is("as");
+                if (listed && !named)
+                    sql += QStringLiteral(" as \"\"");
+            }
             else if (t.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0)
                 sql += u' ' + bind(trancount);
             else

@@ -129,4 +129,10 @@ struct ProcedureInfo
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
                                             QString *error);
 
+// The catalog system procedures answered by the server itself (sysprocs.cpp):
+// their parameter lists, and running one over the catalog given.
+const ProcedureInfo *systemProcedure(const QString &name);
+bool runSystemProcedure(sqlite3 *db, const Server &server, const QString &catalog, const ProcedureInfo &proc,
+                        const std::vector<QVariant> &args, Outcome &out);
+
 } // namespace qv::sql

@@ -487,9 +487,13 @@ bool HeaderItemsEditor::saveItems()
             ok = false;
             break;
         }
-        const QString sql = m_sql.call(m_items.saveProc, u' ' + joinParams(m_itemData, m_items.saveParams)
-                                                             + QStringLiteral(", @") + m_items.headerRef
-                                                             + QStringLiteral(" = ") + headerKey);
+        QStringList params;
+        for (const QString &name : m_items.saveParams)
+            params << FieldToSQLParam(m_itemData, name);
+        const int at = m_items.headerRefAt >= 0 && m_items.headerRefAt < params.size() ? m_items.headerRefAt
+                                                                                      : int(params.size());
+        params.insert(at, QStringLiteral("@") + m_items.headerRef + QStringLiteral(" = ") + headerKey);
+        const QString sql = m_sql.call(m_items.saveProc, u' ' + params.join(QStringLiteral(", ")));
         QByteArray reply;
         if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
             ok = false;

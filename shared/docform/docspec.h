@@ -49,6 +49,7 @@ struct ItemSpec
     QString saveProc;
     QString dropProc;
     QStringList saveParams;    // in order; the header reference is added after them
+    int headerRefAt = -1;      // or at this position among them (1: right after the item key)
     QList<Field> fields;
 };
 

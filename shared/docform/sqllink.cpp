@@ -49,7 +49,7 @@ bool SqlLink::open(const QString &sql, QByteArray *packet) const
     return ok;
 }
 
-bool SqlLink::exec(const QString &sql) const
+bool SqlLink::exec(const QString &sql, bool showError) const
 {
     INavigator *nav = navigator();
     if (!nav)
@@ -57,7 +57,7 @@ bool SqlLink::exec(const QString &sql) const
     const QByteArray text = sql.toUtf8();
     const char *data = nullptr;
     const char *error = nullptr;
-    const bool ok = nav->OpenQuery(text.constData(), data, error, 0, true, true);
+    const bool ok = nav->OpenQuery(text.constData(), data, error, 0, showError, true);
     m_error = error ? QString::fromUtf8(error) : QString();
     return ok;
 }

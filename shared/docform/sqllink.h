@@ -26,8 +26,9 @@ public:
     QString call(const QString &procedure, const QString &arguments) const;
     // Mode 1 (a packet comes back); errors are shown by the host.
     bool open(const QString &sql, QByteArray *packet) const;
-    // Mode 0, for the transaction statements.
-    bool exec(const QString &sql) const;
+    // Mode 0, for the transaction statements; showError false keeps a failure
+    // out of the host's error window (it is still in lastError).
+    bool exec(const QString &sql, bool showError = true) const;
     QString lastError() const { return m_error; }
     // The last statement was refused here and never sent.
     bool refused() const { return m_refused; }

@@ -1,3 +1,5 @@
+-- The parameters of one entity, or of every entity when none is named.
+-- @param @entity_code int
 -- @resultset
 -- @column entity_code int not null
 -- @column parm_id int identity
@@ -17,4 +19,5 @@
 select entity_code, parm_id, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, displayFormat,
        colWidth, colOrder, titleAlign, dataAlign, titleOrientation, titleText
 from qvEntityParms
+where @entity_code is null or entity_code = @entity_code
 order by entity_code, colOrder, parm_id;

@@ -46,6 +46,8 @@ TEST(SqlMask, MasksEveryLiteralOfPasswordStatements)
         {"sp_password 'o''ld', 'new123'", "sp_password '***', '***'"},
         {"  EXEC sp_password 'a', 'b', 'user'", "  EXEC sp_password '***', '***', '***'"},
         {"sp_password null, 'x''", "sp_password null, '***'"},
+        {"exec service..qvUser_write @gid=2, @srvName='ivan', @password='s''cret'",
+         "exec service..qvUser_write @gid=2, @srvName='***', @password='***'"},
         // Other statements are shown as sent.
         {"select 'sp_password' from t", "select 'sp_password' from t"},
         {"exec service..qvUVariable_save @variable_id=1, @ucode=2, @varValue = 'v'",

@@ -389,6 +389,9 @@ TEST_F(SqlServerTest, PlainStatementsTranslate)
     auto s = loggedIn();
     ASSERT_TRUE(s->execute(QStringLiteral("insert into frwd.dbo.docHead (headName) values ('A')")).ok);
     const QVariant id = scalar(*s, QStringLiteral("select @@identity"));
+    // As on the server, the bare value has no column name.
+    EXPECT_TRUE(s->execute(QStringLiteral("select @@identity")).sets[0].columns[0].name.isEmpty());
+    EXPECT_EQ(s->execute(QStringLiteral("select @@identity as id")).sets[0].columns[0].name, QStringLiteral("id"));
     EXPECT_EQ(id.toInt(), 1);
     const Outcome upd = s->execute(QStringLiteral("update frwd..docHead set headName = isnull(null, 'B') where head_id = 1"));
     ASSERT_TRUE(upd.ok) << firstError(upd);
@@ -434,11 +437,13 @@ TEST_F(SqlServerTest, ImagesSaveWithBlobParameters)
     ASSERT_TRUE(ins.ok) << firstError(ins);
     const int id = scalar(*s, QStringLiteral("select @@identity")).toInt();
     const Outcome list = s->execute(QStringLiteral("exec service.dbo.qvImages_list"));
-    ASSERT_EQ(list.sets[0].rows.size(), 1u);
-    EXPECT_EQ(list.sets[0].rows[0][0].toInt(), id);
-    EXPECT_EQ(list.sets[0].rows[0][1].toByteArray(), img16);
-    EXPECT_TRUE(list.sets[0].rows[0][2].isNull());
-    EXPECT_EQ(list.sets[0].rows[0][5].toString(), QStringLiteral("It's a folder"));
+    // The demo's own pictures come first; the new one is the last row.
+    ASSERT_FALSE(list.sets[0].rows.empty());
+    const auto &row = list.sets[0].rows.back();
+    EXPECT_EQ(row[0].toInt(), id);
+    EXPECT_EQ(row[1].toByteArray(), img16);
+    EXPECT_TRUE(row[2].isNull());
+    EXPECT_EQ(row[5].toString(), QStringLiteral("It's a folder"));
     const Outcome missing = s->executeParams(QStringLiteral("update service..qvImages set img16x16 = :img16"),
                                              {QStringLiteral("img99")}, {QByteArray("x")});
     EXPECT_FALSE(missing.ok);

@@ -92,7 +92,7 @@ RecordSpec partnerSpec()
         flag.calculate = [bit](const ClientDataSet &ds) { return QVariant(partner_roles::flag(rolesOf(ds), bit)); };
         spec.fields << flag;
     }
-    // partner_1Cid is shown and edited but the save does not carry it.
+    // partner_1Cid is loaded and shown; the save does not carry it.
     spec.saveParams = names({"partner_id", "partner_roles", "partner_archiveSign", "holding_code", "partner_ITN",
                              "partner_cstmDeptName", "partner_cstmDeptCode", "partner_cstmStrgName", "partner_rname",
                              "partner_raddress", "partner_rsname", "partner_rsaddress", "partner_ename",
@@ -363,8 +363,10 @@ bool AgreementEditor::saveDocument()
         return true;
     }
     // Everything since the save began is taken back: a new key too, and the
-    // user's edits stay pending for the next try.
-    m_sql.exec(QStringLiteral("rollback"));
+    // user's edits stay pending for the next try. A statement that failed has
+    // had the gate roll the transaction back already; the server's complaint
+    // that there is nothing left to roll back would only hide the real error.
+    m_sql.exec(QStringLiteral("rollback"), false);
     m_doc.cancel();
     m_itemData.cancel();
     m_doc.restoreSavePoint(headerPoint);
@@ -412,5 +414,7 @@ bool AgreementEditor::applyLinePick(const PickerSpec &picker, const QByteArray &
         if (!m_itemData.setValue(to, col >= 0 ? m_buffer.value(col) : qv::nullVariant()))
             return false;
     }
-    return true;
+    // The grid shows posted lines only; a line the pick has just begun would
+    // stay out of sight with the service or cargo the user picked.
+    return m_itemData.post();
 }

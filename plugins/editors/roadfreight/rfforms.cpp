@@ -44,7 +44,9 @@ TfRefClient::TfRefClient()
     auto *other = addPanel(s("Прочии сведения"));
     addPicker(other, s("холдинг"), s("holding_rname"), m_editor.spec().pickers.first());
     addText(other, s("ИНН"), s("partner_ITN"));
-    addText(other, s("код 1С"), s("partner_1Cid"));
+    // The save carries no accounting code: a box open to typing would lose
+    // every edit made in it, so it only shows the stored code.
+    qv::tintReadOnly(addShown(other, s("код 1С"), s("partner_1Cid")));
     addText(other, s("таможня"), s("partner_cstmDeptName"));
     addText(other, s("код"), s("partner_cstmDeptCode"));
     addText(other, s("ЗТК / СВХ"), s("partner_cstmStrgName"));

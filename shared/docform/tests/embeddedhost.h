@@ -4,6 +4,7 @@
 // logged in on them, and a navigator that sends every statement to that gate.
 
 #include "fakehost.h"
+#include "qv/clientdataset.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
 
@@ -14,7 +15,8 @@
 
 namespace qvtest {
 
-// The navigator the host would give: statements go to the gate; errors are kept
+// The navigator the host would give: statements go to the gate, which rolls
+// back every open transaction when one fails; errors asked to be shown are kept
 // where the host would show them.
 class GateNavigator : public RecordingNavigator
 {
@@ -25,12 +27,13 @@ public:
     }
     QStringList errors;
 
-    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool showError,
+                   bool) override
     {
         statements << QString::fromUtf8(SQL);
         modes << Mode;
         const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
-        if (!ok)
+        if (!ok && showError)
             errors << QString::fromUtf8(ErrorText ? ErrorText : "");
         return ok;
     }
@@ -47,6 +50,13 @@ public:
 private:
     IDbGate *m_gate;
 };
+
+// The rows of a packet; -1 when it does not load.
+inline int rowsOf(const QByteArray &packet)
+{
+    qv::ClientDataSet ds;
+    return ds.loadPacket(packet) ? ds.recordCount() : -1;
+}
 
 // The demo databases and the embedded gate, connected as "operator".
 class EmbeddedDatabase
@@ -89,6 +99,18 @@ public:
             return false;
         }
         return true;
+    }
+    // As start(): an empty text on success, else what failed.
+    QString open(const char *gateLibrary)
+    {
+        QString error;
+        return start(gateLibrary, &error) ? QString() : error;
+    }
+    void close()
+    {
+        if (m_gate)
+            m_gate->Disconnect();
+        m_gate = nullptr;
     }
     IDbGate *gate() const { return m_gate; }
     QString folder() const { return m_dir ? m_dir->path() : QString(); }

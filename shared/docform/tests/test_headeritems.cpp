@@ -214,3 +214,34 @@ TEST_F(HeaderItems, CopyTurnsItemsIntoNewRows)
                            QStringLiteral("commit")}));
     EXPECT_EQ(keysOf(res, "doc_id"), QList<int>{9});
 }
+
+TEST(HeaderItemsRef, HeaderReferenceGoesWhereTheItemsAskForIt)
+{
+    // position among the item parameters -> the item save's arguments
+    const std::pair<int, const char *> cases[] = {
+        {-1, " @item_id=null, @weight=5, @doc_code = 9"},
+        {0, " @doc_code = 9, @item_id=null, @weight=5"},
+        {1, " @item_id=null, @doc_code = 9, @weight=5"},
+        {7, " @item_id=null, @weight=5, @doc_code = 9"},
+    };
+    for (const auto &[at, args] : cases) {
+        qv::ItemSpec items = itemSpec();
+        items.headerRefAt = at;
+        ScriptedForm<qv::HeaderItemsEditor> form(headerSpec(), items);
+        RecordingNavigator nav;
+        FakeFolder folder(&nav);
+        nav.answer = [](const QString &sql) {
+            return Answer{true, sql.contains(QLatin1String("docItem_save")) ? saveReply("item_id", 1) : saveReply("doc_id", 9)};
+        };
+        form.user.script = [&form] {
+            qv::ClientDataSet &it = form.editor.items();
+            it.append();
+            it.setValue(u"weight", 5);
+            it.post();
+            return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+        };
+        EXPECT_EQ(form.run(&folder, cmdDocNew), resChanged) << at;
+        EXPECT_TRUE(nav.statements.contains(QStringLiteral("exec frwd.dbo.docItem_save") + QString::fromUtf8(args)))
+            << at << ": " << nav.statements.join(QStringLiteral(" | ")).toStdString();
+    }
+}

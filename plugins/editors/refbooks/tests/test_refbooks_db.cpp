@@ -1,6 +1,6 @@
 // The seven books end to end: the real forms, played by a script, over the
 // embedded gate and the demo databases with the books' procedures.
-#include "embeddedhost.h"
+#include "embeddedtest.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
 #include "refbooks.h"
@@ -19,12 +19,6 @@ using namespace qvtest;
 
 namespace {
 
-int rowsOf(const QByteArray &packet)
-{
-    qv::ClientDataSet ds;
-    return ds.loadPacket(packet) ? ds.recordCount() : -1;
-}
-
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 struct DbBook
@@ -42,23 +36,9 @@ std::function<std::unique_ptr<qv::RecordForm>()> maker()
     return [] { return std::make_unique<F>(); };
 }
 
-class RefBooksDb : public ::testing::Test
+class RefBooksDb : public EmbeddedDbTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db = std::make_unique<EmbeddedDatabase>();
-        QString error;
-        ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() { db.reset(); }
-
-    void SetUp() override
-    {
-        nav = std::make_unique<GateNavigator>(db->gate());
-        folder = std::make_unique<FakeFolder>(nav.get());
-    }
-
     int run(qv::RecordForm &form, int cmd, ScriptedDialogs &user, const char **res = nullptr)
     {
         form.setDialogs(&user);
@@ -77,10 +57,6 @@ protected:
     {
         return nav->list(QStringLiteral("select * from frwd.dbo.%1 where %2 = %3").arg(u(view), key).arg(id));
     }
-
-    static inline std::unique_ptr<EmbeddedDatabase> db;
-    std::unique_ptr<GateNavigator> nav;
-    std::unique_ptr<FakeFolder> folder;
 };
 
 const std::vector<DbBook> &dbBooks()

@@ -1,0 +1,14 @@
+-- Removes a user with its folder tree and its log-in. Administrators only.
+-- @param @uid int
+-- @resultset
+-- @column result int not null
+select raiserror('Недостаточно прав: изменять пользователей, группы, сущности и иконки могут только администраторы.', 229)
+where not exists (
+    select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.srvName = suser_sname());
+select raiserror('Пользователь не найден.')
+where not exists (select 1 from qvUsers where uid = @uid);
+delete from qvFolderColumns where folder_code in (select folder_id from qvFolders where uid = @uid);
+delete from qvFolders where uid = @uid;
+delete from qvLogins where login_name = (select srvName from qvUsers where uid = @uid);
+delete from qvUsers where uid = @uid;
+select 1 as result;

@@ -1,0 +1,36 @@
+-- Adds (no @uid) or changes a user; answers the user's key. A user is also a
+-- log-in: a log-in name that does not exist yet is created with the password
+-- given, which is kept only as a hash. Administrators only.
+-- @param @uid int
+-- @param @gid int
+-- @param @srvName nvarchar(128)
+-- @param @engDescr nvarchar(255)
+-- @param @rusDescr nvarchar(255)
+-- @param @prnLabel nvarchar(255)
+-- @param @password nvarchar(128)
+-- @resultset
+-- @column uid int not null
+select raiserror('Недостаточно прав: изменять пользователей, группы, сущности и иконки могут только администраторы.', 229)
+where not exists (
+    select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.srvName = suser_sname());
+select raiserror('Не задано системное имя пользователя.')
+where @srvName is null or trim(@srvName) = '';
+select raiserror('Не указана группа пользователя.')
+where @gid is null or not exists (select 1 from qvGroups where gid = @gid);
+select raiserror('Пользователь не найден.')
+where @uid is not null and not exists (select 1 from qvUsers where uid = @uid);
+select raiserror('Системное имя "' || @srvName || '" уже занято другим пользователем.')
+where exists (select 1 from qvUsers where srvName = @srvName and uid is not coalesce(@uid, -1));
+select raiserror('Вход "' || @srvName || '" не существует: задайте пароль нового входа.')
+where coalesce(@password, '') = '' and not exists (select 1 from qvLogins where login_name = @srvName);
+select raiserror('Вход "' || @srvName || '" уже существует; его пароль меняется в окне смены пароля.')
+where coalesce(@password, '') <> '' and exists (select 1 from qvLogins where login_name = @srvName);
+insert into qvLogins (login_name, pwd_hash)
+select @srvName, qv_password_hash(@password)
+where coalesce(@password, '') <> '' and not exists (select 1 from qvLogins where login_name = @srvName);
+update qvUsers set gid = @gid, srvName = @srvName, engDescr = @engDescr, rusDescr = @rusDescr, prnLabel = @prnLabel
+where uid = @uid;
+insert into qvUsers (gid, srvName, engDescr, rusDescr, prnLabel)
+select @gid, @srvName, @engDescr, @rusDescr, @prnLabel
+where @uid is null;
+select case when @uid is null then last_insert_rowid() else @uid end as uid;

@@ -1,0 +1,438 @@
+// The administration cards end to end over the embedded gate and the demo
+// databases: each procedure they call round-trips, and a caller who is no
+// administrator is refused with nothing changed.
+#include "cards.h"
+#include "fakehost.h"
+#include "icons.h"
+#include "qvGate.h"
+#include "qvSqlServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstring>
+#include <dlfcn.h>
+#include <memory>
+
+using namespace qvtest;
+using qv::ClientDataSet;
+
+namespace {
+
+constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+class GateNavigator : public RecordingNavigator
+{
+public:
+    explicit GateNavigator(IDbGate *gate)
+        : m_gate(gate)
+    {
+    }
+    QStringList errors;
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        statements << QString::fromUtf8(SQL);
+        modes << Mode;
+        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
+        if (!ok)
+            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+        return ok;
+    }
+    bool OpenQueryParams(const char *SQL, const char *names, const QVariant &params, const char *&Data,
+                         const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        statements << QString::fromUtf8(SQL);
+        const bool ok = m_gate->ExecuteParams(SQL, names, params, Data, ErrorText, Mode, true);
+        if (!ok)
+            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+        return ok;
+    }
+    QByteArray list(const QString &sql)
+    {
+        const char *data = nullptr, *err = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (!m_gate->Execute(text.constData(), data, err, gateModeOpen, true) || !data)
+            return {};
+        return QByteArray(data);
+    }
+
+private:
+    IDbGate *m_gate;
+};
+
+template <class Card>
+class Scripted : public Card
+{
+public:
+    Scripted() { this->setDialogs(&user); }
+    ScriptedDialogs user;
+    std::function<bool(ClientDataSet &)> onList;
+    std::function<std::optional<QList<qv::Bookmark>>(ClientDataSet &)> onColumns;
+    int run(IFolder *folder, int cmd, const char **res = nullptr)
+    {
+        const char *r = nullptr;
+        const int code = this->Execute(cmd, 0, 0, folder, r);
+        if (res)
+            *res = r;
+        return code;
+    }
+
+protected:
+    qv::EditorDialogs &ownDialogs() override { return user; }
+};
+class DbUser : public Scripted<admin::UserCard>
+{
+protected:
+    bool chooseLogin(ClientDataSet &list) override { return onList && onList(list); }
+    void openFolderTree(int) override {}
+};
+class DbGroup : public Scripted<admin::GroupCard>
+{
+protected:
+    void openFolderTree(int) override {}
+};
+class DbEntity : public Scripted<admin::EntityCard>
+{
+protected:
+    bool chooseObject(ClientDataSet &list, const QString &, const QString &) override { return onList && onList(list); }
+    std::optional<QList<qv::Bookmark>> chooseColumns(ClientDataSet &list, const QString &) override
+    {
+        return onColumns ? onColumns(list) : std::nullopt;
+    }
+    std::optional<QString> chooseLibrary() override { return std::nullopt; }
+    void openParamEditor() override {}
+    void openStatusWindow() override {}
+};
+
+IDbGate *connectAs(const QString &dir, const char *user, const char *password, TLoginInfo &login, QByteArray &xml)
+{
+    static TAllocGate alloc = [] {
+        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
+        return lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
+    }();
+    if (!alloc)
+        return nullptr;
+    IDbGate *gate = nullptr;
+    alloc(&gate, kGateGuid);
+    if (!gate)
+        return nullptr;
+    xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
+                         "catalogs=\"service;frwd\"/>")
+              .arg(dir)
+              .toUtf8();
+    gate->SetConnectionXml(xml.constData());
+    std::memset(&login, 0, sizeof login);
+    std::strcpy(login.UserName, user);
+    std::strcpy(login.Password, password);
+    gate->SetLoginInfo(&login);
+    const char *err = nullptr;
+    return gate->Connect(err) ? gate : nullptr;
+}
+
+class AdminDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), u("admin-pw"), u("operator-pw"), &error))
+            << error.toStdString();
+        admin = connectAs(dir.path(), "admin", "admin-pw", adminLogin, adminXml);
+        ASSERT_NE(admin, nullptr);
+        nav = std::make_unique<GateNavigator>(admin);
+        folder = std::make_unique<FakeFolder>(nav.get());
+        folder->catalog = "service";
+    }
+    void TearDown() override
+    {
+        if (admin)
+            admin->Disconnect();
+    }
+    int count(const QString &sql)
+    {
+        ClientDataSet ds;
+        return ds.loadPacket(nav->list(sql)) ? ds.recordCount() : -1;
+    }
+    // Log-ins are only listed through the procedure: their table is closed to statements.
+    bool hasLogin(const QString &name)
+    {
+        ClientDataSet ds;
+        return ds.loadPacket(nav->list(u("exec service..getSysUsers"))) && ds.locate(u("sysUserName"), {name});
+    }
+    QVariant scalar(const QString &sql)
+    {
+        ClientDataSet ds;
+        if (!ds.loadPacket(nav->list(sql)) || ds.recordCount() < 1)
+            return {};
+        ds.first();
+        return ds.value(0);
+    }
+
+    QTemporaryDir dir;
+    TLoginInfo adminLogin;
+    QByteArray adminXml;
+    IDbGate *admin = nullptr;
+    std::unique_ptr<GateNavigator> nav;
+    std::unique_ptr<FakeFolder> folder;
+};
+
+TEST_F(AdminDb, NewUserBecomesALoginTheServerAccepts)
+{
+    DbUser card;
+    card.user.script = [&] {
+        card.cdsUser.append();
+        card.cdsUser.setValue(u"gid", 2);
+        card.cdsUser.setValue(u"srvName", u("petrov"));
+        card.cdsUser.setValue(u"rusDescr", u("Петров"));
+        card.newPassword = u("first-pw");
+        return card.pressOk();
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(card.run(folder.get(), cmdDocNew, &res), resChanged) << nav->errors.join(u"; ").toStdString();
+    const QList<int> keys = keysOf(res, "uid");
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select srvName from service..qvUsers where uid = %1").arg(keys[0])).toString(),
+              u("petrov"));
+    EXPECT_TRUE(hasLogin(u("petrov")));
+    TLoginInfo login;
+    QByteArray xml;
+    IDbGate *gate = connectAs(dir.path(), "petrov", "first-pw", login, xml);
+    ASSERT_NE(gate, nullptr);
+    gate->Disconnect();
+    EXPECT_EQ(connectAs(dir.path(), "petrov", "wrong", login, xml), nullptr);
+
+    // Edit, then a second user on the same log-in name is refused.
+    folder->select(nav->list(QStringLiteral("select * from service.dbo.vqvUsers where uid = %1").arg(keys[0])));
+    DbUser edit;
+    edit.user.script = [&] {
+        edit.cdsUser.edit();
+        edit.cdsUser.setValue(u"prnLabel", u("П."));
+        return edit.pressOk();
+    };
+    ASSERT_EQ(edit.run(folder.get(), cmdDocEdit), resChanged);
+    EXPECT_EQ(scalar(u("select prnLabel from service..qvUsers where srvName = 'petrov'")).toString(), u("П."));
+    DbUser twin;
+    twin.user.answers = {true};
+    twin.user.script = [&] {
+        twin.cdsUser.append();
+        twin.cdsUser.setValue(u"gid", 2);
+        twin.cdsUser.setValue(u"srvName", u("petrov"));
+        EXPECT_FALSE(twin.pressOk());
+        return false;
+    };
+    twin.run(folder.get(), cmdDocNew);
+    EXPECT_EQ(count(u("select * from service..qvUsers where srvName = 'petrov'")), 1);
+
+    // A new log-in without a password is refused.
+    DbUser nopw;
+    nopw.user.answers = {true};
+    nopw.user.script = [&] {
+        nopw.cdsUser.append();
+        nopw.cdsUser.setValue(u"gid", 2);
+        nopw.cdsUser.setValue(u"srvName", u("nopass"));
+        EXPECT_FALSE(nopw.pressOk());
+        return false;
+    };
+    nopw.run(folder.get(), cmdDocNew);
+    EXPECT_FALSE(hasLogin(u("nopass")));
+
+    // Dropping takes the log-in with it.
+    DbUser drop;
+    EXPECT_EQ(drop.run(folder.get(), cmdDocDelete), resDeleted);
+    EXPECT_FALSE(hasLogin(u("petrov")));
+}
+
+TEST_F(AdminDb, GroupWithVariablesSavesInOneTransaction)
+{
+    DbGroup card;
+    card.user.script = [&] {
+        card.cdsGroup.append();
+        card.cdsGroup.setValue(u"rusDescr", u("Кассиры"));
+        card.cdsGroup.setValue(u"engDescr", u("Cashiers"));
+        card.cdsGroup.post();
+        card.cdsVar.append();
+        card.cdsVar.setValue(u"varName", u("DESK"));
+        card.cdsVar.setValue(u"varValue", u("3"));
+        card.cdsVar.post();
+        return card.pressOk();
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(card.run(folder.get(), cmdDocNew, &res), resChanged) << nav->errors.join(u"; ").toStdString();
+    const int gid = keysOf(res, "gid").value(0);
+    ASSERT_GT(gid, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select varValue from service..qvUVariables where ucode = %1").arg(gid)).toString(),
+              u("3"));
+
+    // Copy it: a new group with its own copy of the variable.
+    folder->select(nav->list(QStringLiteral("select * from service.dbo.vqvGroups where gid = %1").arg(gid)));
+    DbGroup copy;
+    copy.user.script = [&] {
+        copy.cdsGroup.setValue(u"rusDescr", u("Кассиры 2"));
+        copy.cdsGroup.setValue(u"engDescr", u("Cashiers 2"));
+        return copy.pressOk();
+    };
+    ASSERT_EQ(copy.run(folder.get(), cmdDocCopy, &res), resChanged) << nav->errors.join(u"; ").toStdString();
+    const int copied = keysOf(res, "gid").value(0);
+    EXPECT_NE(copied, gid);
+    EXPECT_EQ(count(QStringLiteral("select * from service..qvUVariables where ucode = %1").arg(copied)), 1);
+
+    // A group with users cannot be dropped; an empty one can.
+    folder->select(nav->list(u("select * from service.dbo.vqvGroups where gid = 2")));
+    DbGroup drop;
+    EXPECT_EQ(drop.run(folder.get(), cmdDocDelete), resOk);
+    EXPECT_EQ(count(u("select * from service..qvGroups where gid = 2")), 1);
+    folder->select(nav->list(QStringLiteral("select * from service.dbo.vqvGroups where gid = %1").arg(copied)));
+    EXPECT_EQ(drop.run(folder.get(), cmdDocDelete), resDeleted);
+    EXPECT_EQ(count(QStringLiteral("select * from service..qvUVariables where ucode = %1").arg(copied)), 0);
+}
+
+TEST_F(AdminDb, EntityWithImportedParameters)
+{
+    nav->pickPacket = nav->list(u("select * from service.dbo.vqvEntityCatalogs where ecName = 'frwd'"));
+    DbEntity card;
+    card.user.script = [&] {
+        card.cdsEntity.append();
+        card.pickCatalog();
+        card.cdsEntity.setValue(u"entType", u("VIEW"));
+        card.onList = [](ClientDataSet &list) { return list.locate(u("table_name"), {u("vrefPacket")}); };
+        card.pickObject();
+        EXPECT_EQ(card.cdsEntity.value(u"owner").toString(), u("dbo"));
+        card.cdsEntity.setValue(u"entTitle", u("Упаковки 2"));
+        card.pressParams(); // saves the entity first
+        card.onColumns = [](ClientDataSet &list) {
+            QList<qv::Bookmark> all;
+            for (list.first(); !list.eof(); list.next())
+                all << list.bookmark();
+            return std::optional<QList<qv::Bookmark>>(all);
+        };
+        card.importFromDb();
+        EXPECT_GT(card.cdsParm.recordCount(), 3);
+        EXPECT_TRUE(card.saveParams()) << nav->errors.join(u"; ").toStdString();
+        return card.pressOk();
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(card.run(folder.get(), cmdDocNew, &res), resChanged) << nav->errors.join(u"; ").toStdString();
+    const int id = keysOf(res, "entity_id").value(0);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select ecName from service..qvEntities where entity_id = %1").arg(id)).toString(),
+              u("frwd"));
+    const int parms = count(QStringLiteral("select * from service..qvEntityParms where entity_code = %1").arg(id));
+    EXPECT_GT(parms, 3);
+
+    // Reopen, drop one parameter, read the statuses of the entity list.
+    folder->select(nav->list(QStringLiteral("select * from service.dbo.vqvEntities where entity_id = %1").arg(id)));
+    DbEntity again;
+    again.user.script = [&] {
+        EXPECT_TRUE(again.loadParams());
+        again.cdsParm.first();
+        again.cdsParm.remove();
+        EXPECT_TRUE(again.saveParams()) << nav->errors.join(u"; ").toStdString();
+        return false;
+    };
+    again.user.answers = {true};
+    again.run(folder.get(), cmdDocEdit);
+    EXPECT_EQ(count(QStringLiteral("select * from service..qvEntityParms where entity_code = %1").arg(id)), parms - 1);
+}
+
+TEST_F(AdminDb, StatusesAndFolderTreeAreRead)
+{
+    folder->select(nav->list(u("select * from service.dbo.vqvEntities where entName = 'vqvEntities'")));
+    DbEntity card;
+    card.user.script = [&] {
+        ClientDataSet groups, statuses;
+        QString error;
+        EXPECT_TRUE(card.loadStatuses(groups, statuses, &error));
+        EXPECT_EQ(groups.recordCount(), 1);
+        EXPECT_EQ(statuses.recordCount(), 3);
+        return false;
+    };
+    card.user.answers = {true};
+    card.run(folder.get(), cmdDocEdit);
+    EXPECT_EQ(count(u("exec service..qvFolders_get @ugid =1")),
+              count(u("select * from service..qvFolders where uid = 1")));
+}
+
+TEST_F(AdminDb, ImagesAreWrittenWithTheirPicturesAndKey)
+{
+    admin::Link link;
+    link.attach(folder.get());
+    ClientDataSet row;
+    row.createDataSet(admin::imageFields());
+    row.append();
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    row.setValue(u"img16x16", bmp);
+    row.setValue(u"imgGroupp", u("папки"));
+    ASSERT_TRUE(admin::saveIcon(link, row)) << nav->errors.join(u"; ").toStdString();
+    const int id = row.value(u"img_id").toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select img16x16 from service..qvImages where img_id = %1").arg(id)).toByteArray(),
+              bmp);
+    EXPECT_TRUE(scalar(QStringLiteral("select img24x24 from service..qvImages where img_id = %1").arg(id)).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("select imgDescr from service..qvImages where img_id = %1").arg(id)).toString(),
+              u(""));
+    row.post();
+    row.edit();
+    row.setValue(u"imgDescr", u("красная"));
+    ASSERT_TRUE(admin::saveIcon(link, row));
+    EXPECT_EQ(scalar(QStringLiteral("select imgDescr from service..qvImages where img_id = %1").arg(id)).toString(),
+              u("красная"));
+}
+
+TEST_F(AdminDb, OperatorIsRefusedEverywhereAndNothingChanges)
+{
+    TLoginInfo login;
+    QByteArray xml;
+    IDbGate *op = connectAs(dir.path(), "operator", "operator-pw", login, xml);
+    ASSERT_NE(op, nullptr);
+    GateNavigator opNav(op);
+    FakeFolder opFolder(&opNav);
+    opFolder.catalog = "service";
+    const int users = count(u("select * from service..qvUsers"));
+    const int images = count(u("select * from service..qvImages"));
+    ASSERT_EQ(images, 3); // the demo's folder pictures
+
+    DbUser user;
+    user.user.answers = {true};
+    user.user.script = [&] {
+        user.cdsUser.append();
+        user.cdsUser.setValue(u"gid", 1);
+        user.cdsUser.setValue(u"srvName", u("intruder"));
+        user.newPassword = u("x");
+        EXPECT_FALSE(user.pressOk());
+        return false;
+    };
+    user.run(&opFolder, cmdDocNew);
+    EXPECT_EQ(count(u("select * from service..qvUsers")), users);
+    EXPECT_FALSE(hasLogin(u("intruder")));
+
+    opFolder.select(opNav.list(u("select * from service.dbo.vqvUsers where srvName = 'admin'")));
+    DbUser drop;
+    EXPECT_EQ(drop.run(&opFolder, cmdDocDelete), resOk);
+    EXPECT_EQ(count(u("select * from service..qvUsers where srvName = 'admin'")), 1);
+
+    admin::Link link;
+    link.attach(&opFolder);
+    ClientDataSet row;
+    row.createDataSet(admin::imageFields());
+    row.append();
+    row.setValue(u"img16x16", QByteArray("BM"));
+    EXPECT_FALSE(admin::saveIcon(link, row));
+    EXPECT_EQ(count(u("select * from service..qvImages")), images);
+
+    ClientDataSet list;
+    EXPECT_FALSE(link.open(u("exec service..getSysUsers"), &list));
+    EXPECT_FALSE(link.open(u("exec service..qvFolders_get @ugid =1"), &list));
+    for (const QString &e : opNav.errors)
+        EXPECT_TRUE(e.contains(u("Недостаточно прав"))) << e.toStdString();
+    op->Disconnect();
+}
+
+} // namespace

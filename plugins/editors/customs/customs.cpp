@@ -1,0 +1,218 @@
+#include "customs.h"
+
+#include "uDocID.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+using qv::Field;
+using qv::FieldType;
+using qv::GridColumn;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *n : list)
+        out << s(n);
+    return out;
+}
+
+Field integer(const char *name) { return Field(s(name), FieldType::Integer); }
+Field text(const char *name, int size) { return Field(s(name), FieldType::String, size); }
+Field stamp(const char *name) { return Field(s(name), FieldType::DateTime); }
+// Weights and quantities: 12 digits, 3 of them after the point.
+Field decimal(const char *name) { return Field(s(name), FieldType::BCD, 3, 12); }
+
+bool setAll(qv::ClientDataSet &ds, std::initializer_list<const char *> fields, const QVariant &value)
+{
+    for (const char *f : fields)
+        if (!ds.setValue(s(f), value))
+            return false;
+    return true;
+}
+
+const std::initializer_list<const char *> kHeaderWeights = {"totalWeightGross", "totalWeightNett", "totalCargoAmount"};
+const std::initializer_list<const char *> kCargoWeights = {"cargoWeightGross", "cargoWeightNett", "cargoAmount"};
+
+} // namespace
+
+namespace customs {
+
+qv::RecordSpec headerSpec()
+{
+    qv::RecordSpec spec;
+    spec.keyField = s("cstmDeclDoc_id");
+    spec.getProc = s("cstmDeclDoc_get");
+    spec.saveProc = s("cstmDeclDoc_save");
+    spec.dropProc = s("cstmDeclDoc_drop");
+    spec.fields = {integer("cstmDeclDoc_id"),     integer("cstmDocStatus"),    text("cstmDocType_code", 3),
+                   text("cstmDocType_descr", 80), text("cstmDocNumber", 23),   stamp("dateBegin"),
+                   stamp("dateReturn"),           decimal("totalWeightGross"), decimal("totalWeightNett"),
+                   integer("totalPlaceCount"),    decimal("totalCargoAmount")};
+    spec.saveParams = names({"cstmDeclDoc_id", "cstmDocStatus", "cstmDocType_code", "cstmDocNumber", "dateBegin",
+                             "dateReturn", "totalWeightGross", "totalWeightNett", "totalCargoAmount",
+                             "totalPlaceCount"});
+    spec.pickers = {docTypePicker()};
+    return spec;
+}
+
+qv::ItemSpec itemSpec()
+{
+    qv::ItemSpec spec;
+    spec.keyField = s("cstmDeclCargo_id");
+    spec.headerRef = s("cstmDeclDoc_code");
+    spec.listProc = s("cstmDeclCargoes_list");
+    spec.saveProc = s("cstmDeclCargo_save");
+    spec.dropProc = s("cstmDeclCargo_drop");
+    spec.saveParams = names({"cstmDeclCargo_id", "cstmDeclCargo_SN", "cstmCargo_code", "cargoDescription",
+                             "cargoWeightGross", "cargoWeightNett", "cargoPlaceCount", "cargoAmount"});
+    spec.headerRefAt = 1;
+    spec.fields = {integer("cstmDeclCargo_id"), integer("cstmDeclDoc_code"), integer("cstmDeclCargo_SN"),
+                   text("cstmCargo_code", 12),  text("cargoDescription", 255), decimal("cargoWeightGross"),
+                   decimal("cargoWeightNett"),  integer("cargoPlaceCount"),  decimal("cargoAmount")};
+    return spec;
+}
+
+qv::PickerSpec docTypePicker()
+{
+    return {s("dbeCstmDocTypeDescr"), DocID_CustomsDocTypes, QString(), s("cstmDocType_code"),
+            {{s("cstmDocType_id"), s("cstmDocType_code")}, {s("cstmDocType_descr"), s("cstmDocType_descr")}}};
+}
+
+qv::GridColumns cargoColumns()
+{
+    auto column = [](const char *field, const char *title, int width, qv::FooterKind footer = qv::FooterKind::None) {
+        GridColumn c;
+        c.fieldName = s(field);
+        c.title = s(title);
+        c.width = width;
+        c.footer = footer;
+        c.autoFit = true;
+        return c;
+    };
+    return {column("cstmDeclCargo_SN", "№№ товара", 60),
+            column("cstmCargo_code", "код ТНВЭД", 90),
+            column("cargoDescription", "описание груза по ТД", 260),
+            column("cargoWeightGross", "вес (кг)|брутто", 90, qv::FooterKind::Sum),
+            column("cargoWeightNett", "вес (кг)|нетто", 90, qv::FooterKind::Sum),
+            column("cargoPlaceCount", "кол-во мест", 80, qv::FooterKind::Sum),
+            column("cargoAmount", "кол-во товара", 90, qv::FooterKind::Sum)};
+}
+
+QString copiedNumber(const QString &number) { return number.left(kCopiedNumberLength); }
+
+} // namespace customs
+
+// ============================================================================ GtdEditor
+
+GtdEditor::GtdEditor()
+    : HeaderItemsEditor(customs::headerSpec(), customs::itemSpec())
+{
+    // The field definitions are known before the first command (the edits take their lengths).
+    m_doc.createDataSet(m_header.fields);
+    m_doc.close();
+    m_itemData.events().afterInsert = [](qv::ClientDataSet &ds) {
+        setAll(ds, kCargoWeights, 0.0);
+        ds.setValue(s("cargoPlaceCount"), 0);
+    };
+}
+
+bool GtdEditor::initNewHeader()
+{
+    return m_doc.append() && m_doc.setValue(s("cstmDocStatus"), 0) && setAll(m_doc, kHeaderWeights, 0.0)
+           && m_doc.setValue(s("totalPlaceCount"), 0);
+}
+
+bool GtdEditor::copyHeader()
+{
+    if (!m_doc.edit() || !m_doc.setValue(m_header.keyField, qv::nullVariant()))
+        return false;
+    const QVariant number = m_doc.value(s("cstmDocNumber"));
+    if (!qv::hasNoValue(number) && !m_doc.setValue(s("cstmDocNumber"), customs::copiedNumber(number.toString())))
+        return false;
+    if (!setAll(m_doc, kHeaderWeights, 0.0) || !m_doc.setValue(s("totalPlaceCount"), 0) || !m_doc.post())
+        return false;
+    m_doc.mergeChangeLog();
+    return m_doc.edit();
+}
+
+bool GtdEditor::keepFirstCargo()
+{
+    if (m_itemData.isEmpty())
+        return true;
+    while (m_itemData.recordCount() > 1) {
+        m_itemData.last();
+        if (!m_itemData.remove())
+            return false;
+    }
+    m_itemData.mergeChangeLog();
+    m_itemData.first();
+    // The kept row stays in edit state: OK saves it as a new cargo of the copy.
+    return m_itemData.edit() && m_itemData.setValue(m_items.keyField, qv::nullVariant())
+           && m_itemData.setValue(m_items.headerRef, qv::nullVariant()) && setAll(m_itemData, kCargoWeights, 0.0)
+           && m_itemData.setValue(s("cargoPlaceCount"), 0);
+}
+
+bool GtdEditor::hasUnsavedData()
+{
+    if (HeaderItemsEditor::hasUnsavedData())
+        return true;
+    return m_itemData.isActive()
+           && (m_itemData.state() == qv::DataSetState::Edit || m_itemData.state() == qv::DataSetState::Insert
+               || m_itemData.changeCount() > 0);
+}
+
+bool GtdEditor::loadDocument(bool copy)
+{
+    if (!HeaderItemsEditor::loadDocument(false))
+        return false;
+    return !copy || (copyHeader() && keepFirstCargo());
+}
+
+// ============================================================================ TfGTD
+
+TfGTD::TfGTD()
+{
+    window()->setWindowTitle(s("Таможенная декларация"));
+    auto *head = addPanel(s("Общие данные"));
+    const QString typeHint = s("тип таможенной декларации");
+    m_typeCode = addShown(head, s("&тип деклараци"), s("cstmDocType_code"));
+    m_typeCode->setFocusPolicy(Qt::NoFocus);
+    m_typeCode->setToolTip(typeHint);
+    qv::tintReadOnly(m_typeCode);
+    addPicker(head, QString(), s("cstmDocType_descr"), customs::docTypePicker())->setToolTip(typeHint);
+    QLineEdit *number = addText(head, s("&номер декларации"), s("cstmDocNumber"));
+    number->setToolTip(s("номер декларации"));
+    addText(head, s("дата"), s("dateBegin"));
+    addText(head, s("дата закрытия"), s("dateReturn"));
+    addText(head, s("брутто"), s("totalWeightGross"));
+    addText(head, s("нетто"), s("totalWeightNett"));
+    addText(head, s("кол-во мест"), s("totalPlaceCount"));
+    addText(head, s("кол-во товара"), s("totalCargoAmount"));
+    addCheck(head, s("списать в архив"), s("cstmDocStatus"), s("1"), s("0"));
+    setFirstFocus(number);
+
+    auto *cargoes = addPanel(s("Задекларированые грузы"));
+    m_grid = new qv::DataGrid(cargoes->body());
+    m_grid->setObjectName(s("grdCargoes"));
+    m_grid->setEditable(true);
+    m_grid->setColumns(customs::cargoColumns());
+    m_grid->setAutoFitColumns(true);
+    m_grid->setDataSet(&m_editor.items());
+    m_grid->setMinimumSize(720, 220);
+    QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(),
+                     [this](const QString &message) { dialogs().showError(message); });
+    formOf(cargoes)->addRow(m_grid);
+    setFixedDialog();
+}
+
+void TfGTD::refreshView()
+{
+    EditorForm::refreshView();
+    m_grid->refresh();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The customs declaration editor: a declaration header (type, number, dates,
+// declared totals, archive status) with its declared cargoes in a grid, saved
+// in one transaction.
+
+#include "editorform.h"
+
+namespace customs {
+qv::RecordSpec headerSpec();
+qv::ItemSpec itemSpec();
+// The declaration type picker of the type name edit.
+qv::PickerSpec docTypePicker();
+// The grid of the declared cargoes: titles, widths and footer sums.
+qv::GridColumns cargoColumns();
+
+// What a copy keeps of a declaration number: the office code, the date and
+// both slashes of "10702030/141226/0001234", without the sequence number.
+QString copiedNumber(const QString &number);
+constexpr int kCopiedNumberLength = 16;
+} // namespace customs
+
+// The declaration rules apart from the window: defaults of a new declaration
+// and of a new cargo row, and what a copy keeps.
+class GtdEditor : public qv::HeaderItemsEditor
+{
+public:
+    GtdEditor();
+    bool loadDocument(bool copy) override;
+    // Changed cargoes count as unsaved as well: closing asks before they are lost.
+    bool hasUnsavedData() override;
+
+protected:
+    bool initNewHeader() override;
+
+private:
+    bool copyHeader();
+    bool keepFirstCargo();
+};
+
+class TfGTD : public qv::EditorForm
+{
+public:
+    TfGTD();
+    GtdEditor &editor() { return m_editor; }
+    qv::DocumentEditor &docEditor() override { return m_editor; }
+    qv::DataGrid *cargoGrid() const { return m_grid; }
+    QLineEdit *typeCodeEdit() const { return m_typeCode; }
+    void refreshView() override;
+
+private:
+    GtdEditor m_editor;
+    qv::DataGrid *m_grid = nullptr;
+    QLineEdit *m_typeCode = nullptr;
+};
