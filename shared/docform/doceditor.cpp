@@ -195,6 +195,7 @@ TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
 {
     TRefExecuteParam param;
     qvCopyText(param.Filter, picker.filter.toUtf8().constData());
+    qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
     ClientDataSet &doc = document();
     if (doc.isActive() && !picker.opensOn.isEmpty()) {
         const QVariant v = doc.value(picker.opensOn);
