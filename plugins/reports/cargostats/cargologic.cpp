@@ -354,6 +354,25 @@ void fillDtRows(ClientDataSet &decl, ClientDataSet &dt)
     decl.first();
 }
 
+// ---------------------------------------------------------------- column search
+
+bool findNext(ClientDataSet &ds, const QString &field, const QString &text)
+{
+    const int f = ds.fieldIndex(field);
+    const int n = ds.recordCount();
+    if (f < 0 || n == 0 || text.isEmpty())
+        return false;
+    const int start = std::max(1, ds.recNo());
+    for (int step = 1; step <= n; ++step) {
+        const int r = (start - 1 + step) % n + 1;
+        ds.setRecNo(r);
+        if (ds.displayText(f).contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    ds.setRecNo(start);
+    return false;
+}
+
 // ---------------------------------------------------------------- filter panel
 
 QString operatorWord(int op, bool reverse)

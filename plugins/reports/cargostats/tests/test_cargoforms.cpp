@@ -415,3 +415,16 @@ TEST_F(CargoForms, DeclarationBalancePickQueryAndPrint)
     EXPECT_EQ(w.cdsDTspisok.value(u"DTtam").toString(), "10216000");
     EXPECT_EQ(w.cdsDTspisok.value(u"DTnum").toString(), "0000001");
 }
+
+TEST_F(CargoForms, GridSearchMovesTheCurrentRow)
+{
+    TfSudnoSpisokDT w(&prompter);
+    w.setNavigator(&nav);
+    nav.answer = [](const QString &) { return Answer{true, declRows()}; };
+    nav.pickPacket = vesselRow(17, "Волна", QDate(2026, 3, 1));
+    w.btSudno->click();
+    EXPECT_TRUE(w.findInGrid(w.grOtchet, "cstmDocNumber", "d2"));
+    EXPECT_EQ(w.cdsOtchet.value(u"cstmDocNumber").toString(), "D2");
+    EXPECT_EQ(w.grOtchet->currentRow(), 2);
+    EXPECT_FALSE(w.findInGrid(w.grOtchet, "cstmDocNumber", "D9"));
+}

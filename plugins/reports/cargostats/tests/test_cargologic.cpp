@@ -191,3 +191,17 @@ TEST(CargoData, FurtherFieldsJoinALoadedPacket)
     EXPECT_FALSE(loadWithFields(ds, "not a packet", {}));
     EXPECT_EQ(ds.recordCount(), 2);
 }
+
+TEST(CargoSearch, NextRowHoldingTheTextWrappingRound)
+{
+    ClientDataSet ds;
+    fill(ds, {Field("name", FieldType::String, 20)}, {{"Сталь"}, {"прокат"}, {"СТАЛЬНОЙ лист"}, {"трубы"}});
+    ds.first();
+    ASSERT_TRUE(findNext(ds, "name", "сталь"));
+    EXPECT_EQ(ds.recNo(), 3);
+    ASSERT_TRUE(findNext(ds, "name", "сталь"));
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_FALSE(findNext(ds, "name", "медь"));
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_FALSE(findNext(ds, "missing", "сталь"));
+}
