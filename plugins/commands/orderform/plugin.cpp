@@ -1,0 +1,14 @@
+// qv_orderform: load order print and electronic documents, one export.
+#include "orderdialog.h"
+
+QV_EXPORT void LoadOrderExtExecute(int32_t Cmd, intptr_t, intptr_t, IQvUnknown *Folder, const char **)
+{
+    try {
+        OrderWindowUi ui;
+        const qv::order::Environment env{qv::cmd::OutputFolder::hostIniPath(), qv::report::fontMeasurer(),
+                                         qv::order::schemaNamespace()};
+        qv::order::execute(Cmd, Folder, ui, env);
+    } catch (...) {
+        // Nothing may cross into the caller; what was written stays.
+    }
+}
