@@ -1,0 +1,163 @@
+#include "actprint.h"
+#include "fakehost.h"
+#include "printtest.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qv::act;
+using qvtest::intField;
+using qvtest::textField;
+
+namespace {
+
+QByteArray headerPacket(int id)
+{
+    return qvtest::packet({intField("recAct_id"), textField("recAct_number"),
+                           qv::Field(QStringLiteral("recAct_date"), qv::FieldType::DateTime),
+                           textField("client_ename", 50), textField("carrierNumber")},
+                          {{id, QStringLiteral("A-%1").arg(id), QDateTime(QDate(2016, 2, id), QTime(9, 30)),
+                            "BOSVEL LINE", "T123"}});
+}
+
+QByteArray itemsPacket(const QStringList &containers)
+{
+    std::vector<std::vector<QVariant>> rows;
+    for (const QString &c : containers)
+        rows.push_back({c, "G1", "40", 3800});
+    return qvtest::packet({textField("containerN"), textField("containerT"), textField("containerS"),
+                           intField("contWght")},
+                          rows);
+}
+
+class FakeUi : public ActUi
+{
+public:
+    QString folder;
+    QStringList errors;
+    std::vector<qv::report::PreparedReport> shown;
+    QString chooseFolder(const QString &) override { return folder; }
+    void preview(const qv::report::PreparedReport &pages) override { shown.push_back(pages); }
+    void error(const QString &text) override { errors << text; }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Codeco, TwentyFourSegmentsWithTheContainerInLineNine)
+{
+    const QList<QByteArray> lines = codecoMessage(QStringLiteral("MSKU1234565")).split('\n');
+    ASSERT_EQ(lines.size(), 25); // the last line ends the file
+    EXPECT_TRUE(lines.last().isEmpty());
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE(lines[i].endsWith("'\r")) << i;
+    EXPECT_EQ(lines[0], QByteArray("UNA:+.? '\r"));
+    EXPECT_EQ(lines[2], QByteArray("UNH+000003277+CODECO:D:95B:UN:SMDG10'\r"));
+    EXPECT_EQ(lines[8], QByteArray("EQD+CN+MSKU1234565+2010:102:5+++4'\r"));
+    EXPECT_EQ(lines[14], QByteArray("EQD+CN+KQBU3051187+2010:102:5+++4'\r"));
+    EXPECT_EQ(lines[23], QByteArray("UNZ+1+000003277'\r"));
+    EXPECT_EQ(codecoMessage(QString()).split('\n')[8], QByteArray("EQD+CN++2010:102:5+++4'\r"));
+}
+
+TEST(Codeco, FileNameStaysInTheFolder)
+{
+    EXPECT_EQ(ediFileName(QStringLiteral("/out"), QStringLiteral("MSKU1")), QStringLiteral("/out/MSKU1.edi"));
+    EXPECT_EQ(ediFileName(QStringLiteral("/out"), QString()), QStringLiteral("/out/.edi"));
+    EXPECT_EQ(ediFileName(QStringLiteral("/out"), QStringLiteral("../../etc/passwd")),
+              QStringLiteral("/out/----etc-passwd.edi"));
+}
+
+TEST(ActLayout, OnePageWithActAndContainerValues)
+{
+    qv::ClientDataSet h, items;
+    h.loadPacket(headerPacket(5));
+    items.loadPacket(itemsPacket({QStringLiteral("MSKU1")}));
+    const auto p = qv::report::prepare(actReport(h, items), qvtest::fixedMeasurer());
+    ASSERT_EQ(p.pages.size(), 1u);
+    const QStringList t = qvtest::pageTexts(p.pages[0]);
+    EXPECT_TRUE(t.contains(QStringLiteral("Акт приема-передачи контейнера №A-5 от 05.02.2016 года")));
+    EXPECT_TRUE(t.contains(QStringLiteral("(Equipment Interchange Report)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("MSKU1")));
+    EXPECT_TRUE(t.contains(QStringLiteral("BOSVEL LINE")));
+    EXPECT_TRUE(t.contains(QStringLiteral("40G1")));
+    EXPECT_TRUE(t.contains(QStringLiteral("3800")));
+    EXPECT_TRUE(t.contains(QStringLiteral("T123")));
+    EXPECT_TRUE(t.contains(QStringLiteral("груженый")));
+    EXPECT_TRUE(t.contains(QStringLiteral("24. Прочие повреждения (смотри доп. информацию)")));
+    EXPECT_FALSE(p.pages[0].lines.empty()); // the container drawing
+}
+
+class ActCommand : public ::testing::Test
+{
+protected:
+    qvtest::RecordingNavigator nav;
+    qvtest::FakeFolder folder{&nav};
+    FakeUi ui;
+    QTemporaryDir dir;
+    Environment env{dir.filePath(QStringLiteral("setup.INI")), qvtest::fixedMeasurer()};
+    QString failOn;
+
+    void SetUp() override
+    {
+        folder.select(qvtest::packet({intField("recAct_id")}, {{1}, {2}}));
+        nav.answer = [this](const QString &sql) {
+            if (!failOn.isEmpty() && sql.contains(failOn))
+                return qvtest::Answer{false, {}};
+            const int key = sql.right(1).toInt();
+            if (sql.contains(QLatin1String("expRecAct_get")))
+                return qvtest::Answer{true, headerPacket(key)};
+            if (key == 1)
+                return qvtest::Answer{true, itemsPacket({QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")})};
+            return qvtest::Answer{true, itemsPacket({QStringLiteral("C2"), QString()})};
+        };
+    }
+};
+
+TEST_F(ActCommand, PrintsOnePagePerItemWithItsActsNumber)
+{
+    execute(cmdDocPrint, &folder, ui, env);
+    EXPECT_EQ(nav.statements, QStringList({QStringLiteral("exec frwd.dbo.expRecAct_get @recAct_id =1"),
+                                           QStringLiteral("exec frwd.dbo.expRecActItems_list @recAct_code =1"),
+                                           QStringLiteral("exec frwd.dbo.expRecAct_get @recAct_id =2"),
+                                           QStringLiteral("exec frwd.dbo.expRecActItems_list @recAct_code =2")}));
+    ASSERT_EQ(ui.shown.size(), 5u);
+    EXPECT_TRUE(qvtest::allTexts(ui.shown[2]).contains(QStringLiteral("C3")));
+    EXPECT_TRUE(qvtest::allTexts(ui.shown[3]).contains(QStringLiteral("Акт приема-передачи контейнера №A-2 от 02.02.2016 года")));
+
+    // A failed read ends the command; what was shown stays.
+    ui.shown.clear();
+    failOn = QStringLiteral("expRecAct_get @recAct_id =2");
+    execute(cmdDocPrint, &folder, ui, env);
+    EXPECT_EQ(ui.shown.size(), 3u);
+}
+
+TEST_F(ActCommand, WritesOneMessageFilePerItem)
+{
+    ui.folder = dir.path();
+    execute(cmdDocSaveToFile, &folder, ui, env);
+    EXPECT_EQ(nav.statements, QStringList({QStringLiteral("exec frwd.dbo.expRecActItems_list @recAct_code =1"),
+                                           QStringLiteral("exec frwd.dbo.expRecActItems_list @recAct_code =2")}));
+    for (const char *name : {"C1.edi", "C2.edi", "C3.edi", ".edi"})
+        EXPECT_TRUE(readFile(dir.filePath(QString::fromUtf8(name))).contains("UNA:+.? '\r\n")) << name;
+    EXPECT_TRUE(readFile(dir.filePath(QStringLiteral(".edi"))).contains("EQD+CN++2010:102:5+++4'"));
+
+    // Cancelled folder dialog: the folder kept in setup.INI.
+    QDir(dir.path()).remove(QStringLiteral("C1.edi"));
+    ui.folder.clear();
+    execute(cmdDocSaveToFile, &folder, ui, env);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("C1.edi"))));
+    EXPECT_TRUE(ui.errors.isEmpty());
+
+    // An unwritable folder: a message, and the command ends.
+    ui.folder = dir.filePath(QStringLiteral("missing"));
+    execute(cmdDocSaveToFile, &folder, ui, env);
+    EXPECT_EQ(ui.errors.size(), 1);
+}
