@@ -1,0 +1,172 @@
+#include "billcreate.h"
+
+#include "db_utils.h"
+
+#include <QDateTime>
+
+namespace qv::arrival {
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QVariant valueOf(const ClientDataSet &ds, const char *field)
+{
+    return ds.isActive() && !ds.isEmpty() ? ds.value(s(field)) : QVariant();
+}
+
+QString text(const ClientDataSet &ds, const char *field)
+{
+    return textLiteral(valueOf(ds, field));
+}
+
+} // namespace
+
+QString availableOrdersSql(const QString &catalog, const QString &arrivalId)
+{
+    return qv::cmd::procCall(catalog, s("expBillOfLading_lOrdersAvailable"), s("@arrival_code =") + arrivalId);
+}
+
+QString defaultsSql(const QString &catalog)
+{
+    return qv::cmd::procCall(catalog, s("expBillOfLading_defVal"));
+}
+
+QString loadOrderSql(const QString &catalog, const QString &loadOrderId)
+{
+    return qv::cmd::procCall(catalog, s("expLoadOrder_get"), s("@loadOrder_id =") + loadOrderId);
+}
+
+QString availableItemsSql(const QString &catalog, const QString &loadOrderId)
+{
+    return qv::cmd::procCall(catalog, s("expBll2loItem_loItemsAvailable"), s("@loadOrder_code =") + loadOrderId);
+}
+
+QString textLiteral(const QVariant &value)
+{
+    QString t = hasNoValue(value) ? QString() : value.toString();
+    t.replace(QLatin1Char('\''), s("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString numberLiteral(const ClientDataSet &ds, const QString &field)
+{
+    if (!ds.isActive() || ds.isEmpty() || ds.fieldIndex(field) < 0)
+        return s("null");
+    return FieldValueToSQL(ds, field);
+}
+
+QString dateLiteral(const QVariant &value)
+{
+    QDateTime dt(QDate(1899, 12, 30), QTime(0, 0));
+    if (!hasNoValue(value))
+        dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+    return QLatin1Char('\'') + dt.toString(s("yyyyMMdd hh:mm")) + QLatin1Char('\'');
+}
+
+QString billSaveSql(const QString &catalog, const ClientDataSet &arrival, const ClientDataSet &defaults,
+                    const ClientDataSet &order)
+{
+    QString sql = qv::cmd::procCall(catalog, s("expBillOfLading_save"));
+    sql += s("  @bll_id=null");
+    sql += s(", @arrival_code=") + qv::cmd::keyText(valueOf(arrival, "arrival_id"));
+    sql += s(", @loadInst_code=null");
+    sql += s(", @bll_type=") + text(defaults, "bll_type");
+    sql += s(", @bllNumber=") + text(order, "loadOrder_number");
+    sql += s(", @bllRefNo=null");
+    sql += s(", @bllMarked=null");
+    sql += s(", @bllPlaceOfIssue=") + text(defaults, "bllPlaceOfIssue");
+    sql += s(", @bllDateOfIssue=") + dateLiteral(valueOf(arrival, "manifest_date"));
+    sql += s(", @bllShipper=") + text(order, "bllShipper");
+    sql += s(", @bllConsignee=") + text(order, "bllConsignee");
+    sql += s(", @bllGoodsDescr=") + text(order, "bllGoodsDescr");
+    sql += s(", @bllNotifyAddress=") + text(order, "bllNotifyAddress");
+    sql += s(", @freightPay_code=null");
+    sql += s(", @freightChapterParty_date=null");
+    sql += s(", @dischargePort_descr=") + text(order, "dischargePort_ename");
+    sql += s(", @dischargePort_code=null");
+    sql += s(", @loadPort_descr=") + text(defaults, "bllPlaceOfIssue");
+    sql += s(", @countryOfOrigin_a2code=null");
+    sql += s(", @countryOfDestin_a2code=null");
+    sql += s(", @masterRemarks=null");
+    sql += s(", @numberOfOriginal=") + text(defaults, "numberOfOriginal");
+    return sql;
+}
+
+QString linkSaveSql(const QString &catalog, const QString &bllId, const ClientDataSet &items)
+{
+    QString sql = qv::cmd::procCall(catalog, s("expBll2loItem_save"));
+    sql += s("   @exp_bll_items_id=null");
+    sql += s(", @bll_code =") + bllId;
+    sql += s(", @loItem_code=") + numberLiteral(items, s("loItem_code"));
+    sql += s(", @bliWghtGr=") + numberLiteral(items, s("loiWghtGr"));
+    sql += s(", @bliWghtNt=") + numberLiteral(items, s("loiWghtNt"));
+    sql += s(", @bliPktCnt=") + numberLiteral(items, s("loiPktCnt"));
+    sql += s(", @bliPkgCnt=") + numberLiteral(items, s("loiPkgCnt"));
+    sql += s(", @bliTtlLng=") + numberLiteral(items, s("loiTtlLng"));
+    sql += s(", @bliTtlVlm=") + numberLiteral(items, s("loiTtlVlm"));
+    return sql;
+}
+
+namespace {
+
+// One load order's bill and links inside its transaction; false stops the command.
+bool createBill(qv::cmd::CommandFolder &f, const ClientDataSet &arrival, const ClientDataSet &defaults,
+                const ClientDataSet &order, ClientDataSet &items)
+{
+    ClientDataSet saved;
+    if (!f.open(billSaveSql(f.catalog(), arrival, defaults, order), saved))
+        return false;
+    // A save that names no bill is refused: the items are not linked to nothing.
+    const QVariant bllId = saved.isEmpty() ? QVariant() : saved.value(u"bll_id");
+    if (hasNoValue(bllId))
+        return false;
+    for (items.first(); !items.eof(); items.next())
+        if (!f.execute(linkSaveSql(f.catalog(), qv::cmd::keyText(bllId), items)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void execute(int32_t cmd, IQvUnknown *folder, ArrivalUi &ui)
+{
+    if (cmd != cmdDocSaveToFile)
+        return;
+    qv::cmd::CommandFolder f(folder);
+    if (!f.isValid())
+        return;
+    ClientDataSet selected, orders, defaults;
+    if (!f.loadSelected(selected) || selected.isEmpty())
+        return;
+    selected.first();
+    if (!f.open(availableOrdersSql(f.catalog(), qv::cmd::keyText(selected.value(u"arrival_id"))), orders))
+        return;
+    if (orders.isEmpty()) {
+        ui.message(s("На т/х нет поручений без коносаментов."));
+        return;
+    }
+    if (!ui.confirm())
+        return;
+    if (!f.open(defaultsSql(f.catalog()), defaults))
+        return;
+    for (orders.first(); !orders.eof(); orders.next()) {
+        const QString id = qv::cmd::keyText(orders.value(u"loadOrder_code"));
+        ClientDataSet order, items;
+        if (!f.open(loadOrderSql(f.catalog(), id), order) || !f.open(availableItemsSql(f.catalog(), id), items))
+            return;
+        f.execute(s("begin tran"));
+        bool ok = false;
+        try {
+            ok = createBill(f, selected, defaults, order, items);
+        } catch (...) {
+            f.execute(s("commit"));
+            throw;
+        }
+        f.execute(s("commit"));
+        if (!ok)
+            return;
+    }
+}
+
+} // namespace qv::arrival
