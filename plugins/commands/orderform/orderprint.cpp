@@ -260,7 +260,8 @@ Report loadOrderReport(ClientDataSet &header, ClientDataSet &cargo, int form)
 
     Band pf;
     pf.height = 6;
-    pf.addText({130, 0, 60, 5}, s("Лист: [Page#]/[TotalPages#]"), plain(), Qt::AlignRight | Qt::AlignTop);
+    addFixed(pf, {150, 0, 15, 5}, s("Лист: "), plain(), Qt::AlignRight | Qt::AlignTop);
+    pf.addText({165, 0, 25, 5}, s("[Page#]/[TotalPages#]"), bold());
     r.pageFooter = pf;
     return r;
 }

@@ -143,7 +143,7 @@ TEST(OrderLayout, PrintFormsShowItemNumbersAndGroupsAsAsked)
         EXPECT_EQ(t.count(QStringLiteral("   Итого по ДТ:")), 2);
         EXPECT_TRUE(t.contains(QStringLiteral("   Итого по поручению:")));
         EXPECT_TRUE(t.contains(QStringLiteral("600"))); // total gross
-        EXPECT_TRUE(t.contains(QStringLiteral("Лист: 1/1")));
+        EXPECT_TRUE(t.contains(QStringLiteral("Лист: ")) && t.contains(QStringLiteral("1/1")));
         // Rows by declaration and item; a blank container number gives the carrier's.
         const int w1 = t.indexOf(QStringLiteral("CAR1")), w2 = t.indexOf(QStringLiteral("MSKU1")),
                   w3 = t.indexOf(QStringLiteral("CAR3"));
