@@ -163,11 +163,9 @@ TfQsAttrib::TfQsAttrib(qv::UiPrompter *prompter, QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfQsAttrib::~TfQsAttrib()
-{
-    dbgQsAttrib->setDataSet(nullptr);
-    dbgFilter->setDataSet(nullptr);
-}
+// The grids are left attached: detaching makes them lay out again, which a form
+// freed at process exit (after the application) must not do.
+TfQsAttrib::~TfQsAttrib() = default;
 
 int32_t TfQsAttrib::QueryInterface(const TGUID &iid, void **obj)
 {

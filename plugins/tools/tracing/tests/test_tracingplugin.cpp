@@ -1,4 +1,5 @@
 // The library as the host loads it: its list of one type and the window it hands out.
+#include "pluginlibrary.h"
 #include "qvIntrf.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,21 @@
 
 namespace {
 
+// Loaded once, the way the host loads it (InitAppScreen with this application).
 struct Library
 {
-    void *handle = dlopen(QV_TRACING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    bool loaded = false;
+    qvtest::PluginLibrary plugin;
+    void *handle = nullptr;
+    Library()
+    {
+        loaded = plugin.load(QV_TRACING_PLUGIN);
+        handle = loaded ? reinterpret_cast<void *>(1) : nullptr;
+    }
     template <class F>
     F sym(const char *name) const
     {
-        return reinterpret_cast<F>(dlsym(handle, name));
+        return plugin.resolve<F>(name);
     }
 };
 
