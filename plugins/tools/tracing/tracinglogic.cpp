@@ -50,6 +50,22 @@ void openDocument(INavigator &nav, const LinkTarget &target, const ClientDataSet
     nav.ExecFolderCommand(target.entity, cmdDocEdit, &param, 0x7FFFFFFD, caller, data);
 }
 
+bool findNextRow(ClientDataSet &rows, const QString &field, const QString &text)
+{
+    const int f = rows.fieldIndex(field);
+    const int count = rows.recordCount();
+    if (f < 0 || count == 0 || text.isEmpty())
+        return false;
+    const int from = rows.recNo() > 0 ? rows.recNo() : 1;
+    for (int r = from % count + 1, seen = 0; seen < count; r = r % count + 1, ++seen) {
+        rows.setRecNo(r);
+        if (rows.displayText(f).contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    rows.setRecNo(from);
+    return false;
+}
+
 QString operatorWord(int op, bool reverse)
 {
     static const char *const words[] = {"равно",  "не равно",          "меньше", "больше",       "меньше либо рано",

@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -153,6 +155,8 @@ TfQsAttrib::TfQsAttrib(qv::UiPrompter *prompter, QWidget *parent)
     connect(dbgQsAttrib->view(), &QTableView::clicked, this,
             [this](const QModelIndex &index) { cellClicked(index.row(), index.column()); });
     connect(dbgQsAttrib, &qv::DataGrid::sortMarkersChanged, this, [this] { qv::SortGridByMarks(*dbgQsAttrib); });
+    auto *find = new QShortcut(QKeySequence::Find, dbgQsAttrib, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &TfQsAttrib::openFind);
     main->addWidget(dbgQsAttrib, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -323,4 +327,34 @@ void TfQsAttrib::toggleUsed()
     cdsFilter.post();
     dbgFilter->refresh();
     applyFilter();
+}
+
+bool TfQsAttrib::findInColumn(const QString &field, const QString &text)
+{
+    if (!cdsQsAttrib.isActive() || !qv::tracing::findNextRow(cdsQsAttrib, field, text))
+        return false;
+    dbgQsAttrib->syncCurrentFromDataSet();
+    return true;
+}
+
+void TfQsAttrib::openFind()
+{
+    const int column = std::max(0, dbgQsAttrib->view()->currentIndex().column());
+    if (column >= dbgQsAttrib->columns().size())
+        return;
+    const qv::GridColumn &c = dbgQsAttrib->columns().at(column);
+    auto *dlg = new QDialog(this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle(QStringLiteral("Поиск: ") + c.title);
+    auto *l = new QHBoxLayout(dlg);
+    auto *text = new QLineEdit(dlg);
+    auto *next = new QPushButton(QStringLiteral("Найти далее"), dlg);
+    l->addWidget(new QLabel(QStringLiteral("Найти:"), dlg));
+    l->addWidget(text, 1);
+    l->addWidget(next);
+    connect(next, &QPushButton::clicked, dlg, [this, field = c.fieldName, text] {
+        if (!findInColumn(field, text->text()))
+            m_prompter->information(this, QStringLiteral("Значение не найдено"));
+    });
+    dlg->show();
 }

@@ -70,6 +70,9 @@ public:
     void toggleUsed();
     // The filter of cdsFilter's conditions applied to cdsQsAttrib.
     void applyFilter();
+    // The find dialog (Ctrl+F on the result grid) over the current column.
+    void openFind();
+    bool findInColumn(const QString &field, const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -121,3 +121,26 @@ TEST(TracingConditions, WordsOfTheConditionsGrid)
     EXPECT_EQ(conditionValueText(0, "abc", "z", "q"), "abc");
     EXPECT_EQ(conditionValueText(8, "bc", "", ""), "bc");
 }
+
+TEST(TracingFind, NextRowHoldingTheTextWrappingRound)
+{
+    qv::ClientDataSet rows;
+    rows.createDataSet({textField("containerN", 30)});
+    for (const char *c : {"TKRU1", "MSKU2", "tkru3"}) {
+        rows.append();
+        rows.setValue(0, QString::fromLatin1(c));
+        rows.post();
+    }
+    rows.first();
+    EXPECT_TRUE(findNextRow(rows, "containerN", "TKRU"));
+    EXPECT_EQ(rows.recNo(), 3); // letter case ignored
+    EXPECT_TRUE(findNextRow(rows, "containerN", "TKRU"));
+    EXPECT_EQ(rows.recNo(), 1); // round again
+    EXPECT_TRUE(findNextRow(rows, "containerN", "tkru1"));
+    EXPECT_EQ(rows.recNo(), 1); // only the current row holds it
+    rows.setRecNo(2);
+    EXPECT_FALSE(findNextRow(rows, "containerN", "XXX"));
+    EXPECT_EQ(rows.recNo(), 2);
+    EXPECT_FALSE(findNextRow(rows, "containerN", ""));
+    EXPECT_FALSE(findNextRow(rows, "noSuchField", "T"));
+}

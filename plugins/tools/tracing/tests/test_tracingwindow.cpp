@@ -274,3 +274,14 @@ TEST_F(TracingWindow, CancelledDialogChangesNothing)
     form->deleteCondition();
     EXPECT_EQ(visibleRows(), 2);
 }
+
+TEST_F(TracingWindow, FindMovesTheGridToTheRowFound)
+{
+    EXPECT_FALSE(form->findInColumn("containerN", "TKRU2")); // nothing searched yet
+    search("52001234", 1);
+    EXPECT_TRUE(form->findInColumn("containerN", "tkru2"));
+    EXPECT_EQ(form->cdsQsAttrib.value(u"recAct_number").toString(), "A-12");
+    EXPECT_EQ(form->dbgQsAttrib->currentRow(), 1);
+    EXPECT_FALSE(form->findInColumn("containerN", "NONE"));
+    EXPECT_EQ(form->dbgQsAttrib->currentRow(), 1);
+}
