@@ -126,7 +126,7 @@ Band billFooter(const Texts &t)
 // The top of a packing list, down to the goods block.
 Band packingTitle(const Texts &t, const QString &copy, const QString &block, bool standard)
 {
-    Band b = band(standard ? 175 : 125);
+    Band b = band(standard ? 175 : 100);
     captioned(b, 0, 0, 110, 26, s("Shipper"), t.shipper);
     addFixed(b, {110, 0, 80, 8}, s("P A C K I N G    L I S T"), bold(12), Qt::AlignHCenter | Qt::AlignTop);
     addFixed(b, {110, 9, 80, 6}, copy, bold(11), Qt::AlignHCenter | Qt::AlignTop);
@@ -141,17 +141,17 @@ Band packingTitle(const Texts &t, const QString &copy, const QString &block, boo
     addFixed(b, {130, 64, 20, 8}, s("Type of\npackages"), bold(8));
     addFixed(b, {150, 64, 15, 8}, s("Package\nNos"), bold(8));
     addFixed(b, {165, 64, 25, 4}, s("Gross/Net weight"), bold(8));
-    addFixed(b, {0, 73, kWidth, standard ? 100.0 : 50.0}, block, plain());
+    addFixed(b, {0, 73, kWidth, standard ? 100.0 : 25.0}, block, plain());
     return b;
 }
 
 Band packingSummary()
 {
     Band b = band(60);
-    addFixed(b, {0, 2, kWidth, 5},
-             s("It is hereby certified that the quality of goods mentioned in this <b>PACKING LIST</b> is in conformity "
-               "with"),
-             plain());
+    // "PACKING LIST" stands out in bold inside the sentence.
+    addFixed(b, {0, 2, 90, 5}, s("It is hereby certified that the quality of goods mentioned in this"), plain());
+    addFixed(b, {90, 2, 25, 5}, s("PACKING LIST"), bold());
+    addFixed(b, {115, 2, 75, 5}, s("is in conformity with"), plain());
     addFixed(b, {0, 7, kWidth, 5}, s("the standards and specifications and the goods may be exported."), plain());
     addFixed(b, {0, 12, kWidth, 5}, QString(), plain());
     addFixed(b, {0, 17, kWidth, 5},

@@ -121,6 +121,7 @@ TEST(BllLayout, StandardFormPrintsBillAndBothPackingLists)
     EXPECT_TRUE(original.contains(QStringLiteral("STEEL\n\n10 COILS\n\n12.346 MT\n\n")));
     EXPECT_TRUE(original.contains(QStringLiteral("Date:     .02.2016")));
     EXPECT_TRUE(original.contains(QStringLiteral("“KORSAVIANTA” LLC.")));
+    EXPECT_TRUE(original.contains(QStringLiteral("PACKING LIST")));
     EXPECT_TRUE(qvtest::pageTexts(pages.pages[2]).contains(QStringLiteral("COPY")));
 }
 
