@@ -255,5 +255,5 @@ insert into expRaItem (raItem_id, recAct_code, raItem_SN, cargo_code, cargoDescr
                        cstmDeclDoc_code, cstmDeclCargo_code, cstmCargo_code, contractNo, deliveryTerm_code, cargoMark)
 values (1, 1, 1, 2, 'Прокат плоский горячекатаный', 2, '1', 68500, 68250, 24, 4, 3, 3, 1, 1, 1, '7208510009',
         'CE-2026/11', 'FOB', 'Ст3сп'),
-       (2, 1, 2, 2, 'Прокат плоский горячекатаный, 4,75-10 мм', 2, '2', 69200, 68950, 20, 4, 3, 3, 1, 1, 2,
+       (2, 1, 2, 2, 'Прокат плоский горячекатаный, 4,75-10 мм', 2, '2', 69200, 68950, 20, 4, 3, 3, 1, 1, null,
         '7208520009', 'CE-2026/11', 'FOB', '09Г2С');

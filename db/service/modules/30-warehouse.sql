@@ -1,7 +1,7 @@
 -- Receiving acts in the demo metadata: their list (edited by qv_warehouse) in a
--- folder under each user's top folder, the delivery terms among the reference
--- books, and the lists behind the act's pickers (consignees, a shipper's
--- contracts, the commodity codes of the declarations).
+-- folder under each user's top folder, and the lists behind the act's pickers
+-- (consignees, a shipper's contracts, the commodity codes of the declarations,
+-- the delivery terms).
 
 insert into qvEntities (ecName, owner, entType, entName, entDescr, entDLL, entGUID, dataDescr, defaultFilter, entTitle)
 values
@@ -82,11 +82,6 @@ from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{F22A6AEC-062A-491A-AEA7-F7CE4A99CC4F}'
 order by f.folder_id;
 
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Условия поставки', 'Условия поставки', 'Справочник условий поставки', 0
-from qvFolders f, qvEntities e
-where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{9E3C1660-68B9-49B6-80ED-2AE8DA745F47}'
-order by f.folder_id;
 
 insert into qvFolderColumns (folder_code, parm_code, colWidth, specialSign, colWrder, titleText)
 select f.folder_id, p.parm_id, p.colWidth, p.specialSign, p.colOrder, p.titleText
@@ -94,12 +89,3 @@ from qvFolders f
 join qvEntityParms p on p.entity_code = f.entity_code and (p.specialSign & 4) <> 0
 where f.folderText = 'Приемные акты';
 
-insert into qvFolderColumns (folder_code, parm_code, colWidth, specialSign, colWrder, titleText)
-select f.folder_id, p.parm_id, p.colWidth, p.specialSign, p.colOrder, p.titleText
-from qvFolders f
-join qvEntityParms p on p.entity_code = f.entity_code and (p.specialSign & 4) <> 0
-where f.folderText = 'Условия поставки';
--- The item grid's named column layouts of the receiving acts, kept per group
--- (empty: no layouts yet).
-insert into qvUVariables (ucode, varGUID, varName, varDescr, varType_code, varValue, uVarPerm)
-select gid, null, 'RaItem_cols', 'Настройки колонок позиций приемного акта', 1, '', 1 from qvGroups order by gid;
