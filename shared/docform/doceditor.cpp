@@ -195,6 +195,7 @@ TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
 {
     TRefExecuteParam param;
     qvCopyText(param.Filter, picker.filter.toUtf8().constData());
+    qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
     ClientDataSet &doc = document();
     if (doc.isActive() && !picker.opensOn.isEmpty()) {
         const QVariant v = doc.value(picker.opensOn);
@@ -543,7 +544,10 @@ bool HeaderItemsEditor::saveDocument()
         recordKey(m_doc.value(m_header.keyField));
         return true;
     }
-    m_sql.exec(QStringLiteral("rollback"));
+    // The gate has already rolled back after the failing statement: its error
+    // has been shown, and the server's "no transaction" answer here would only
+    // be a second, confusing one.
+    m_sql.exec(QStringLiteral("rollback"), false);
     m_doc.cancel();
     m_itemData.cancel();
     m_doc.restoreSavePoint(headerPoint);

@@ -45,7 +45,7 @@ int32_t DocExtension::QueryInterface(const TGUID &iid, void **obj)
     return QV_E_NOINTERFACE;
 }
 
-int32_t DocExtension::Execute(int32_t Cmd, intptr_t, intptr_t, IQvUnknown *Host, const char *&Res)
+int32_t DocExtension::Execute(int32_t Cmd, intptr_t Param1, intptr_t Param2, IQvUnknown *Host, const char *&Res)
 {
     try {
         DocumentEditor &ed = docEditor();
@@ -57,13 +57,13 @@ int32_t DocExtension::Execute(int32_t Cmd, intptr_t, intptr_t, IQvUnknown *Host,
         if (const char *selected = folder.get()->GetSelected())
             if (!ed.selected().loadPacket(QByteArray(selected)))
                 ed.selected().close();
-        return dispatch(Cmd, Res);
+        return dispatch(Cmd, Param1, Param2, folder.get(), Res);
     } catch (...) {
         return resFailed;
     }
 }
 
-int32_t DocExtension::dispatch(int32_t cmd, const char *&res)
+int32_t DocExtension::dispatch(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res)
 {
     DocumentEditor &ed = docEditor();
     const int count = ed.selectedCount(); // -1: no selection
@@ -78,6 +78,7 @@ int32_t DocExtension::dispatch(int32_t cmd, const char *&res)
                                  + QStringLiteral("</b></p><p>") + QStringLiteral("</p>");
             qvCopyText(m_status.InfoHtml, html.toUtf8().constData());
         }
+        m_status.Commands |= extraCommands(count);
         res = reinterpret_cast<const char *>(&m_status);
         return resOk;
     case cmdDocNew:
@@ -104,7 +105,7 @@ int32_t DocExtension::dispatch(int32_t cmd, const char *&res)
         }
         return answerKeys(resDeleted, res);
     default:
-        return resUnsupported;
+        return otherCommand(cmd, param1, param2, folder, res);
     }
 }
 

@@ -34,9 +34,18 @@ protected:
     virtual QvHandle windowHandle() { return 0; }
     // The datasets are ready for a modal run (New, Edit or Copy): the window shows them.
     virtual void aboutToShow(int32_t cmd) {}
+    // Commands a form offers besides the common ones, for a selection of count
+    // rows (-1: no selection).
+    virtual int32_t extraCommands(int count) { return 0; }
+    // A command the common ones do not cover, with the arguments of Execute and
+    // the held folder; resUnsupported unless the form serves it.
+    virtual int32_t otherCommand(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res)
+    {
+        return resUnsupported;
+    }
 
 private:
-    int32_t dispatch(int32_t cmd, const char *&res);
+    int32_t dispatch(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res);
     int32_t runModal(int32_t cmd, const char *&res);
     int32_t answerKeys(int32_t code, const char *&res);
 

@@ -21,6 +21,7 @@ struct PickerSpec
     QString filter;      // client-side filter of the list, e.g. "stevedore_role = 1"
     QString opensOn;     // document field whose value the list opens on
     QList<QPair<QString, QString>> copies; // reply column -> document field
+    QString filterCaption{};                // caption of the filter, shown by the list
 };
 
 // One document dataset saved by its own "_save" call.

@@ -583,10 +583,48 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     applyFrozen();
 }
 
+bool DataGrid::insertRow()
+{
+    ClientDataSet *ds = m_model->dataSet();
+    if (!isEditable() || !ds || !ds->isActive())
+        return false;
+    if (!ds->insert()) {
+        fail(ds->errorText());
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+bool DataGrid::removeCurrentRow()
+{
+    ClientDataSet *ds = m_model->dataSet();
+    if (!isEditable() || !ds || !ds->isActive() || ds->isEmpty())
+        return false;
+    if (ds->state() == DataSetState::Insert) {
+        ds->cancel(); // a row never posted just goes away
+    } else if (!ds->remove()) {
+        fail(ds->errorText());
+        return false;
+    }
+    refresh();
+    return true;
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_view || watched == m_frozen)) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        if (isEditable() && !m_view->isEditing()) {
+            if (ke->key() == Qt::Key_Insert && ke->modifiers() == Qt::NoModifier) {
+                insertRow();
+                return true;
+            }
+            if (ke->key() == Qt::Key_Delete && ke->modifiers() == Qt::ControlModifier) {
+                removeCurrentRow();
+                return true;
+            }
+        }
         if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
             && !m_view->isEditing()) {
             const QModelIndex cur = m_view->currentIndex();

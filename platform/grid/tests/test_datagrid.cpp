@@ -402,3 +402,36 @@ TEST_F(GridTest, DetachedDataSetShowsNothing)
     EXPECT_EQ(grid->model()->rowCount(), 0);
 }
 
+
+namespace {
+
+// An editable grid takes new rows with Insert and drops the current one with
+// Ctrl+Delete; a read-only grid ignores both keys.
+TEST_F(GridTest, InsertAndCtrlDeleteEditRowsOfEditableGrids)
+{
+    const int before = ds.recordCount();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds.recordCount(), before) << "read-only grid";
+
+    grid->setEditable(true);
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    ds.setValue(0, 99);
+    ASSERT_TRUE(ds.post());
+    grid->refresh(); // a post made in code, as the grid's callers do
+    EXPECT_EQ(ds.recordCount(), before + 1);
+    EXPECT_EQ(grid->model()->rowCount(), before + 1);
+
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds.recordCount(), before);
+    EXPECT_FALSE(idsInOrder(ds).contains(99));
+
+    // A new row dropped before it is posted leaves nothing behind.
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recordCount(), before);
+}
+
+} // namespace

@@ -87,6 +87,11 @@ public:
     DataSetModel *model() const;
     QString errorText() const;
 
+    // In an editable grid: a new row before the current one (the Insert key)
+    // and deleting the current row (Ctrl+Delete), both through the dataset.
+    bool insertRow();
+    bool removeCurrentRow();
+
 signals:
     void sortMarkersChanged();
     void editButtonClicked(const QString &fieldName);

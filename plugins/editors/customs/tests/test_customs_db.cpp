@@ -142,7 +142,8 @@ TEST_F(CustomsDb, RefusedSaveWritesNothing)
     form.user.answers = {true};
     EXPECT_EQ(run(cmdDocNew), resCancelled);
     EXPECT_EQ(nav->statements.last(), u("rollback"));
-    ASSERT_FALSE(nav->errors.isEmpty());
+    // One error window: the failing save's, not a second one for the clean-up.
+    ASSERT_EQ(nav->errors.size(), 1) << nav->errors.join(u'\n').toStdString();
     EXPECT_TRUE(nav->errors.first().contains(u("Неизвестный тип таможенной декларации"))) << nav->errors.first().toStdString();
     EXPECT_EQ(count("cstmDeclDoc"), docs);
     EXPECT_EQ(count("cstmDeclCargo"), items);
