@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,24 @@ QWidget *withButton(QLineEdit *edit, QToolButton **button)
     lay->addWidget(*button);
     return row;
 }
+
+// The item aids' keys, taken before the grid's own insert and delete keys see them.
+class ItemKeys : public QObject
+{
+public:
+    ItemKeys(QObject *parent, std::function<bool(const QKeyEvent &)> handle)
+        : QObject(parent)
+        , m_handle(std::move(handle))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && m_handle(*static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    std::function<bool(const QKeyEvent &)> m_handle;
+};
 
 QLineEdit *greyed(QLineEdit *edit)
 {
@@ -217,7 +236,6 @@ TfRecAct::TfRecAct()
             run();
             refreshView();
         });
-        m_grid->addAction(a);
         m_itemsMenu->addAction(a);
         return a;
     };
@@ -265,6 +283,29 @@ TfRecAct::TfRecAct()
     });
     m_layoutMenu->addSeparator();
     fixed("acColsSettingDelete", "Удалить текущюю", [this] { acColsSettingDeleteExecute(); });
+
+    // Installed after the grid's own filter, so these keys reach the item aids first.
+    auto *keys = new ItemKeys(window(), [this](const QKeyEvent &ke) {
+        const auto mods = ke.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        std::function<void()> run;
+        if (ke.key() == Qt::Key_Insert && mods == Qt::NoModifier)
+            run = [this] { acCargoInsertExecute(); };
+        else if (ke.key() == Qt::Key_Insert && mods == Qt::ControlModifier)
+            run = [this] { acCargoAppendExecute(); };
+        else if (ke.key() == Qt::Key_F8 && mods == Qt::NoModifier)
+            run = [this] { acCargoInsertCopyExecute(); };
+        else if (ke.key() == Qt::Key_F8 && mods == Qt::ControlModifier)
+            run = [this] { acCargoAppendCopyExecute(); };
+        else if (ke.key() == Qt::Key_Delete && mods == Qt::ControlModifier)
+            run = [this] { acCargoDelExecute(); };
+        if (!run)
+            return false;
+        run();
+        refreshView();
+        return true;
+    });
+    for (QTableView *view : m_grid->findChildren<QTableView *>())
+        view->installEventFilter(keys);
 
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid->view(), &QWidget::customContextMenuRequested, window(),

@@ -539,3 +539,158 @@ TEST_F(RecActTest, HeaderPickerPassesFilterAndCaption)
     EXPECT_EQ(nav.picks[0].keyValue.toInt(), 3);
     EXPECT_EQ(head().value(u"shipper_code").toInt(), 3);
 }
+
+// ---------------------------------------------------------------------------- shipped cargo
+
+namespace {
+
+QByteArray registerRow(const char *trader)
+{
+    return rowsOf(warehouse::shippedFields(),
+                  {{{u("shpdCargo_id"), 55}, {u("ID_SHPR"), u("VS-1")}, {u("carrierNumber"), u("99999999")},
+                    {u("waybillNumber"), u("ЭА1")}, {u("remark"), u("из реестра")}, {u("trader_rname"), u(trader)},
+                    {u("consignee_rname"), u("Получатель из реестра")}, {u("cargoMark"), u("09Г2С")},
+                    {u("cstmDocNumber"), u("10216100/070315/0001234")},
+                    {u("ariveDate"), QDateTime(QDate(2015, 3, 11), QTime(0, 0))}, {u("wghtGr"), 61.25}}});
+}
+
+} // namespace
+
+TEST_F(RecActTest, LinkAndAppendKeepWhatTheActHoldsReplaceTakesTheRegister)
+{
+    const struct
+    {
+        RecActEditor::ApplyMode mode;
+        const char *carrier;    // the act's carrier number afterwards
+        const char *mark;       // the first item's mark afterwards
+        const char *itemRemark; // the first item's remark afterwards
+    } cases[] = {
+        {RecActEditor::ApplyMode::Link, "52011122", "Ст3", "прим"},
+        {RecActEditor::ApplyMode::Append, "52011122", "Ст3", "прим"},
+        {RecActEditor::ApplyMode::Replace, "99999999", "09Г2С", "из реестра"},
+    };
+    replies[u("refPartners_list")] = {true, rowsOf({intField("partner_id"), textField("partner_rname", 100),
+                                                    textField("partner_ename", 100)},
+                                                   {{{u("partner_id"), 4}, {u("partner_rname"), u("KTC")}}})};
+    replies[u("cstmDeclDoc_check")] = {true, packet({intField("cstmDeclDoc_id"), textField("cstmDocType_code", 3)},
+                                                    {{12, u("ДТ")}})};
+    for (const auto &c : cases) {
+        edit([&] {
+            qv::ClientDataSet reg;
+            reg.loadPacket(registerRow("Korea Trading Co"));
+            reg.first();
+            items().first();
+            items().edit();
+            items().setValue(u"cstmDeclDoc_code", qv::nullVariant());
+            items().post();
+            form.editor.applyShipped(reg, {reg.bookmark()}, c.mode, {});
+            EXPECT_EQ(head().value(u"carrierNumber").toString(), u(c.carrier));
+            EXPECT_EQ(head().value(u"recAct_number").toString(), u("A-1")); // not empty: kept
+            EXPECT_EQ(head().value(u"waybillNumber").toString(), u("ЭА1"));  // was empty
+            EXPECT_EQ(head().value(u"waybillDirectDate").toDateTime().date(), QDate(2015, 3, 11));
+            EXPECT_TRUE(head().isNull(head().fieldIndex(u"consignee_rname")));
+            EXPECT_EQ(head().value(u"trader_code").toInt(), 4);
+            items().first();
+            EXPECT_EQ(items().value(u"shpdCargo_code").toInt(), 55);
+            EXPECT_EQ(items().value(u"cargoMark").toString(), u(c.mark));
+            EXPECT_EQ(items().value(u"remark").toString(), u(c.itemRemark));
+            EXPECT_EQ(items().value(u"cstmDeclDoc_code").toInt(), 12);
+            if (c.mode == RecActEditor::ApplyMode::Replace) {
+                EXPECT_EQ(items().recordCount(), 1);
+                EXPECT_DOUBLE_EQ(items().value(u"raiComWghtGr").toDouble(), 61.25);
+                EXPECT_TRUE(items().isNull(items().fieldIndex(u"raItem_id")));
+            } else {
+                EXPECT_EQ(items().recordCount(), 3);
+            }
+            return false;
+        });
+    }
+    EXPECT_EQ(sent("refPartners_list")[0], u("exec frwd.dbo.refPartners_list @partner_esname = 'Korea Trading Co'"));
+    EXPECT_EQ(sent("cstmDeclDoc_check")[0], u("exec frwd.dbo.cstmDeclDoc_check @cstmDocNumber=null"));
+}
+
+TEST_F(RecActTest, TraderNamedTwiceIsPickedAndUnknownTraderIsCleared)
+{
+    const QList<qv::Field> partner = {intField("partner_id"), textField("partner_rname", 100),
+                                      textField("partner_ename", 100)};
+    replies[u("cstmDeclDoc_check")] = {true, packet({intField("cstmDeclDoc_id")}, {{12}})};
+    replies[u("refPartners_list")] = {true, rowsOf(partner, {{{u("partner_id"), 4}}, {{u("partner_id"), 5}}})};
+    QList<TGUID> asked;
+    edit([&] {
+        qv::ClientDataSet reg;
+        reg.loadPacket(registerRow("Twice"));
+        reg.first();
+        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &entity) {
+            asked << entity;
+            return rowsOf(partner, {{{u("partner_id"), 5}, {u("partner_rname"), u("Второй")}}});
+        });
+        EXPECT_EQ(head().value(u"trader_code").toInt(), 5);
+        EXPECT_EQ(head().value(u"trader_rname").toString(), u("Второй"));
+        return false;
+    });
+    EXPECT_EQ(asked, QList<TGUID>({DocID_Partners}));
+    replies[u("refPartners_list")] = {true, rowsOf(partner, {})};
+    edit([&] {
+        qv::ClientDataSet reg;
+        reg.loadPacket(registerRow("Nobody"));
+        reg.first();
+        head().edit();
+        head().setValue(u"trader_code", 4);
+        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, {});
+        EXPECT_TRUE(head().isNull(head().fieldIndex(u"trader_code")));
+        return false;
+    });
+}
+
+TEST_F(RecActTest, UnknownDeclarationsAskTheTypeOnceAndCancelledTypeLeavesItemsUnlinked)
+{
+    replies[u("cstmDeclDoc_check")] = {true, packet({intField("cstmDeclDoc_id")}, {})};
+    replies[u("cstmDeclDoc_save")] = {true, saveReply("cstmDeclDoc_id", 77)};
+    int asked = 0;
+    edit([&] {
+        for (items().first(); !items().eof(); items().next()) {
+            items().edit();
+            items().setValue(u"cstmDeclDoc_code", qv::nullVariant());
+            items().setValue(u"cstmDocNumber", u("N'1"));
+            items().post();
+        }
+        qv::ClientDataSet reg;
+        reg.loadPacket(registerRow(""));
+        reg.first();
+        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
+            ++asked;
+            return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
+        });
+        for (items().first(); !items().eof(); items().next())
+            EXPECT_EQ(items().value(u"cstmDeclDoc_code").toInt(), 77);
+        return false;
+    });
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(sent("cstmDeclDoc_save").size(), 3);
+    EXPECT_EQ(sent("cstmDeclDoc_save")[0],
+              u("exec frwd.dbo.cstmDeclDoc_save @cstmDeclDoc_id = null, @cstmDocType_code = 'ДТ', @cstmDocStatus = 0, "
+                "@cstmDocNumber = 'N''1', @dateBegin = null, @dateReturn = null, @totalWeightGross = 0, "
+                "@totalWeightNett = 0, @totalPlaceCount = 0, @totalCargoAmount = 0"));
+    EXPECT_TRUE(sent("refPartners_list").isEmpty());
+
+    nav.statements.clear();
+    edit([&] {
+        for (items().first(); !items().eof(); items().next()) {
+            items().edit();
+            items().setValue(u"cstmDeclDoc_code", qv::nullVariant());
+            items().post();
+        }
+        qv::ClientDataSet reg;
+        reg.loadPacket(registerRow(""));
+        reg.first();
+        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
+            ++asked;
+            return QByteArray();
+        });
+        for (items().first(); !items().eof(); items().next())
+            EXPECT_TRUE(items().isNull(items().fieldIndex(u"cstmDeclDoc_code")));
+        return false;
+    });
+    EXPECT_EQ(asked, 4); // each unlinked item asks again after a cancel
+    EXPECT_TRUE(sent("cstmDeclDoc_save").isEmpty());
+}
