@@ -195,7 +195,8 @@ select i.raItem_id, i.raItem_id as raItem_code, i.recAct_code, i.raItem_SN,
        i.packet_code, pk.packet_rshort, pk.packet_rname, pk.packet_eshort, pk.packet_ename,
        i.package_code, pg.packet_rshort as package_rshort, pg.packet_rname as package_rname,
        pg.packet_eshort as package_eshort, pg.packet_ename as package_ename,
-       i.agrService_code, ags.agreement_code, cc.comerCargo_nativeCode, cc.comerCargo_rshort as comerCargo_name,
+       i.agrService_code, ags.agreement_code, ag.agrNumber, ag.agrStartDate, ags.comerCargo_code,
+       cc.comerCargo_nativeCode, cc.comerCargo_rshort as comerCargo_name,
        i.cstmDeclDoc_code, dd.cstmDocType_code, dd.cstmDocNumber,
        i.cstmDeclCargo_code, dc.cstmDeclCargo_SN, i.cstmCargo_code, dc.cargoDescription as cstmDeclCargo_descr,
        i.cstmRegDoc, i.contractNo, i.contractAppendix, i.specificationNo, i.orderNo, i.orderDate, i.orderRow,
@@ -215,6 +216,7 @@ left join refStorage st on st.storage_id = sp.storage_code
 left join refPacket pk on pk.packet_id = i.packet_code
 left join refPacket pg on pg.packet_id = i.package_code
 left join cmrAgrService ags on ags.agrService_id = i.agrService_code
+left join cmrAgreement ag on ag.agreement_id = ags.agreement_code
 left join cmrCargo cc on cc.comerCargo_id = ags.comerCargo_code
 left join cstmDeclDoc dd on dd.cstmDeclDoc_id = i.cstmDeclDoc_code
 left join cstmDeclCargo dc on dc.cstmDeclCargo_id = i.cstmDeclCargo_code

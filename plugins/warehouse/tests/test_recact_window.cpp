@@ -272,3 +272,28 @@ TEST_F(RecActWindow, FinderRefusesSeveralRowsToLinkOrAppend)
     EXPECT_TRUE(nav.statements.isEmpty());
     form.editor().sql().detach();
 }
+
+TEST_F(RecActWindow, HeaderEditsWriteTheirFields)
+{
+    edit([this] {
+        auto *date = form.window()->findChild<QLineEdit *>(u("DBDateTimeEditEh1"));
+        auto *number = form.window()->findChild<QLineEdit *>(u("dbeActNumber"));
+        auto *type = form.window()->findChild<QComboBox *>(u("dbcCarrierType"));
+        auto *client = form.window()->findChild<QLineEdit *>(u("dbeClient_rname"));
+        EXPECT_TRUE(date && number && type && client);
+        if (!date || !number || !type || !client)
+            return false;
+        number->setText(u("ПА-1"));
+        Q_EMIT number->textEdited(number->text());
+        date->clear();
+        QTest::keyClicks(date, QStringLiteral("14.12.2026"));
+        Q_EMIT type->activated(type->findText(u("Авто")));
+        qv::ClientDataSet &h = form.editor().document();
+        EXPECT_EQ(h.value(u"recAct_number").toString(), u("ПА-1"));
+        EXPECT_EQ(h.value(u"recAct_date").toDateTime().date(), QDate(2026, 12, 14));
+        EXPECT_EQ(h.value(u"carrierType").toString().trimmed(), u("А"));
+        EXPECT_TRUE(client->isReadOnly());
+        EXPECT_EQ(client->focusPolicy(), Qt::NoFocus);
+        return false;
+    });
+}
