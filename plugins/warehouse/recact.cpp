@@ -919,13 +919,16 @@ void RecActEditor::linkShippedCargo(const ClientDataSet &row, ApplyMode mode)
 void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen)
 {
     postIfEditing(m_itemData);
-    while (m_itemData.recordCount() > 1) {
-        m_itemData.last();
-        m_itemData.remove();
-    }
-    // Saved items taken off here stay in the database: the save must not drop them.
-    m_itemData.mergeChangeLog();
+    // The first item is the template of the new ones. Every item leaves the
+    // list, so that the save drops the saved ones: replaced cargo must not stay
+    // in stock beside the cargo that replaces it.
     m_itemData.first();
+    const std::vector<QVariant> source = currentItemValues();
+    while (!m_itemData.isEmpty()) {
+        m_itemData.last();
+        if (!m_itemData.remove())
+            return;
+    }
     static const QStringList templateClears = {
         QStringLiteral("raItem_id"),     QStringLiteral("recAct_code"),   QStringLiteral("raiComWghtGr"),
         QStringLiteral("raiComWghtNt"),  QStringLiteral("raiComTtlLng"),  QStringLiteral("raiComTtlVlm"),
@@ -934,7 +937,11 @@ void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const st
         QStringLiteral("remark"),        QStringLiteral("remark2"),       QStringLiteral("cstmDeclDoc_code"),
         QStringLiteral("cstmDocType_code"), QStringLiteral("cstmDocNumber"), QStringLiteral("cstmDeclCargo_code"),
         QStringLiteral("ID_STVDR"),      QStringLiteral("ID_SHPR")};
-    if (!m_itemData.edit() || !clearFields(m_itemData, templateClears) || !m_itemData.post())
+    if (!m_itemData.append())
+        return;
+    for (int f = 0; f < int(source.size()); ++f)
+        m_itemData.setValue(f, source[f]);
+    if (!clearFields(m_itemData, templateClears) || !m_itemData.post())
         return;
     const std::vector<QVariant> templ = currentItemValues();
     int counter = 1;

@@ -128,13 +128,14 @@ TEST_F(RecActDb, FailedItemSaveLeavesNoNewAct)
 TEST_F(RecActDb, CopyAndDrop)
 {
     selectAct(1);
+    const int sourceItems = count(u("frwd.dbo.vexpRaItem where recAct_code = 1"));
     form.user.script = [this] { return ok(); };
     const char *res = nullptr;
     ASSERT_EQ(run(cmdDocCopy, &res), resChanged) << errors().toStdString();
     const QList<int> keys = keysOf(res, "recAct_id");
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = %1").arg(keys[0])), 1);
-    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), sourceItems);
 
     selectAct(keys[0]);
     ASSERT_EQ(run(cmdDocDelete, &res), resDeleted) << errors().toStdString();
@@ -161,8 +162,10 @@ TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
 {
     const char *data = nullptr;
     const char *error = nullptr;
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = 2", data, error, 0,
-                               true, false));
+    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
+    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = "
+                               "(select min(raItem_id) from frwd.dbo.expRaItem where deleteRowDate is null)",
+                               data, error, 0, true, false));
     qv::ClientDataSet &r = rows(warehouse::shippedSearchStatement(u("frwd"), 1, u(" 5234 ")));
     ASSERT_EQ(r.recordCount(), 1);
     EXPECT_EQ(r.value(u"ID_SHPR").toString(), u("VS-2015-03-0001"));
@@ -175,8 +178,7 @@ TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
     for (all.first(); !all.eof(); all.next())
         linked += all.value(u"linked").toString() == u("Y");
     EXPECT_EQ(linked, 1);
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null where raItem_id = 2", data, error,
-                               0, true, false));
+    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("  ")), QString());
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd; drop"), 1, u("1")), QString());
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("1'x")),
@@ -224,6 +226,7 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
     // both register rows name one unknown declaration number: created once, asked once
     EXPECT_EQ(typePicks, 1);
     EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc where cstmDocNumber = '10216100/070315/0001234'")), 1);
-    // the demo items stay saved beside the two new ones
-    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 4);
+    // the two new items replace the demo ones, which are taken off the act
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
+    EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = 1 and deleteRowDate is not null")), 2);
 }

@@ -599,6 +599,10 @@ TEST_F(RecActTest, LinkAndAppendKeepWhatTheActHoldsReplaceTakesTheRegister)
                 EXPECT_EQ(items().recordCount(), 1);
                 EXPECT_DOUBLE_EQ(items().value(u"raiComWghtGr").toDouble(), 61.25);
                 EXPECT_TRUE(items().isNull(items().fieldIndex(u"raItem_id")));
+                EXPECT_TRUE(items().isNull(items().fieldIndex(u"raiComPkgCnt"))); // the template's count is not kept
+                EXPECT_EQ(items().value(u"shpdCargo_code").toInt(), 55);
+                EXPECT_TRUE(form.editor.saveDocument());
+                EXPECT_EQ(sent("expRecActItem_drop").size(), 3); // the replaced items leave the stock
             } else {
                 EXPECT_EQ(items().recordCount(), 3);
             }
