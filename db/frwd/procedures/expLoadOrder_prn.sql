@@ -15,16 +15,16 @@ select lo.loadOrder_id, lo.loadOrder_number, lo.loadOrder_date, lo.inCstmNumber,
        ex.partner_rsname as stvdRsName, lo.cstmCargoDescr as cargoDescription, lo.bllGoodsDescr as cargoInBll,
        lo.cstmRemark1, lo.cstmRemark2, lo.stvdRemark1, lo.stvdRemark2, lo.cargoTNVEDcodes,
        (select group_concat(distinct rai.contractNo) from expLoadOrderItem loi
-        join expRecActItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as contractNumbers,
+        join vexpRaItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as contractNumbers,
        (select group_concat(distinct rai.cargoMark) from expLoadOrderItem loi
-        join expRecActItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as cargoMarks,
+        join vexpRaItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as cargoMarks,
        null as colorMarks,
        (select group_concat(distinct rai.orderNo) from expLoadOrderItem loi
-        join expRecActItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as orderNumbers,
+        join vexpRaItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as orderNumbers,
        (select group_concat(distinct rai.cargoSizeS) from expLoadOrderItem loi
-        join expRecActItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as cargoSizes,
+        join vexpRaItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as cargoSizes,
        (select group_concat(distinct rai.cstmDeclCargo_SN) from expLoadOrderItem loi
-        join expRecActItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as cstmDeclCargo_SNs
+        join vexpRaItem rai on rai.raItem_id = loi.raItem_code where loi.loadOrder_code = lo.loadOrder_id) as cstmDeclCargo_SNs
 from expLoadOrder lo
 left join dspVesselArrival va on va.arrival_id = lo.arrival_code
 left join refCountry fc on fc.country_a2id = va.flag_a2code
