@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include "choicewindow.h"
+
 #include "uDocID.h"
 
 #include <QFormLayout>
@@ -359,6 +361,20 @@ TfExpBll::TfExpBll()
     });
     auto *links = addPanel(s("Поручения"));
     m_links = addGrid(links, s("dbgLOI"), &m_editor.links(), shipping::billLinkColumns(), false);
+    m_links->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_links, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(s("Добавить поручения"), [this] {
+            m_editor.addOrders(dialogs(), [this](shipping::ItemChoice &choice, shipping::BillRuleChoice &rules) {
+                TfBll_selLO wizard(choice, window());
+                const bool done = wizard.runWizard();
+                rules = wizard.rules();
+                return done;
+            });
+            refreshView();
+        });
+        menu.exec(m_links->mapToGlobal(at));
+    });
     qv::tintTaggedEdits(window());
     window()->resize(981, 752);
 }
@@ -394,6 +410,14 @@ TfUL_list::TfUL_list()
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
+        menu.addAction(s("Добавить"), [this] {
+            m_editor.addItems(dialogs(), [this](shipping::ItemChoice &choice) {
+                TfUL_selLO wizard(choice, window());
+                return wizard.runWizard();
+            });
+            refreshView();
+        });
+        menu.addSeparator();
         menu.addAction(s("Удалить"), [this] {
             if (m_editor.items().isActive() && !m_editor.items().isEmpty())
                 m_editor.items().remove();

@@ -3,6 +3,7 @@
 #include "db_utils.h"
 #include "qvText.h"
 #include "uDocID.h"
+#include "wizard.h"
 
 #include <QDate>
 #include <QMap>
@@ -920,25 +921,80 @@ void BillEditor::discardEdits()
         m_links.mergeChangeLog();
 }
 
-bool BillEditor::fetchAvailableOrders(QString *message)
+// The available load orders of a vessel call into buffer; a message when there are none.
+static bool availableOrders(qv::SqlLink &sql, ClientDataSet &doc, ClientDataSet &buffer, QString *message)
 {
     message->clear();
-    if (qv::hasNoValue(m_doc.value(u"arrival_code"))) {
+    if (qv::hasNoValue(doc.value(u"arrival_code"))) {
         *message = kNoVesselCall;
         return false;
     }
     QByteArray reply;
-    if (!m_sql.open(m_sql.call(s("expBillOfLading_lOrdersAvailable"), s(" @arrival_code =") + m_doc.value(u"arrival_code").toString()),
-                    &reply))
+    if (!sql.open(sql.call(s("expBillOfLading_lOrdersAvailable"), s(" @arrival_code =") + doc.value(u"arrival_code").toString()),
+                  &reply))
         return false;
-    m_buffer.close();
-    if (!m_buffer.loadPacket(reply))
+    buffer.close();
+    if (!buffer.loadPacket(reply))
         return false;
-    if (m_buffer.isEmpty()) {
+    if (buffer.isEmpty()) {
         *message = s("Подходящих поручений не найденно");
         return false;
     }
     return true;
+}
+
+bool BillEditor::fetchAvailableOrders(QString *message)
+{
+    return availableOrders(m_sql, m_doc, m_buffer, message);
+}
+
+bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
+{
+    QString message;
+    if (!fetchAvailableOrders(&message)) {
+        if (!message.isEmpty())
+            ui.showError(message);
+        return false;
+    }
+    ItemChoice choice(ItemChoice::Kind::Bill);
+    choice.sql().attach(m_sql.folder());
+    choice.orders().loadPacket(m_buffer.packet());
+    choice.start();
+    BillRuleChoice rules;
+    if (!run(choice, rules) || !choice.finished())
+        return false;
+    m_buffer.close();
+    QByteArray reply;
+    const bool orderRead = m_sql.open(m_sql.call(s("expLoadOrder_get"), s(" @loadOrder_id = ") + choice.orders().value(u"loadOrder_code").toString()),
+                                      &reply)
+                           && m_buffer.loadPacket(reply) && !m_buffer.isEmpty();
+    if (!m_links.isActive())
+        m_links.createDataSet(m_linkSpec.fields);
+    if (!mergeChosenLinks(choice.chosen(), m_links))
+        return false;
+    if (!m_itemData.isActive())
+        m_itemData.createDataSet(m_items.fields);
+    return applyBillRules(m_doc, m_itemData, m_links, orderRead ? &m_buffer : nullptr, rules.header, rules.makeRefNo,
+                          rules.cargo);
+}
+
+bool UnderloadEditor::addItems(qv::EditorDialogs &ui, const std::function<bool(ItemChoice &)> &run)
+{
+    QString message;
+    if (!availableOrders(m_sql, m_doc, m_buffer, &message)) {
+        if (!message.isEmpty())
+            ui.showError(message);
+        return false;
+    }
+    ItemChoice choice(ItemChoice::Kind::Underload);
+    choice.sql().attach(m_sql.folder());
+    choice.orders().loadPacket(m_buffer.packet());
+    choice.start();
+    if (!run(choice) || !choice.finished())
+        return false;
+    if (!m_itemData.isActive())
+        m_itemData.createDataSet(m_items.fields);
+    return mergeUnderloadItems(choice.chosen(), m_itemData);
 }
 
 UnderloadEditor::UnderloadEditor()

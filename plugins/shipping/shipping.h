@@ -8,8 +8,11 @@
 #include "qvIntrf.h"
 
 #include <QString>
+#include <functional>
 
 namespace shipping {
+
+class ItemChoice;
 
 // Load order statuses (loadOrder_status) and their captions, in list order.
 QList<QPair<QString, QString>> loadOrderStatusChoices();
@@ -64,6 +67,14 @@ enum class CargoRule { NotCopy, MakeSingle, MakeWithSums, MakeList };
 // null: it could not be read, only the reference numbers are built).
 bool applyBillRules(qv::ClientDataSet &header, qv::ClientDataSet &goods, qv::ClientDataSet &links,
                     const qv::ClientDataSet *order, HeaderRule header_rule, bool makeRefNo, CargoRule cargo_rule);
+
+// The wizard's choice of rules for a bill.
+struct BillRuleChoice
+{
+    HeaderRule header = HeaderRule::FillAll;
+    bool makeRefNo = true;
+    CargoRule cargo = CargoRule::MakeSingle;
+};
 
 // The selected row of the parent folder when that folder lists vessel calls.
 bool vesselCallOfParent(IFolder *folder, qv::ClientDataSet &row);
@@ -135,6 +146,10 @@ public:
     bool editsAnySelection() const override { return false; }
     // The available load orders of the bill's vessel call into the buffer.
     bool fetchAvailableOrders(QString *message);
+    // "Добавить поручения": the chosen load order items become links and the
+    // rules fill header and goods. run shows the wizard; false when cancelled.
+    using BillWizard = std::function<bool(ItemChoice &, BillRuleChoice &)>;
+    bool addOrders(qv::EditorDialogs &ui, const BillWizard &run);
 
 protected:
     bool initNewHeader() override;
@@ -149,6 +164,8 @@ class UnderloadEditor : public qv::HeaderItemsEditor
 public:
     UnderloadEditor();
     bool loadDocument(bool copy) override;
+    // "Добавить": the chosen load order items not yet listed become items.
+    bool addItems(qv::EditorDialogs &ui, const std::function<bool(ItemChoice &)> &run);
 
 protected:
     bool initNewHeader() override;
