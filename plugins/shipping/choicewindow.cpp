@@ -1,4 +1,5 @@
 #include "choicewindow.h"
+#include "forms.h"
 
 #include "qv/datagrid.h"
 
@@ -202,4 +203,104 @@ shipping::BillRuleChoice TfBll_selLO::rules() const
 TfUL_selLO::TfUL_selLO(shipping::ItemChoice &choice, QWidget *parent)
     : ChoiceWindow(choice, s("Подбор погрузпоручений для справки о недогрузе"), parent)
 {
+}
+
+// ============================================================================ TfSelRAItems
+
+namespace {
+
+// The load order item columns without the not executed quantities; editable
+// ones only where the chosen quantities and container details are typed.
+qv::GridColumns receivingActColumns(bool chosen)
+{
+    qv::GridColumns out;
+    for (qv::GridColumn c : shipping::loadOrderItemColumns()) {
+        if (c.fieldName.startsWith(u"nsh"))
+            continue;
+        if (c.fieldName == u"cstmDeclCargo_SN")
+            c.visible = false;
+        if (c.fieldName == u"splace_name")
+            c.title = s("расположение груза|площядка");
+        if (c.fieldName == u"contWght")
+            c.title = s("контейнер|вес, кг");
+        const bool typed = c.fieldName.startsWith(u"loi") || c.fieldName == u"containerS" || c.fieldName == u"containerF"
+                           || c.fieldName == u"contSeal" || c.fieldName == u"contWght";
+        c.readOnly = !(chosen && typed);
+        if (chosen && c.fieldName.startsWith(u"exst"))
+            c.footer = qv::FooterKind::None;
+        out << c;
+    }
+    return out;
+}
+
+} // namespace
+
+TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent)
+    : QDialog(parent)
+    , m_exst(exst)
+    , m_slct(slct)
+{
+    setWindowTitle(s("Подбор ПА для поручения"));
+    auto *top = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    m_exstGrid = new qv::DataGrid(this);
+    m_exstGrid->setObjectName(s("dbgExst"));
+    m_exstGrid->setColumns(receivingActColumns(false));
+    m_exstGrid->setDataSet(&m_exst);
+    auto *moves = new QVBoxLayout;
+    auto *add = new QPushButton(s(">"), this);
+    add->setObjectName(s("sbAppend"));
+    auto *back = new QPushButton(s("<"), this);
+    back->setObjectName(s("sbRemove"));
+    moves->addStretch(1);
+    moves->addWidget(add);
+    moves->addWidget(back);
+    moves->addStretch(1);
+    m_slctGrid = new qv::DataGrid(this);
+    m_slctGrid->setObjectName(s("dbgSlct"));
+    m_slctGrid->setEditable(true);
+    m_slctGrid->setColumns(receivingActColumns(true));
+    m_slctGrid->setDataSet(&m_slct);
+    row->addWidget(m_exstGrid, 1);
+    row->addLayout(moves);
+    row->addWidget(m_slctGrid, 1);
+    top->addLayout(row, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *ok = new QPushButton(s("Ok"), this);
+    auto *cancel = new QPushButton(s("Cancel"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    top->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &TfSelRAItems::append);
+    connect(back, &QPushButton::clicked, this, &TfSelRAItems::remove);
+    connect(ok, &QPushButton::clicked, this, &TfSelRAItems::pressOk);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(1169, 669);
+    m_exstGrid->setFocus();
+}
+
+void TfSelRAItems::append()
+{
+    shipping::moveRows(m_exst, m_slct, m_exstGrid->selectedBookmarks());
+    m_exstGrid->clearSelection();
+    m_exstGrid->refresh();
+    m_slctGrid->refresh();
+}
+
+void TfSelRAItems::remove()
+{
+    shipping::moveRows(m_slct, m_exst, m_slctGrid->selectedBookmarks());
+    m_slctGrid->clearSelection();
+    m_exstGrid->refresh();
+    m_slctGrid->refresh();
+}
+
+void TfSelRAItems::pressOk()
+{
+    if (m_slct.state() == qv::DataSetState::Edit || m_slct.state() == qv::DataSetState::Insert)
+        m_slct.post();
+    // Nothing chosen yet: the dialog stays.
+    if (m_slct.isActive() && m_slct.state() == qv::DataSetState::Browse)
+        accept();
 }

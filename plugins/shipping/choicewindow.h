@@ -64,3 +64,22 @@ class TfUL_selLO : public shipping::ChoiceWindow
 public:
     TfUL_selLO(shipping::ItemChoice &choice, QWidget *parent);
 };
+
+// "Подбор ПА для поручения": candidates on the left, the chosen items with
+// their quantities on the right.
+class TfSelRAItems : public QDialog
+{
+public:
+    TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent);
+    qv::DataGrid *candidatesGrid() const { return m_exstGrid; }
+    qv::DataGrid *chosenGrid() const { return m_slctGrid; }
+    void append(); // sbAppend
+    void remove(); // sbRemove
+    void pressOk();
+
+private:
+    qv::ClientDataSet &m_exst;
+    qv::ClientDataSet &m_slct;
+    qv::DataGrid *m_exstGrid = nullptr;
+    qv::DataGrid *m_slctGrid = nullptr;
+};

@@ -278,6 +278,13 @@ TfLoadOrder::TfLoadOrder()
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
+        menu.addAction(s("Добавить груз в поручение"), [this] {
+            m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
+                TfSelRAItems picker(exst, slct, window());
+                return picker.exec() == QDialog::Accepted;
+            });
+            refreshView();
+        });
         menu.addAction(s("Выровнять КВХ с наличием"), [this] {
             if (dialogs().confirm(s("Перенести в порученее все доступные КВХ?")) && shipping::alignWithAvailable(m_editor.items()))
                 m_editor.items().post();

@@ -454,6 +454,20 @@ bool orderedDiffersFromAvailable(const ClientDataSet &row)
 
 // ============================================================================ merges
 
+bool moveRows(ClientDataSet &src, ClientDataSet &dest, const QList<qv::Bookmark> &rows)
+{
+    if (!src.isActive() || src.isEmpty())
+        return false;
+    if (!dest.isActive() && !dest.createDataSet(src.fieldDefs()))
+        return false;
+    if (rows.isEmpty())
+        return MoveRecord(src, dest);
+    bool ok = true;
+    for (qv::Bookmark bm : rows)
+        ok = src.gotoBookmark(bm) && MoveRecord(src, dest) && ok;
+    return ok;
+}
+
 bool mergeChosenItems(ClientDataSet &chosen, ClientDataSet &items)
 {
     if (!items.isActive() && !items.createDataSet(loadOrderItemSpec().fields))
@@ -803,6 +817,20 @@ bool LoadOrderEditor::takeChosen(ClientDataSet &chosen, const QByteArray &remain
     if (!m_candidates.loadPacket(remaining))
         return false;
     return mergeChosenItems(chosen, m_itemData);
+}
+
+bool LoadOrderEditor::addCargo(qv::EditorDialogs &ui, const CargoPicker &run)
+{
+    QString message;
+    if (!loadCandidates(&message)) {
+        if (!message.isEmpty())
+            ui.showError(message);
+        return false;
+    }
+    ClientDataSet exst, chosen;
+    if (!exst.loadPacket(m_candidates.packet()) || !run(exst, chosen) || !chosen.isActive())
+        return false;
+    return takeChosen(chosen, exst.packet());
 }
 
 BillEditor::BillEditor()

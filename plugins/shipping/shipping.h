@@ -44,6 +44,9 @@ QString itemFilterText(const QString &recActNumber, const QString &waybillNumber
 bool orderedDiffersFromAvailable(const qv::ClientDataSet &row);
 
 // ---- merges
+// Moves the given rows (the current one when none is given) from src to dest,
+// creating dest from src's fields when it is closed.
+bool moveRows(qv::ClientDataSet &src, qv::ClientDataSet &dest, const QList<qv::Bookmark> &rows);
 // Chosen receiving act items into load order items: a known raItem_code takes
 // the six ordered quantities, an unknown one becomes a new item.
 bool mergeChosenItems(qv::ClientDataSet &chosen, qv::ClientDataSet &items);
@@ -118,6 +121,10 @@ public:
     bool buildCommodityCodes();
     // The picked receiving act items: the candidate cache takes what is left.
     bool takeChosen(qv::ClientDataSet &chosen, const QByteArray &remaining);
+    // "Добавить груз в поручение": run shows the picker over the candidates
+    // (exst) and fills the chosen rows; false when cancelled or nothing to pick.
+    using CargoPicker = std::function<bool(qv::ClientDataSet &exst, qv::ClientDataSet &chosen)>;
+    bool addCargo(qv::EditorDialogs &ui, const CargoPicker &run);
 
 protected:
     bool initNewHeader() override;

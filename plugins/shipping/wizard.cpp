@@ -48,15 +48,7 @@ ItemChoice::Step ItemChoice::next(const QList<qv::Bookmark> &selectedItems)
     if (m_page == 1) {
         if (!m_items.isActive() || m_items.isEmpty())
             return Step::Stay;
-        if (!m_chosen.isActive())
-            m_chosen.createDataSet(m_items.fieldDefs());
-        if (selectedItems.isEmpty()) {
-            MoveRecord(m_items, m_chosen);
-        } else {
-            for (qv::Bookmark bm : selectedItems)
-                if (m_items.gotoBookmark(bm))
-                    MoveRecord(m_items, m_chosen);
-        }
+        moveRows(m_items, m_chosen, selectedItems);
         if (m_page == lastPage())
             return Step::Finished;
         m_page = 2;

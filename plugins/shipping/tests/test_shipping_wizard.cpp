@@ -200,3 +200,71 @@ TEST_F(Choice, TheWindowWalksItsPages)
     EXPECT_TRUE(r.makeRefNo);
     EXPECT_EQ(r.cargo, shipping::CargoRule::MakeSingle);
 }
+
+TEST(ReceivingActPicker, MovesSelectedRowsOrTheCurrentOneAndOkNeedsAChoice)
+{
+    qv::ClientDataSet exst, slct;
+    exst.createDataSet(shipping::loadOrderItemSpec().fields);
+    for (int ra : {41, 42, 43, 44}) {
+        exst.append();
+        exst.setValue(u"raItem_code", ra);
+        exst.post();
+    }
+    TfSelRAItems picker(exst, slct, nullptr);
+    picker.pressOk();
+    EXPECT_EQ(picker.result(), 0) << "nothing chosen: the dialog stays";
+
+    exst.first();
+    QList<qv::Bookmark> three;
+    for (int i = 0; i < 3; ++i, exst.next())
+        three << exst.bookmark();
+    picker.candidatesGrid()->selectBookmarks(three);
+    picker.append();
+    EXPECT_EQ(slct.recordCount(), 3);
+    EXPECT_EQ(exst.recordCount(), 1);
+    EXPECT_TRUE(picker.candidatesGrid()->selectedBookmarks().isEmpty());
+
+    slct.first();
+    picker.remove(); // no selection: the current row goes back
+    EXPECT_EQ(slct.recordCount(), 2);
+    EXPECT_EQ(exst.recordCount(), 2);
+    picker.pressOk();
+    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+}
+
+TEST_F(Choice, CancelledCargoPickKeepsTheCandidatesAndChosenRowsAreNotOfferedAgain)
+{
+    int asked = 0;
+    nav.answer = [&](const QString &sql) -> Answer {
+        if (sql.contains(u("contendersFind"))) {
+            ++asked;
+            return {true, packet({intField("raItem_code")}, {{41}, {42}})};
+        }
+        return {false, {}};
+    };
+    ScriptedForm<shipping::LoadOrderEditor> form;
+    form.user.script = [&] {
+        form.editor.document().edit();
+        form.editor.document().setValue(u"shipper_code", 5);
+        int offered = 0;
+        EXPECT_FALSE(form.editor.addCargo(form.user, [&](qv::ClientDataSet &exst, qv::ClientDataSet &) {
+            offered = exst.recordCount();
+            return false;
+        }));
+        EXPECT_EQ(offered, 2);
+        EXPECT_TRUE(form.editor.addCargo(form.user, [&](qv::ClientDataSet &exst, qv::ClientDataSet &chosen) {
+            exst.first();
+            return shipping::moveRows(exst, chosen, {});
+        }));
+        EXPECT_EQ(form.editor.items().recordCount(), 1);
+        EXPECT_FALSE(form.editor.addCargo(form.user, [&](qv::ClientDataSet &exst, qv::ClientDataSet &) {
+            offered = exst.recordCount();
+            return false;
+        }));
+        EXPECT_EQ(offered, 1);
+        return false;
+    };
+    form.user.answers = {true};
+    form.run(&folder, cmdDocNew);
+    EXPECT_EQ(asked, 1);
+}
