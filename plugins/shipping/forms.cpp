@@ -187,6 +187,8 @@ TfLoadInstr::TfLoadInstr()
     setFirstFocus(addText(general, s("ИНСТРУКЦИЯ №"), s("loadInst_number")));
     addText(general, s("ДАТА"), s("loadInst_date"));
     addPicker(general, s("Судно (Т/Х)"), s("vehicle_ename"), pickerOf(spec, s("dbeVessel")));
+    addAction(general, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
+              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::vesselCallColumns()); });
     addShown(general, s("рейс"), s("arive_date"))->setProperty("tag", -1);
     addShown(general, s("флаг"), s("flag_ename"))->setProperty("tag", -1);
     addShown(general, s("Master's name"), s("driverName"))->setProperty("tag", -1);
@@ -197,12 +199,7 @@ TfLoadInstr::TfLoadInstr()
     addPicker(general, s("порт погрузки"), s("loadPort_descr"), pickerOf(spec, s("pick_loadPort_descr")));
     addPicker(general, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(spec, s("pick_dischargePort_descr")));
     const qv::PickerSpec port = pickerOf(spec, s("dbeDischPort"));
-    addAction(general, QString(), s("dischargePort_ename"), port.name, [this, port] {
-        // The free text of the port follows a picked port only while it is empty.
-        const bool textEmpty = m_editor.document().isActive() && m_editor.document().isNull(m_editor.document().fieldIndex(u"dischargePort_descr"));
-        if (m_editor.pick(port, this) == resOk && textEmpty)
-            m_editor.document().setValue(u"dischargePort_descr", m_editor.buffer().value(u"dockPlace_ename"));
-    });
+    addAction(general, QString(), s("dischargePort_ename"), port.name, [this, port] { shipping::pickDischargePort(m_editor, port, this); });
     addShown(general, QString(), s("dischargeCountry_ename"))->setProperty("tag", -1);
 
     auto *order = addPanel(s("Данные для поручения"));
@@ -245,6 +242,8 @@ TfLoadOrder::TfLoadOrder()
     addAction(head, s("по инструкции"), s("loadInst_number"), s("dbeLoadInstruction"),
               [this] { m_editor.pickInstruction(dialogs(), this); });
     addPicker(head, s("судно (Т/Х)"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
+    addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
+              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::vesselCallColumns()); });
     addShown(head, s("рейс"), s("arive_date"))->setProperty("tag", -1);
     addAction(head, s("отправитель"), s("shipper_rname"), s("dbeShipperRname"), [this] { m_editor.pickShipper(dialogs(), this); });
     addPicker(head, s("договор на перевал."), s("stvdAgrNumber"), pickerOf(spec, s("dbeStvdAgrNumber")));
@@ -329,6 +328,8 @@ TfExpBll::TfExpBll()
     addText(head, s("Ref. No"), s("bllRefNo"));
     addShown(head, s("инстр"), s("loadInst_number"));
     addPicker(head, s("Vessel"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
+    addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
+              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::billVesselCallColumns()); });
     addShown(head, s("voyag"), s("sailing_date"))->setProperty("tag", -1);
     addShown(head, s("Master"), s("driverName"))->setProperty("tag", -1);
     addText(head, s("Shipper"), s("bllShipper"));

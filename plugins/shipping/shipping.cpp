@@ -628,6 +628,49 @@ bool vesselCallOfParent(IFolder *folder, ClientDataSet &row)
     return row.loadPacket(QByteArray(selected)) && !row.isEmpty();
 }
 
+QStringList vesselCallColumns()
+{
+    return names("arrival_id>arrival_code vehicle_ename vehicle_rname flag_a2code flag_rname flag_ename arive_date "
+                 "driverName vehicleOwner_ename vehicleOwner_rname");
+}
+
+QStringList billVesselCallColumns() { return names("arrival_id>arrival_code vehicle_ename vehicle_rname arive_date driverName"); }
+
+int openVesselCall(qv::DocumentEditor &editor, qv::EditorDialogs &ui, IQvExtention *caller, const QStringList &copies)
+{
+    ClientDataSet &doc = editor.document();
+    if (!doc.isActive() || qv::hasNoValue(doc.value(u"arrival_code"))) {
+        ui.showError(kNoVesselCall);
+        return resCancelled;
+    }
+    INavigator *nav = editor.sql().navigator();
+    if (!nav)
+        return resFailed;
+    TRefExecuteParam param;
+    param.KeyValue = doc.value(u"arrival_code");
+    const char *data = nullptr;
+    const int32_t result = nav->ExecFolderCommand(DocID_VesselArrivals, cmdDocEdit, &param, qv::DocumentEditor::kPickerCommands,
+                                                  caller, data);
+    if (result != resChanged || !data)
+        return result;
+    ClientDataSet &buffer = editor.buffer();
+    buffer.close();
+    if (!buffer.loadPacket(QByteArray(data)) || buffer.isEmpty() || !doc.edit())
+        return result;
+    copyColumns(buffer, doc, copies);
+    return result;
+}
+
+int pickDischargePort(qv::DocumentEditor &editor, const qv::PickerSpec &picker, IQvExtention *caller)
+{
+    ClientDataSet &doc = editor.document();
+    const bool textEmpty = !doc.isActive() || doc.isNull(doc.fieldIndex(u"dischargePort_descr"));
+    const int result = editor.pick(picker, caller);
+    if (result == resOk && textEmpty && doc.isActive() && editor.buffer().isActive() && !editor.buffer().isEmpty())
+        doc.setValue(u"dischargePort_descr", editor.buffer().value(u"dockPlace_ename"));
+    return result;
+}
+
 // ============================================================================ editors
 
 LoadInstructionEditor::LoadInstructionEditor()

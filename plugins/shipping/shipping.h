@@ -84,6 +84,14 @@ bool vesselCallOfParent(IFolder *folder, qv::ClientDataSet &row);
 // Copies columns of the same name (or "from>to" pairs) from a row into the current record.
 bool copyColumns(const qv::ClientDataSet &from, qv::ClientDataSet &to, const QStringList &pairs);
 
+// The second button of a vessel call edit: opens the call for editing and,
+// when it was changed, takes its columns (copies as for copyColumns).
+int openVesselCall(qv::DocumentEditor &editor, qv::EditorDialogs &ui, IQvExtention *caller, const QStringList &copies);
+QStringList vesselCallColumns();         // load orders and instructions
+QStringList billVesselCallColumns();     // bills of lading
+// The discharge port picker of an instruction: the free port text follows only while empty.
+int pickDischargePort(qv::DocumentEditor &editor, const qv::PickerSpec &picker, IQvExtention *caller);
+
 // ---- editors
 class LoadInstructionEditor : public qv::RecordEditor
 {

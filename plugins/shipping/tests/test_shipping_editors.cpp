@@ -35,6 +35,19 @@ public:
         data = result == resOk && !lastPick.isEmpty() ? lastPick.constData() : nullptr;
         return result;
     }
+    // The vessel call opened for editing: answered with this result and packet.
+    int32_t execResult = resUnsupported;
+    QByteArray execPacket;
+    QVariant execKey;
+    int32_t ExecFolderCommand(const TGUID &entity, int32_t cmd, const TRefExecuteParam *param, int32_t, IQvUnknown *,
+                              const char *&data) override
+    {
+        EXPECT_EQ(entity, DocID_VesselArrivals.guid);
+        EXPECT_EQ(cmd, cmdDocEdit);
+        execKey = param ? param->KeyValue : QVariant();
+        data = execPacket.isEmpty() ? nullptr : execPacket.constData();
+        return execResult;
+    }
 };
 
 QByteArray orderHeader(int key)
@@ -487,4 +500,81 @@ TEST(UnderloadEditorTest, ItemSaveOrderAndANewListUnderAVesselCall)
     EXPECT_EQ(nav.statements[2], u("exec frwd.dbo.expUnderloadListItem_save @ulItem_id=null, @underloadList_code = 3, "
                                    "@loItem_code=9, @uliWghtGr=1.000, @uliWghtNt=2.000, @uliTtlLng=3.000, "
                                    "@uliTtlVlm=4.000, @uliPktCnt=5, @uliPkgCnt=6"));
+}
+
+TEST_F(OrderTest, VesselCallOpensForEditingAndAChangedCallIsTakenOver)
+{
+    selectOrder();
+    form.user.script = [&] {
+        head().edit();
+        head().setValue(u"arrival_code", qv::nullVariant());
+        EXPECT_EQ(shipping::openVesselCall(form.editor, form.user, &form, shipping::vesselCallColumns()), resCancelled);
+        EXPECT_EQ(form.user.errors.value(0), shipping::kNoVesselCall);
+        head().setValue(u"arrival_code", 2);
+        nav.execPacket = packet({intField("arrival_id"), textField("vehicle_ename", 30), textField("driverName", 100)},
+                                {{2, u("HAI YANG 8"), u("Li Wei")}});
+        nav.execResult = resOk; // not changed: nothing taken
+        shipping::openVesselCall(form.editor, form.user, &form, shipping::vesselCallColumns());
+        EXPECT_EQ(nav.execKey.toInt(), 2);
+        EXPECT_TRUE(head().isNull(head().fieldIndex(u"driverName")));
+        nav.execResult = resChanged;
+        EXPECT_EQ(shipping::openVesselCall(form.editor, form.user, &form, shipping::vesselCallColumns()), resChanged);
+        EXPECT_EQ(head().value(u"vehicle_ename").toString(), u("HAI YANG 8"));
+        EXPECT_EQ(head().value(u"driverName").toString(), u("Li Wei"));
+        return false;
+    };
+    form.user.answers = {true};
+    form.run(&folder, cmdDocEdit);
+}
+
+TEST(InstructionPickers, DischargePortFillsThePortTextOnlyWhileEmpty)
+{
+    PickNavigator nav;
+    FakeFolder folder{&nav};
+    ScriptedForm<shipping::LoadInstructionEditor> form;
+    nav.pickPacket = packet({intField("dockPlace_id"), textField("dockPlace_ename", 60), textField("country_a2code", 2)},
+                            {{3, u("SHANGHAI"), u("CN")}});
+    const qv::PickerSpec port = shipping::pickerOf(form.editor.spec(), u("dbeDischPort"));
+    form.user.script = [&] {
+        qv::ClientDataSet &d = form.editor.document();
+        EXPECT_EQ(shipping::pickDischargePort(form.editor, port, &form), resOk);
+        EXPECT_EQ(d.value(u"dischargePort_code").toInt(), 3);
+        EXPECT_EQ(d.value(u"dischargePort_descr").toString(), u("SHANGHAI"));
+        d.edit();
+        EXPECT_TRUE(d.setValue(u"dischargePort_descr", u("SHANGHAI, CHINA")));
+        EXPECT_EQ(shipping::pickDischargePort(form.editor, port, &form), resOk);
+        EXPECT_EQ(d.value(u"dischargePort_descr").toString(), u("SHANGHAI, CHINA"));
+        return false;
+    };
+    form.user.answers = {true};
+    form.run(&folder, cmdDocNew);
+    ASSERT_FALSE(nav.picks.isEmpty());
+    EXPECT_TRUE(nav.picks[0].filter.isEmpty()) << "an instruction offers every port";
+}
+
+TEST(InstructionEditor, NewUnderAVesselCallTakesItsNameDateFlagCodeMasterAndOwners)
+{
+    RecordingNavigator nav, parentNav;
+    FakeFolder folder{&nav}, parent{&parentNav};
+    parent.entityGuid = DocID_VesselArrivals.text;
+    parent.select(packet({intField("arrival_id"), textField("vehicle_ename", 30), textField("vehicle_rname", 30),
+                          textField("flag_a2code", 2), textField("flag_ename", 100), textField("driverName", 100),
+                          textField("vehicleOwner_ename", 100)},
+                         {{2, u("HAI YANG 7"), u("ХАЙ ЯН 7"), u("CN"), u("China"), u("Li Wei"), u("COSCO")}}));
+    folder.parent = &parent;
+    ScriptedForm<shipping::LoadInstructionEditor> form;
+    form.user.script = [&] {
+        qv::ClientDataSet &d = form.editor.document();
+        EXPECT_EQ(d.value(u"arrival_code").toInt(), 2);
+        EXPECT_EQ(d.value(u"vehicle_ename").toString(), u("HAI YANG 7"));
+        EXPECT_EQ(d.value(u"flag_a2code").toString(), u("CN"));
+        EXPECT_EQ(d.value(u"driverName").toString(), u("Li Wei"));
+        EXPECT_EQ(d.value(u"vehicleOwner_ename").toString(), u("COSCO"));
+        EXPECT_TRUE(d.isNull(d.fieldIndex(u"vehicle_rname")));
+        EXPECT_TRUE(d.isNull(d.fieldIndex(u"flag_ename")));
+        return false;
+    };
+    form.user.answers = {true};
+    EXPECT_EQ(form.run(&folder, cmdDocNew), resCancelled);
+    EXPECT_TRUE(nav.statements.isEmpty()) << "no defaults are asked for";
 }
