@@ -1,11 +1,13 @@
 #include "forms.h"
 
 #include "choicewindow.h"
+#include "uExp2Exc.h"
 
 #include "uDocID.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -274,6 +276,20 @@ TfLoadOrder::TfLoadOrder()
 
     auto *items = addPanel(s("Грузовые позиции"));
     m_grid = addGrid(items, s("dbgLoItem"), &m_editor.items(), shipping::loadOrderItemColumns(), false);
+    auto *bar = new QWidget(items->body());
+    auto *barLay = new QHBoxLayout(bar);
+    barLay->setContentsMargins(0, 0, 0, 0);
+    barLay->addWidget(new QLabel(s("Всего по поручению"), bar));
+    for (const char *caption : {"брутто", "нето", "упаков", "штук", "длина", "объем"}) {
+        barLay->addWidget(new QLabel(s(caption), bar));
+        auto *box = new QLineEdit(bar);
+        box->setReadOnly(true);
+        qv::tintReadOnly(box);
+        barLay->addWidget(box);
+        m_totals << box;
+    }
+    formOf(items)->addRow(bar);
+    QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(), [this](const QString &) { refreshView(); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
@@ -295,6 +311,8 @@ TfLoadOrder::TfLoadOrder()
                 m_editor.items().remove();
             refreshView();
         });
+        menu.addSeparator();
+        menu.addAction(s("Передать в Excel"), [this] { ExportGridToExcel(m_grid, window()); });
         menu.exec(m_grid->mapToGlobal(at));
     });
     qv::tintTaggedEdits(window());
@@ -305,6 +323,9 @@ void TfLoadOrder::refreshView()
 {
     EditorForm::refreshView();
     m_grid->refresh();
+    const QStringList texts = shipping::loadOrderTotals(m_editor.items());
+    for (int i = 0; i < m_totals.size(); ++i)
+        m_totals[i]->setText(texts.value(i));
 }
 
 int32_t TfLoadOrder::extraCommands(int count) { return count >= 1 ? cmdDocPrint | cmdDocSaveToFile : 0; }

@@ -62,6 +62,8 @@ public:
     shipping::LoadOrderEditor &editor() { return m_editor; }
     qv::DocumentEditor &docEditor() override { return m_editor; }
     qv::DataGrid *itemsGrid() const { return m_grid; }
+    // The boxes of "Всего по поручению", left to right.
+    const QList<QLineEdit *> &totals() const { return m_totals; }
     void refreshView() override;
 
 protected:
@@ -71,6 +73,7 @@ protected:
 private:
     shipping::LoadOrderEditor m_editor;
     qv::DataGrid *m_grid = nullptr;
+    QList<QLineEdit *> m_totals;
 };
 
 class TfExpBll : public shipping::ShippingForm

@@ -452,6 +452,32 @@ bool orderedDiffersFromAvailable(const ClientDataSet &row)
     return false;
 }
 
+QStringList loadOrderTotals(ClientDataSet &items)
+{
+    QStringList out;
+    for (const char *f : {"loiWghtGr", "loiWghtNt", "loiPktCnt", "loiPkgCnt", "loiTtlLng", "loiTtlVlm"}) {
+        if (!items.isActive()) {
+            out << QString();
+            continue;
+        }
+        const QVariant sum = items.sum(items.fieldIndex(s(f)));
+        if (qv::hasNoValue(sum)) {
+            out << s("0");
+            continue;
+        }
+        const bool count = isCount(s(f));
+        const QString fixed = QString::number(sum.toDouble(), 'f', count ? 0 : 2);
+        QString whole = fixed.section(u'.', 0, 0);
+        const bool negative = whole.startsWith(u'-');
+        if (negative)
+            whole.remove(0, 1);
+        for (int at = whole.size() - 3; at > 0; at -= 3)
+            whole.insert(at, u' ');
+        out << (negative ? s("-") : QString()) + whole + (count ? QString() : s(",") + fixed.section(u'.', 1));
+    }
+    return out;
+}
+
 // ============================================================================ merges
 
 bool moveRows(ClientDataSet &src, ClientDataSet &dest, const QList<qv::Bookmark> &rows)

@@ -43,6 +43,11 @@ QString itemFilterText(const QString &recActNumber, const QString &waybillNumber
 // A row whose ordered quantities differ from the available ones (null counts as 0).
 bool orderedDiffersFromAvailable(const qv::ClientDataSet &row);
 
+// The totals bar of a load order: the sums of loiWghtGr, loiWghtNt, loiPktCnt,
+// loiPkgCnt, loiTtlLng and loiTtlVlm as shown ("### ### ##0.00", counts
+// "### ### ##0", no sum "0"); empty texts while the items are closed.
+QStringList loadOrderTotals(qv::ClientDataSet &items);
+
 // ---- merges
 // Moves the given rows (the current one when none is given) from src to dest,
 // creating dest from src's fields when it is closed.

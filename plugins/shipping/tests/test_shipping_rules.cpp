@@ -244,3 +244,15 @@ TEST_F(BillRules, SumsOnlyAndNothingWithoutTheOrder)
     EXPECT_EQ(header.value(u"bllRefNo").toString(), u("П-1, П-2"));
     EXPECT_EQ(noGoods.recordCount(), 0);
 }
+
+TEST(ShippingTexts, TotalsOfALoadOrder)
+{
+    Items items;
+    EXPECT_EQ(shipping::loadOrderTotals(items), (QStringList{u("0"), u("0"), u("0"), u("0"), u("0"), u("0")}));
+    addItem(items, {{"loiWghtGr", 1234567.5}, {"loiPktCnt", 1200}, {"loiTtlVlm", 3.125}});
+    addItem(items, {{"loiWghtGr", 0.25}, {"loiPktCnt", 34}});
+    EXPECT_EQ(shipping::loadOrderTotals(items),
+              (QStringList{u("1 234 567,75"), u("0"), u("1 234"), u("0"), u("0"), u("3,13")}));
+    items.close();
+    EXPECT_EQ(shipping::loadOrderTotals(items), QStringList(6, QString()));
+}
