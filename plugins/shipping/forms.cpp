@@ -374,6 +374,7 @@ TfExpBll::TfExpBll()
     QObject::connect(m_goods, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(s("Добавить пустой"), [this] { m_editor.goods().append(); refreshView(); });
+        menu.addAction(s("Скопировать строку"), [this] { shipping::copyGoodsLine(m_editor.goods()); refreshView(); });
         menu.addSeparator();
         menu.addAction(s("Собрать все отгрузки"), [this] {
             shipping::sumLinksIntoGoods(m_editor.links(), m_editor.goods());

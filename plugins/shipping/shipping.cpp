@@ -569,6 +569,26 @@ bool alignWithAvailable(ClientDataSet &items)
     return true;
 }
 
+bool copyGoodsLine(ClientDataSet &goods)
+{
+    if ((goods.state() == qv::DataSetState::Edit || goods.state() == qv::DataSetState::Insert) && !goods.post())
+        return false;
+    if (!goods.isActive() || goods.isEmpty())
+        return false;
+    QList<QVariant> values;
+    for (int f = 0; f < goods.fieldCount(); ++f)
+        values << goods.value(f);
+    if (!goods.append())
+        return false;
+    for (int f = 0; f < goods.fieldCount(); ++f)
+        if (!goods.isNull(f) || !qv::hasNoValue(values[f]))
+            goods.setValue(f, values[f]);
+    for (const QString &name : QStringList{s("bllGood_id")} + prefixed("blg"))
+        if (!goods.setValue(name, qv::nullVariant()))
+            return false;
+    return goods.post();
+}
+
 bool sumLinksIntoGoods(ClientDataSet &links, ClientDataSet &goods)
 {
     ClientDataSet c;

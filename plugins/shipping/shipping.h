@@ -62,6 +62,9 @@ bool mergeChosenLinks(qv::ClientDataSet &chosen, qv::ClientDataSet &links);
 bool mergeUnderloadItems(qv::ClientDataSet &chosen, qv::ClientDataSet &items);
 // The ordered quantities of the current item := its available ones.
 bool alignWithAvailable(qv::ClientDataSet &items);
+// "Скопировать строку": a new goods line with the current one's texts, without
+// its key and its quantities.
+bool copyGoodsLine(qv::ClientDataSet &goods);
 // The current goods line (a new one when there is none) takes the sums of the links.
 bool sumLinksIntoGoods(qv::ClientDataSet &links, qv::ClientDataSet &goods);
 // Fills a load order header from a load instruction row; without overwrite

@@ -256,3 +256,18 @@ TEST(ShippingTexts, TotalsOfALoadOrder)
     items.close();
     EXPECT_EQ(shipping::loadOrderTotals(items), QStringList(6, QString()));
 }
+
+TEST(ShippingMerges, CopiedGoodsLineKeepsTextsButNotKeyOrQuantities)
+{
+    ClientDataSet goods;
+    goods.createDataSet(shipping::billGoodsSpec().fields);
+    addItem(goods, {{"bllGood_id", 4}, {"bllGoodsDescr", u("STEEL")}, {"cargoMark", u("M1")}, {"blgWghtGr", 5.0}, {"blgPkgCnt", 2}});
+    ASSERT_TRUE(shipping::copyGoodsLine(goods));
+    ASSERT_EQ(goods.recordCount(), 2);
+    goods.last();
+    EXPECT_EQ(goods.value(u"bllGoodsDescr").toString(), u("STEEL"));
+    EXPECT_EQ(goods.value(u"cargoMark").toString(), u("M1"));
+    EXPECT_TRUE(goods.isNull(goods.fieldIndex(u"bllGood_id")));
+    EXPECT_TRUE(goods.isNull(goods.fieldIndex(u"blgWghtGr")));
+    EXPECT_TRUE(goods.isNull(goods.fieldIndex(u"blgPkgCnt")));
+}
