@@ -1,6 +1,8 @@
 #include "qvPluginKit.h"
 #include "qvText.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,16 +12,29 @@ namespace qv {
 namespace {
 void *g_hostApp = nullptr;
 
-// Destroyed at library unload, which for plug-ins means process exit.
 std::vector<std::unique_ptr<AdoptedForm>> &forms()
 {
     static std::vector<std::unique_ptr<AdoptedForm>> list;
     return list;
 }
+
+// Forms are freed while the application object still exists: a window torn
+// down after it (at library unload) would touch a dead application.
+void freeForms()
+{
+    auto &list = forms();
+    while (!list.empty())
+        list.pop_back();
+}
 } // namespace
 
 void adoptFormObject(std::unique_ptr<AdoptedForm> form)
 {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(&freeForms);
+        registered = true;
+    }
     forms().push_back(std::move(form));
 }
 

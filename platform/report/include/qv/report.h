@@ -1,0 +1,220 @@
+#pragma once
+// qv::report: printed forms described in code.
+//
+// A Report holds bands (report title, page header, groups with header and
+// footer, master data, summary, page footer) and the rows it runs over. prepare()
+// lays the bands out page by page and returns a PreparedReport: positioned
+// texts and lines in millimetres with every expression already resolved. The
+// layout needs no window and no painter (text heights come from a measurer that
+// tests replace); renderPage() and the exports (reportexport.h) paint or write
+// the prepared pages; the preview (reportpreview.h) shows them.
+//
+// Texts: an object's text is a template; "[name]" is replaced by
+//   - "Page#" / "TotalPages#": the page number / the number of pages;
+//   - "alias.field": a field of the first row of an extra source (title data);
+//   - a report variable of that name, when one is set;
+//   - otherwise the field of the current master row.
+// Each value is written through the object's format. A callback (expr) can
+// stand in for the template where a text needs more than substitution.
+
+#include "qv/clientdataset.h"
+
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace qv::report {
+
+// Rows a report runs over, read once when the report is prepared.
+struct Rows
+{
+    QStringList fields;
+    std::vector<QVariantList> rows;
+
+    int fieldIndex(const QString &name) const; // case-insensitive; -1 if none
+    QVariant value(int row, const QString &field) const;
+    int count() const { return int(rows.size()); }
+};
+// The visible rows of a dataset in its current order and filter; the dataset's
+// current record is kept.
+Rows rowsOf(ClientDataSet &ds);
+
+struct Frame
+{
+    bool left = false, top = false, right = false, bottom = false;
+    double width = 0.2; // mm
+    static Frame all(double width = 0.2) { return {true, true, true, true, width}; }
+    bool any() const { return left || top || right || bottom; }
+};
+
+enum class Aggregate { None, Sum, Count };
+
+struct Context;
+
+struct TextObject
+{
+    QRectF rect;                                  // mm, inside the band
+    QString text;                                 // template, see above
+    std::function<QString(const Context &)> expr; // replaces the template when set
+    QString field;                                // with aggregate: the field summed
+    Aggregate aggregate = Aggregate::None;
+    QString format;        // numbers "### ### ##0.###" ("." decimal point), dates "dd.mm.yyyy"
+    bool hideZeros = false; // a value that is zero prints nothing
+    bool suppressRepeated = false; // the same text as on the line above prints nothing
+    QFont font;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
+    bool stretch = false;  // grows in height to fit its text (and the band with it)
+    Frame frame;
+};
+
+struct LineObject
+{
+    QPointF from, to; // mm, inside the band
+    double width = 0.2;
+};
+
+// A picture (a logo, a drawing) scaled into its rectangle, keeping its proportions.
+struct ImageObject
+{
+    QRectF rect; // mm, inside the band
+    QImage image;
+};
+
+struct Band
+{
+    double height = 5; // mm; the least height when objects stretch
+    std::vector<TextObject> texts;
+    std::vector<LineObject> lines;
+    std::vector<ImageObject> images;
+    std::function<void(Context &)> beforePrint; // may change report variables
+    std::function<void(Context &)> afterPrint;
+    std::function<bool(const Context &)> visible; // unset: always printed
+
+    TextObject &addText(const QRectF &rect, const QString &text, const QFont &font = QFont(),
+                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+};
+
+struct Group
+{
+    QString keyField;                              // a new group starts where this value changes
+    std::function<QString(const Context &)> key;   // or where this text changes
+    std::optional<Band> header;
+    std::optional<Band> footer;
+};
+
+struct Report
+{
+    QString name;
+    QSizeF pageSize{210, 297}; // mm, portrait A4
+    bool landscape = false;
+    QMarginsF margins{10, 10, 10, 10};
+
+    Rows master;                     // one master data band per row
+    std::map<QString, Rows> sources; // further data by alias ("Title", "cds")
+    QVariantMap variables;
+
+    std::optional<Band> reportTitle; // first page only, above the page header
+    std::optional<Band> pageHeader;  // every page
+    std::vector<Group> groups;       // outermost first
+    std::optional<Band> masterData;
+    std::optional<Band> summary;     // after the last row
+    std::optional<Band> pageFooter;  // bottom of every page
+
+    QSizeF paperSize() const; // pageSize turned for landscape
+};
+
+// What a callback sees while a band is printed.
+struct Context
+{
+    const Report *report = nullptr;
+    QVariantMap *variables = nullptr;
+    int row = -1;        // current master row (last row of the group in a group footer)
+    int firstRow = 0;    // the rows an aggregate covers: the group in its footer,
+    int lastRow = -1;    // every row in the summary, the current row in master data
+    int page = 1;
+
+    QVariant value(const QString &field) const; // of the current row
+    QVariant sum(const QString &field) const;   // over firstRow..lastRow
+    int count() const { return lastRow - firstRow + 1; }
+    QVariant source(const QString &alias, const QString &field) const;
+    QVariant var(const QString &name) const;
+    void setVar(const QString &name, const QVariant &value) const;
+};
+
+// ---- prepared pages
+
+struct PreparedText
+{
+    QRectF rect; // mm on the page
+    QString text;
+    QFont font;
+    Qt::Alignment align;
+    bool wordWrap = true;
+    Frame frame;
+};
+
+struct PreparedLine
+{
+    QPointF from, to;
+    double width = 0.2;
+};
+
+struct PreparedImage
+{
+    QRectF rect; // mm on the page
+    QImage image;
+};
+
+struct PreparedPage
+{
+    QSizeF size; // mm
+    std::vector<PreparedText> texts;
+    std::vector<PreparedLine> lines;
+    std::vector<PreparedImage> images;
+};
+
+struct PreparedReport
+{
+    QString name;
+    std::vector<PreparedPage> pages;
+};
+
+// Height in mm that the text takes at this width (wrapping when asked).
+using TextMeasurer = std::function<double(const QString &text, const QFont &font, double widthMm, bool wrap)>;
+// Measures with the font's real metrics (needs a QGuiApplication).
+TextMeasurer fontMeasurer();
+
+PreparedReport prepare(const Report &report, const TextMeasurer &measure = fontMeasurer());
+// Several documents in one preview or file: the pages of more go after those of
+// into (each keeps the page numbers it was prepared with).
+void appendPages(PreparedReport &into, PreparedReport more);
+
+// Paints one page; the painter's device is dotsPerMm dots per millimetre.
+void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
+
+// ---- value texts
+
+// A number through a format of '#', '0', ' ' (groups of three) and '.':
+// "### ### ##0.###" gives "1 234,5" as "1 234.5", and 0 as "0"; a format
+// without '0' before the point gives "" for 0.
+QString formatNumber(double value, const QString &format);
+// A date through "dd.mm.yyyy", "dd.mm.yy" (m is the month).
+QString formatDate(const QDate &date, const QString &format);
+// Any value through a format (empty: its plain text, numbers with ".").
+QString formatValue(const QVariant &value, const QString &format, bool hideZeros = false);
+
+} // namespace qv::report

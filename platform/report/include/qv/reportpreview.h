@@ -1,0 +1,69 @@
+#pragma once
+// The preview window of a prepared report: pages with zoom and navigation,
+// printing, and export to the formats of reportexport.h.
+
+#include "qv/reportexport.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QPrinter;
+
+namespace qv {
+class UiPrompter;
+}
+
+namespace qv::report {
+
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    // prompter: null for the standard one; not owned.
+    explicit ReportPreview(PreparedReport report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr);
+
+    int pageCount() const { return int(m_report.pages.size()); }
+    int currentPage() const { return m_page; } // 0-based
+    void setPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom); // 1.0: the page at its real size on a 96 dpi screen
+
+    // The export the menu runs; false with a message shown when it failed.
+    bool exportTo(ExportFormat format, const QString &path);
+    // Prints every page on the printer as it is set up.
+    void printTo(QPrinter &printer);
+
+    // Asks where to write an export ("" cancels); tests replace it.
+    std::function<QString(ExportFormat)> askFileName;
+    // Opens the printer dialog and prints; tests replace it.
+    std::function<void()> printAction;
+
+    QToolButton *btFirst;
+    QToolButton *btPrior;
+    QToolButton *btNext;
+    QToolButton *btLast;
+    QComboBox *cbZoom;
+    QLabel *lbPage;
+    QToolButton *btPrint;
+    QToolButton *btExport;
+    QLabel *pageView;
+
+private:
+    void showPage();
+    QString defaultFileName(ExportFormat format) const;
+
+    PreparedReport m_report;
+    qv::UiPrompter *m_prompter;
+    QScrollArea *m_scroll;
+    int m_page = 0;
+    double m_zoom = 1.0;
+};
+
+// Shows the report modally through the prompter (null: the standard one).
+void showPreview(const PreparedReport &report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr);
+
+} // namespace qv::report

@@ -1,0 +1,376 @@
+#include "qv/reportexport.h"
+#include "qv/xlsxwriter.h"
+
+#include <QFile>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace qv::report {
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool noPages(const PreparedReport &report, QString *error)
+{
+    if (!report.pages.empty())
+        return false;
+    if (error)
+        *error = QStringLiteral("Отчет не содержит страниц");
+    return true;
+}
+
+QString htmlEscape(const QString &s)
+{
+    QString out = s.toHtmlEscaped();
+    out.replace('\n', QLatin1String("<br>"));
+    return out;
+}
+
+} // namespace
+
+bool exportPdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    QPdfWriter pdf(path);
+    pdf.setResolution(300);
+    pdf.setTitle(report.name);
+    const auto pageOf = [](const PreparedPage &p) {
+        return QPageSize(p.size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    };
+    pdf.setPageSize(pageOf(report.pages.front()));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        if (error)
+            *error = QStringLiteral("Не удалось создать файл %1").arg(path);
+        return false;
+    }
+    const double dpm = 300.0 / 25.4;
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        if (i > 0) {
+            pdf.setPageSize(pageOf(report.pages[i]));
+            pdf.newPage();
+        }
+        renderPage(painter, report.pages[i], dpm);
+    }
+    painter.end();
+    if (!QFileInfo(path).exists() || QFileInfo(path).size() == 0) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QByteArray htmlText(const PreparedReport &report)
+{
+    QString h = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+                               "<style>body{background:#888}.page{position:relative;background:#fff;margin:8mm auto;}"
+                               ".t{position:absolute;overflow:hidden;box-sizing:border-box;padding:0 0.5mm}</style>"
+                               "</head><body>\n")
+                    .arg(htmlEscape(report.name));
+    for (const PreparedPage &p : report.pages) {
+        h += QStringLiteral("<div class=\"page\" style=\"width:%1mm;height:%2mm\">\n")
+                 .arg(p.size.width())
+                 .arg(p.size.height());
+        for (const PreparedText &t : p.texts) {
+            QString style = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-family:'%5';font-size:%6pt;")
+                                .arg(t.rect.x(), 0, 'f', 2)
+                                .arg(t.rect.y(), 0, 'f', 2)
+                                .arg(t.rect.width(), 0, 'f', 2)
+                                .arg(t.rect.height(), 0, 'f', 2)
+                                .arg(t.font.family())
+                                .arg(t.font.pointSizeF());
+            if (t.font.bold())
+                style += QLatin1String("font-weight:bold;");
+            if (t.font.italic())
+                style += QLatin1String("font-style:italic;");
+            if (t.align & Qt::AlignRight)
+                style += QLatin1String("text-align:right;");
+            else if (t.align & Qt::AlignHCenter)
+                style += QLatin1String("text-align:center;");
+            if (!t.wordWrap)
+                style += QLatin1String("white-space:nowrap;");
+            const QString border = QStringLiteral("%1mm solid #000;").arg(t.frame.width);
+            if (t.frame.left)
+                style += QLatin1String("border-left:") + border;
+            if (t.frame.top)
+                style += QLatin1String("border-top:") + border;
+            if (t.frame.right)
+                style += QLatin1String("border-right:") + border;
+            if (t.frame.bottom)
+                style += QLatin1String("border-bottom:") + border;
+            h += QStringLiteral("<div class=\"t\" style=\"%1\">%2</div>\n").arg(style, htmlEscape(t.text));
+        }
+        for (const PreparedImage &i : p.images) {
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            i.image.save(&buf, "PNG");
+            h += QStringLiteral("<img style=\"position:absolute;left:%1mm;top:%2mm;max-width:%3mm;max-height:%4mm\" "
+                                "src=\"data:image/png;base64,%5\">\n")
+                     .arg(i.rect.x(), 0, 'f', 2)
+                     .arg(i.rect.y(), 0, 'f', 2)
+                     .arg(i.rect.width(), 0, 'f', 2)
+                     .arg(i.rect.height(), 0, 'f', 2)
+                     .arg(QString::fromLatin1(png.toBase64()));
+        }
+        for (const PreparedLine &l : p.lines) {
+            // Lines of the forms are horizontal or vertical.
+            const QRectF r = QRectF(l.from, l.to).normalized();
+            h += QStringLiteral("<div style=\"position:absolute;left:%1mm;top:%2mm;width:%3mm;height:%4mm;"
+                                "background:#000\"></div>\n")
+                     .arg(r.x(), 0, 'f', 2)
+                     .arg(r.y(), 0, 'f', 2)
+                     .arg(std::max(r.width(), l.width), 0, 'f', 2)
+                     .arg(std::max(r.height(), l.width), 0, 'f', 2);
+        }
+        h += QLatin1String("</div>\n");
+    }
+    h += QLatin1String("</body></html>\n");
+    return h.toUtf8();
+}
+
+bool exportHtml(const PreparedReport &report, const QString &path, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    return writeFile(path, htmlText(report), error);
+}
+
+namespace {
+
+QByteArray rtfEscape(const QString &s)
+{
+    QByteArray out;
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (c == '\n') {
+            out += "\\line ";
+        } else if (u < 128) {
+            out += char(u);
+        } else {
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    return out;
+}
+
+int twips(double mm) { return int(std::lround(mm * 1440.0 / 25.4)); }
+
+} // namespace
+
+QByteArray rtfText(const PreparedReport &report)
+{
+    QByteArray r = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+    if (!report.pages.empty()) {
+        const QSizeF s = report.pages.front().size;
+        r += "\\paperw" + QByteArray::number(twips(s.width())) + "\\paperh" + QByteArray::number(twips(s.height()))
+            + "\\margl0\\margr0\\margt0\\margb0";
+        if (s.width() > s.height())
+            r += "\\landscape";
+        r += '\n';
+    }
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        const PreparedPage &p = report.pages[i];
+        // Each text is a frame positioned on its page.
+        for (const PreparedText &t : p.texts) {
+            if (t.text.isEmpty() && !t.frame.any())
+                continue;
+            r += "\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(t.rect.x())) + "\\posy"
+                + QByteArray::number(twips(t.rect.y())) + "\\absw" + QByteArray::number(twips(t.rect.width()))
+                + "\\absh-" + QByteArray::number(twips(t.rect.height()));
+            if (t.frame.left)
+                r += "\\brdrl\\brdrs";
+            if (t.frame.top)
+                r += "\\brdrt\\brdrs";
+            if (t.frame.right)
+                r += "\\brdrr\\brdrs";
+            if (t.frame.bottom)
+                r += "\\brdrb\\brdrs";
+            r += (t.align & Qt::AlignRight) ? "\\qr" : (t.align & Qt::AlignHCenter) ? "\\qc" : "\\ql";
+            r += "\\fs" + QByteArray::number(int(std::lround(t.font.pointSizeF() * 2)));
+            r += t.font.bold() ? "\\b" : "\\b0";
+            r += t.font.italic() ? "\\i " : "\\i0 ";
+            r += rtfEscape(t.text) + "\\par\n";
+        }
+        for (const PreparedImage &img : p.images) {
+            if (img.image.isNull())
+                continue;
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            img.image.save(&buf, "PNG");
+            const QSizeF fit = QSizeF(img.image.size()).scaled(img.rect.size(), Qt::KeepAspectRatio);
+            r += "\\pard\\pvpg\\phpg\\posx" + QByteArray::number(twips(img.rect.x())) + "\\posy"
+                + QByteArray::number(twips(img.rect.y())) + "{\\pict\\pngblip\\picwgoal"
+                + QByteArray::number(twips(fit.width())) + "\\pichgoal" + QByteArray::number(twips(fit.height())) + ' '
+                + png.toHex() + "}\\par\n";
+        }
+        if (i + 1 < report.pages.size())
+            r += "\\pard\\page\n";
+    }
+    r += "}\n";
+    return r;
+}
+
+bool exportRtf(const PreparedReport &report, const QString &path, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    return writeFile(path, rtfText(report), error);
+}
+
+bool exportJpeg(const PreparedReport &report, const QString &path, int dpi, QStringList *written, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    const QFileInfo fi(path);
+    const double dpm = dpi / 25.4;
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        const PreparedPage &p = report.pages[i];
+        QImage img(int(std::lround(p.size.width() * dpm)), int(std::lround(p.size.height() * dpm)), QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        img.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            renderPage(painter, p, dpm);
+        }
+        const QString file = i == 0 ? path
+                                    : fi.dir().filePath(QStringLiteral("%1_%2.%3")
+                                                            .arg(fi.completeBaseName())
+                                                            .arg(i + 1)
+                                                            .arg(fi.suffix().isEmpty() ? QStringLiteral("jpg") : fi.suffix()));
+        if (!img.save(file, "JPEG", 90)) {
+            if (error)
+                *error = QStringLiteral("Не удалось записать файл %1").arg(file);
+            return false;
+        }
+        if (written)
+            *written << file;
+    }
+    return true;
+}
+
+std::vector<SheetCell> sheetCells(const PreparedReport &report)
+{
+    // Columns: the distinct left edges (to a millimetre) of every text that holds something.
+    std::set<long> lefts;
+    for (const PreparedPage &p : report.pages)
+        for (const PreparedText &t : p.texts)
+            if (!t.text.trimmed().isEmpty())
+                lefts.insert(std::lround(t.rect.x()));
+    std::map<long, int> columnOf;
+    int c = 0;
+    for (long l : lefts)
+        columnOf[l] = c++;
+
+    std::vector<SheetCell> cells;
+    int rowBase = 0;
+    for (const PreparedPage &p : report.pages) {
+        std::set<long> tops;
+        for (const PreparedText &t : p.texts)
+            if (!t.text.trimmed().isEmpty())
+                tops.insert(std::lround(t.rect.y() * 2)); // half millimetres
+        std::map<long, int> rowOf;
+        int r = 0;
+        for (long t : tops)
+            rowOf[t] = rowBase + r++;
+        std::vector<SheetCell> page;
+        for (const PreparedText &t : p.texts) {
+            if (t.text.trimmed().isEmpty())
+                continue;
+            page.push_back({rowOf[std::lround(t.rect.y() * 2)], columnOf[std::lround(t.rect.x())], t.text});
+        }
+        std::stable_sort(page.begin(), page.end(),
+                         [](const SheetCell &a, const SheetCell &b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); });
+        // Two texts that land in one cell share it.
+        for (const SheetCell &cell : page) {
+            if (!cells.empty() && cells.back().row == cell.row && cells.back().column == cell.column)
+                cells.back().text += ' ' + cell.text;
+            else
+                cells.push_back(cell);
+        }
+        rowBase += r;
+    }
+    return cells;
+}
+
+bool exportExcel(const PreparedReport &report, const QString &path, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    xls::Writer w;
+    if (!w.open(path, report.name.left(31))) {
+        if (error)
+            *error = w.errorText();
+        return false;
+    }
+    const int wrap = w.format([] {
+        xls::CellFormat f;
+        f.vAlign = xls::VAlign::Top;
+        return f;
+    }());
+    for (const SheetCell &cell : sheetCells(report)) {
+        // Numbers as the forms print them ("1 234.5") become numbers again.
+        QString plain = cell.text;
+        plain.remove(' ');
+        bool isNumber = false;
+        const double v = plain.toDouble(&isNumber);
+        const bool ok = isNumber && !plain.isEmpty() && plain.size() < 16 && !(plain.size() > 1 && plain.startsWith('0') && plain[1] != '.')
+                ? w.writeNumber(cell.row, cell.column, v, wrap)
+                : w.writeText(cell.row, cell.column, cell.text, wrap);
+        if (!ok) {
+            if (error)
+                *error = w.errorText();
+            return false;
+        }
+    }
+    if (!w.close()) {
+        if (error)
+            *error = w.errorText();
+        return false;
+    }
+    return true;
+}
+
+QString mailtoLink(const QString &subject, const QString &pdfPath)
+{
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("subject"), QString(QUrl::toPercentEncoding(subject)));
+    q.addQueryItem(QStringLiteral("body"),
+                   QString(QUrl::toPercentEncoding(QStringLiteral("Отчет во вложении: %1").arg(pdfPath))));
+    QUrl url(QStringLiteral("mailto:"));
+    url.setQuery(q);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace qv::report

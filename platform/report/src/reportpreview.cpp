@@ -1,0 +1,230 @@
+#include "qv/reportpreview.h"
+#include "qvUiPrompter.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace qv::report {
+
+namespace {
+struct FormatInfo
+{
+    ExportFormat format;
+    const char *caption;
+    const char *filter;
+    const char *suffix;
+};
+const FormatInfo kFormats[] = {
+    {ExportFormat::Pdf, "Файл PDF", "PDF (*.pdf)", "pdf"},
+    {ExportFormat::Excel, "Таблица Excel", "Excel (*.xlsx)", "xlsx"},
+    {ExportFormat::Rtf, "Документ RTF", "RTF (*.rtf)", "rtf"},
+    {ExportFormat::Html, "Страница HTML", "HTML (*.html)", "html"},
+    {ExportFormat::Jpeg, "Рисунок JPEG", "JPEG (*.jpg)", "jpg"},
+    {ExportFormat::Mail, "Отправить по e-mail", "PDF (*.pdf)", "pdf"},
+};
+const FormatInfo &infoOf(ExportFormat f)
+{
+    for (const FormatInfo &i : kFormats)
+        if (i.format == f)
+            return i;
+    return kFormats[0];
+}
+} // namespace
+
+ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPrompter *prompter)
+    : QDialog(parent), m_report(std::move(report)), m_prompter(prompter ? prompter : &qv::UiPrompter::standard())
+{
+    setWindowTitle(m_report.name.isEmpty() ? QStringLiteral("Просмотр") : QStringLiteral("Просмотр - ") + m_report.name);
+    resize(1000, 760);
+    auto *root = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    auto tool = [this, bar](const QString &text, const QString &tip) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        bar->addWidget(b);
+        return b;
+    };
+    btPrint = tool(QStringLiteral("Печать"), QStringLiteral("Печать"));
+    btExport = tool(QStringLiteral("Экспорт"), QStringLiteral("Экспорт"));
+    btExport->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(btExport);
+    for (const FormatInfo &f : kFormats) {
+        const ExportFormat fmt = f.format;
+        menu->addAction(QString::fromUtf8(f.caption), this, [this, fmt] {
+            const QString path = askFileName ? askFileName(fmt) : QString();
+            if (!path.isEmpty())
+                exportTo(fmt, path);
+        });
+    }
+    btExport->setMenu(menu);
+    bar->addSpacing(12);
+    cbZoom = new QComboBox(this);
+    for (int z : {50, 75, 100, 125, 150, 200})
+        cbZoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    cbZoom->setCurrentIndex(2);
+    bar->addWidget(cbZoom);
+    bar->addSpacing(12);
+    btFirst = tool(QStringLiteral("|<"), QStringLiteral("Первая страница"));
+    btPrior = tool(QStringLiteral("<"), QStringLiteral("Предыдущая страница"));
+    lbPage = new QLabel(this);
+    bar->addWidget(lbPage);
+    btNext = tool(QStringLiteral(">"), QStringLiteral("Следующая страница"));
+    btLast = tool(QStringLiteral(">|"), QStringLiteral("Последняя страница"));
+    bar->addStretch();
+    auto *close = tool(QStringLiteral("Закрыть"), QStringLiteral("Закрыть"));
+    root->addLayout(bar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    pageView = new QLabel;
+    m_scroll->setWidget(pageView);
+    root->addWidget(m_scroll, 1);
+
+    connect(btFirst, &QToolButton::clicked, this, [this] { setPage(0); });
+    connect(btPrior, &QToolButton::clicked, this, [this] { setPage(m_page - 1); });
+    connect(btNext, &QToolButton::clicked, this, [this] { setPage(m_page + 1); });
+    connect(btLast, &QToolButton::clicked, this, [this] { setPage(pageCount() - 1); });
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(cbZoom, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(cbZoom->itemData(i).toDouble()); });
+    connect(btPrint, &QToolButton::clicked, this, [this] {
+        if (printAction)
+            printAction();
+    });
+
+    askFileName = [this](ExportFormat f) -> QString {
+        if (f == ExportFormat::Mail)
+            return defaultFileName(f);
+        const FormatInfo &i = infoOf(f);
+        return QFileDialog::getSaveFileName(this, QString::fromUtf8(i.caption), defaultFileName(f), QString::fromUtf8(i.filter));
+    };
+    printAction = [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!m_report.pages.empty())
+            printer.setPageSize(QPageSize(m_report.pages.front().size, QPageSize::Millimeter));
+        QPrintDialog dlg(&printer, this);
+        if (m_prompter->exec(dlg) == QDialog::Accepted)
+            printTo(printer);
+    };
+    showPage();
+}
+
+QString ReportPreview::defaultFileName(ExportFormat format) const
+{
+    QString base = m_report.name.isEmpty() ? QStringLiteral("report") : m_report.name;
+    base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+    const QString file = base + '.' + QString::fromLatin1(infoOf(format).suffix);
+    return format == ExportFormat::Mail ? QDir::temp().filePath(file) : QDir::home().filePath(file);
+}
+
+void ReportPreview::setPage(int page)
+{
+    m_page = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    showPage();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    showPage();
+}
+
+void ReportPreview::showPage()
+{
+    const int n = pageCount();
+    lbPage->setText(n == 0 ? QStringLiteral("Нет страниц") : QStringLiteral("Лист %1 из %2").arg(m_page + 1).arg(n));
+    btFirst->setEnabled(m_page > 0);
+    btPrior->setEnabled(m_page > 0);
+    btNext->setEnabled(m_page + 1 < n);
+    btLast->setEnabled(m_page + 1 < n);
+    btPrint->setEnabled(n > 0);
+    btExport->setEnabled(n > 0);
+    if (n == 0) {
+        pageView->clear();
+        return;
+    }
+    const PreparedPage &p = m_report.pages[size_t(m_page)];
+    const double dpm = 96.0 / 25.4 * m_zoom;
+    QImage img(int(std::lround(p.size.width() * dpm)), int(std::lround(p.size.height() * dpm)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        renderPage(painter, p, dpm);
+    }
+    pageView->setPixmap(QPixmap::fromImage(img));
+    pageView->resize(img.size());
+}
+
+void ReportPreview::printTo(QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_prompter->error(this, QStringLiteral("Не удалось начать печать"));
+        return;
+    }
+    const double dpm = printer.resolution() / 25.4;
+    for (size_t i = 0; i < m_report.pages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        renderPage(painter, m_report.pages[i], dpm);
+    }
+    painter.end();
+}
+
+bool ReportPreview::exportTo(ExportFormat format, const QString &path)
+{
+    QString error;
+    bool ok = false;
+    switch (format) {
+    case ExportFormat::Pdf:
+        ok = exportPdf(m_report, path, &error);
+        break;
+    case ExportFormat::Excel:
+        ok = exportExcel(m_report, path, &error);
+        break;
+    case ExportFormat::Rtf:
+        ok = exportRtf(m_report, path, &error);
+        break;
+    case ExportFormat::Html:
+        ok = exportHtml(m_report, path, &error);
+        break;
+    case ExportFormat::Jpeg:
+        ok = exportJpeg(m_report, path, 150, nullptr, &error);
+        break;
+    case ExportFormat::Mail:
+        ok = exportPdf(m_report, path, &error);
+        if (ok && !QDesktopServices::openUrl(QUrl(mailtoLink(m_report.name, path))))
+            m_prompter->information(this, QStringLiteral("Почтовая программа не найдена. Файл отчета: %1").arg(path));
+        break;
+    }
+    if (!ok)
+        m_prompter->error(this, error);
+    return ok;
+}
+
+void showPreview(const PreparedReport &report, QWidget *parent, qv::UiPrompter *prompter)
+{
+    ReportPreview dlg(report, parent, prompter);
+    (prompter ? *prompter : qv::UiPrompter::standard()).exec(dlg);
+}
+
+} // namespace qv::report

@@ -1,0 +1,197 @@
+// The prepared pages written to files and shown in the preview.
+#include "qv/reportexport.h"
+#include "qv/reportpreview.h"
+#include "qvUiPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrlQuery>
+
+using namespace qv::report;
+
+namespace {
+
+PreparedReport twoPages()
+{
+    PreparedReport r;
+    r.name = "Баланс";
+    for (int p = 0; p < 2; ++p) {
+        PreparedPage page;
+        page.size = QSizeF(210, 297);
+        QFont bold;
+        bold.setBold(true);
+        page.texts.push_back({QRectF(10, 10, 100, 6), QStringLiteral("Лист %1 {x}").arg(p + 1), bold,
+                              Qt::AlignLeft | Qt::AlignTop, true, Frame()});
+        page.texts.push_back({QRectF(10, 20, 40, 6), "Итого:", QFont(), Qt::AlignLeft, true, Frame::all()});
+        page.texts.push_back({QRectF(60, 20, 40, 6), "1 234.5", QFont(), Qt::AlignRight, true, Frame::all()});
+        page.texts.push_back({QRectF(60, 30, 40, 6), "", QFont(), Qt::AlignRight, true, Frame()});
+        page.lines.push_back({QPointF(10, 40), QPointF(200, 40), 0.3});
+        r.pages.push_back(page);
+    }
+    return r;
+}
+
+class QuietPrompter : public qv::UiPrompter
+{
+public:
+    QStringList errors;
+    int runs = 0;
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &) override {}
+    int exec(QDialog &) override
+    {
+        ++runs;
+        return QDialog::Rejected;
+    }
+    bool openFile(const QString &) override { return true; }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ReportExport, SheetCellsRowsByLineColumnsByLeftEdge)
+{
+    const std::vector<SheetCell> cells = sheetCells(twoPages());
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[0].row, 0);
+    EXPECT_EQ(cells[0].column, 0);
+    EXPECT_EQ(cells[1].row, 1);
+    EXPECT_EQ(cells[2].column, 1);
+    EXPECT_EQ(cells[2].text, "1 234.5");
+    EXPECT_EQ(cells[3].row, 2); // the second page goes on below the first
+    EXPECT_EQ(cells[3].text, "Лист 2 {x}");
+}
+
+TEST(ReportExport, EveryFormatWritesItsFile)
+{
+    QTemporaryDir dir;
+    QString error;
+    const PreparedReport r = twoPages();
+
+    ASSERT_TRUE(exportPdf(r, dir.filePath("a.pdf"), &error)) << error.toStdString();
+    EXPECT_TRUE(readAll(dir.filePath("a.pdf")).startsWith("%PDF"));
+
+    ASSERT_TRUE(exportHtml(r, dir.filePath("a.html"), &error));
+    const QString html = QString::fromUtf8(readAll(dir.filePath("a.html")));
+    EXPECT_EQ(html.count("class=\"page\""), 2);
+    EXPECT_TRUE(html.contains("font-weight:bold"));
+    EXPECT_TRUE(html.contains(">Итого:<"));
+
+    ASSERT_TRUE(exportRtf(r, dir.filePath("a.rtf"), &error));
+    const QByteArray rtf = readAll(dir.filePath("a.rtf"));
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_EQ(rtf.count("\\page\n"), 1);
+    EXPECT_TRUE(rtf.contains("\\u1048?")); // И
+    EXPECT_TRUE(rtf.contains("\\{x\\}"));
+
+    QStringList jpegs;
+    ASSERT_TRUE(exportJpeg(r, dir.filePath("a.jpg"), 50, &jpegs, &error));
+    ASSERT_EQ(jpegs.size(), 2);
+    EXPECT_TRUE(jpegs[1].endsWith("a_2.jpg"));
+    const QImage img(jpegs[0]);
+    EXPECT_EQ(img.width(), qRound(210 * 50 / 25.4));
+
+    ASSERT_TRUE(exportExcel(r, dir.filePath("a.xlsx"), &error)) << error.toStdString();
+    EXPECT_TRUE(readAll(dir.filePath("a.xlsx")).startsWith("PK"));
+}
+
+TEST(ReportExport, FailuresAreReportedInRussian)
+{
+    QString error;
+    EXPECT_FALSE(exportHtml(PreparedReport(), "/tmp/x.html", &error));
+    EXPECT_EQ(error, "Отчет не содержит страниц");
+    EXPECT_FALSE(exportRtf(twoPages(), "/nonexistent-dir/x.rtf", &error));
+    EXPECT_TRUE(error.startsWith("Не удалось записать файл"));
+}
+
+TEST(ReportExport, MailLinkNamesThePdf)
+{
+    const QUrl url(mailtoLink("Баланс по ДТ", "/tmp/Баланс.pdf"));
+    EXPECT_EQ(url.scheme(), "mailto");
+    const QUrlQuery q(url);
+    EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded), "Баланс по ДТ");
+    EXPECT_TRUE(q.queryItemValue("body", QUrl::FullyDecoded).contains("/tmp/Баланс.pdf"));
+}
+
+TEST(ReportPreviewWindow, PagesZoomAndExport)
+{
+    QuietPrompter prompter;
+    ReportPreview w(twoPages(), nullptr, &prompter);
+    EXPECT_EQ(w.pageCount(), 2);
+    EXPECT_EQ(w.lbPage->text(), "Лист 1 из 2");
+    EXPECT_FALSE(w.btPrior->isEnabled());
+    w.btNext->click();
+    EXPECT_EQ(w.currentPage(), 1);
+    EXPECT_EQ(w.lbPage->text(), "Лист 2 из 2");
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.btFirst->click();
+    EXPECT_EQ(w.currentPage(), 0);
+    const int width100 = w.pageView->pixmap().width();
+    w.cbZoom->setCurrentIndex(5); // 200%
+    EXPECT_DOUBLE_EQ(w.zoom(), 2.0);
+    EXPECT_NEAR(w.pageView->pixmap().width(), 2 * width100, 2);
+
+    QTemporaryDir dir;
+    EXPECT_TRUE(w.exportTo(ExportFormat::Html, dir.filePath("p.html")));
+    EXPECT_FALSE(w.exportTo(ExportFormat::Rtf, "/nonexistent-dir/p.rtf"));
+    ASSERT_EQ(prompter.errors.size(), 1);
+
+    int printed = 0;
+    w.printAction = [&printed] { ++printed; };
+    w.btPrint->click();
+    EXPECT_EQ(printed, 1);
+}
+
+TEST(ReportPreviewWindow, ShownThroughThePrompter)
+{
+    QuietPrompter prompter;
+    showPreview(twoPages(), nullptr, &prompter);
+    EXPECT_EQ(prompter.runs, 1);
+}
+
+TEST(ReportExport, PicturesKeepTheirProportionsInEveryFormat)
+{
+    PreparedReport r;
+    r.name = "Акт";
+    PreparedPage page;
+    page.size = QSizeF(100, 100);
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    page.images.push_back({QRectF(10, 10, 40, 40), logo});
+    r.pages.push_back(page);
+
+    QImage img(100, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        renderPage(p, r.pages[0], 1.0);
+    }
+    EXPECT_EQ(img.pixelColor(30, 25), QColor(Qt::black)); // 40 x 20 from (10, 10)
+    EXPECT_EQ(img.pixelColor(30, 35), QColor(Qt::white));
+
+    EXPECT_TRUE(htmlText(r).contains("data:image/png;base64,"));
+    EXPECT_TRUE(rtfText(r).contains("\\pngblip\\picwgoal2268\\pichgoal1134"));
+}
+
+TEST(ReportExport, DocumentsAppendedKeepTheirPages)
+{
+    PreparedReport all;
+    appendPages(all, twoPages());
+    appendPages(all, twoPages());
+    EXPECT_EQ(all.name, "Баланс");
+    ASSERT_EQ(all.pages.size(), 4u);
+    EXPECT_EQ(all.pages[2].texts.front().text, "Лист 1 {x}");
+}

@@ -1,0 +1,266 @@
+// Page layout without painting: text heights come from a fixed measurer, so
+// every position below is exact.
+#include "qv/report.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+using namespace qv::report;
+
+namespace {
+
+// 2 mm per character, 4 mm per line.
+double measureFixed(const QString &text, const QFont &, double widthMm, bool wrap)
+{
+    const int perLine = std::max(1, int(widthMm / 2));
+    const int lines = wrap ? (int(text.size()) + perLine - 1) / perLine : 1;
+    return std::max(1, lines) * 4.0;
+}
+
+Rows rowsOf(const QStringList &fields, const std::vector<QVariantList> &rows)
+{
+    Rows r;
+    r.fields = fields;
+    r.rows = rows;
+    return r;
+}
+
+Band band(double h, const QString &text = QString(), double width = 50)
+{
+    Band b;
+    b.height = h;
+    if (!text.isNull())
+        b.addText(QRectF(0, 0, width, h), text);
+    return b;
+}
+
+std::vector<QString> textsOf(const PreparedPage &p)
+{
+    std::vector<QString> out;
+    for (const PreparedText &t : p.texts)
+        out.push_back(t.text);
+    return out;
+}
+
+// A page 100 mm high with 10 mm margins: 80 mm for bands.
+Report smallReport(int rows)
+{
+    Report r;
+    r.pageSize = QSizeF(100, 100);
+    r.margins = QMarginsF(10, 10, 10, 10);
+    std::vector<QVariantList> data;
+    for (int i = 0; i < rows; ++i)
+        data.push_back({QStringLiteral("port%1").arg(i / 3), i + 1, 1.5 * (i + 1)});
+    r.master = rowsOf({"port", "n", "w"}, data);
+    r.masterData = band(10, "[n]");
+    return r;
+}
+
+} // namespace
+
+TEST(ReportLayout, BandsFollowEachOtherAndBreakPages)
+{
+    Report r = smallReport(10);
+    r.pageHeader = band(10, "Лист: [Page#] / [TotalPages#]");
+    r.pageFooter = band(10, "низ");
+    const PreparedReport p = prepare(r, measureFixed);
+    // 80 mm less header and footer leaves 60 mm: six rows a page.
+    ASSERT_EQ(p.pages.size(), 2u);
+    EXPECT_EQ(textsOf(p.pages[0]),
+              (std::vector<QString>{"Лист: 1 / 2", "1", "2", "3", "4", "5", "6", "низ"}));
+    EXPECT_EQ(textsOf(p.pages[1]), (std::vector<QString>{"Лист: 2 / 2", "7", "8", "9", "10", "низ"}));
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[1].rect.top(), 20);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[6].rect.top(), 70);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[7].rect.top(), 80); // footer at the bottom margin
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[1].rect.left(), 10);
+}
+
+TEST(ReportLayout, TitleOnTheFirstPageOnlyAndEmptyReportHasOnePage)
+{
+    Report r = smallReport(0);
+    r.reportTitle = band(10, "Заголовок");
+    r.summary = band(10, "Всего: [n]");
+    const PreparedReport p = prepare(r, measureFixed);
+    ASSERT_EQ(p.pages.size(), 1u);
+    EXPECT_EQ(textsOf(p.pages[0]), (std::vector<QString>{"Заголовок", "Всего: "}));
+
+    Report many = smallReport(12);
+    many.reportTitle = band(10, "Заголовок");
+    const PreparedReport q = prepare(many, measureFixed);
+    ASSERT_EQ(q.pages.size(), 2u);
+    EXPECT_EQ(q.pages[0].texts.front().text, "Заголовок");
+    EXPECT_EQ(q.pages[1].texts.front().text, "8");
+}
+
+TEST(ReportLayout, GroupsOpenAndCloseWithTheirSums)
+{
+    Report r = smallReport(5); // port0: rows 1..3, port1: rows 4..5
+    r.pageSize = QSizeF(100, 400);
+    Group g;
+    g.keyField = "port";
+    g.header = band(5, "[port]");
+    Band footer = band(5, "Итого по порту:");
+    TextObject &sum = footer.addText(QRectF(50, 0, 30, 5), QString());
+    sum.aggregate = Aggregate::Sum;
+    sum.field = "w";
+    sum.format = "### ##0.###";
+    g.footer = footer;
+    r.groups.push_back(g);
+    Band summary = band(5, "ИТОГО:");
+    TextObject &all = summary.addText(QRectF(50, 0, 30, 5), QString());
+    all.aggregate = Aggregate::Sum;
+    all.field = "w";
+    all.format = "### ##0.###";
+    TextObject &count = summary.addText(QRectF(80, 0, 10, 5), QString());
+    count.aggregate = Aggregate::Count;
+    r.summary = summary;
+    const PreparedReport p = prepare(r, measureFixed);
+    ASSERT_EQ(p.pages.size(), 1u);
+    EXPECT_EQ(textsOf(p.pages[0]),
+              (std::vector<QString>{"port0", "1", "2", "3", "Итого по порту:", "9", "port1", "4", "5",
+                                    "Итого по порту:", "13.5", "ИТОГО:", "22.5", "5"}));
+}
+
+TEST(ReportLayout, VariablesChangedBeforeAFooterCarryOn)
+{
+    Report r = smallReport(6);
+    r.pageSize = QSizeF(100, 400);
+    r.variables["acc"] = 0.0;
+    r.variables["num"] = 1;
+    Group g;
+    g.keyField = "port";
+    Band footer = band(5, "[num]: остаток [rest]");
+    footer.beforePrint = [](Context &c) {
+        c.setVar("acc", c.var("acc").toDouble() + c.sum("w").toDouble());
+        c.setVar("rest", 100 - c.var("acc").toDouble());
+    };
+    footer.afterPrint = [](Context &c) { c.setVar("num", c.var("num").toInt() + 1); };
+    g.footer = footer;
+    r.groups.push_back(g);
+    r.masterData.reset();
+    const PreparedReport p = prepare(r, measureFixed);
+    EXPECT_EQ(textsOf(p.pages[0]), (std::vector<QString>{"1: остаток 91", "2: остаток 68.5"}));
+}
+
+TEST(ReportLayout, RepeatedValuesLeftOutUntilTheGroupChanges)
+{
+    Report r = smallReport(5);
+    r.pageSize = QSizeF(100, 400);
+    Band data = band(5, "[n]");
+    data.texts.front().rect = QRectF(20, 0, 20, 5);
+    TextObject &port = data.addText(QRectF(0, 0, 20, 5), "[port]");
+    port.suppressRepeated = true;
+    r.masterData = data;
+    Group g;
+    g.keyField = "port";
+    r.groups.push_back(g);
+    const PreparedReport p = prepare(r, measureFixed);
+    EXPECT_EQ(textsOf(p.pages[0]),
+              (std::vector<QString>{"1", "port0", "2", "", "3", "", "4", "port1", "5", ""}));
+}
+
+TEST(ReportLayout, StretchedTextGrowsItsBandAndFramedCellsFollow)
+{
+    Report r;
+    r.pageSize = QSizeF(100, 100);
+    r.master = rowsOf({"t"}, {{QString(25, 'x')}, {"y"}});
+    Band data;
+    data.height = 5;
+    TextObject &t = data.addText(QRectF(0, 0, 20, 5), "[t]"); // 10 characters a line: 3 lines
+    t.stretch = true;
+    t.frame = Frame::all();
+    TextObject &cell = data.addText(QRectF(20, 0, 20, 5), "[t]");
+    cell.wordWrap = false;
+    cell.frame = Frame::all();
+    r.masterData = data;
+    const PreparedReport p = prepare(r, measureFixed);
+    ASSERT_EQ(p.pages[0].texts.size(), 4u);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[0].rect.height(), 12);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[1].rect.height(), 12);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[2].rect.top(), 22);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[2].rect.height(), 5);
+}
+
+TEST(ReportLayout, ABandTallerThanAPageStillPrintsOnce)
+{
+    Report r = smallReport(2);
+    r.masterData = band(200, "[n]");
+    const PreparedReport p = prepare(r, measureFixed);
+    ASSERT_EQ(p.pages.size(), 2u);
+    EXPECT_EQ(textsOf(p.pages[0]), (std::vector<QString>{"1"}));
+    EXPECT_EQ(textsOf(p.pages[1]), (std::vector<QString>{"2"}));
+}
+
+TEST(ReportLayout, TemplatesReadSourcesVariablesAndHiddenZeros)
+{
+    Report r = smallReport(1);
+    r.sources["Title"] = rowsOf({"sudno", "Date"}, {{"Волна (VOLNA)", QDate(2026, 3, 5)}});
+    r.variables["who"] = "ОАО";
+    Band data;
+    TextObject &a = data.addText(QRectF(0, 0, 50, 5), "Судно [Title.sudno], приход: [Title.Date] [who] [missing]");
+    a.format = "dd.mm.yy";
+    TextObject &z = data.addText(QRectF(0, 0, 50, 5), "[zero]");
+    z.hideZeros = true;
+    r.variables["zero"] = 0.0;
+    TextObject &e = data.addText(QRectF(0, 0, 50, 5), QString());
+    e.expr = [](const Context &c) { return QStringLiteral("№%1").arg(c.value("n").toInt()); };
+    r.masterData = data;
+    const PreparedReport p = prepare(r, measureFixed);
+    EXPECT_EQ(textsOf(p.pages[0]), (std::vector<QString>{"Судно Волна (VOLNA), приход: 05.03.26 ОАО ", "", "№1"}));
+}
+
+TEST(ReportFormat, Numbers)
+{
+    const struct
+    {
+        double v;
+        const char *format;
+        const char *text;
+    } cases[] = {
+        {1234567.891, "### ### ### ###.###", "1 234 567.891"},
+        {1234.5, "### ### ### ###.###", "1 234.5"},
+        {0, "### ### ### ###.###", ""},
+        {0.25, "### ### ### ###.###", ".25"},
+        {0, "### ### ### ##0.###", "0"},
+        {12.0, "### ### ### ##0.0##", "12.0"},
+        {-4321, "### ### ###", "-4 321"},
+        {999.9996, "### ##0.###", "1 000"},
+        {15, "", "15"},
+        {2.5, "", "2.5"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatNumber(c.v, QString::fromUtf8(c.format)), QString::fromUtf8(c.text)) << c.v << " " << c.format;
+}
+
+TEST(ReportFormat, DatesAndOtherValues)
+{
+    EXPECT_EQ(formatValue(QDate(2026, 12, 1), "dd.mm.yyyy"), "01.12.2026");
+    EXPECT_EQ(formatValue(QDateTime(QDate(2026, 12, 1), QTime(0, 0)), "dd.mm.yy"), "01.12.26");
+    EXPECT_EQ(formatValue(QDateTime(QDate(2026, 12, 1), QTime(0, 0)), QString()), "01.12.2026");
+    EXPECT_EQ(formatValue(QVariant(), "dd.mm.yy"), "");
+    EXPECT_EQ(formatValue(qv::nullVariant(), "###"), "");
+    EXPECT_EQ(formatValue(0, "##0", true), "");
+    EXPECT_EQ(formatValue("текст", "###"), "текст");
+}
+
+TEST(ReportRows, DataSetRowsInItsOrderKeepingTheCursor)
+{
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({qv::Field("a", qv::FieldType::Integer), qv::Field("b", qv::FieldType::String, 10)}));
+    for (int i : {3, 1, 2}) {
+        ds.append();
+        ds.setValue(0, i);
+        ds.setValue(1, QString::number(i * 10));
+        ds.post();
+    }
+    ds.addIndex({"ix", "a", "", 0});
+    ds.setIndexName("ix");
+    ds.setRecNo(2);
+    const Rows rows = rowsOf(ds);
+    ASSERT_EQ(rows.count(), 3);
+    EXPECT_EQ(rows.value(0, "A").toInt(), 1);
+    EXPECT_EQ(rows.value(2, "b").toString(), "30");
+    EXPECT_FALSE(rows.value(5, "a").isValid());
+    EXPECT_EQ(ds.recNo(), 2);
+}

@@ -1,0 +1,360 @@
+#include "uQsAttrib.h"
+
+#include "FlshCtrl.h"
+#include "filterpacket.h"
+#include "qvUiPrompter.h"
+#include "tracinglogic.h"
+#include "uFilterDlg.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QLabel>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using qv::ClientDataSet;
+using qv::Field;
+using qv::FieldType;
+using qv::GridColumn;
+
+namespace {
+
+GridColumn col(const char *field, const char *title, int width = 80, const char *format = nullptr)
+{
+    GridColumn c;
+    c.fieldName = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    if (format)
+        c.displayFormat = QString::fromLatin1(format);
+    return c;
+}
+
+qv::GridColumns resultColumns()
+{
+    return {col("shipper_rsname", "отправитель", 120),
+            col("recAct_number", "приемный акт|номер"),
+            col("recAct_date", "приемный акт|дата", 64, "dd.mm.yy"),
+            col("waybillNumber", "накладная|номер"),
+            col("waybillDate", "накладная|дата", 64, "dd.mm.yy"),
+            col("carrierNumber", "транспортное средство", 100),
+            col("containerN", "контейнер", 100),
+            col("ID_SHPR", "код отправки", 120),
+            col("loadOrder_number", "порученее|номер"),
+            col("loadOrder_date", "порученее|дата", 64, "dd.mm.yy"),
+            col("vehicle_ename", "Т/Х погрузки|наименованее", 120),
+            col("arive_date", "Т/Х погрузки|приб", 64, "dd.mm.yy"),
+            col("sailing_date", "Т/Х погрузки|ушло", 64, "dd.mm.yy"),
+            col("manifest_date", "Т/Х погрузки|маниф", 64, "dd.mm.yy")};
+}
+
+// Act and load order numbers look like links: the link colour, underlined.
+class LinkCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->font.setUnderline(true);
+        const QColor link = option->palette.color(QPalette::Link);
+        option->palette.setColor(QPalette::Text, link);
+        option->palette.setColor(QPalette::HighlightedText, link);
+    }
+};
+
+TFlGrpPanel *groupPanel(QWidget *parent, const QString &caption)
+{
+    auto *p = new TFlGrpPanel(parent);
+    p->Caption().setText(caption);
+    p->Caption().setButtons(0);
+    p->Caption().setPosition(cpTop);
+    return p;
+}
+
+} // namespace
+
+TfQsAttrib::TfQsAttrib(qv::UiPrompter *prompter, QWidget *parent)
+    : QDialog(parent), m_prompter(prompter ? prompter : &qv::UiPrompter::standard())
+{
+    setWindowTitle(QStringLiteral("Поиск по аттрибутам"));
+    resize(1000, 600);
+    ctrlHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); };
+    editCondition = [this](QString &conditions, int recNo) {
+        TfFilterDlg dlg(this, m_prompter);
+        return dlg.EditFilterCondition(dbgQsAttrib, conditions, recNo, true, true, QString(), QString());
+    };
+
+    auto *main = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    main->addLayout(top);
+
+    pnSearch = groupPanel(this, QStringLiteral("Параметры поиска"));
+    auto *sl = new QHBoxLayout(pnSearch->body());
+    rbNumer = new QRadioButton(QStringLiteral("по номеру"), pnSearch->body());
+    rbNumer->setChecked(true);
+    cbNumMode = new QComboBox(pnSearch->body());
+    for (const qv::tracing::NumberKind &k : qv::tracing::kNumberKinds)
+        cbNumMode->addItem(QString::fromUtf8(k.caption), k.key);
+    cbNumMode->setPlaceholderText(QStringLiteral("укажите документ"));
+    cbNumMode->setCurrentIndex(-1);
+    edNumVal = new QLineEdit(pnSearch->body());
+    btnQuery = new QPushButton(QStringLiteral("Найти"), pnSearch->body());
+    sl->addWidget(rbNumer);
+    sl->addWidget(cbNumMode);
+    sl->addWidget(edNumVal, 1);
+    sl->addWidget(btnQuery);
+    top->addWidget(pnSearch, 1);
+    connect(btnQuery, &QPushButton::clicked, this, &TfQsAttrib::btnQueryClick);
+    connect(edNumVal, &QLineEdit::returnPressed, this, &TfQsAttrib::btnQueryClick);
+
+    pnFilter = groupPanel(this, QStringLiteral("Параметры отбора"));
+    auto *fl = new QVBoxLayout(pnFilter->body());
+    fl->setContentsMargins(0, 0, 0, 0);
+    dbgFilter = new qv::DataGrid(pnFilter->body());
+    dbgFilter->setMultiSelect(false);
+    dbgFilter->setSortOnTitleClick(false);
+    // The operator and value columns read the calculated words of loadConditions.
+    dbgFilter->setColumns({col("used", "U", 24), col("colTitle", "колонка", 120), col("operWord", "оператор", 110),
+                           col("valueText", "значение", 150)});
+    fl->addWidget(dbgFilter);
+    top->addWidget(pnFilter, 1);
+    pmFilter = new QMenu(this);
+    pmFilter->addAction(QStringLiteral("Добавить условие фильтра"), this, &TfQsAttrib::addCondition);
+    pmFilter->addAction(QStringLiteral("Изменить условие"), this, &TfQsAttrib::changeCondition);
+    pmFilter->addSeparator();
+    pmFilter->addAction(QStringLiteral("Удалить условие"), this, &TfQsAttrib::deleteCondition);
+    dbgFilter->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgFilter, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmFilter->popup(dbgFilter->mapToGlobal(p)); });
+    connect(dbgFilter->view(), &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == 0)
+            toggleUsed();
+    });
+
+    dbgQsAttrib = new qv::DataGrid(this);
+    dbgQsAttrib->setMultiSelect(false);
+    dbgQsAttrib->setColumns(resultColumns());
+    dbgQsAttrib->setDataSet(&cdsQsAttrib);
+    for (int i = 0; i < dbgQsAttrib->columns().size(); ++i)
+        if (qv::tracing::isLinkColumn(dbgQsAttrib->columns().at(i).fieldName))
+            dbgQsAttrib->view()->setItemDelegateForColumn(i, new LinkCellDelegate(dbgQsAttrib->view()));
+    dbgQsAttrib->view()->viewport()->setMouseTracking(true);
+    dbgQsAttrib->view()->viewport()->installEventFilter(this);
+    connect(dbgQsAttrib->view(), &QTableView::clicked, this,
+            [this](const QModelIndex &index) { cellClicked(index.row(), index.column()); });
+    connect(dbgQsAttrib, &qv::DataGrid::sortMarkersChanged, this, [this] { qv::SortGridByMarks(*dbgQsAttrib); });
+    auto *find = new QShortcut(QKeySequence::Find, dbgQsAttrib, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &TfQsAttrib::openFind);
+    main->addWidget(dbgQsAttrib, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    btnCancel = new QPushButton(QStringLiteral("Закрыть"), this);
+    bottom->addWidget(btnCancel);
+    main->addLayout(bottom);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The grids are left attached: detaching makes them lay out again, which a form
+// freed at process exit (after the application) must not do.
+TfQsAttrib::~TfQsAttrib() = default;
+
+int32_t TfQsAttrib::QueryInterface(const TGUID &iid, void **obj)
+{
+    if (iid == IID_IQvExtention || iid == IID_IQvUnknown) {
+        *obj = static_cast<IQvExtention *>(this);
+        return QV_S_OK;
+    }
+    *obj = nullptr;
+    return QV_E_NOINTERFACE;
+}
+
+QvHandle TfQsAttrib::GetHandle() { return QvHandle(static_cast<QWidget *>(this)); }
+
+int32_t TfQsAttrib::Execute(int32_t, intptr_t, intptr_t, IQvUnknown *Host, const char *&)
+{
+    INavigator *nav = nullptr;
+    if (Host)
+        Host->QueryInterface(IID_INavigator, reinterpret_cast<void **>(&nav));
+    m_nav = nav;
+    try {
+        m_prompter->exec(*this);
+    } catch (...) {
+    }
+    return resOk;
+}
+
+void TfQsAttrib::btnQueryClick()
+{
+    const auto sql = qv::tracing::historyStatement(edNumVal->text(), cbNumMode->currentData().toInt());
+    if (!sql || !m_nav)
+        return;
+    const QByteArray text = sql->toUtf8();
+    const char *data = nullptr;
+    const char *error = nullptr;
+    if (!m_nav->OpenQuery(text.constData(), data, error, 1, true, false) || !data)
+        return;
+    ClientDataSet fresh;
+    if (!fresh.loadPacket(QByteArray(data)))
+        return;
+    const QString filter = cdsQsAttrib.filterText();
+    const bool filtered = cdsQsAttrib.filtered();
+    cdsQsAttrib.loadPacket(QByteArray(data));
+    cdsQsAttrib.setFilterText(filter);
+    cdsQsAttrib.setFiltered(filtered);
+    qv::SortGridByMarks(*dbgQsAttrib);
+    cdsQsAttrib.first();
+    dbgQsAttrib->refresh();
+}
+
+void TfQsAttrib::cellClicked(int row, int column)
+{
+    if (row < 0 || column < 0 || column >= dbgQsAttrib->columns().size() || !cdsQsAttrib.isActive() || !m_nav)
+        return;
+    if (!ctrlHeld())
+        return;
+    const auto target = qv::tracing::linkTargetOf(dbgQsAttrib->columns().at(column).fieldName);
+    if (!target)
+        return;
+    dbgQsAttrib->setCurrentRow(row);
+    qv::tracing::openDocument(*m_nav, *target, cdsQsAttrib, static_cast<IQvExtention *>(this));
+}
+
+Qt::CursorShape TfQsAttrib::cursorOver(int row, int column) const
+{
+    if (row >= 0 && column >= 0 && column < dbgQsAttrib->columns().size() && cdsQsAttrib.isActive() && ctrlHeld()
+        && qv::tracing::isLinkColumn(dbgQsAttrib->columns().at(column).fieldName))
+        return Qt::PointingHandCursor;
+    return Qt::ArrowCursor;
+}
+
+bool TfQsAttrib::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dbgQsAttrib->view()->viewport() && event->type() == QEvent::MouseMove) {
+        const QModelIndex index = dbgQsAttrib->view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        dbgQsAttrib->view()->viewport()->setCursor(
+            cursorOver(index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfQsAttrib::loadConditions(const QString &conditions)
+{
+    ClientDataSet src;
+    cdsFilter.close();
+    if (!src.loadPacket(conditions.toUtf8()))
+        return;
+    QList<Field> defs = src.fieldDefs();
+    Field oper(QStringLiteral("operWord"), FieldType::String, 40);
+    oper.calculate = [](const ClientDataSet &d) {
+        return qv::tracing::operatorWord(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
+    };
+    Field value(QStringLiteral("valueText"), FieldType::String, 255);
+    value.calculate = [](const ClientDataSet &d) {
+        return qv::tracing::conditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
+                                               d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
+    };
+    defs << oper << value;
+    if (!cdsFilter.createDataSet(defs))
+        return;
+    for (src.first(); !src.eof(); src.next()) {
+        cdsFilter.append();
+        for (int i = 0; i < src.fieldCount(); ++i)
+            cdsFilter.setValue(i, src.isNull(i) ? qv::nullVariant() : src.value(i));
+        cdsFilter.post();
+    }
+    cdsFilter.mergeChangeLog();
+    cdsFilter.first();
+    dbgFilter->setDataSet(&cdsFilter);
+    dbgFilter->refresh();
+}
+
+void TfQsAttrib::applyFilter()
+{
+    QString expr;
+    if (cdsFilter.isActive())
+        qv::BuildFilterExpr(QString::fromUtf8(cdsFilter.packet()), expr);
+    cdsQsAttrib.setFilterText(expr);
+    cdsQsAttrib.setFiltered(true);
+    dbgQsAttrib->refresh();
+}
+
+void TfQsAttrib::editConditionAt(int recNo)
+{
+    QString conditions = cdsFilter.isActive() ? QString::fromUtf8(cdsFilter.packet()) : QString();
+    if (!editCondition(conditions, recNo))
+        return;
+    loadConditions(conditions);
+    applyFilter();
+}
+
+void TfQsAttrib::addCondition() { editConditionAt(-1); }
+
+void TfQsAttrib::changeCondition()
+{
+    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
+        return;
+    editConditionAt(cdsFilter.recNo());
+}
+
+void TfQsAttrib::deleteCondition()
+{
+    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
+        return;
+    cdsFilter.remove();
+    dbgFilter->refresh();
+    applyFilter();
+}
+
+void TfQsAttrib::toggleUsed()
+{
+    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
+        return;
+    cdsFilter.edit();
+    cdsFilter.setValue(u"used", !cdsFilter.value(u"used").toBool());
+    cdsFilter.post();
+    dbgFilter->refresh();
+    applyFilter();
+}
+
+bool TfQsAttrib::findInColumn(const QString &field, const QString &text)
+{
+    if (!cdsQsAttrib.isActive() || !qv::tracing::findNextRow(cdsQsAttrib, field, text))
+        return false;
+    dbgQsAttrib->syncCurrentFromDataSet();
+    return true;
+}
+
+void TfQsAttrib::openFind()
+{
+    const int column = std::max(0, dbgQsAttrib->view()->currentIndex().column());
+    if (column >= dbgQsAttrib->columns().size())
+        return;
+    const qv::GridColumn &c = dbgQsAttrib->columns().at(column);
+    auto *dlg = new QDialog(this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle(QStringLiteral("Поиск: ") + c.title);
+    auto *l = new QHBoxLayout(dlg);
+    auto *text = new QLineEdit(dlg);
+    auto *next = new QPushButton(QStringLiteral("Найти далее"), dlg);
+    l->addWidget(new QLabel(QStringLiteral("Найти:"), dlg));
+    l->addWidget(text, 1);
+    l->addWidget(next);
+    connect(next, &QPushButton::clicked, dlg, [this, field = c.fieldName, text] {
+        if (!findInColumn(field, text->text()))
+            m_prompter->information(this, QStringLiteral("Значение не найдено"));
+    });
+    dlg->show();
+}
