@@ -293,6 +293,19 @@ select u.ulItem_id, u.underloadList_code, u.loItem_code, u.uliWghtGr, u.uliWghtN
 from expUnderloadListItem u
 join vexpLoadOrderItemAvailable a on a.loItem_code = u.loItem_code;
 
+-- Per load order: its bill of lading (the first made when its items went on
+-- several) and how much of the order is on bills; the vessel reports read it.
+create view expBll as
+select q.loadOrder_code, b.bll_id, b.bllNumber, b.bllDateOfIssue, b.bllConsignee, b.bllMarked, q.bllWghtGr,
+       q.bllWghtNt, q.bllPktCnt, q.bllPkgCnt, q.bllTtlLng, q.bllTtlVlm
+from (select i.loadOrder_code, min(l.bll_code) as bll_code, sum(l.bliWghtGr) as bllWghtGr,
+             sum(l.bliWghtNt) as bllWghtNt, sum(l.bliPktCnt) as bllPktCnt, sum(l.bliPkgCnt) as bllPkgCnt,
+             sum(l.bliTtlLng) as bllTtlLng, sum(l.bliTtlVlm) as bllTtlVlm
+      from expBll2loItem l
+      join expLoadOrderItem i on i.loItem_id = l.loItem_code
+      group by i.loadOrder_code) q
+join expBillOfLading b on b.bll_id = q.bll_code;
+
 -- Earlier texts the pickers offer, each once, with the key they are filtered by.
 create view vexp_CustomsShippers as
 select distinct shipper_code, cstmShipper from expLoadOrder where cstmShipper is not null;

@@ -240,3 +240,12 @@ TEST_F(ShippingDb, UnderloadListRoundTrips)
     EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
     EXPECT_EQ(count("expUnderloadListItem"), 0);
 }
+
+TEST_F(ShippingDb, BillsPerLoadOrderForTheReports)
+{
+    qv::ClientDataSet &b = rows(u("select * from frwd.dbo.expBll where loadOrder_code = 1"));
+    ASSERT_EQ(b.recordCount(), 1);
+    EXPECT_EQ(b.value(u"bllNumber").toString(), u("ZRL-001"));
+    EXPECT_DOUBLE_EQ(b.value(u"bllWghtGr").toDouble(), 10000.0);
+    EXPECT_EQ(b.value(u"bllPkgCnt").toInt(), 8);
+}
