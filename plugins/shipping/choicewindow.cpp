@@ -138,9 +138,12 @@ void ChoiceWindow::pressNext()
         return;
     }
     if (step == ItemChoice::Step::Moved) {
+        showPage();
+        m_items->sortByMarks();
         if (from == 1)
             m_items->clearSelection();
-        showPage();
+        else if (m_choice.lastPage() == 2)
+            m_items->selectAll(); // a bill proposes every item of the order
     }
 }
 

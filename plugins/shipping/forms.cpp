@@ -347,7 +347,7 @@ TfExpBll::TfExpBll()
     addChoice(head, s("Bll type"), s("bll_type"), shipping::billTypeChoices());
     setFirstFocus(addText(head, s("№"), s("bllNumber")));
     addText(head, s("Ref. No"), s("bllRefNo"));
-    addShown(head, s("инстр"), s("loadInst_number"));
+    addAction(head, s("инстр"), s("loadInst_number"), s("dbeLoadInstruction"), [this] { m_editor.openInstruction(dialogs(), this); });
     addPicker(head, s("Vessel"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
     addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
               [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::billVesselCallColumns()); });

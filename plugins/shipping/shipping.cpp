@@ -1065,6 +1065,37 @@ bool BillEditor::fetchAvailableOrders(QString *message)
     return availableOrders(m_sql, m_doc, m_buffer, message);
 }
 
+int BillEditor::openInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
+{
+    if (!m_doc.isActive() || qv::hasNoValue(m_doc.value(u"loadInst_code"))) {
+        ui.showError(s("Инструкция не выбрана.\r\nИнформация не доступна"));
+        return resCancelled;
+    }
+    INavigator *nav = m_sql.navigator();
+    if (!nav)
+        return resFailed;
+    TRefExecuteParam param;
+    param.KeyValue = m_doc.value(u"loadInst_code");
+    const char *data = nullptr;
+    const int32_t result = nav->ExecFolderCommand(DocID_LoadInstructions, 0, &param, kPickerCommands, caller, data);
+    if (result != resOk || !data)
+        return result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
+        return result;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(s("expLoadInstruction_get"), s(" @loadInst_id =") + m_buffer.value(u"loadInst_id").toString()), &reply))
+        return result;
+    ClientDataSet instr;
+    if (!instr.loadPacket(reply) || instr.isEmpty())
+        return result;
+    // Whatever the answer, only the reference is taken over.
+    ui.confirm(s("Заменить имеющиеся данные?"));
+    if (m_doc.edit())
+        copyColumns(instr, m_doc, names("loadInst_id>loadInst_code loadInst_number loadInst_date"));
+    return result;
+}
+
 bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
 {
     QString message;

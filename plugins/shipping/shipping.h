@@ -173,6 +173,9 @@ public:
     // rules fill header and goods. run shows the wizard; false when cancelled.
     using BillWizard = std::function<bool(ItemChoice &, BillRuleChoice &)>;
     bool addOrders(qv::EditorDialogs &ui, const BillWizard &run);
+    // The "open" button of the load instruction: the host is asked for the
+    // instruction and, when it answers with one, the header takes its reference.
+    int openInstruction(qv::EditorDialogs &ui, IQvExtention *caller);
 
 protected:
     bool initNewHeader() override;

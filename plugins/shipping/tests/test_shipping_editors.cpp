@@ -39,11 +39,13 @@ public:
     int32_t execResult = resUnsupported;
     QByteArray execPacket;
     QVariant execKey;
+    TGUID execEntity{};
+    int32_t execCmd = -1;
     int32_t ExecFolderCommand(const TGUID &entity, int32_t cmd, const TRefExecuteParam *param, int32_t, IQvUnknown *,
                               const char *&data) override
     {
-        EXPECT_EQ(entity, DocID_VesselArrivals.guid);
-        EXPECT_EQ(cmd, cmdDocEdit);
+        execEntity = entity;
+        execCmd = cmd;
         execKey = param ? param->KeyValue : QVariant();
         data = execPacket.isEmpty() ? nullptr : execPacket.constData();
         return execResult;
@@ -516,6 +518,8 @@ TEST_F(OrderTest, VesselCallOpensForEditingAndAChangedCallIsTakenOver)
         nav.execResult = resOk; // not changed: nothing taken
         shipping::openVesselCall(form.editor, form.user, &form, shipping::vesselCallColumns());
         EXPECT_EQ(nav.execKey.toInt(), 2);
+        EXPECT_EQ(nav.execEntity, DocID_VesselArrivals.guid);
+        EXPECT_EQ(nav.execCmd, cmdDocEdit);
         EXPECT_TRUE(head().isNull(head().fieldIndex(u"driverName")));
         nav.execResult = resChanged;
         EXPECT_EQ(shipping::openVesselCall(form.editor, form.user, &form, shipping::vesselCallColumns()), resChanged);
@@ -577,4 +581,57 @@ TEST(InstructionEditor, NewUnderAVesselCallTakesItsNameDateFlagCodeMasterAndOwne
     form.user.answers = {true};
     EXPECT_EQ(form.run(&folder, cmdDocNew), resCancelled);
     EXPECT_TRUE(nav.statements.isEmpty()) << "no defaults are asked for";
+}
+
+TEST(BillEditorTest, TheInstructionButtonTakesOnlyTheReference)
+{
+    PickNavigator nav;
+    FakeFolder folder{&nav};
+    ScriptedForm<shipping::BillEditor> form;
+    nav.answer = [](const QString &sql) -> Answer {
+        if (sql.contains(u("expLoadInstruction_get")))
+            return {true, packet({intField("loadInst_id"), textField("loadInst_number", 10), textField("bllShipper", 50)},
+                                 {{7, u("И-7"), u("FROM INSTRUCTION")}})};
+        return {false, {}};
+    };
+    form.user.script = [&] {
+        qv::ClientDataSet &d = form.editor.document();
+        EXPECT_EQ(form.editor.openInstruction(form.user, &form), resCancelled);
+        EXPECT_EQ(form.user.errors.value(0), u("Инструкция не выбрана.\r\nИнформация не доступна"));
+        d.edit();
+        d.setValue(u"loadInst_code", 3);
+        d.setValue(u"bllShipper", u("KEPT"));
+        EXPECT_EQ(form.editor.openInstruction(form.user, &form), resUnsupported); // the host serves no command 0
+        EXPECT_EQ(nav.execCmd, 0);
+        EXPECT_EQ(nav.execEntity, DocID_LoadInstructions.guid);
+        EXPECT_EQ(d.value(u"loadInst_code").toInt(), 3);
+        nav.execResult = resOk;
+        nav.execPacket = packet({intField("loadInst_id")}, {{7}});
+        form.editor.openInstruction(form.user, &form);
+        EXPECT_EQ(d.value(u"loadInst_code").toInt(), 7);
+        EXPECT_EQ(d.value(u"loadInst_number").toString(), u("И-7"));
+        EXPECT_EQ(d.value(u"bllShipper").toString(), u("KEPT"));
+        EXPECT_EQ(form.user.questions.value(0), u("Заменить имеющиеся данные?"));
+        return false;
+    };
+    form.user.answers = {true, true};
+    form.run(&folder, cmdDocNew);
+}
+
+TEST(UnderloadEditorTest, AListWithoutItsHeaderRowStillOpensEmpty)
+{
+    RecordingNavigator nav;
+    FakeFolder folder{&nav};
+    ScriptedForm<shipping::UnderloadEditor> form;
+    nav.answer = [](const QString &sql) -> Answer {
+        if (sql.contains(u("expUnderloadList_get")))
+            return {true, packet({intField("underloadList_id")}, {})};
+        return {true, packet({intField("ulItem_id")}, {})};
+    };
+    folder.select(packet({intField("underloadList_id")}, {{4}}));
+    form.user.script = [&] { return false; };
+    EXPECT_EQ(form.run(&folder, cmdDocEdit), resCancelled);
+    EXPECT_EQ(form.user.runs, 1);
+    EXPECT_EQ(nav.statements, (QStringList{u("exec frwd.dbo.expUnderloadList_get @underloadList_id =4"),
+                                           u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = 4")}));
 }

@@ -190,11 +190,19 @@ TEST_F(Choice, TheWindowWalksItsPages)
         EXPECT_EQ(w.btnNext()->text(), u("Ok"));
         w.pressBack();
         EXPECT_EQ(w.btnNext()->text(), u("Далее >>"));
+        EXPECT_EQ(c.items().recordCount(), 0) << "a bill proposes every item: all were chosen";
+        w.pressNext(); // nothing left on the item page: it stays
+        EXPECT_EQ(w.pages()->currentIndex(), 1);
+        w.pressBack();
+        EXPECT_FALSE(w.btnBack()->isVisibleTo(&w));
         w.pressNext();
         w.pressNext();
+        w.pressNext();
+        if (w.isVisible())
+            w.reject(); // never hang on a failed step
     });
     EXPECT_TRUE(w.runWizard());
-    EXPECT_EQ(c.chosen().recordCount(), 2);
+    EXPECT_EQ(c.chosen().recordCount(), 6) << "the same order chosen twice adds its items twice";
     const shipping::BillRuleChoice r = w.rules();
     EXPECT_EQ(r.header, shipping::HeaderRule::FillAll);
     EXPECT_TRUE(r.makeRefNo);
