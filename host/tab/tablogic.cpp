@@ -185,22 +185,8 @@ QString countText(int count)
 
 QString conditionValueText(const FilterCondition &condition)
 {
-    switch (condition.filterOper) {
-    case foEmpty:
-        return QString();
-    case foBetween:
-        return condition.firstValue + QStringLiteral(" .. ") + condition.secondValue;
-    case foInList: {
-        QString list = condition.listOfValue;
-        if (list.endsWith(QLatin1Char('\n')))
-            list.chop(1);
-        if (list.endsWith(QLatin1Char('\r')))
-            list.chop(1);
-        return list.split(QRegularExpression(QStringLiteral("\r?\n"))).join(QStringLiteral(", "));
-    }
-    default:
-        return condition.firstValue;
-    }
+    return filterConditionValueText(condition.filterOper, condition.firstValue, condition.secondValue,
+                                    condition.listOfValue);
 }
 
 QRect pickerGeometry(const QRect &designed, const QRect &caller)

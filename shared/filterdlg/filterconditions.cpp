@@ -129,6 +129,26 @@ QString filterOperCaption(int filterOper, bool reverse)
     return negatable && reverse ? QStringLiteral("не ") + caption : caption;
 }
 
+QString filterConditionValueText(int filterOper, const QString &firstValue, const QString &secondValue,
+                                 const QString &listOfValue)
+{
+    switch (filterOper) {
+    case foEmpty:
+        return {};
+    case foBetween:
+        return firstValue + QStringLiteral(" .. ") + secondValue;
+    case foInList: {
+        QString list = listOfValue;
+        list.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (list.endsWith(u'\n'))
+            list.chop(1);
+        return list.split(u'\n').join(QStringLiteral(", "));
+    }
+    default:
+        return firstValue;
+    }
+}
+
 FilterPage filterPageFor(int filterOper)
 {
     if (filterOper == foBetween)

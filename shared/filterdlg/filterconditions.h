@@ -61,6 +61,10 @@ QStringList filterListValues(const QString &listOfValue);
 // The operator as the conditions grid shows it ("не " before empty, begins with and
 // contains when reversed); empty for an unknown operator.
 QString filterOperCaption(int filterOper, bool reverse);
+// The value column of a condition as the conditions grids show it: nothing for
+// "пустое", "a .. b" for a range, the list's lines joined by ", ".
+QString filterConditionValueText(int filterOper, const QString &firstValue, const QString &secondValue,
+                                 const QString &listOfValue);
 
 // The tabs of the dialog's value pages and the operator that each one edits.
 enum class FilterPage { Simple, Range, List };

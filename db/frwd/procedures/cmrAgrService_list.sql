@@ -10,4 +10,5 @@
 -- @column comerCargo_name nvarchar(32)
 -- @column comerCargo_nativeCode nvarchar(20)
 -- @column agrService_rem nvarchar(255)
+-- @column serviceGUID nvarchar(38)
 select * from vcmrAgrService where agreement_code = @agreement_code order by agrService_id;

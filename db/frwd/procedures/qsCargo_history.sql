@@ -29,7 +29,7 @@ select ra.recAct_id, ra.recAct_number, ra.recAct_date, ra.waybillNumber, ra.wayb
        lo.loadOrder_id, lo.loadOrder_number, lo.loadOrder_date,
        va.arrival_id, va.vehicle_ename, va.arive_date, va.sailing_date, va.manifest_date,
        ra.shipper_code, sh.partner_rsname as shipper_rsname
-from expRecActItem i
+from vexpRaItem i
 join expRecAct ra on ra.recAct_id = i.recAct_code
 left join expLoadOrderItem loi on loi.raItem_code = i.raItem_id
 left join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
@@ -49,5 +49,5 @@ from shpdCargo sc
 where ((@qMode = 1 and sc.carrierNumber = @qParam)
     or (@qMode = 2 and sc.waybillNumber = @qParam)
     or (@qMode = 3 and sc.containerN = @qParam))
-  and not exists (select 1 from expRecActItem x where x.shpdCargo_code = sc.shpdCargo_id)
+  and not exists (select 1 from vexpRaItem x where x.shpdCargo_code = sc.shpdCargo_id)
 order by 3, 2, 7, 12;

@@ -8,7 +8,7 @@ select va.vehicle_rname as vessel_rname, va.vehicle_ename as vessel_ename, va.ar
        sum(loi.loiWghtGr) as WeightGross, sum(loi.loiWghtNt) as WeightNett
 from expLoadOrderItem loi
 join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
-join expRecActItem rai on rai.raItem_id = loi.raItem_code
+join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
 where rai.cstmDeclDoc_code = @cstmDeclDoc_code

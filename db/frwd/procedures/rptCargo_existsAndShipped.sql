@@ -4,7 +4,7 @@ select own.partner_rname as cargo_owner, sh.partner_rname as cargo_shipper, rai.
        rai.raiComWghtGr as wghtGr, rai.raiComWghtNt as wghtNt, rai.raiComPkgCnt as pkgCnt, rai.raiComPktCnt as pktCnt,
        va.vehicle_ename, lo.loadOrder_number, lo.loadOrder_date,
        loi.loiWghtGr, loi.loiWghtNt, loi.loiPkgCnt, loi.loiPktCnt
-from expRecActItem rai
+from vexpRaItem rai
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 left join refPartner sh on sh.partner_id = ra.shipper_code
 left join refPartner own on own.partner_id = ra.trader_code
@@ -15,5 +15,5 @@ union all
 select s.trader_rname, s.shipperName, s.cstmDocNumber, s.carrierNumber, s.containerN, s.waybillNumber,
        s.waybillDate, null, null, s.wghtGr, s.wghtNt, s.pkgCnt, s.pktCnt, null, null, null, null, null, null, null
 from shpdCargo s
-where not exists (select 1 from expRecActItem i where i.shpdCargo_code = s.shpdCargo_id)
+where not exists (select 1 from vexpRaItem i where i.shpdCargo_code = s.shpdCargo_id)
 order by 1, 2, 9;

@@ -13,7 +13,7 @@ select ra.recAct_id, sh.partner_rname as shipper_rname, ra.createRowDate, ra.way
        va.vehicle_ename, va.vehicle_rname, lo.loadOrder_date, lo.loadOrder_number,
        loi.loiWghtGr, loi.loiWghtNt, loi.loiPkgCnt, loi.loiPktCnt, loi.loiTtlLng, loi.loiTtlVlm,
        rai.cstmDeclCargo_SN, rai.cstmCargo_code
-from expRecActItem rai
+from vexpRaItem rai
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 left join refPartner sh on sh.partner_id = ra.shipper_code
 left join refPartner h on h.partner_id = sh.holding_code

@@ -10,7 +10,7 @@ select va.arrival_id as arrival_code, va.vehicle_ename, va.vehicle_rname,
        sum(loi.loiWghtGr) as rsltWghtGr, sum(loi.loiWghtNt) as rsltWghtNt
 from expLoadOrderItem loi
 join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
-join expRecActItem rai on rai.raItem_id = loi.raItem_code
+join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
 left join refPartner sh on sh.partner_id = lo.shipper_code

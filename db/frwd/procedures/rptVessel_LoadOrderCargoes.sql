@@ -6,7 +6,7 @@ select lo.dischargePort_descr, lo.loadOrder_number, lo.frwdAgrClient_rname, sh.p
        sum(loi.loiPkgCnt) as rsltPkgCnt, sum(loi.loiPktCnt) as rsltPktCnt
 from expLoadOrderItem loi
 join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
-join expRecActItem rai on rai.raItem_id = loi.raItem_code
+join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
 left join refPartner sh on sh.partner_id = lo.shipper_code

@@ -8,7 +8,7 @@ select lo.loadOrder_number, lo.loadOrder_date, ra.carrierNumber, rai.containerN,
        va.vehicle_ename, va.vehicle_rname, va.manifest_date, va.expFolderNumber
 from expLoadOrderItem loi
 join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
-join expRecActItem rai on rai.raItem_id = loi.raItem_code
+join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
 left join expBll bl on bl.loadOrder_code = lo.loadOrder_id

@@ -12,7 +12,7 @@ select va.arrival_id as arrival_code, va.vehicle_ename, va.vehicle_rname, va.ari
        sum(bl.bllPkgCnt) as blPgSum, sum(bl.bllTtlLng) as blLnSum, sum(bl.bllTtlVlm) as blVlSum
 from expLoadOrderItem loi
 join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
-join expRecActItem rai on rai.raItem_id = loi.raItem_code
+join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
 left join refCargo c on c.cargo_id = rai.cargo_code

@@ -281,4 +281,20 @@ GridLayoutInfo gridLayoutInfo(const GridColumns &columns, const ClientDataSet *d
     return info;
 }
 
+bool findNextRow(ClientDataSet &ds, const QString &field, const QString &text)
+{
+    const int f = ds.fieldIndex(field);
+    const int count = ds.recordCount();
+    if (f < 0 || count == 0 || text.isEmpty())
+        return false;
+    const int from = ds.recNo() > 0 ? ds.recNo() : 1;
+    for (int step = 1; step <= count; ++step) {
+        ds.setRecNo((from - 1 + step) % count + 1);
+        if (ds.displayText(f).contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    ds.setRecNo(from);
+    return false;
+}
+
 } // namespace qv

@@ -213,3 +213,38 @@ TEST(LayoutInfo, ColumnsWidthsAndAlignment)
     EXPECT_EQ(info.columns[1].displayFormat, "0.0");
     EXPECT_EQ(info.titles.cells[info.titles.roots[0]].text, "груз");
 }
+
+// Column search: the next row holding the text, letter case ignored, round again.
+TEST(GridFind, NextRowHoldingTheTextWrappingRound)
+{
+    ClientDataSet rows;
+    ASSERT_TRUE(rows.createDataSet({Field("containerN", FieldType::String, 30)}));
+    for (const char *c : {"TKRU1", "MSKU2", "tkru3"}) {
+        rows.append();
+        rows.setValue(0, QString::fromLatin1(c));
+        rows.post();
+    }
+    rows.first();
+    EXPECT_TRUE(findNextRow(rows, "containerN", "TKRU"));
+    EXPECT_EQ(rows.recNo(), 3);
+    EXPECT_TRUE(findNextRow(rows, "containerN", "TKRU"));
+    EXPECT_EQ(rows.recNo(), 1);
+    EXPECT_TRUE(findNextRow(rows, "containerN", "tkru1"));
+    EXPECT_EQ(rows.recNo(), 1); // only the current row holds it
+    rows.setRecNo(2);
+    EXPECT_FALSE(findNextRow(rows, "containerN", "XXX"));
+    EXPECT_EQ(rows.recNo(), 2);
+    EXPECT_FALSE(findNextRow(rows, "containerN", ""));
+    EXPECT_FALSE(findNextRow(rows, "noSuchField", "T"));
+
+    ClientDataSet names; // Cyrillic letters ignore case as Latin ones do
+    ASSERT_TRUE(names.createDataSet({Field("name", FieldType::String, 20)}));
+    for (const char *n : {"Сталь", "прокат", "СТАЛЬНОЙ лист"}) {
+        names.append();
+        names.setValue(0, QString::fromUtf8(n));
+        names.post();
+    }
+    names.first();
+    EXPECT_TRUE(findNextRow(names, "name", QStringLiteral("сталь")));
+    EXPECT_EQ(names.recNo(), 3);
+}

@@ -356,58 +356,10 @@ void fillDtRows(ClientDataSet &decl, ClientDataSet &dt)
 
 // ---------------------------------------------------------------- column search
 
-bool findNext(ClientDataSet &ds, const QString &field, const QString &text)
-{
-    const int f = ds.fieldIndex(field);
-    const int n = ds.recordCount();
-    if (f < 0 || n == 0 || text.isEmpty())
-        return false;
-    const int start = std::max(1, ds.recNo());
-    for (int step = 1; step <= n; ++step) {
-        const int r = (start - 1 + step) % n + 1;
-        ds.setRecNo(r);
-        if (ds.displayText(f).contains(text, Qt::CaseInsensitive))
-            return true;
-    }
-    ds.setRecNo(start);
-    return false;
-}
 
 // ---------------------------------------------------------------- filter panel
 
-QString operatorWord(int op, bool reverse)
-{
-    static const char *const words[] = {"равно",   "не равно",     "меньше",  "больше", "меньше либо рано",
-                                        "больше либо равно", "пустое", "начинается с", "содержит",
-                                        "между",   "в списке"};
-    if (op < 0 || op > 10)
-        return QString();
-    QString w = QString::fromUtf8(words[op]);
-    if (reverse && (op == 6 || op == 7 || op == 8))
-        w.prepend(QStringLiteral("не "));
-    return w;
-}
 
-QString conditionValueText(int op, const QString &first, const QString &second, const QString &list)
-{
-    switch (op) {
-    case 6:
-        return QString();
-    case 9:
-        return first + QStringLiteral(" .. ") + second;
-    case 10: {
-        QString l = list;
-        if (l.endsWith(QLatin1String("\r\n")))
-            l.chop(2);
-        else if (l.endsWith('\n'))
-            l.chop(1);
-        l.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        return l.split('\n').join(QStringLiteral(", "));
-    }
-    default:
-        return first;
-    }
-}
 
 VesselShown vesselOf(const ClientDataSet &picked)
 {

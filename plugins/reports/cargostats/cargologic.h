@@ -79,14 +79,7 @@ QString gatherList(ClientDataSet &ds, const QString &orderField, const QString &
 QList<Field> dtFields();
 void fillDtRows(ClientDataSet &decl, ClientDataSet &dt);
 
-// ---- column search
-// Moves ds to the next row after the current one (wrapping round) whose text in
-// field holds text, letter case ignored; false (cursor kept) when none does.
-bool findNext(ClientDataSet &ds, const QString &field, const QString &text);
 
-// ---- filter panel
-QString operatorWord(int filterOper, bool reverse);
-QString conditionValueText(int filterOper, const QString &first, const QString &second, const QString &list);
 
 // ---- vessel call picker
 struct VesselShown

@@ -1,3 +1,5 @@
+#include "filterconditions.h"
+#include "qv/gridlayout.h"
 #include "cargostats.h"
 #include "cargoprints.h"
 #include "FlshCtrl.h"
@@ -201,7 +203,7 @@ qv::DataGrid *TfCargoReport::makeGrid(QWidget *parent, ClientDataSet *ds, const 
 bool TfCargoReport::findInGrid(qv::DataGrid *grid, const QString &field, const QString &text)
 {
     ClientDataSet *ds = grid ? grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || !findNext(*ds, field, text))
+    if (!ds || !ds->isActive() || !qv::findNextRow(*ds, field, text))
         return false;
     grid->syncCurrentFromDataSet();
     return true;
@@ -956,10 +958,10 @@ void TfShipperStock::loadConditions(const QString &conditions)
         loadWithFields(cdsFilter, conditions.toUtf8(),
                        {calcField("operWord", FieldType::String, 40,
                                   [](const ClientDataSet &d) {
-                                      return operatorWord(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
+                                      return qv::filterOperCaption(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
                                   }),
                         calcField("valueText", FieldType::String, 255, [](const ClientDataSet &d) {
-                            return conditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
+                            return qv::filterConditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
                                                       d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
                         })});
     }

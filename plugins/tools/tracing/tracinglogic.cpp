@@ -50,52 +50,7 @@ void openDocument(INavigator &nav, const LinkTarget &target, const ClientDataSet
     nav.ExecFolderCommand(target.entity, cmdDocEdit, &param, 0x7FFFFFFD, caller, data);
 }
 
-bool findNextRow(ClientDataSet &rows, const QString &field, const QString &text)
-{
-    const int f = rows.fieldIndex(field);
-    const int count = rows.recordCount();
-    if (f < 0 || count == 0 || text.isEmpty())
-        return false;
-    const int from = rows.recNo() > 0 ? rows.recNo() : 1;
-    for (int r = from % count + 1, seen = 0; seen < count; r = r % count + 1, ++seen) {
-        rows.setRecNo(r);
-        if (rows.displayText(f).contains(text, Qt::CaseInsensitive))
-            return true;
-    }
-    rows.setRecNo(from);
-    return false;
-}
 
-QString operatorWord(int op, bool reverse)
-{
-    static const char *const words[] = {"равно",  "не равно",          "меньше", "больше",       "меньше либо рано",
-                                        "больше либо равно", "пустое", "начинается с", "содержит",
-                                        "между",  "в списке"};
-    if (op < 0 || op > 10)
-        return QString();
-    QString w = QString::fromUtf8(words[op]);
-    if (reverse && (op == 6 || op == 7 || op == 8))
-        w.prepend(QStringLiteral("не "));
-    return w;
-}
 
-QString conditionValueText(int op, const QString &first, const QString &second, const QString &list)
-{
-    switch (op) {
-    case 6:
-        return QString();
-    case 9:
-        return first + QStringLiteral(" .. ") + second;
-    case 10: {
-        QString l = list;
-        l.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        if (l.endsWith('\n'))
-            l.chop(1);
-        return l.split('\n').join(QStringLiteral(", "));
-    }
-    default:
-        return first;
-    }
-}
 
 } // namespace qv::tracing

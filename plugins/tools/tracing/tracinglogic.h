@@ -50,14 +50,6 @@ bool isLinkColumn(const QString &fieldName);
 // (Empty when the row has none). The host's answer is not looked at.
 void openDocument(INavigator &nav, const LinkTarget &target, const ClientDataSet &rows, IQvUnknown *caller);
 
-// The find dialog of the result grid: moves rows to the next row after the
-// current one (wrapping round) whose shown text of field holds text, letter case
-// ignored; false with the cursor kept when none does.
-bool findNextRow(ClientDataSet &rows, const QString &field, const QString &text);
 
-// The words of the conditions grid: the operator (with "не " for the negated
-// empty, begins-with and contains) and the value as the panel shows it.
-QString operatorWord(int filterOper, bool reverse);
-QString conditionValueText(int filterOper, const QString &first, const QString &second, const QString &list);
 
 } // namespace qv::tracing

@@ -1,3 +1,5 @@
+#include "filterconditions.h"
+#include "qv/gridlayout.h"
 #include "uQsAttrib.h"
 
 #include "FlshCtrl.h"
@@ -259,11 +261,11 @@ void TfQsAttrib::loadConditions(const QString &conditions)
     QList<Field> defs = src.fieldDefs();
     Field oper(QStringLiteral("operWord"), FieldType::String, 40);
     oper.calculate = [](const ClientDataSet &d) {
-        return qv::tracing::operatorWord(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
+        return qv::filterOperCaption(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
     };
     Field value(QStringLiteral("valueText"), FieldType::String, 255);
     value.calculate = [](const ClientDataSet &d) {
-        return qv::tracing::conditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
+        return qv::filterConditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
                                                d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
     };
     defs << oper << value;
@@ -331,7 +333,7 @@ void TfQsAttrib::toggleUsed()
 
 bool TfQsAttrib::findInColumn(const QString &field, const QString &text)
 {
-    if (!cdsQsAttrib.isActive() || !qv::tracing::findNextRow(cdsQsAttrib, field, text))
+    if (!cdsQsAttrib.isActive() || !qv::findNextRow(cdsQsAttrib, field, text))
         return false;
     dbgQsAttrib->syncCurrentFromDataSet();
     return true;

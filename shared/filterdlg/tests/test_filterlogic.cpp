@@ -129,6 +129,26 @@ TEST(FilterOperCaption, ShownTexts)
     EXPECT_TRUE(filterOperCaption(kFilterOperCount, true).isEmpty());
 }
 
+TEST(FilterTexts, ValueColumnOfTheConditionsGrids)
+{
+    struct Case {
+        int oper;
+        const char *first, *second, *list, *shown;
+    } cases[] = {
+        {foEmpty, "a", "b", "x", ""},
+        {foBetween, "1", "5", "", "1 .. 5"},
+        {foInList, "", "", "a\r\nb\r\nc\r\n", "a, b, c"},
+        {foInList, "", "", "a\nb", "a, b"},
+        {foEqual, "abc", "z", "q", "abc"},
+        {foContains, "bc", "", "", "bc"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(filterConditionValueText(c.oper, QString::fromUtf8(c.first), QString::fromUtf8(c.second),
+                                           QString::fromUtf8(c.list)),
+                  QString::fromUtf8(c.shown))
+            << c.oper << " " << c.list;
+}
+
 TEST(FilterPages, OperatorChoosesThePage)
 {
     for (int op = 0; op <= foContains; ++op)

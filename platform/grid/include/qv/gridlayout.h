@@ -123,4 +123,9 @@ struct GridLayoutInfo
 // averageCharWidth: pixels of an average character of the grid's font (>0).
 GridLayoutInfo gridLayoutInfo(const GridColumns &columns, const ClientDataSet *ds, int averageCharWidth);
 
+// Column search ("Найти далее"): moves to the next row after the current one,
+// wrapping round, whose displayed text of the field contains text (letter case
+// ignored). False, with the cursor where it was, when no row has it.
+bool findNextRow(ClientDataSet &ds, const QString &field, const QString &text);
+
 } // namespace qv

@@ -93,8 +93,8 @@ TEST_F(CargoDb, TwelveMenuEntriesOfTheLibrary)
     EXPECT_EQ(guids, expected);
 }
 
-// Not every family's tables are in this database yet: each call must reach its
-// procedure, take its arguments, and either run or stop only at a missing table.
+// Each call reaches its procedure and takes its arguments; it runs through,
+// or stops only at a table of a family whose module is not built in.
 TEST_F(CargoDb, EveryStatementReachesItsProcedure)
 {
     const QDate s(2026, 3, 1), e(2026, 3, 31);
@@ -117,10 +117,7 @@ TEST_F(CargoDb, EveryStatementReachesItsProcedure)
     };
     for (const QString &t : texts) {
         const QString error = run(t);
-        if (error.isEmpty())
-            continue;
-        EXPECT_TRUE(error.contains("dspVesselArrival") || error.contains("expLoadOrder") || error.contains("expRecAct")
-                    || error.contains("cstmDeclDoc") || error.contains("shpdCargo"))
+        EXPECT_TRUE(error.isEmpty() || error.contains("expLoadOrder") || error.contains("expBll"))
             << t.toStdString() << " -> " << error.toStdString();
     }
     EXPECT_FALSE(run("exec frwd.dbo.rptVessel_onBoardCargo @arrival_code=1, @other=2").isEmpty());

@@ -159,17 +159,6 @@ TEST(CargoDeclarations, GoodsNumberedAndSplitForTheDtList)
     EXPECT_EQ(gatherList(decl, "loadOrder_number", "loadOrder_number"), "10, 12");
 }
 
-TEST(CargoFilterPanel, OperatorWordsAndValues)
-{
-    EXPECT_EQ(operatorWord(4, false), "меньше либо рано");
-    EXPECT_EQ(operatorWord(8, true), "не содержит");
-    EXPECT_EQ(operatorWord(0, true), "равно");
-    EXPECT_EQ(operatorWord(11, false), "");
-    EXPECT_EQ(conditionValueText(6, "x", "", ""), "");
-    EXPECT_EQ(conditionValueText(9, "1", "5", ""), "1 .. 5");
-    EXPECT_EQ(conditionValueText(10, "", "", "a\r\nb\r\n"), "a, b");
-    EXPECT_EQ(conditionValueText(0, "x", "y", "z"), "x");
-}
 
 TEST(CargoData, FurtherFieldsJoinALoadedPacket)
 {
@@ -192,16 +181,3 @@ TEST(CargoData, FurtherFieldsJoinALoadedPacket)
     EXPECT_EQ(ds.recordCount(), 2);
 }
 
-TEST(CargoSearch, NextRowHoldingTheTextWrappingRound)
-{
-    ClientDataSet ds;
-    fill(ds, {Field("name", FieldType::String, 20)}, {{"Сталь"}, {"прокат"}, {"СТАЛЬНОЙ лист"}, {"трубы"}});
-    ds.first();
-    ASSERT_TRUE(findNext(ds, "name", "сталь"));
-    EXPECT_EQ(ds.recNo(), 3);
-    ASSERT_TRUE(findNext(ds, "name", "сталь"));
-    EXPECT_EQ(ds.recNo(), 1);
-    EXPECT_FALSE(findNext(ds, "name", "медь"));
-    EXPECT_EQ(ds.recNo(), 1);
-    EXPECT_FALSE(findNext(ds, "missing", "сталь"));
-}

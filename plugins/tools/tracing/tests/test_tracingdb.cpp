@@ -25,8 +25,6 @@ const char *const kMissingTables[][2] = {
     {"expRecAct", "create table expRecAct (recAct_id integer primary key autoincrement, recAct_number nvarchar(15) collate RU_CI, "
                   "recAct_date datetime, waybillNumber nvarchar(30) collate RU_CI, waybillDate datetime, carrierNumber nvarchar(30) collate RU_CI, "
                   "shipper_code int)"},
-    {"expRecActItem", "create table expRecActItem (raItem_id integer primary key autoincrement, recAct_code int, "
-                      "containerN nvarchar(30) collate RU_CI, ID_SHPR nvarchar(38) collate RU_CI, shpdCargo_code int)"},
     {"expLoadOrder", "create table expLoadOrder (loadOrder_id integer primary key autoincrement, "
                      "loadOrder_number nvarchar(10) collate RU_CI, loadOrder_date datetime, arrival_code int)"},
     {"expLoadOrderItem", "create table expLoadOrderItem (loItem_id integer primary key autoincrement, "
@@ -110,12 +108,12 @@ protected:
                             "shipper_code) values ('A-1', '2026-03-01 00:00:00', 'ЭЯ100', '52001234', %1)")
                  .arg(shipper));
         act = lastKey();
-        exec(QStringLiteral("insert into frwd..expRecActItem (recAct_code, containerN, ID_SHPR, shpdCargo_code) "
+        exec(QStringLiteral("insert into frwd..expRaItem (recAct_code, containerN, ID_SHPR, shpdCargo_code) "
                             "values (%1, 'TKRU1', 'S-1', %2)")
                  .arg(act)
                  .arg(linked));
         item1 = lastKey();
-        exec(QStringLiteral("insert into frwd..expRecActItem (recAct_code, containerN) values (%1, 'TKRU2')").arg(act));
+        exec(QStringLiteral("insert into frwd..expRaItem (recAct_code, containerN) values (%1, 'TKRU2')").arg(act));
         exec(QStringLiteral("insert into frwd..expLoadOrder (loadOrder_number, loadOrder_date, arrival_code) "
                             "values ('L-1', '2026-03-05 00:00:00', %1)")
                  .arg(arrival));

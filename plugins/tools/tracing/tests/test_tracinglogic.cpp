@@ -98,49 +98,4 @@ TEST(TracingLinks, DocumentOpenedByTheRowKey)
     EXPECT_TRUE(nav.statements.isEmpty());
 }
 
-TEST(TracingConditions, WordsOfTheConditionsGrid)
-{
-    struct Case
-    {
-        int op;
-        bool reverse;
-        const char *word;
-    };
-    const Case words[] = {{0, false, "равно"},          {1, false, "не равно"},          {2, false, "меньше"},
-                          {3, false, "больше"},         {4, false, "меньше либо рано"},  {5, false, "больше либо равно"},
-                          {6, false, "пустое"},         {6, true, "не пустое"},          {7, true, "не начинается с"},
-                          {8, false, "содержит"},       {8, true, "не содержит"},        {9, false, "между"},
-                          {10, false, "в списке"},      {0, true, "равно"},              {9, true, "между"}};
-    for (const Case &c : words)
-        EXPECT_EQ(operatorWord(c.op, c.reverse), QString::fromUtf8(c.word)) << c.op << c.reverse;
 
-    EXPECT_EQ(conditionValueText(6, "a", "b", "x"), "");
-    EXPECT_EQ(conditionValueText(9, "1", "5", ""), "1 .. 5");
-    EXPECT_EQ(conditionValueText(10, "", "", "a\r\nb\r\nc\r\n"), "a, b, c");
-    EXPECT_EQ(conditionValueText(10, "", "", "a\nb"), "a, b");
-    EXPECT_EQ(conditionValueText(0, "abc", "z", "q"), "abc");
-    EXPECT_EQ(conditionValueText(8, "bc", "", ""), "bc");
-}
-
-TEST(TracingFind, NextRowHoldingTheTextWrappingRound)
-{
-    qv::ClientDataSet rows;
-    rows.createDataSet({textField("containerN", 30)});
-    for (const char *c : {"TKRU1", "MSKU2", "tkru3"}) {
-        rows.append();
-        rows.setValue(0, QString::fromLatin1(c));
-        rows.post();
-    }
-    rows.first();
-    EXPECT_TRUE(findNextRow(rows, "containerN", "TKRU"));
-    EXPECT_EQ(rows.recNo(), 3); // letter case ignored
-    EXPECT_TRUE(findNextRow(rows, "containerN", "TKRU"));
-    EXPECT_EQ(rows.recNo(), 1); // round again
-    EXPECT_TRUE(findNextRow(rows, "containerN", "tkru1"));
-    EXPECT_EQ(rows.recNo(), 1); // only the current row holds it
-    rows.setRecNo(2);
-    EXPECT_FALSE(findNextRow(rows, "containerN", "XXX"));
-    EXPECT_EQ(rows.recNo(), 2);
-    EXPECT_FALSE(findNextRow(rows, "containerN", ""));
-    EXPECT_FALSE(findNextRow(rows, "noSuchField", "T"));
-}

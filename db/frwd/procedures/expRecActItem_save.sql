@@ -1,0 +1,116 @@
+-- Inserts the item when its key is null, otherwise updates it; answers one row:
+-- 1 and the item's key.
+-- @param @raItem_id int
+-- @param @recAct_code int
+-- @param @raItem_SN int
+-- @param @cargo_code int
+-- @param @cargoDescr nvarchar(255)
+-- @param @containerN nvarchar(30)
+-- @param @containerT nvarchar(5)
+-- @param @containerS nvarchar(2)
+-- @param @containerF decimal(4,2)
+-- @param @contSeal nvarchar(40)
+-- @param @contWght decimal(6,2)
+-- @param @splace_code int
+-- @param @stack nvarchar(10)
+-- @param @raiComWghtGr decimal(12,3)
+-- @param @raiComWghtNt decimal(12,3)
+-- @param @raiComPktCnt int
+-- @param @raiComPkgCnt int
+-- @param @raiComTtlLng decimal(12,3)
+-- @param @raiComTtlVlm decimal(12,3)
+-- @param @packet_code int
+-- @param @package_code int
+-- @param @agrService_code int
+-- @param @cstmDeclDoc_code int
+-- @param @cstmDeclCargo_code int
+-- @param @cstmCargo_code nvarchar(12)
+-- @param @cstmRegDoc nvarchar(10)
+-- @param @contractNo nvarchar(60)
+-- @param @contractAppendix nvarchar(60)
+-- @param @specificationNo nvarchar(60)
+-- @param @orderNo nvarchar(60)
+-- @param @orderDate datetime
+-- @param @orderRow nvarchar(60)
+-- @param @certificateNo nvarchar(60)
+-- @param @certificateDate nvarchar(60)
+-- @param @certificateRow nvarchar(60)
+-- @param @deliveryNo nvarchar(60)
+-- @param @deliveryRow nvarchar(60)
+-- @param @deliveryTerm_code nchar(3)
+-- @param @deliveryPlace nvarchar(100)
+-- @param @deliveryLot nvarchar(60)
+-- @param @tareWeight decimal(12,3)
+-- @param @waybillWeight decimal(12,3)
+-- @param @refuseWeight decimal(12,3)
+-- @param @refusePercent decimal(4,2)
+-- @param @markingFactory nvarchar(60)
+-- @param @markingClient nvarchar(60)
+-- @param @markingBarCode nvarchar(60)
+-- @param @markingOnBoard nvarchar(60)
+-- @param @maikingPlace nvarchar(60)
+-- @param @maikingPart nvarchar(60)
+-- @param @cargoStandart nvarchar(60)
+-- @param @cargoQuality nvarchar(60)
+-- @param @cargoMark nvarchar(60)
+-- @param @cargoSizeS nvarchar(60)
+-- @param @cargoSizeT1 nvarchar(60)
+-- @param @cargoSizeT2 nvarchar(60)
+-- @param @cargoSizeW1 nvarchar(60)
+-- @param @cargoSizeW2 nvarchar(60)
+-- @param @cargoSizeL1 nvarchar(60)
+-- @param @cargoSizeL2 nvarchar(60)
+-- @param @remark nvarchar(255)
+-- @param @remark2 nvarchar(255)
+-- @param @damageDescr ntext
+-- @param @ID_STVDR nvarchar(38)
+-- @param @ID_SHPR nvarchar(38)
+-- @param @shpdCargo_code int
+-- @resultset
+-- @column result int not null
+-- @column raItem_id int
+select raiserror('Приемный акт не найден: возможно, его удалил другой пользователь.')
+where not exists (select 1 from expRecAct where recAct_id = @recAct_code);
+select raiserror('Грузовая позиция не найдена: возможно, её удалил другой пользователь.')
+where @raItem_id is not null and not exists (select 1 from expRaItem where raItem_id = @raItem_id and deleteRowDate is
+       null);
+insert into expRaItem (recAct_code, raItem_SN, cargo_code, cargoDescr, containerN, containerT, containerS, containerF,
+       contSeal, contWght, splace_code, stack, raiComWghtGr, raiComWghtNt, raiComPktCnt, raiComPkgCnt, raiComTtlLng,
+       raiComTtlVlm, packet_code, package_code, agrService_code, cstmDeclDoc_code, cstmDeclCargo_code, cstmCargo_code,
+       cstmRegDoc, contractNo, contractAppendix, specificationNo, orderNo, orderDate, orderRow, certificateNo,
+       certificateDate, certificateRow, deliveryNo, deliveryRow, deliveryTerm_code, deliveryPlace, deliveryLot,
+       tareWeight, waybillWeight, refuseWeight, refusePercent, markingFactory, markingClient, markingBarCode,
+       markingOnBoard, maikingPlace, maikingPart, cargoStandart, cargoQuality, cargoMark, cargoSizeS, cargoSizeT1,
+       cargoSizeT2, cargoSizeW1, cargoSizeW2, cargoSizeL1, cargoSizeL2, remark, remark2, damageDescr, ID_STVDR,
+       ID_SHPR, shpdCargo_code, latestEntryUser, latestEntryDate)
+select @recAct_code, @raItem_SN, @cargo_code, @cargoDescr, @containerN, @containerT, @containerS, @containerF,
+       @contSeal, @contWght, @splace_code, @stack, @raiComWghtGr, @raiComWghtNt, @raiComPktCnt, @raiComPkgCnt,
+       @raiComTtlLng, @raiComTtlVlm, @packet_code, @package_code, @agrService_code, @cstmDeclDoc_code,
+       @cstmDeclCargo_code, @cstmCargo_code, @cstmRegDoc, @contractNo, @contractAppendix, @specificationNo, @orderNo,
+       @orderDate, @orderRow, @certificateNo, @certificateDate, @certificateRow, @deliveryNo, @deliveryRow,
+       @deliveryTerm_code, @deliveryPlace, @deliveryLot, @tareWeight, @waybillWeight, @refuseWeight, @refusePercent,
+       @markingFactory, @markingClient, @markingBarCode, @markingOnBoard, @maikingPlace, @maikingPart, @cargoStandart,
+       @cargoQuality, @cargoMark, @cargoSizeS, @cargoSizeT1, @cargoSizeT2, @cargoSizeW1, @cargoSizeW2, @cargoSizeL1,
+       @cargoSizeL2, @remark, @remark2, @damageDescr, @ID_STVDR, @ID_SHPR, @shpdCargo_code, suser_sname(), getdate()
+where @raItem_id is null;
+update expRaItem set recAct_code = @recAct_code, raItem_SN = @raItem_SN, cargo_code = @cargo_code, cargoDescr =
+       @cargoDescr, containerN = @containerN, containerT = @containerT, containerS = @containerS, containerF =
+       @containerF, contSeal = @contSeal, contWght = @contWght, splace_code = @splace_code, stack = @stack,
+       raiComWghtGr = @raiComWghtGr, raiComWghtNt = @raiComWghtNt, raiComPktCnt = @raiComPktCnt, raiComPkgCnt =
+       @raiComPkgCnt, raiComTtlLng = @raiComTtlLng, raiComTtlVlm = @raiComTtlVlm, packet_code = @packet_code,
+       package_code = @package_code, agrService_code = @agrService_code, cstmDeclDoc_code = @cstmDeclDoc_code,
+       cstmDeclCargo_code = @cstmDeclCargo_code, cstmCargo_code = @cstmCargo_code, cstmRegDoc = @cstmRegDoc,
+       contractNo = @contractNo, contractAppendix = @contractAppendix, specificationNo = @specificationNo, orderNo =
+       @orderNo, orderDate = @orderDate, orderRow = @orderRow, certificateNo = @certificateNo, certificateDate =
+       @certificateDate, certificateRow = @certificateRow, deliveryNo = @deliveryNo, deliveryRow = @deliveryRow,
+       deliveryTerm_code = @deliveryTerm_code, deliveryPlace = @deliveryPlace, deliveryLot = @deliveryLot, tareWeight
+       = @tareWeight, waybillWeight = @waybillWeight, refuseWeight = @refuseWeight, refusePercent = @refusePercent,
+       markingFactory = @markingFactory, markingClient = @markingClient, markingBarCode = @markingBarCode,
+       markingOnBoard = @markingOnBoard, maikingPlace = @maikingPlace, maikingPart = @maikingPart, cargoStandart =
+       @cargoStandart, cargoQuality = @cargoQuality, cargoMark = @cargoMark, cargoSizeS = @cargoSizeS, cargoSizeT1 =
+       @cargoSizeT1, cargoSizeT2 = @cargoSizeT2, cargoSizeW1 = @cargoSizeW1, cargoSizeW2 = @cargoSizeW2, cargoSizeL1 =
+       @cargoSizeL1, cargoSizeL2 = @cargoSizeL2, remark = @remark, remark2 = @remark2, damageDescr = @damageDescr,
+       ID_STVDR = @ID_STVDR, ID_SHPR = @ID_SHPR, shpdCargo_code = @shpdCargo_code, latestEntryUser = suser_sname(),
+       latestEntryDate = getdate()
+where raItem_id = @raItem_id;
+select 1 as result, ifnull(@raItem_id, last_insert_rowid()) as raItem_id;

@@ -1,0 +1,1118 @@
+#include "recact.h"
+
+#include "db_utils.h"
+#include "qvText.h"
+#include "uDocID.h"
+
+using qv::ClientDataSet;
+using qv::Field;
+using qv::FieldType;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *n : list)
+        out << s(n);
+    return out;
+}
+
+Field integer(const char *name) { return Field(s(name), FieldType::Integer); }
+Field text(const char *name, int size) { return Field(s(name), FieldType::String, size); }
+Field fixed(const char *name, int size) { return Field(s(name), FieldType::FixedChar, size); }
+Field stamp(const char *name) { return Field(s(name), FieldType::DateTime); }
+Field memo(const char *name) { return Field(s(name), FieldType::Memo); }
+Field decimal(const char *name, int precision = 12, int scale = 3)
+{
+    return Field(s(name), FieldType::BCD, scale, precision);
+}
+
+bool isEditing(const ClientDataSet &ds)
+{
+    return ds.state() == qv::DataSetState::Edit || ds.state() == qv::DataSetState::Insert;
+}
+
+bool postIfEditing(ClientDataSet &ds) { return !isEditing(ds) || ds.post(); }
+
+bool clearFields(ClientDataSet &ds, const QStringList &fields)
+{
+    for (const QString &f : fields)
+        if (!ds.setValue(f, qv::nullVariant()))
+            return false;
+    return true;
+}
+
+// "A missing number counts as 0."
+int itemNumber(const ClientDataSet &items)
+{
+    if (items.isEmpty())
+        return 0;
+    return items.value(QStringLiteral("raItem_SN")).toInt();
+}
+
+const QStringList kItemCopyClears = names({"raItem_id", "recAct_code", "raiComWghtGr", "raiComWghtNt", "raiComTtlLng",
+                                           "raiComTtlVlm", "raiComPktCnt", "raiComPkgCnt", "tareWeight",
+                                           "waybillWeight", "refuseWeight", "refusePercent", "remark", "remark2",
+                                           "ID_STVDR", "ID_SHPR"});
+
+} // namespace
+
+namespace warehouse {
+
+qv::RecordSpec headerSpec()
+{
+    qv::RecordSpec spec;
+    spec.keyField = s("recAct_id");
+    spec.getProc = s("expRecAct_get");
+    spec.saveProc = s("expRecAct_save");
+    spec.dropProc = s("expRecAct_drop");
+    spec.fields = {integer("recAct_id"),
+                   text("recAct_number", 15),
+                   stamp("recAct_date"),
+                   integer("recAct_status"),
+                   integer("mainCargo_code"),
+                   integer("storage_code"),
+                   text("storage_name", 30),
+                   text("storage_sname", 7),
+                   integer("agreement_code"),
+                   text("agrNumber", 20),
+                   stamp("agrStartDate"),
+                   integer("client_code"),
+                   text("client_rname", 100),
+                   text("client_ename", 100),
+                   integer("executor_code"),
+                   text("executor_rname", 100),
+                   text("executor_ename", 100),
+                   text("waybillNumber", 30),
+                   stamp("waybillDate"),
+                   stamp("waybillDirectDate"),
+                   fixed("carrierType", 1),
+                   text("carrierNumber", 30),
+                   integer("gu12doc_code"),
+                   text("gu12doc_number", 40),
+                   stamp("gu12doc_regDate"),
+                   integer("shippingPlace_code"),
+                   text("shippingPlace_type", 10),
+                   text("shippingPlace_rname", 60),
+                   text("shippingPlace_ename", 60),
+                   text("shippingPlace_nativeCode", 10),
+                   fixed("shippingCountry_a2code", 2),
+                   text("shippingCountry_rname", 100),
+                   integer("shipper_code"),
+                   text("shipper_rname", 100),
+                   text("shipper_ename", 100),
+                   integer("trader_code"),
+                   text("trader_rname", 100),
+                   text("trader_ename", 100),
+                   text("consignee_rname", 255),
+                   fixed("destCountry_a2code", 2),
+                   text("destCountry_rname", 100),
+                   text("destCountry_ename", 100),
+                   text("remark", 255),
+                   text("remarkSpecial", 255),
+                   text("colConfigName", 100),
+                   text("EID_STVDR", 38)};
+    spec.saveParams = names({"recAct_id", "recAct_number", "recAct_date", "storage_code", "agreement_code",
+                             "carrierType", "carrierNumber", "waybillNumber", "waybillDate", "waybillDirectDate",
+                             "gu12doc_code", "shippingPlace_code", "shipper_code", "trader_code", "consignee_rname",
+                             "destCountry_a2code", "remark", "remarkSpecial", "colConfigName", "EID_STVDR"});
+    spec.copyClears = names({"recAct_number", "carrierNumber", "mainCargo_code", "EID_STVDR"});
+    return spec;
+}
+
+qv::ItemSpec itemSpec()
+{
+    qv::ItemSpec spec;
+    spec.keyField = s("raItem_id");
+    spec.headerRef = s("recAct_code");
+    spec.listProc = s("expRecActItems_list");
+    spec.saveProc = s("expRecActItem_save");
+    spec.dropProc = s("expRecActItem_drop");
+    // Without the header reference and the declared cargo key: the save puts
+    // them in (after the key, after the declaration).
+    spec.saveParams = names(
+        {"raItem_id",        "raItem_SN",        "cargo_code",       "cargoDescr",      "containerN",
+         "containerT",       "containerS",       "containerF",       "contSeal",        "contWght",
+         "splace_code",      "stack",            "raiComWghtGr",     "raiComWghtNt",    "raiComPktCnt",
+         "raiComPkgCnt",     "raiComTtlLng",     "raiComTtlVlm",     "packet_code",     "package_code",
+         "agrService_code",  "cstmDeclDoc_code", "cstmCargo_code",   "cstmRegDoc",      "contractNo",
+         "contractAppendix", "specificationNo",  "orderNo",          "orderDate",       "orderRow",
+         "certificateNo",    "certificateDate",  "certificateRow",   "deliveryNo",      "deliveryRow",
+         "deliveryTerm_code", "deliveryPlace",   "deliveryLot",      "tareWeight",      "waybillWeight",
+         "refuseWeight",     "refusePercent",    "markingFactory",   "markingClient",   "markingBarCode",
+         "markingOnBoard",   "maikingPlace",     "maikingPart",      "cargoStandart",   "cargoQuality",
+         "cargoMark",        "cargoSizeS",       "cargoSizeT1",      "cargoSizeT2",     "cargoSizeW1",
+         "cargoSizeW2",      "cargoSizeL1",      "cargoSizeL2",      "remark",          "remark2",
+         "damageDescr",      "ID_STVDR",         "ID_SHPR",          "shpdCargo_code"});
+    spec.headerRefAt = 1;
+    spec.fields = {integer("raItem_id"),
+                   integer("recAct_code"),
+                   integer("raItem_SN"),
+                   integer("cargo_code"),
+                   text("cargo_rshort", 32),
+                   text("cargo_rname", 255),
+                   text("cargoDescr", 255),
+                   text("containerN", 30),
+                   text("containerT", 5),
+                   text("containerS", 2),
+                   decimal("containerF", 4, 2),
+                   text("contSeal", 40),
+                   decimal("contWght", 6, 2),
+                   integer("splace_code"),
+                   text("splace_name", 20),
+                   integer("storage_code"),
+                   text("storage_name", 30),
+                   text("stack", 10),
+                   decimal("raiComWghtGr"),
+                   decimal("raiComWghtNt"),
+                   integer("raiComPktCnt"),
+                   integer("raiComPkgCnt"),
+                   decimal("raiComTtlLng"),
+                   decimal("raiComTtlVlm"),
+                   integer("packet_code"),
+                   text("packet_rshort", 32),
+                   text("packet_rname", 255),
+                   integer("package_code"),
+                   text("package_rshort", 32),
+                   text("package_rname", 255),
+                   integer("agrService_code"),
+                   integer("agreement_code"),
+                   text("comerCargo_nativeCode", 20),
+                   text("comerCargo_name", 32),
+                   integer("cstmDeclDoc_code"),
+                   text("cstmDocType_code", 3),
+                   text("cstmDocNumber", 23),
+                   integer("cstmDeclCargo_code"),
+                   integer("cstmDeclCargo_SN"),
+                   text("cstmCargo_code", 12),
+                   text("cstmDeclCargo_descr", 255),
+                   text("cstmRegDoc", 10),
+                   text("contractNo", 60),
+                   text("contractAppendix", 60),
+                   text("specificationNo", 60),
+                   text("orderNo", 60),
+                   stamp("orderDate"),
+                   text("orderRow", 60),
+                   text("certificateNo", 60),
+                   text("certificateDate", 60),
+                   text("certificateRow", 60),
+                   text("markingFactory", 60),
+                   text("markingClient", 60),
+                   text("markingBarCode", 60),
+                   text("markingOnBoard", 60),
+                   text("maikingPlace", 60),
+                   text("maikingPart", 60),
+                   text("deliveryNo", 60),
+                   text("deliveryRow", 60),
+                   text("deliveryPlace", 100),
+                   fixed("deliveryTerm_code", 3),
+                   text("deliveryLot", 60),
+                   text("cargoStandart", 60),
+                   text("cargoQuality", 60),
+                   text("cargoMark", 60),
+                   decimal("tareWeight"),
+                   decimal("refuseWeight"),
+                   decimal("refusePercent", 4, 2),
+                   decimal("waybillWeight"),
+                   text("cargoSizeT1", 60),
+                   text("cargoSizeT2", 60),
+                   text("cargoSizeW1", 60),
+                   text("cargoSizeW2", 60),
+                   text("cargoSizeL1", 60),
+                   text("cargoSizeL2", 60),
+                   text("cargoSizeS", 60),
+                   text("remark", 255),
+                   text("remark2", 255),
+                   memo("damageDescr"),
+                   text("ID_STVDR", 38),
+                   text("ID_SHPR", 38),
+                   integer("shpdCargo_code"),
+                   text("latestEntryUser", 30),
+                   stamp("latestEntryDate"),
+                   text("deleteRowUser", 30),
+                   stamp("deleteRowDate")};
+    return spec;
+}
+
+QList<Field> serviceFields()
+{
+    return {integer("agrService_id"),  integer("agreement_code"),       decimal("serviceAmount"),
+            integer("service_code"),   text("service_rname", 255),      integer("comerCargo_code"),
+            text("comerCargo_name", 32), text("comerCargo_nativeCode", 20), text("serviceGUID", 38)};
+}
+
+QList<Field> shippedFields()
+{
+    QList<Field> f = {integer("shpdCargo_id"),      text("fileName", 60),          integer("fileRowNN"),
+                      integer("shYear"),            integer("shMonth"),            text("entryUser", 30),
+                      stamp("entryDate"),           text("shipperName", 60),       text("ID_SHPR", 38),
+                      integer("posNo"),             text("trgtRegion", 30),        fixed("carrierType", 1),
+                      text("carrierNumber", 30),    text("carrierOwn", 30),        text("containerN", 30),
+                      text("containerT", 5),        text("waybillNumber", 30),     stamp("waybillDate"),
+                      text("shippingPlace", 60),    text("gu12doc_number", 60),    stamp("ariveDate"),
+                      text("cstmDocNumber", 23),    text("cstmDocType_code", 3),   text("trader_rname", 255),
+                      text("consignee_rname", 255), text("destCountry_rname", 255), text("contractNo", 60),
+                      text("contractAppendix", 60), text("specificationNo", 60),   text("orderNo", 60),
+                      stamp("orderDate"),           text("orderRow", 60),          text("certificateNo", 60),
+                      text("certificateDate", 60),  text("certificateRow", 60),    text("deliveryNo", 60),
+                      text("deliveryRow", 60),      fixed("deliveryTerm_code", 3), text("deliveryPlace", 100),
+                      text("deliveryLot", 60),      text("cargoDescr", 255),       text("ETSNG", 10),
+                      text("packet_rname", 30),     text("package_rname", 30),     decimal("wghtGr"),
+                      decimal("wghtNt"),            integer("pktCnt"),             integer("pkgCnt"),
+                      decimal("ttlLng"),            decimal("ttlVlm"),             text("markingFactory", 60),
+                      text("markingClient", 60),    text("markingBarCode", 60),    text("markingOnBoard", 60),
+                      text("maikingPlace", 60),     text("maikingPart", 60),       text("cargoStandart", 60),
+                      text("cargoQuality", 60),     text("cargoMark", 60),         decimal("tareWeight"),
+                      decimal("refuseWeight"),      decimal("refusePercent", 4, 2), decimal("waybillWeight")};
+    for (const char *size : {"cargoSizeT1", "cargoSizeT2", "cargoSizeW1", "cargoSizeW2", "cargoSizeL1", "cargoSizeL2",
+                             "cargoSizeS"})
+        f << text(size, 60);
+    f << text("remark", 255) << text("remark2", 255) << memo("damageDescr") << text("linked", 1);
+    return f;
+}
+
+QStringList itemShippedFields()
+{
+    return names({"cargoDescr",     "containerN",     "containerT",        "packet_rname",     "package_rname",
+                  "cstmDocType_code", "cstmDocNumber", "contractNo",       "contractAppendix", "specificationNo",
+                  "orderNo",        "orderDate",      "orderRow",          "certificateNo",    "certificateDate",
+                  "certificateRow", "markingFactory", "markingClient",     "markingBarCode",   "markingOnBoard",
+                  "maikingPlace",   "maikingPart",    "deliveryNo",        "deliveryRow",      "deliveryPlace",
+                  "deliveryTerm_code", "deliveryLot", "cargoStandart",     "cargoQuality",     "cargoMark",
+                  "tareWeight",     "refuseWeight",   "refusePercent",     "waybillWeight",    "cargoSizeT1",
+                  "cargoSizeT2",    "cargoSizeW1",    "cargoSizeW2",       "cargoSizeL1",      "cargoSizeL2",
+                  "cargoSizeS",     "remark",         "remark2",           "damageDescr",      "ID_SHPR"});
+}
+
+QStringList itemQuantityFields()
+{
+    return names({"raiComWghtGr", "raiComWghtNt", "raiComPktCnt", "raiComPkgCnt", "raiComTtlLng", "raiComTtlVlm"});
+}
+
+QList<Picker> headerPickers()
+{
+    return {
+        {s("dbeStorageName"), DocID_Storages, {}, {}, s("storage_code"),
+         {{s("storage_id"), s("storage_code")}, {s("storage_name"), s("storage_name")},
+          {s("storage_sname"), s("storage_sname")}}},
+        {s("dbeShipperRname"), DocID_Partners, s("shipper_role = 1"), s("Отправители"), s("shipper_code"),
+         {{s("partner_id"), s("shipper_code")}, {s("partner_rname"), s("shipper_rname")},
+          {s("partner_ename"), s("shipper_ename")}}},
+        {s("dbeTrader"), DocID_Partners, s("trader_role = 1"), s("Трейдер"), s("trader_code"),
+         {{s("partner_id"), s("trader_code")}, {s("partner_rname"), s("trader_rname")},
+          {s("partner_ename"), s("trader_ename")}}},
+        {s("dbeConsigneeRname"), DocID_Consignees, {}, {}, s("consignee_rname"),
+         {{s("consignee_rname"), s("consignee_rname")}}},
+        {s("dbeDestCountry_rname"), DocID_Countries, {}, {}, s("destCountry_a2code"),
+         {{s("country_a2id"), s("destCountry_a2code")}, {s("country_rname"), s("destCountry_rname")},
+          {s("country_ename"), s("destCountry_ename")}}},
+        {s("dbeShippingPlace"), DocID_DockPlaces, {}, {}, s("shippingPlace_code"),
+         {{s("dockPlace_id"), s("shippingPlace_code")}, {s("dockPlace_type"), s("shippingPlace_type")},
+          {s("dockPlace_rname"), s("shippingPlace_rname")}, {s("dockPlace_ename"), s("shippingPlace_ename")},
+          {s("dockPlace_nativeCode"), s("shippingPlace_nativeCode")}, {s("country_a2code"), s("shippingCountry_a2code")},
+          {s("country_rname"), s("shippingCountry_rname")}}},
+        {s("dbeGU12doc_number"), DocID_GU12Applications, {}, {}, s("gu12doc_code"),
+         {{s("gu12doc_id"), s("gu12doc_code")}, {s("gu12doc_number"), s("gu12doc_number")},
+          {s("gu12doc_regDate"), s("gu12doc_regDate")}}},
+        {s("dbeAgrNumber"), DocID_Agreements, {}, {}, s("agreement_code"),
+         {{s("agreement_id"), s("agreement_code")}, {s("agrNumber"), s("agrNumber")},
+          {s("agrStartDate"), s("agrStartDate")}, {s("client_code"), s("client_code")},
+          {s("client_rname"), s("client_rname")}, {s("client_ename"), s("client_ename")},
+          {s("executor_code"), s("executor_code")}, {s("executor_rname"), s("executor_rname")},
+          {s("executor_ename"), s("executor_ename")}}},
+    };
+}
+
+const Picker *headerPicker(const QString &name)
+{
+    static const QList<Picker> pickers = headerPickers();
+    for (const Picker &p : pickers)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+const Picker *itemPicker(const QString &field)
+{
+    static const QList<Picker> pickers = {
+        {s("cargo_rshort"), DocID_Cargoes, {}, {}, s("cargo_code"),
+         {{s("cargo_id"), s("cargo_code")}, {s("cargo_rshort"), s("cargo_rshort")}, {s("cargo_rname"), s("cargo_rname")}}},
+        {s("splace_name"), DocID_StoragePlaces, {}, {}, s("splace_code"),
+         {{s("splace_id"), s("splace_code")}, {s("splace_name"), s("splace_name")},
+          {s("storage_code"), s("storage_code")}, {s("storage_name"), s("storage_name")}}},
+        {s("packet_rshort"), DocID_Packings, {}, {}, s("packet_code"),
+         {{s("packet_id"), s("packet_code")}, {s("packet_rshort"), s("packet_rshort")},
+          {s("packet_rname"), s("packet_rname")}}},
+        {s("package_rshort"), DocID_Packings, {}, {}, s("package_code"),
+         {{s("packet_id"), s("package_code")}, {s("packet_rshort"), s("package_rshort")},
+          {s("packet_rname"), s("package_rname")}}},
+        {s("deliveryTerm_code"), DocID_DeliveryTerms, {}, {}, s("deliveryTerm_code"),
+         {{s("deliveryTerm_id"), s("deliveryTerm_code")}}},
+        {s("contractNo"), DocID_ShipperContracts, {}, {}, s("contractNo"), {{s("contractNo"), s("contractNo")}}},
+        {s("cstmDocNumber"), DocID_CustomsDeclarations, {}, {}, s("cstmDeclDoc_code"),
+         {{s("cstmDocType_code"), s("cstmDocType_code")}, {s("cstmDocNumber"), s("cstmDocNumber")},
+          {s("cstmDeclDoc_id"), s("cstmDeclDoc_code")}}},
+        {s("cstmCargo_code"), DocID_CustomsCargoCodes, {}, {}, s("cstmCargo_code"),
+         {{s("cstmCargo_code"), s("cstmCargo_code")}}},
+    };
+    const QString key = field == QLatin1String("cargo_rname") ? s("cargo_rshort") : field;
+    for (const Picker &p : pickers)
+        if (p.name == key)
+            return &p;
+    return nullptr;
+}
+
+} // namespace warehouse
+
+// ============================================================================ RecActEditor
+
+RecActEditor::RecActEditor()
+    : HeaderItemsEditor(warehouse::headerSpec(), warehouse::itemSpec())
+{
+    // The field definitions are known before the first command (the edits take their lengths).
+    m_doc.createDataSet(m_header.fields);
+    m_doc.close();
+    m_itemData.createDataSet(m_items.fields);
+    m_itemData.close();
+}
+
+void RecActEditor::closeDocuments()
+{
+    HeaderItemsEditor::closeDocuments();
+    m_services.close();
+}
+
+void RecActEditor::startNew()
+{
+    m_doc.close();
+    m_itemData.close();
+    m_services.close();
+    m_doc.createDataSet(m_header.fields);
+    m_itemData.createDataSet(m_items.fields);
+    // A new act starts with its header and one blank item, both in insert state.
+    m_doc.edit();
+    m_itemData.edit();
+}
+
+bool RecActEditor::loadDocument(bool copy)
+{
+    const QString key = selectedKeyLiteral();
+    if (key == QLatin1String("null"))
+        return false;
+    QByteArray header;
+    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @recAct_id = ") + key), &header)
+        || !qv::loadIntoFields(m_doc, m_header.fields, header) || m_doc.recordCount() != 1)
+        return false;
+    if (copy) {
+        if (!m_doc.edit() || !clearFields(m_doc, QStringList{m_header.keyField} + m_header.copyClears))
+            return false;
+    }
+    QByteArray items;
+    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @recAct_code =") + key), &items)
+        || !qv::loadIntoFields(m_itemData, m_items.fields, items))
+        return false;
+    if (copy) {
+        // The first item remains, without its key, quantities and own identifiers;
+        // the others leave no trace for the save to drop.
+        while (m_itemData.recordCount() > 1) {
+            m_itemData.last();
+            if (!m_itemData.remove())
+                return false;
+        }
+        m_itemData.mergeChangeLog();
+        m_itemData.first();
+        if (!m_itemData.edit() || !clearFields(m_itemData, kItemCopyClears))
+            return false;
+    }
+    return m_itemData.isActive();
+}
+
+bool RecActEditor::saveReply(const QString &sql)
+{
+    QByteArray reply;
+    return m_sql.open(sql, &reply) && saveReplyOk(reply);
+}
+
+bool RecActEditor::saveActHeader()
+{
+    const int key = m_doc.fieldIndex(m_header.keyField);
+    if (m_doc.updateStatus() == qv::UpdateStatus::Unmodified && !m_doc.isNull(key))
+        return true;
+    QStringList params;
+    for (const QString &name : m_header.saveParams)
+        params << FieldToSQLParam(m_doc, name);
+    if (!saveReply(m_sql.call(m_header.saveProc, u' ' + params.join(QStringLiteral(", ")))))
+        return false;
+    if (m_doc.isNull(key)) {
+        if (!m_doc.edit() || !m_doc.setValue(key, m_buffer.value(m_header.keyField)) || !m_doc.post()) {
+            m_doc.cancel();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RecActEditor::saveActItems()
+{
+    const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
+    const int key = m_itemData.fieldIndex(m_items.keyField);
+    std::vector<qv::Bookmark> pending;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+        const auto st = m_itemData.updateStatus();
+        if (st == qv::UpdateStatus::Inserted || st == qv::UpdateStatus::Modified || m_itemData.isNull(key))
+            pending.push_back(m_itemData.bookmark());
+    }
+    bool ok = true;
+    for (qv::Bookmark bm : pending) {
+        if (!m_itemData.gotoBookmark(bm)) {
+            ok = false;
+            break;
+        }
+        QString declared = QStringLiteral("null");
+        const QString sn = m_itemData.text(m_itemData.fieldIndex(u"cstmDeclCargo_SN"));
+        const QString code = m_itemData.text(m_itemData.fieldIndex(u"cstmCargo_code"));
+        if (!sn.isEmpty() && !code.isEmpty()) {
+            const QString check = m_sql.call(
+                QStringLiteral("cstmDeclCargo_saveWitnCheck"),
+                u' ' + QStringList{FieldToSQLParam(m_itemData, u"cstmDeclDoc_code"),
+                                   FieldToSQLParam(m_itemData, u"cstmDeclCargo_SN"),
+                                   FieldToSQLParam(m_itemData, u"cstmCargo_code")}
+                           .join(QStringLiteral(", ")));
+            if (!saveReply(check)) {
+                ok = false;
+                break;
+            }
+            declared = m_buffer.text(m_buffer.fieldIndex(u"cstmDeclCargo_id"));
+            if (declared.isEmpty())
+                declared = QStringLiteral("null");
+        }
+        QStringList params;
+        for (const QString &name : m_items.saveParams) {
+            params << FieldToSQLParam(m_itemData, name);
+            if (name == m_items.keyField)
+                params << QStringLiteral("@recAct_code = ") + headerKey;
+            else if (name == QLatin1String("cstmDeclDoc_code"))
+                params << QStringLiteral("@cstmDeclCargo_code = ") + declared;
+        }
+        if (!saveReply(m_sql.call(m_items.saveProc, u' ' + params.join(QStringLiteral(", "))))) {
+            ok = false;
+            break;
+        }
+        if (m_itemData.isNull(key)) {
+            if (!m_itemData.edit() || !m_itemData.setValue(key, m_buffer.value(m_items.keyField))
+                || !m_itemData.post()) {
+                m_itemData.cancel();
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok) {
+        m_itemData.setStatusFilter(qv::ShowDeleted);
+        for (m_itemData.first(); ok && !m_itemData.eof(); m_itemData.next()) {
+            if (m_itemData.isNull(key))
+                continue; // added and removed before any save
+            ok = saveReply(m_sql.call(m_items.dropProc, u' ' + FieldToSQLParam(m_itemData, key)));
+        }
+    }
+    m_itemData.setStatusFilter(qv::ShowCurrent);
+    return ok;
+}
+
+bool RecActEditor::saveDocument()
+{
+    if (!postEdits(nullptr))
+        return false;
+    if (!m_doc.isActive() || m_doc.isEmpty())
+        return true;
+    const bool headerChanged = m_doc.changeCount() > 0 || m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
+    const bool itemsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
+    if (!headerChanged && !itemsChanged)
+        return true;
+    const int headerPoint = m_doc.savePoint();
+    const int itemPoint = m_itemData.savePoint();
+    if (!m_sql.exec(QStringLiteral("begin tran")))
+        return false;
+    // The key joins the result packet only once the server has committed it.
+    if (saveActHeader() && saveActItems() && m_sql.exec(QStringLiteral("commit"))) {
+        m_doc.mergeChangeLog();
+        m_itemData.mergeChangeLog();
+        recordKey(m_doc.value(m_header.keyField));
+        return true;
+    }
+    m_sql.exec(QStringLiteral("rollback"));
+    m_doc.cancel();
+    m_itemData.cancel();
+    m_doc.restoreSavePoint(headerPoint);
+    m_itemData.restoreSavePoint(itemPoint);
+    m_itemData.setStatusFilter(qv::ShowCurrent);
+    return false;
+}
+
+bool RecActEditor::hasUnsavedData()
+{
+    for (ClientDataSet *ds : {&m_doc, &m_itemData})
+        if (ds->isActive() && (isEditing(*ds) || ds->changeCount() > 0))
+            return true;
+    return false;
+}
+
+void RecActEditor::discardEdits()
+{
+    for (ClientDataSet *ds : {&m_doc, &m_itemData}) {
+        ds->cancel();
+        if (ds->isActive())
+            ds->mergeChangeLog();
+    }
+}
+
+// ---------------------------------------------------------------------------- item numbering
+
+std::vector<QVariant> RecActEditor::currentItemValues() const
+{
+    std::vector<QVariant> row;
+    if (m_itemData.isActive() && !m_itemData.isEmpty())
+        for (int f = 0; f < m_itemData.fieldCount(); ++f)
+            row.push_back(m_itemData.value(f));
+    return row;
+}
+
+bool RecActEditor::lastNumber(int *n)
+{
+    m_itemData.last();
+    *n = itemNumber(m_itemData);
+    return true;
+}
+
+namespace {
+
+bool fillCopy(ClientDataSet &items, const std::vector<QVariant> &source)
+{
+    for (int f = 0; f < int(source.size()) && f < items.fieldCount(); ++f)
+        if (!items.setValue(f, source[f]))
+            return false;
+    return clearFields(items, QStringList{QStringLiteral("raItem_id")} + warehouse::itemQuantityFields());
+}
+
+} // namespace
+
+bool RecActEditor::appendItem(bool copy)
+{
+    if (!m_itemData.isActive())
+        return false;
+    if (copy && !postIfEditing(m_itemData))
+        return false;
+    const std::vector<QVariant> source = copy ? currentItemValues() : std::vector<QVariant>{};
+    if (!postIfEditing(m_itemData))
+        return false;
+    int n = 0;
+    lastNumber(&n);
+    if (!m_itemData.append())
+        return false;
+    if (copy && !fillCopy(m_itemData, source)) {
+        m_itemData.cancel();
+        return false;
+    }
+    return m_itemData.setValue(u"raItem_SN", n + 1) && m_itemData.post();
+}
+
+bool RecActEditor::insertItem(bool copy)
+{
+    if (!m_itemData.isActive() || !postIfEditing(m_itemData))
+        return false;
+    const std::vector<QVariant> source = copy ? currentItemValues() : std::vector<QVariant>{};
+    const int n = itemNumber(m_itemData);
+    const qv::Bookmark current = m_itemData.isEmpty() ? qv::Bookmark{} : m_itemData.bookmark();
+    // Every item numbered n or more moves up by one, from the last backwards.
+    for (m_itemData.last(); !m_itemData.isEmpty(); m_itemData.prior()) {
+        const int number = itemNumber(m_itemData);
+        if (number < n)
+            break;
+        if (!m_itemData.edit() || !m_itemData.setValue(u"raItem_SN", number + 1) || !m_itemData.post())
+            return false;
+        if (m_itemData.bof() || m_itemData.recNo() <= 1)
+            break;
+    }
+    if (current.isValid())
+        m_itemData.gotoBookmark(current);
+    if (!m_itemData.insert())
+        return false;
+    if (copy && !fillCopy(m_itemData, source)) {
+        m_itemData.cancel();
+        return false;
+    }
+    return m_itemData.setValue(u"raItem_SN", n) && m_itemData.post();
+}
+
+bool RecActEditor::deleteItem()
+{
+    if (!m_itemData.isActive() || m_itemData.isEmpty())
+        return false;
+    if (m_itemData.state() == qv::DataSetState::Insert) {
+        m_itemData.cancel();
+        return true;
+    }
+    m_itemData.cancel();
+    return m_itemData.remove();
+}
+
+// ---------------------------------------------------------------------------- pickers
+
+namespace {
+
+// Copies the reply's first row into the target's current record by the picker's columns.
+bool copyPicked(ClientDataSet &reply, ClientDataSet &target, const warehouse::Picker &picker)
+{
+    if (!reply.isActive() || reply.isEmpty() || !target.isActive() || !target.edit())
+        return false;
+    reply.first();
+    for (const auto &[from, to] : picker.copies) {
+        const int col = reply.fieldIndex(from);
+        if (!target.setValue(to, col >= 0 ? reply.value(col) : qv::nullVariant()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RecActEditor::pickHeader(const warehouse::Picker &picker, IQvExtention *caller)
+{
+    INavigator *nav = m_sql.navigator();
+    if (!nav || !m_doc.isActive())
+        return resFailed;
+    TRefExecuteParam param;
+    qvCopyText(param.Filter, picker.filter.toUtf8().constData());
+    qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
+    const QVariant v = m_doc.value(picker.opensOn);
+    if (!qv::hasNoValue(v))
+        param.KeyValue = v;
+    const char *data = nullptr;
+    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result != resOk || !data || !*data)
+        return result == resOk ? resCancelled : result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)))
+        return resFailed;
+    return copyPicked(m_buffer, m_doc, picker) ? resOk : resFailed;
+}
+
+int RecActEditor::pickItem(const warehouse::Picker &picker, IQvExtention *caller, const QString &condition)
+{
+    INavigator *nav = m_sql.navigator();
+    if (!nav || !m_itemData.isActive())
+        return resFailed;
+    TRefExecuteParam param;
+    qvCopyText(param.Filter, picker.filter.toUtf8().constData());
+    qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
+    qvCopyText(param.Condition, condition.toUtf8().constData());
+    if (!m_itemData.isEmpty()) {
+        const QVariant v = m_itemData.value(picker.opensOn);
+        if (!qv::hasNoValue(v))
+            param.KeyValue = v;
+    }
+    const char *data = nullptr;
+    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result != resOk || !data || !*data)
+        return result == resOk ? resCancelled : result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)))
+        return resFailed;
+    return copyPicked(m_buffer, m_itemData, picker) ? resOk : resFailed;
+}
+
+bool RecActEditor::contractChanged()
+{
+    m_services.close();
+    if (!m_itemData.isActive())
+        return true;
+    const QStringList cleared = {QStringLiteral("agreement_code"), QStringLiteral("agrService_code"),
+                                 QStringLiteral("comerCargo_nativeCode"), QStringLiteral("comerCargo_name")};
+    if (!postIfEditing(m_itemData))
+        return false;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next())
+        if (!m_itemData.edit() || !clearFields(m_itemData, cleared) || !m_itemData.post())
+            return false;
+    m_itemData.first();
+    return true;
+}
+
+int RecActEditor::pickContract(IQvExtention *caller)
+{
+    const int result = pickHeader(*warehouse::headerPicker(QStringLiteral("dbeAgrNumber")), caller);
+    if (result == resOk)
+        contractChanged();
+    return result;
+}
+
+QString RecActEditor::pickShipperContract(IQvExtention *caller)
+{
+    if (!m_doc.isActive() || m_doc.isEmpty() || m_doc.isNull(m_doc.fieldIndex(u"shipper_code")))
+        return QStringLiteral("Отправитель не указан");
+    const QString condition = QStringLiteral("@shipper_code = ") + m_doc.text(m_doc.fieldIndex(u"shipper_code"));
+    if (pickItem(*warehouse::itemPicker(QStringLiteral("contractNo")), caller, condition) == resOk)
+        clearFields(m_itemData, {QStringLiteral("contractAppendix"), QStringLiteral("specificationNo")});
+    return {};
+}
+
+int RecActEditor::pickCustomsDeclaration(IQvExtention *caller)
+{
+    const int result = pickItem(*warehouse::itemPicker(QStringLiteral("cstmDocNumber")), caller);
+    if (result != resOk)
+        return result;
+    clearFields(m_itemData, {QStringLiteral("cstmDeclCargo_code"), QStringLiteral("cstmDeclCargo_SN"),
+                             QStringLiteral("cstmCargo_code"), QStringLiteral("cstmDeclCargo_descr")});
+    pickCustomsCargoCode(caller);
+    return result;
+}
+
+int RecActEditor::pickCustomsCargoCode(IQvExtention *caller)
+{
+    return pickItem(*warehouse::itemPicker(QStringLiteral("cstmCargo_code")), caller);
+}
+
+QString RecActEditor::selectContractService(const std::function<bool()> &chooseAmongMany)
+{
+    if (!m_doc.isActive() || m_doc.isEmpty() || m_doc.isNull(m_doc.fieldIndex(u"agreement_code")))
+        return QStringLiteral("Договор не указан");
+    if (!m_services.isActive()) {
+        QByteArray reply;
+        const QString sql = m_sql.call(QStringLiteral("cmrAgrService_list"),
+                                       QStringLiteral(" @agreement_code = ")
+                                           + m_doc.text(m_doc.fieldIndex(u"agreement_code")));
+        if (!m_sql.open(sql, &reply))
+            return {};
+        if (!qv::loadIntoFields(m_services, warehouse::serviceFields(), reply) || !m_services.isActive())
+            return {};
+        m_services.setFilterText(warehouse::kCargoHandlingFilter);
+        m_services.setFiltered(true);
+        m_services.first();
+    }
+    if (m_services.recordCount() == 0)
+        return QStringLiteral("Выбранный договор не содержит услуги ПРР");
+    if (m_services.recordCount() > 1) {
+        if (!chooseAmongMany || !chooseAmongMany())
+            return {};
+    } else {
+        m_services.first();
+    }
+    if (!m_itemData.isActive() || !m_itemData.edit())
+        return {};
+    m_itemData.setValue(u"agreement_code", m_services.value(u"agreement_code"));
+    m_itemData.setValue(u"agrService_code", m_services.value(u"agrService_id"));
+    m_itemData.setValue(u"comerCargo_nativeCode", m_services.value(u"comerCargo_nativeCode"));
+    m_itemData.setValue(u"comerCargo_name", m_services.value(u"comerCargo_name"));
+    return {};
+}
+
+// ---------------------------------------------------------------------------- layouts
+
+QString RecActEditor::layoutName()
+{
+    if (!m_doc.isActive() || m_doc.isEmpty())
+        return {};
+    return m_doc.value(u"colConfigName").toString();
+}
+
+bool RecActEditor::setLayoutName(const QString &name)
+{
+    if (!m_doc.isActive() || !m_doc.edit())
+        return false;
+    return m_doc.setValue(u"colConfigName", name.isEmpty() ? qv::nullVariant() : QVariant(name));
+}
+
+// ---------------------------------------------------------------------------- shipped cargo
+
+void RecActEditor::applyShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen, ApplyMode mode,
+                                const PickPacket &pickPacket)
+{
+    applyShippedHeader(registerRows, mode, pickPacket);
+    if (mode == ApplyMode::Replace)
+        replaceItemsFromShipped(registerRows, chosen);
+    else
+        linkShippedCargo(registerRows, mode);
+    QString docType;
+    postIfEditing(m_itemData);
+    std::vector<qv::Bookmark> unlinked;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next())
+        if (m_itemData.isNull(m_itemData.fieldIndex(u"cstmDeclDoc_code")))
+            unlinked.push_back(m_itemData.bookmark());
+    for (qv::Bookmark bm : unlinked)
+        if (m_itemData.gotoBookmark(bm)) {
+            ensureCustomsDeclaration(docType, pickPacket);
+            postIfEditing(m_itemData);
+        }
+    m_itemData.first();
+}
+
+void RecActEditor::applyShippedHeader(const ClientDataSet &row, ApplyMode mode, const PickPacket &pickPacket)
+{
+    if (!m_doc.isActive() || !m_doc.edit())
+        return;
+    for (int f = 0; f < m_doc.fieldCount(); ++f) {
+        const QString name = m_doc.field(f).name;
+        if (name == QLatin1String("consignee_rname") || name == QLatin1String("trader_rname"))
+            continue;
+        const int from = row.fieldIndex(name);
+        if (from < 0)
+            continue;
+        if (mode == ApplyMode::Replace || m_doc.isNull(f))
+            m_doc.setValue(f, row.value(from));
+    }
+    if (m_doc.text(m_doc.fieldIndex(u"recAct_number")).isEmpty())
+        m_doc.setValue(u"recAct_number", row.value(u"ID_SHPR"));
+    if (!row.isNull(row.fieldIndex(u"ariveDate")))
+        m_doc.setValue(u"waybillDirectDate", row.value(u"ariveDate"));
+    const QString trader = row.text(row.fieldIndex(u"trader_rname"));
+    if (trader.isEmpty())
+        return;
+    QString quoted = trader;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(QStringLiteral("refPartners_list"), QStringLiteral(" @partner_esname = '") + quoted + u'\''),
+                    &reply))
+        return;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(reply))
+        return;
+    if (m_buffer.recordCount() >= 2) {
+        const QByteArray picked = pickPacket ? pickPacket(DocID_Partners) : QByteArray();
+        m_buffer.close();
+        if (picked.isEmpty() || !m_buffer.loadPacket(picked))
+            return;
+    }
+    m_buffer.first();
+    const bool any = m_buffer.isActive() && !m_buffer.isEmpty();
+    if (!m_doc.edit())
+        return;
+    m_doc.setValue(u"trader_code", any ? m_buffer.value(u"partner_id") : qv::nullVariant());
+    m_doc.setValue(u"trader_rname", any ? m_buffer.value(u"partner_rname") : qv::nullVariant());
+    m_doc.setValue(u"trader_ename", any ? m_buffer.value(u"partner_ename") : qv::nullVariant());
+}
+
+void RecActEditor::linkShippedCargo(const ClientDataSet &row, ApplyMode mode)
+{
+    const QStringList carried = warehouse::itemShippedFields();
+    postIfEditing(m_itemData);
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+        if (!m_itemData.edit())
+            continue;
+        m_itemData.setValue(u"shpdCargo_code", row.value(u"shpdCargo_id"));
+        if (mode == ApplyMode::Append) {
+            // Fills what the item does not hold yet, as the header step does.
+            for (const QString &name : carried) {
+                const int from = row.fieldIndex(name);
+                const int to = m_itemData.fieldIndex(name);
+                if (from >= 0 && to >= 0 && !row.isNull(from) && m_itemData.isNull(to))
+                    m_itemData.setValue(to, row.value(from));
+            }
+        }
+        m_itemData.post();
+    }
+    m_itemData.first();
+    m_doc.edit();
+}
+
+void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen)
+{
+    postIfEditing(m_itemData);
+    // The first item is the template of the new ones. Every item leaves the
+    // list, so that the save drops the saved ones: replaced cargo must not stay
+    // in stock beside the cargo that replaces it.
+    m_itemData.first();
+    const std::vector<QVariant> source = currentItemValues();
+    while (!m_itemData.isEmpty()) {
+        m_itemData.last();
+        if (!m_itemData.remove())
+            return;
+    }
+    static const QStringList templateClears = {
+        QStringLiteral("raItem_id"),     QStringLiteral("recAct_code"),   QStringLiteral("raiComWghtGr"),
+        QStringLiteral("raiComWghtNt"),  QStringLiteral("raiComTtlLng"),  QStringLiteral("raiComTtlVlm"),
+        QStringLiteral("raiComPktCnt"),  QStringLiteral("raiComPkgCnt"),  QStringLiteral("tareWeight"),
+        QStringLiteral("waybillWeight"), QStringLiteral("refuseWeight"),  QStringLiteral("refusePercent"),
+        QStringLiteral("remark"),        QStringLiteral("remark2"),       QStringLiteral("cstmDeclDoc_code"),
+        QStringLiteral("cstmDocType_code"), QStringLiteral("cstmDocNumber"), QStringLiteral("cstmDeclCargo_code"),
+        QStringLiteral("ID_STVDR"),      QStringLiteral("ID_SHPR")};
+    if (!m_itemData.append())
+        return;
+    for (int f = 0; f < int(source.size()); ++f)
+        m_itemData.setValue(f, source[f]);
+    if (!clearFields(m_itemData, templateClears) || !m_itemData.post())
+        return;
+    const std::vector<QVariant> templ = currentItemValues();
+    int counter = 1;
+    m_itemData.edit();
+    const QList<QPair<QString, QString>> quantities = {
+        {QStringLiteral("raiComWghtGr"), QStringLiteral("wghtGr")}, {QStringLiteral("raiComWghtNt"), QStringLiteral("wghtNt")},
+        {QStringLiteral("raiComTtlLng"), QStringLiteral("ttlLng")}, {QStringLiteral("raiComTtlVlm"), QStringLiteral("ttlVlm")},
+        {QStringLiteral("raiComPktCnt"), QStringLiteral("pktCnt")}, {QStringLiteral("raiComPkgCnt"), QStringLiteral("pkgCnt")}};
+    for (qv::Bookmark bm : chosen) {
+        if (!registerRows.gotoBookmark(bm))
+            continue;
+        if (!isEditing(m_itemData)) {
+            if (!m_itemData.append())
+                break;
+            for (int f = 0; f < int(templ.size()); ++f)
+                m_itemData.setValue(f, templ[f]);
+        }
+        for (int f = 0; f < m_itemData.fieldCount(); ++f) {
+            const int from = registerRows.fieldIndex(m_itemData.field(f).name);
+            if (from >= 0 && !registerRows.isNull(from))
+                m_itemData.setValue(f, registerRows.value(from));
+        }
+        m_itemData.setValue(u"shpdCargo_code", registerRows.value(u"shpdCargo_id"));
+        for (const auto &[to, from] : quantities)
+            m_itemData.setValue(to, registerRows.isNull(registerRows.fieldIndex(from)) ? qv::nullVariant()
+                                                                                       : registerRows.value(from));
+        m_itemData.setValue(u"raItem_SN", counter++);
+        m_itemData.post();
+    }
+    postIfEditing(m_itemData);
+    m_itemData.first();
+}
+
+void RecActEditor::ensureCustomsDeclaration(QString &docType, const PickPacket &pickPacket)
+{
+    if (!m_itemData.edit())
+        return;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(QStringLiteral("cstmDeclDoc_check"), u' ' + FieldToSQLParam(m_itemData, u"cstmDocNumber")),
+                    &reply))
+        return;
+    m_buffer.close();
+    if (m_buffer.loadPacket(reply) && m_buffer.fieldCount() >= 1 && m_buffer.recordCount() == 1) {
+        m_buffer.first();
+        m_itemData.setValue(u"cstmDeclDoc_code", m_buffer.value(u"cstmDeclDoc_id"));
+        m_itemData.setValue(u"cstmDocType_code", m_buffer.value(u"cstmDocType_code"));
+        return;
+    }
+    if (docType.isEmpty()) {
+        const QByteArray picked = pickPacket ? pickPacket(DocID_CustomsDocTypes) : QByteArray();
+        ClientDataSet types;
+        if (picked.isEmpty() || !types.loadPacket(picked) || types.isEmpty())
+            return;
+        types.first();
+        docType = types.value(u"cstmDocType_id").toString();
+        if (docType.isEmpty())
+            return;
+    }
+    QString quotedType = docType;
+    quotedType.replace(u'\'', QStringLiteral("''"));
+    const QString sql = m_sql.call(
+        QStringLiteral("cstmDeclDoc_save"),
+        QStringLiteral(" @cstmDeclDoc_id = null, @cstmDocType_code = '") + quotedType
+            + QStringLiteral("', @cstmDocStatus = 0, @cstmDocNumber = ") + FieldValueToSQL(m_itemData, u"cstmDocNumber")
+            + QStringLiteral(", @dateBegin = null, @dateReturn = null, @totalWeightGross = 0, @totalWeightNett = 0, "
+                             "@totalPlaceCount = 0, @totalCargoAmount = 0"));
+    if (!saveReply(sql))
+        return;
+    m_itemData.setValue(u"cstmDeclDoc_code", m_buffer.value(u"cstmDeclDoc_id"));
+    m_itemData.setValue(u"cstmDocType_code", docType);
+}
+
+// ---------------------------------------------------------------------------- the item grid
+
+namespace warehouse {
+
+qv::GridColumns itemColumns()
+{
+    enum : unsigned { RO = 1, BTN = 2, HIDDEN = 4, SUM = 8 };
+    struct Def
+    {
+        const char *field;
+        const char *title;
+        unsigned flags;
+        int width;
+        const char *format;
+    };
+    static const Def defs[] = {
+        {"raItem_SN", "п.п.", 0, 40, nullptr},
+        {"ID_SHPR", "ID отправителя", 0, 110, nullptr},
+        {"cstmRegDoc", "номер ДУ", 0, 80, nullptr},
+        {"cstmDocType_code", "таможенная декларация|тип", RO, 40, nullptr},
+        {"cstmDocNumber", "таможенная декларация|номер", RO | BTN, 170, nullptr},
+        {"cstmDeclCargo_SN", "таможенная декларация|поз.", 0, 40, nullptr},
+        {"cstmCargo_code", "таможенная декларация|код товара", BTN, 100, nullptr},
+        {"raiComWghtGr", "вес|брутто", SUM, 80, nullptr},
+        {"raiComWghtNt", "вес|нетто", SUM, 80, nullptr},
+        {"raiComPkgCnt", "упаковка|кол-во", SUM, 60, nullptr},
+        {"package_rshort", "упаковка|тип", RO | BTN, 80, nullptr},
+        {"raiComPktCnt", "штуки|кол-во", SUM, 60, nullptr},
+        {"packet_rshort", "штуки|тип", RO | BTN, 80, nullptr},
+        {"contractNo", "контракт|номер", BTN, 100, nullptr},
+        {"containerN", "контейнер|номер", 0, 100, nullptr},
+        {"containerT", "контейнер|тип", 0, 50, nullptr},
+        {"containerS", "контейнер|размер", 0, 50, nullptr},
+        {"containerF", "контейнер|темп С", 0, 50, nullptr},
+        {"contSeal", "контейнер|пломба", 0, 80, nullptr},
+        {"contWght", "контейнер|вес", 0, 60, nullptr},
+        {"markingFactory", "маркировка|заводская", 0, 100, nullptr},
+        {"deliveryLot", "поставка|лот", 0, 80, nullptr},
+        {"cargoMark", "марка", 0, 80, nullptr},
+        {"cargoSizeS", "размеры|все прописью", 0, 120, nullptr},
+        {"storage_name", "расположение|склад", RO, 80, nullptr},
+        {"splace_name", "расположение|площадка", RO | BTN, 80, nullptr},
+        {"stack", "расположение|бунт", 0, 60, nullptr},
+        {"damageDescr", "дефекты, повреждения", BTN, 150, nullptr},
+        {"cargo_rshort", "наименование груза|по складу", RO | BTN, 120, nullptr},
+        {"cargo_rname", "наименование груза|по складу полное", RO | BTN | HIDDEN, 200, nullptr},
+        {"comerCargo_name", "наименование груза|по договору", RO | BTN, 120, nullptr},
+        {"cargoDescr", "описание груза по транспортным документам", 0, 200, nullptr},
+        {"cstmDeclCargo_descr", "таможенная декларация|описание товара", RO | HIDDEN, 200, nullptr},
+        {"contractAppendix", "контракт|дополнение", 0, 80, nullptr},
+        {"specificationNo", "контракт|спецификация", 0, 80, nullptr},
+        {"raiComTtlLng", "полная длина", SUM, 70, nullptr},
+        {"raiComTtlVlm", "полный обьем", SUM, 70, nullptr},
+        {"orderNo", "заказ-наряд|номер", 0, 80, nullptr},
+        {"orderDate", "заказ-наряд|дата", 0, 80, "dd.mm.yyyy"},
+        {"orderRow", "заказ-наряд|строка", 0, 60, nullptr},
+        {"certificateNo", "сертификат|номер", 0, 80, nullptr},
+        {"certificateDate", "сертификат|дата", 0, 80, "dd.mm.yyyy"},
+        {"certificateRow", "сертификат|строка", 0, 60, nullptr},
+        {"markingClient", "маркровка|клиента", 0, 80, nullptr},
+        {"markingBarCode", "маркровка|штрих-код", 0, 80, nullptr},
+        {"markingOnBoard", "маркровка|на судне", 0, 80, nullptr},
+        {"maikingPlace", "место выработки", 0, 80, nullptr},
+        {"maikingPart", "номер партии, плавки ...", 0, 80, nullptr},
+        {"deliveryNo", "поставка|номер", 0, 80, nullptr},
+        {"deliveryRow", "поставка|строка", 0, 60, nullptr},
+        {"deliveryTerm_code", "поставка|условия", BTN, 60, nullptr},
+        {"deliveryPlace", "поставка|место", 0, 100, nullptr},
+        {"cargoStandart", "ГОСТ, ОСТ, DIN ...", 0, 80, nullptr},
+        {"cargoQuality", "сорт", 0, 60, nullptr},
+        {"tareWeight", "вес тары", SUM, 70, nullptr},
+        {"refuseWeight", "мусор, вес", SUM, 70, nullptr},
+        {"refusePercent", "мусор, %", 0, 60, nullptr},
+        {"waybillWeight", "вес по накладной", SUM, 80, nullptr},
+        {"cargoSizeT1", "размеры|толщ.min", 0, 60, nullptr},
+        {"cargoSizeT2", "размеры|толщ.max", 0, 60, nullptr},
+        {"cargoSizeW1", "размеры|шир.max", 0, 60, nullptr},
+        {"cargoSizeW2", "размеры|шир. min", 0, 60, nullptr},
+        {"cargoSizeL1", "размеры|длин.min", 0, 60, nullptr},
+        {"cargoSizeL2", "размеры|длин.max", 0, 60, nullptr},
+        {"remark", "примечания", BTN, 150, nullptr},
+        {"remark2", "примечания*", BTN, 150, nullptr},
+    };
+    qv::GridColumns columns;
+    for (const Def &d : defs) {
+        qv::GridColumn c;
+        c.fieldName = s(d.field);
+        c.title = s(d.title);
+        c.width = d.width;
+        c.readOnly = d.flags & RO;
+        c.editButton = d.flags & BTN;
+        c.visible = !(d.flags & HIDDEN);
+        if (d.flags & SUM)
+            c.footer = qv::FooterKind::Sum;
+        if (d.format)
+            c.displayFormat = s(d.format);
+        columns << c;
+    }
+    return columns;
+}
+
+} // namespace warehouse

@@ -1,0 +1,118 @@
+#pragma once
+// The receiving act apart from its window: the act header with its cargo items,
+// saved in one transaction (each item's declared cargo checked first), the item
+// numbering of insert / append / copy, the contract service of an item, the
+// pickers of the header and of the items, and the apply of shipped-cargo
+// register rows to the act.
+
+#include "doceditor.h"
+#include "qv/gridcolumn.h"
+
+#include <functional>
+#include <vector>
+
+namespace warehouse {
+
+qv::RecordSpec headerSpec();
+qv::ItemSpec itemSpec();
+// Columns of the contract service list (cmrAgrService_list).
+QList<qv::Field> serviceFields();
+// Columns of the shipped-cargo register search (shpdCargo_find).
+QList<qv::Field> shippedFields();
+// Register fields carried into an item by equal name.
+QStringList itemShippedFields();
+// The six quantities an item copy starts without.
+QStringList itemQuantityFields();
+
+inline const QString kCargoHandlingGuid = QStringLiteral("{44E159D8-A63E-49B6-8A23-F59DEA18C61C}");
+inline const QString kCargoHandlingFilter = QStringLiteral("serviceGUID = '{44E159D8-A63E-49B6-8A23-F59DEA18C61C}'");
+
+// A picker: the picked entity, the texts it gets, the field it opens on and
+// what it copies (reply column -> act or item field).
+struct Picker
+{
+    QString name;
+    TGUID entity{};
+    QString filter;
+    QString filterCaption;
+    QString opensOn;
+    QList<QPair<QString, QString>> copies;
+};
+
+// Header pickers by their button name ("dbeStorageName", "dbeAgrNumber", ...).
+QList<Picker> headerPickers();
+const Picker *headerPicker(const QString &name);
+// Item pickers by the grid field that opens them ("cargo_rshort", "splace_name", ...).
+const Picker *itemPicker(const QString &field);
+
+// The item grid as designed: titles, widths, buttons, hidden columns, footer sums.
+qv::GridColumns itemColumns();
+
+} // namespace warehouse
+
+// The receiving act editor: the header (cdsRA) and the items (cdsRI).
+class RecActEditor : public qv::HeaderItemsEditor
+{
+public:
+    RecActEditor();
+
+    qv::ClientDataSet &services() { return m_services; }
+
+    void closeDocuments() override;
+    void startNew() override;
+    bool loadDocument(bool copy) override;
+    bool saveDocument() override;
+    bool hasUnsavedData() override;
+    void discardEdits() override;
+
+    bool saveActHeader();
+    bool saveActItems();
+
+    // ---- item numbering (the item aids of the grid)
+    bool appendItem(bool copy);
+    bool insertItem(bool copy);
+    bool deleteItem();
+
+    // ---- pickers: SelectFromFolder through the held folder; the result code.
+    int pickHeader(const warehouse::Picker &picker, IQvExtention *caller);
+    // An item picker; condition is the text of the picker's Condition.
+    int pickItem(const warehouse::Picker &picker, IQvExtention *caller, const QString &condition = QString());
+    // After a contract is picked: the service cache closes and every item loses its service.
+    bool contractChanged();
+    // The contract picker with what follows it.
+    int pickContract(IQvExtention *caller);
+    // The shipper's contract number of the current item; an error text when refused.
+    QString pickShipperContract(IQvExtention *caller);
+    // The declaration, then at once its commodity code.
+    int pickCustomsDeclaration(IQvExtention *caller);
+    int pickCustomsCargoCode(IQvExtention *caller);
+    // The contract service of the current item; chooseAmongMany is asked when the
+    // contract has several cargo handling lines (true: the current one of services()).
+    // The error text when refused, else empty.
+    QString selectContractService(const std::function<bool()> &chooseAmongMany);
+
+    // ---- layouts: the act's choice of a named layout
+    QString layoutName();
+    bool setLayoutName(const QString &name);
+
+    // ---- the shipped-cargo register applied to the act
+    enum class ApplyMode { Link, Append, Replace };
+    // A picker the apply may need: DocID_Partners or DocID_CustomsDocTypes;
+    // returns the picked packet or an empty array when cancelled.
+    using PickPacket = std::function<QByteArray(const TGUID &entity)>;
+    // register: the finder's rows, on the focused one; chosen: the rows to apply in replace mode.
+    void applyShipped(qv::ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen, ApplyMode mode,
+                      const PickPacket &pickPacket);
+    void applyShippedHeader(const qv::ClientDataSet &row, ApplyMode mode, const PickPacket &pickPacket);
+    void linkShippedCargo(const qv::ClientDataSet &row, ApplyMode mode);
+    void replaceItemsFromShipped(qv::ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen);
+    // docType: the type chosen during this apply (asked once, then kept).
+    void ensureCustomsDeclaration(QString &docType, const PickPacket &pickPacket);
+
+private:
+    bool saveReply(const QString &sql);
+    std::vector<QVariant> currentItemValues() const;
+    bool lastNumber(int *n);
+
+    qv::ClientDataSet m_services;
+};

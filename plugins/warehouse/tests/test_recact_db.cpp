@@ -1,0 +1,232 @@
+// The receiving act end to end over the embedded gate and the demo databases:
+// every procedure the form calls, and refusals that leave the data as it was.
+#include "recact.h"
+#include "embeddedtest.h"
+#include "uDocID.h"
+#include "uShpdCrg_sel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
+
+using namespace qvtest;
+using qv::DocumentEditor;
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+class RecActDb : public EmbeddedDbTest
+{
+protected:
+    int run(int cmd, const char **res = nullptr) { return form.run(folder.get(), cmd, res); }
+    void selectAct(int id)
+    {
+        folder->select(nav->list(u("select recAct_id from frwd.dbo.vexpRecAct where recAct_id = %1").arg(id)));
+    }
+    int count(const QString &sql) { return scalar(u("select count(*) as n from ") + sql).toInt(); }
+    qv::ClientDataSet &head() { return form.editor.document(); }
+    qv::ClientDataSet &items() { return form.editor.items(); }
+    bool ok() { return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok; }
+    void setItem(std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        ASSERT_TRUE(items().edit());
+        for (const auto &[f, v] : values)
+            items().setValue(u(f), v);
+        ASSERT_TRUE(items().post());
+    }
+
+    ScriptedForm<RecActEditor> form;
+};
+
+} // namespace
+
+TEST_F(RecActDb, NewActWithItemsIsStoredAsEntered)
+{
+    form.user.script = [this] {
+        head().setValue(u"recAct_number", u("ПА-77"));
+        head().setValue(u"recAct_date", QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+        head().setValue(u"storage_code", 1);
+        head().setValue(u"agreement_code", 1);
+        head().setValue(u"shipper_code", 3);
+        head().setValue(u"carrierType", u("Ж"));
+        head().setValue(u"carrierNumber", u("52345678"));
+        head().setValue(u"consignee_rname", u("O'Brien Trading"));
+        head().setValue(u"destCountry_a2code", u("KR"));
+        setItem({{"raItem_SN", 1}, {"cargo_code", 2}, {"raiComWghtGr", 61.25}, {"raiComWghtNt", 60.9},
+                 {"raiComPkgCnt", 24}, {"package_code", 3}, {"splace_code", 2}, {"agrService_code", 1},
+                 {"cstmDeclDoc_code", 1}, {"cstmDeclCargo_SN", 5}, {"cstmCargo_code", u("7208999999")},
+                 {"deliveryTerm_code", u("FOB")}, {"damageDescr", u("вмятины")}, {"shpdCargo_code", 1}});
+        EXPECT_TRUE(form.editor.appendItem(false));
+        setItem({{"cargo_code", 2}, {"raiComWghtGr", 10}});
+        return ok();
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
+    const QList<int> keys = keysOf(res, "recAct_id");
+    ASSERT_EQ(keys.size(), 1);
+
+    qv::ClientDataSet &a = rows(u("select * from frwd.dbo.vexpRecActCard where recAct_id = %1").arg(keys[0]));
+    ASSERT_EQ(a.recordCount(), 1);
+    EXPECT_EQ(a.value(u"recAct_number").toString(), u("ПА-77"));
+    EXPECT_EQ(a.value(u"storage_name").toString(), u("Угольный склад"));
+    EXPECT_EQ(a.value(u"agrNumber").toString(), u("15/2026"));
+    EXPECT_EQ(a.value(u"consignee_rname").toString(), u("O'Brien Trading"));
+    EXPECT_EQ(a.value(u"destCountry_rname").toString(), u("Корея"));
+    EXPECT_EQ(a.value(u"createRowUser").toString(), u("operator"));
+
+    qv::ClientDataSet &i =
+        rows(u("select * from frwd.dbo.vexpRaItem where recAct_code = %1 order by raItem_SN").arg(keys[0]));
+    ASSERT_EQ(i.recordCount(), 2);
+    EXPECT_EQ(i.value(u"cargo_rshort").toString(), u("Прокат"));
+    EXPECT_EQ(i.value(u"package_rshort").toString(), u("Пачка"));
+    EXPECT_EQ(i.value(u"storage_name").toString(), u("Крытый склад"));
+    EXPECT_EQ(i.value(u"comerCargo_name").toString(), u("Уголь"));
+    EXPECT_EQ(i.value(u"cstmDocNumber").toString(), u("10702030/011226/0012345"));
+    EXPECT_EQ(i.value(u"cstmDeclCargo_SN").toInt(), 5); // the declared cargo the check added
+    EXPECT_EQ(i.value(u"damageDescr").toString(), u("вмятины"));
+    EXPECT_DOUBLE_EQ(i.value(u"raiComWghtNt").toDouble(), 60.9);
+    i.next();
+    EXPECT_EQ(i.value(u"raItem_SN").toInt(), 2);
+    EXPECT_TRUE(i.isNull(i.fieldIndex(u"cstmDeclCargo_code")));
+}
+
+TEST_F(RecActDb, EditLoadsDemoActDeletesAnItemAndKeepsItsRow)
+{
+    selectAct(1);
+    form.user.script = [this] {
+        EXPECT_EQ(head().value(u"shipper_rname").toString(), u("ООО «Уголь-Экспорт»"));
+        EXPECT_EQ(head().value(u"gu12doc_number").toString(), u("0012345678"));
+        EXPECT_EQ(items().recordCount(), 2);
+        EXPECT_EQ(items().value(u"cstmDeclCargo_descr").toString(), u("Прокат плоский горячекатаный нелегированный"));
+        EXPECT_EQ(items().value(u"comerCargo_nativeCode").toString(), u("2701"));
+        items().last();
+        items().remove();
+        return ok();
+    };
+    ASSERT_EQ(run(cmdDocEdit), resChanged) << errors().toStdString();
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 1);
+    EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = 1 and deleteRowDate is not null")), 1);
+}
+
+TEST_F(RecActDb, FailedItemSaveLeavesNoNewAct)
+{
+    const int before = count(u("frwd.dbo.expRecAct"));
+    form.user.script = [this] {
+        head().setValue(u"recAct_number", u("ПА-ошибка"));
+        setItem({{"deliveryTerm_code", u("XYZ")}}); // no such delivery term
+        EXPECT_FALSE(form.editor.pressApply(form.user));
+        return false;
+    };
+    run(cmdDocNew);
+    EXPECT_EQ(count(u("frwd.dbo.expRecAct")), before);
+    EXPECT_FALSE(errors().isEmpty());
+}
+
+TEST_F(RecActDb, CopyAndDrop)
+{
+    selectAct(1);
+    const int sourceItems = count(u("frwd.dbo.vexpRaItem where recAct_code = 1"));
+    form.user.script = [this] { return ok(); };
+    const char *res = nullptr;
+    ASSERT_EQ(run(cmdDocCopy, &res), resChanged) << errors().toStdString();
+    const QList<int> keys = keysOf(res, "recAct_id");
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = %1").arg(keys[0])), 1);
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), sourceItems);
+
+    selectAct(keys[0]);
+    ASSERT_EQ(run(cmdDocDelete, &res), resDeleted) << errors().toStdString();
+    EXPECT_EQ(count(u("frwd.dbo.expRecAct where recAct_id = %1").arg(keys[0])), 0);
+    EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = %1").arg(keys[0])), 0);
+    EXPECT_EQ(run(cmdDocDelete), resCancelled); // gone already
+}
+
+TEST_F(RecActDb, ContractServicesCarryTheHandlingIdentifier)
+{
+    selectAct(1);
+    form.user.script = [this] {
+        items().first();
+        EXPECT_EQ(form.editor.selectContractService([] { return false; }), QString());
+        EXPECT_EQ(items().value(u"agrService_code").toInt(), 1);
+        EXPECT_EQ(form.editor.services().recordCount(), 1);
+        return false;
+    };
+    run(cmdDocEdit);
+    EXPECT_EQ(errors(), QString());
+}
+
+TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
+{
+    const char *data = nullptr;
+    const char *error = nullptr;
+    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
+    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = "
+                               "(select min(raItem_id) from frwd.dbo.expRaItem where deleteRowDate is null)",
+                               data, error, 0, true, false));
+    qv::ClientDataSet &r = rows(warehouse::shippedSearchStatement(u("frwd"), 1, u(" 5234 ")));
+    ASSERT_EQ(r.recordCount(), 1);
+    EXPECT_EQ(r.value(u"ID_SHPR").toString(), u("VS-2015-03-0001"));
+    EXPECT_EQ(r.value(u"linked").toString(), u("N"));
+    EXPECT_EQ(rows(warehouse::shippedSearchStatement(u("frwd"), 3, u("TCKU"))).recordCount(), 1);
+    EXPECT_EQ(rows(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345"))).recordCount(), 2);
+    // the register row the demo act item links to counts as used
+    qv::ClientDataSet &all = rows(u("exec frwd..shpdCargo_find @waybillNumber = 'ЭА'"));
+    int linked = 0;
+    for (all.first(); !all.eof(); all.next())
+        linked += all.value(u"linked").toString() == u("Y");
+    EXPECT_EQ(linked, 1);
+    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
+    EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("  ")), QString());
+    EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd; drop"), 1, u("1")), QString());
+    EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("1'x")),
+              u("exec frwd..shpdCargo_find @carrierNumber = '1''x'"));
+}
+
+TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
+{
+    selectAct(1);
+    int typePicks = 0;
+    form.user.script = [&] {
+        qv::ClientDataSet reg;
+        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
+                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        std::vector<qv::Bookmark> chosen;
+        for (reg.first(); !reg.eof(); reg.next())
+            chosen.push_back(reg.bookmark());
+        reg.first();
+        form.editor.applyShipped(reg, chosen, RecActEditor::ApplyMode::Replace, [&](const TGUID &entity) {
+            EXPECT_EQ(entity, DocID_CustomsDocTypes);
+            ++typePicks;
+            return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
+        });
+        EXPECT_EQ(items().recordCount(), 2);
+        items().first();
+        EXPECT_EQ(items().value(u"ID_SHPR").toString(), u("VS-2015-03-0001"));
+        EXPECT_DOUBLE_EQ(items().value(u"raiComWghtGr").toDouble(), 61.25);
+        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 1);
+        EXPECT_FALSE(items().isNull(items().fieldIndex(u"cstmDeclDoc_code")));
+        items().next();
+        EXPECT_EQ(items().value(u"containerN").toString(), u("TCKU1234567"));
+        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 2);
+        EXPECT_EQ(items().value(u"cstmDeclDoc_code"), [&] {
+            items().first();
+            const QVariant v = items().value(u"cstmDeclDoc_code");
+            items().next();
+            return v;
+        }());
+        EXPECT_EQ(head().value(u"waybillNumber").toString(), u("ЭА123456")); // replace mode takes the focused row
+        EXPECT_EQ(head().value(u"waybillDirectDate").toDateTime().date(), QDate(2015, 3, 11));
+        EXPECT_TRUE(head().isNull(head().fieldIndex(u"trader_code"))); // "Стил Трейдинг" is no partner
+        return ok();
+    };
+    ASSERT_EQ(run(cmdDocEdit), resChanged) << errors().toStdString();
+    // both register rows name one unknown declaration number: created once, asked once
+    EXPECT_EQ(typePicks, 1);
+    EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc where cstmDocNumber = '10216100/070315/0001234'")), 1);
+    // the two new items replace the demo ones, which are taken off the act
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
+    EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = 1 and deleteRowDate is not null")), 2);
+}
