@@ -74,7 +74,7 @@ create table expLoadOrderItem (
     loadOrder_code int not null references expLoadOrder (loadOrder_id),
     loItem_status int not null default 0,
     loItem_SN int,
-    raItem_code int,
+    raItem_code int references expRaItem (raItem_id),
     loiWghtGr decimal(12, 3),
     loiWghtNt decimal(12, 3),
     loiPktCnt int,
@@ -233,17 +233,79 @@ left join (select loItem_code, sum(bliWghtGr) as wghtGr, sum(bliWghtNt) as wghtN
                   sum(bliPkgCnt) as pkgCnt, sum(bliTtlLng) as ttlLng, sum(bliTtlVlm) as ttlVlm
            from expBll2loItem group by loItem_code) b on b.loItem_code = i.loItem_id;
 
--- The items of the load orders. Not executed: what is on no bill yet. Available:
--- until the receiving acts keep their own balances, what the order holds.
+-- What the load orders hold of each receiving act item.
+create view vexpRaItemOrdered as
+select raItem_code, sum(loiWghtGr) as wghtGr, sum(loiWghtNt) as wghtNt, sum(loiPktCnt) as pktCnt,
+       sum(loiPkgCnt) as pkgCnt, sum(loiTtlLng) as ttlLng, sum(loiTtlVlm) as ttlVlm
+from expLoadOrderItem
+where raItem_code is not null
+group by raItem_code;
+
+-- The items of the load orders with their receiving act items. Not executed:
+-- what is on no bill yet. Available: what the act holds less what the other
+-- load orders ordered of it.
 create view vexpLoadOrderItem as
 select i.loItem_id, i.loadOrder_code, i.loItem_status, i.loItem_SN, i.raItem_code,
+       r.recAct_code, r.recAct_number, r.recAct_date, r.waybillNumber, r.waybillDate, r.carrierNumber, r.raItem_SN,
+       r.containerN, r.containerT, r.contWght, r.contSeal, r.containerF, r.containerS, r.cargo_code, r.cargo_rshort,
+       r.cargo_rname, r.cargoDescr, r.splace_code, r.splace_name, r.storage_code, r.storage_name, r.stack,
+       r.raiComWghtGr, r.raiComWghtNt, r.raiComTtlLng, r.raiComTtlVlm, r.raiComPktCnt, r.raiComPkgCnt,
+       r.packet_code, r.packet_rshort, r.packet_rname, r.package_code, r.package_rshort, r.package_rname,
+       r.agrService_code, r.comerCargo_code, r.comerCargo_nativeCode, r.comerCargo_name, r.agreement_code,
+       r.agrNumber, r.agrStartDate, r.cstmDeclDoc_code, r.cstmDocType_code, r.cstmDocNumber, r.cstmRegDoc,
+       r.cstmDeclCargo_code, r.cstmDeclCargo_SN, r.cstmCargo_code, r.cstmDeclCargo_descr, r.contractNo,
+       r.contractAppendix, r.specificationNo, r.orderNo, r.orderDate, r.orderRow, r.certificateNo,
+       r.certificateDate, r.certificateRow, r.markingFactory, r.markingClient, r.markingBarCode, r.markingOnBoard,
+       r.maikingPlace, r.maikingPart, r.deliveryNo, r.deliveryRow, r.deliveryTerm_code, r.deliveryPlace,
+       r.deliveryLot, r.cargoStandart, r.cargoQuality, r.cargoMark, r.tareWeight, r.refuseWeight, r.waybillWeight,
+       r.refusePercent, r.cargoSizeT1, r.cargoSizeT2, r.cargoSizeW1, r.cargoSizeW2, r.cargoSizeL1, r.cargoSizeL2,
+       r.cargoSizeS, r.remark, r.remark2, r.damageDescr, r.ID_SHPR, r.ID_STVDR,
        i.loiWghtGr, i.loiWghtNt, i.loiPktCnt, i.loiPkgCnt, i.loiTtlLng, i.loiTtlVlm,
        a.avlWghtGr as nshWghtGr, a.avlWghtNt as nshWghtNt, a.avlPktCnt as nshPktCnt, a.avlPkgCnt as nshPkgCnt,
        a.avlTtlLng as nshTtlLng, a.avlTtlVlm as nshTtlVlm,
-       i.loiWghtGr as exstWghtGr, i.loiWghtNt as exstWghtNt, i.loiPktCnt as exstPktCnt, i.loiPkgCnt as exstPkgCnt,
-       i.loiTtlLng as exstTtlLng, i.loiTtlVlm as exstTtlVlm
+       ifnull(r.raiComWghtGr, 0) - ifnull(o.wghtGr, 0) + ifnull(i.loiWghtGr, 0) as exstWghtGr,
+       ifnull(r.raiComWghtNt, 0) - ifnull(o.wghtNt, 0) + ifnull(i.loiWghtNt, 0) as exstWghtNt,
+       ifnull(r.raiComPktCnt, 0) - ifnull(o.pktCnt, 0) + ifnull(i.loiPktCnt, 0) as exstPktCnt,
+       ifnull(r.raiComPkgCnt, 0) - ifnull(o.pkgCnt, 0) + ifnull(i.loiPkgCnt, 0) as exstPkgCnt,
+       ifnull(r.raiComTtlLng, 0) - ifnull(o.ttlLng, 0) + ifnull(i.loiTtlLng, 0) as exstTtlLng,
+       ifnull(r.raiComTtlVlm, 0) - ifnull(o.ttlVlm, 0) + ifnull(i.loiTtlVlm, 0) as exstTtlVlm
 from expLoadOrderItem i
-join vexpLoadOrderItemAvailable a on a.loItem_code = i.loItem_id;
+join vexpLoadOrderItemAvailable a on a.loItem_code = i.loItem_id
+left join vexpRaItem r on r.raItem_id = i.raItem_code
+left join vexpRaItemOrdered o on o.raItem_code = i.raItem_code;
+
+-- Receiving act items with what no load order holds yet, as candidates of a
+-- shipper's load order: the proposed quantities are all that is left.
+create view vexpRaItemCandidate as
+select null as loItem_id, null as loadOrder_code, 0 as loItem_status, null as loItem_SN, r.raItem_id as raItem_code,
+       r.shipper_code, r.recAct_code, r.recAct_number, r.recAct_date, r.waybillNumber, r.waybillDate, r.carrierNumber, r.raItem_SN,
+       r.containerN, r.containerT, r.contWght, r.contSeal, r.containerF, r.containerS, r.cargo_code, r.cargo_rshort,
+       r.cargo_rname, r.cargoDescr, r.splace_code, r.splace_name, r.storage_code, r.storage_name, r.stack,
+       r.raiComWghtGr, r.raiComWghtNt, r.raiComTtlLng, r.raiComTtlVlm, r.raiComPktCnt, r.raiComPkgCnt,
+       r.packet_code, r.packet_rshort, r.packet_rname, r.package_code, r.package_rshort, r.package_rname,
+       r.agrService_code, r.comerCargo_code, r.comerCargo_nativeCode, r.comerCargo_name, r.agreement_code,
+       r.agrNumber, r.agrStartDate, r.cstmDeclDoc_code, r.cstmDocType_code, r.cstmDocNumber, r.cstmRegDoc,
+       r.cstmDeclCargo_code, r.cstmDeclCargo_SN, r.cstmCargo_code, r.cstmDeclCargo_descr, r.contractNo,
+       r.contractAppendix, r.specificationNo, r.orderNo, r.orderDate, r.orderRow, r.certificateNo,
+       r.certificateDate, r.certificateRow, r.markingFactory, r.markingClient, r.markingBarCode, r.markingOnBoard,
+       r.maikingPlace, r.maikingPart, r.deliveryNo, r.deliveryRow, r.deliveryTerm_code, r.deliveryPlace,
+       r.deliveryLot, r.cargoStandart, r.cargoQuality, r.cargoMark, r.tareWeight, r.refuseWeight, r.waybillWeight,
+       r.refusePercent, r.cargoSizeT1, r.cargoSizeT2, r.cargoSizeW1, r.cargoSizeW2, r.cargoSizeL1, r.cargoSizeL2,
+       r.cargoSizeS, r.remark, r.remark2, r.damageDescr, r.ID_SHPR, r.ID_STVDR,
+       ifnull(r.raiComWghtGr, 0) - ifnull(o.wghtGr, 0) as loiWghtGr,
+       ifnull(r.raiComWghtNt, 0) - ifnull(o.wghtNt, 0) as loiWghtNt,
+       ifnull(r.raiComPktCnt, 0) - ifnull(o.pktCnt, 0) as loiPktCnt,
+       ifnull(r.raiComPkgCnt, 0) - ifnull(o.pkgCnt, 0) as loiPkgCnt,
+       ifnull(r.raiComTtlLng, 0) - ifnull(o.ttlLng, 0) as loiTtlLng,
+       ifnull(r.raiComTtlVlm, 0) - ifnull(o.ttlVlm, 0) as loiTtlVlm,
+       ifnull(r.raiComWghtGr, 0) - ifnull(o.wghtGr, 0) as exstWghtGr,
+       ifnull(r.raiComWghtNt, 0) - ifnull(o.wghtNt, 0) as exstWghtNt,
+       ifnull(r.raiComPktCnt, 0) - ifnull(o.pktCnt, 0) as exstPktCnt,
+       ifnull(r.raiComPkgCnt, 0) - ifnull(o.pkgCnt, 0) as exstPkgCnt,
+       ifnull(r.raiComTtlLng, 0) - ifnull(o.ttlLng, 0) as exstTtlLng,
+       ifnull(r.raiComTtlVlm, 0) - ifnull(o.ttlVlm, 0) as exstTtlVlm
+from vexpRaItem r
+left join vexpRaItemOrdered o on o.raItem_code = r.raItem_id;
 
 create view vexpBillOfLading as
 select b.bll_id, b.bll_type, case b.bll_type when 'B' then 'BILL OF LADING' when 'M' then 'MATE''S RECEIPT' end as bll_typeName,
@@ -344,13 +406,13 @@ insert into expLoadInstruction (loadInst_id, arrival_code, loadInst_number, load
 values (1, 2, 'И-1', '2026-12-09 00:00:00', null, 'ООО "Металл-Экспорт"', 'Steel Trading Ltd', 'Прокат стальной',
         'METALL-EXPORT LLC', 'TO ORDER', 'STEEL PRODUCTS', 'FOB', 'Зарельмск', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI');
 
-insert into expLoadOrder (loadOrder_id, arrival_code, loadInst_code, loadOrder_number, loadOrder_date, loadOrder_status,
+insert into expLoadOrder (loadOrder_id, arrival_code, loadInst_code, shipper_code, loadOrder_number, loadOrder_date, loadOrder_status,
                           cstmShipper, bllShipper, bllConsignee, bllGoodsDescr, loadPort_descr, dischargePort_descr)
-values (1, 2, 1, 'П-101', '2026-12-10 00:00:00', 4, 'ООО "Металл-Экспорт"', 'METALL-EXPORT LLC', 'TO ORDER',
+values (1, 2, 1, 3, 'П-101', '2026-12-10 00:00:00', 4, 'ООО "Металл-Экспорт"', 'METALL-EXPORT LLC', 'TO ORDER',
         'STEEL PRODUCTS', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI');
 insert into expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)
-values (1, 1, 1, null, 25000, 24900, 10, 20, 0, 0),
-       (2, 1, 2, null, 12000, 11950, 5, 10, 0, 0);
+values (1, 1, 1, 1, 25000, 24900, 10, 20, 0, 0),
+       (2, 1, 2, 2, 12000, 11950, 5, 10, 0, 0);
 
 insert into expBillOfLading (bll_id, arrival_code, loadInst_code, bll_type, bllNumber, bllRefNo, bllShipper, loadPort_descr)
 values (1, 2, 1, 'B', 'ZRL-001', 'П-101', 'METALL-EXPORT LLC', 'ZARELMSK BLACKSEA PORT');

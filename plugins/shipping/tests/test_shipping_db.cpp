@@ -88,7 +88,7 @@ TEST_F(ShippingDb, LoadOrderWithItemsRoundTripsAndDropsItems)
         for (int n = 1; n <= 2; ++n) {
             i.append();
             i.setValue(u"loItem_SN", n);
-            i.setValue(u"raItem_code", 900 + n);
+            i.setValue(u"raItem_code", n); // the demo act's two items
             i.setValue(u"loiWghtGr", 100.125 * n);
             i.setValue(u"loiPkgCnt", n);
             i.post();
@@ -110,6 +110,10 @@ TEST_F(ShippingDb, LoadOrderWithItemsRoundTripsAndDropsItems)
         EXPECT_EQ(i.recordCount(), 2);
         i.first();
         EXPECT_DOUBLE_EQ(i.value(u"nshWghtGr").toDouble(), 100.125) << "nothing of it is on a bill";
+        EXPECT_EQ(i.value(u"recAct_number").toString(), u("1201"));
+        EXPECT_FALSE(i.value(u"cargoDescr").toString().isEmpty());
+        // The act's 68500 less the 25000 of the demo load order; this order's own part stays available to it.
+        EXPECT_DOUBLE_EQ(i.value(u"exstWghtGr").toDouble(), 43500.0);
         i.remove();
         return ok(form);
     };
@@ -248,4 +252,17 @@ TEST_F(ShippingDb, BillsPerLoadOrderForTheReports)
     EXPECT_EQ(b.value(u"bllNumber").toString(), u("ZRL-001"));
     EXPECT_DOUBLE_EQ(b.value(u"bllWghtGr").toDouble(), 10000.0);
     EXPECT_EQ(b.value(u"bllPkgCnt").toInt(), 8);
+}
+
+TEST_F(ShippingDb, CandidatesOfAShipperAreWhatNoLoadOrderHolds)
+{
+    qv::ClientDataSet &c = rows(u("exec frwd.dbo.expLoadOrderItems_contendersFind @shipper_code =3, @loadOrder_code = null"));
+    ASSERT_EQ(c.recordCount(), 2);
+    EXPECT_EQ(c.value(u"raItem_code").toInt(), 1);
+    EXPECT_DOUBLE_EQ(c.value(u"loiWghtGr").toDouble(), 68500.0 - 25000.0);
+    EXPECT_DOUBLE_EQ(c.value(u"exstWghtGr").toDouble(), 68500.0 - 25000.0);
+    EXPECT_EQ(c.value(u"recAct_number").toString(), u("1201"));
+    // The demo load order holds both items already.
+    EXPECT_EQ(rows(u("exec frwd.dbo.expLoadOrderItems_contendersFind @shipper_code =3, @loadOrder_code = 1")).recordCount(), 0);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expLoadOrderItems_contendersFind @shipper_code =1, @loadOrder_code = null")).recordCount(), 0);
 }
