@@ -368,25 +368,10 @@ from (select i.loadOrder_code, min(l.bll_code) as bll_code, sum(l.bliWghtGr) as 
       group by i.loadOrder_code) q
 join expBillOfLading b on b.bll_id = q.bll_code;
 
--- Earlier texts the pickers offer, each once, with the key they are filtered by.
-create view vexp_CustomsShippers as
-select distinct shipper_code, cstmShipper from expLoadOrder where cstmShipper is not null;
-create view vexp_CustomsConsignees as
-select distinct frwdAgr_code, cstmConsignee from expLoadOrder where cstmConsignee is not null;
-create view vexp_CustomsCargoDescriptions as
-select distinct shipper_code, cstmCargoDescr from expLoadOrder where cstmCargoDescr is not null;
-create view vexp_CustomsDepartments as
-select distinct shipper_code, cstmDepatment from expLoadOrder where cstmDepatment is not null;
-create view vexp_DeliveryPlaces as
-select distinct shipper_code, deliveryPlace from expLoadOrder where deliveryPlace is not null;
+-- Earlier texts the pickers offer that no document narrows (those of one
+-- shipper or contract are procedures).
 create view vexp_LoadOrderSubmitters as
 select distinct cstmRemark2 as loSubmitter from expLoadOrder where cstmRemark2 is not null;
-create view vexp_BllShippers as
-select distinct frwdAgr_code, bllShipper from expLoadOrder where bllShipper is not null;
-create view vexp_BllConsignees as
-select distinct shipper_code, bllConsignee from expLoadOrder where bllConsignee is not null;
-create view vexp_BllGoodsDescriptions as
-select distinct shipper_code, bllGoodsDescr from expLoadOrder where bllGoodsDescr is not null;
 create view vexp_LoadPortDescriptions as
 select loadPort_descr from expLoadOrder where loadPort_descr is not null
 union select loadPort_descr from expLoadInstruction where loadPort_descr is not null

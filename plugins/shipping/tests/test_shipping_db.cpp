@@ -266,3 +266,28 @@ TEST_F(ShippingDb, CandidatesOfAShipperAreWhatNoLoadOrderHolds)
     EXPECT_EQ(rows(u("exec frwd.dbo.expLoadOrderItems_contendersFind @shipper_code =3, @loadOrder_code = 1")).recordCount(), 0);
     EXPECT_EQ(rows(u("exec frwd.dbo.expLoadOrderItems_contendersFind @shipper_code =1, @loadOrder_code = null")).recordCount(), 0);
 }
+
+TEST_F(ShippingDb, PickerListsNarrowedByShipperContractOrVesselCall)
+{
+    // As a list folder sends them: the picker's condition after the procedure, or nothing.
+    EXPECT_EQ(rows(u("exec frwd.dbo.expCustomsShippers_list @shipper_code=3")).recordCount(), 1);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expCustomsShippers_list @shipper_code=1")).recordCount(), 0);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expCustomsShippers_list")).recordCount(), 1);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expBllShippers_list @frwdAgr_code=null")).recordCount(), 1);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expLoadInstructions_list @arrival_code = 2")).recordCount(), 1);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expLoadInstructions_list @arrival_code = 1")).recordCount(), 0);
+    EXPECT_EQ(rows(u("exec frwd.dbo.expLoadInstructions_list @loadInst_id = 1")).value(u"loadInst_number").toString(), u("И-1"));
+    EXPECT_EQ(rows(u("exec frwd.dbo.exp_vrefLoQuadSet @shipper_code=3")).value(u"cstmShipper").toString(),
+              u("ООО \"Металл-Экспорт\""));
+    // Every entity of the plug-in names a list that answers.
+    qv::ClientDataSet &e = rows(u("select entName, entType from service.dbo.qvEntities where entName like 'exp%' or entName like 'vexp%'"));
+    ASSERT_GE(e.recordCount(), 19);
+    QStringList lists;
+    for (e.first(); !e.eof(); e.next())
+        lists << (e.value(u"entType").toString() == u("PROC") ? u("exec frwd.dbo.") : u("select * from frwd.dbo."))
+                     + e.value(u"entName").toString();
+    for (const QString &sql : lists) {
+        const char *data = nullptr, *error = nullptr;
+        EXPECT_TRUE(nav->OpenQuery(sql.toUtf8().constData(), data, error, 1, true, false)) << sql.toStdString() << error;
+    }
+}
