@@ -202,6 +202,8 @@ TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
         if (!hasNoValue(v))
             param.KeyValue = v;
     }
+    if (doc.isActive() && !picker.conditionOf.isEmpty())
+        qvCopyText(param.Condition, FieldToSQLParam(doc, picker.conditionOf).toUtf8().constData());
     return param;
 }
 
@@ -473,54 +475,56 @@ bool HeaderItemsEditor::saveHeader()
     return true;
 }
 
-bool HeaderItemsEditor::saveItems()
+bool HeaderItemsEditor::saveItems() { return saveItemSet(m_itemData, m_items); }
+
+bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &spec)
 {
     const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
-    const int key = m_itemData.fieldIndex(m_items.keyField);
+    const int key = data.fieldIndex(spec.keyField);
     bool ok = true;
     std::vector<Bookmark> pending;
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next())
-        if (m_itemData.updateStatus() == UpdateStatus::Inserted || m_itemData.updateStatus() == UpdateStatus::Modified)
-            pending.push_back(m_itemData.bookmark());
+    for (data.first(); !data.eof(); data.next())
+        if (data.updateStatus() == UpdateStatus::Inserted || data.updateStatus() == UpdateStatus::Modified)
+            pending.push_back(data.bookmark());
     for (Bookmark bm : pending) {
-        if (!m_itemData.gotoBookmark(bm)) {
+        if (!data.gotoBookmark(bm)) {
             ok = false;
             break;
         }
         QStringList params;
-        for (const QString &name : m_items.saveParams)
-            params << FieldToSQLParam(m_itemData, name);
-        const int at = m_items.headerRefAt >= 0 && m_items.headerRefAt < params.size() ? m_items.headerRefAt
+        for (const QString &name : spec.saveParams)
+            params << FieldToSQLParam(data, name);
+        const int at = spec.headerRefAt >= 0 && spec.headerRefAt < params.size() ? spec.headerRefAt
                                                                                       : int(params.size());
-        params.insert(at, QStringLiteral("@") + m_items.headerRef + QStringLiteral(" = ") + headerKey);
-        const QString sql = m_sql.call(m_items.saveProc, u' ' + params.join(QStringLiteral(", ")));
+        params.insert(at, QStringLiteral("@") + spec.headerRef + QStringLiteral(" = ") + headerKey);
+        const QString sql = m_sql.call(spec.saveProc, u' ' + params.join(QStringLiteral(", ")));
         QByteArray reply;
         if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
             ok = false;
             break;
         }
-        if (m_itemData.isNull(key)) {
-            if (!m_itemData.edit() || !m_itemData.setValue(key, m_buffer.value(m_items.keyField))
-                || !m_itemData.post()) {
-                m_itemData.cancel();
+        if (data.isNull(key)) {
+            if (!data.edit() || !data.setValue(key, m_buffer.value(spec.keyField))
+                || !data.post()) {
+                data.cancel();
                 ok = false;
                 break;
             }
         }
     }
     if (ok) {
-        m_itemData.setStatusFilter(ShowDeleted);
-        for (m_itemData.first(); ok && !m_itemData.eof(); m_itemData.next()) {
-            if (m_itemData.isNull(key))
+        data.setStatusFilter(ShowDeleted);
+        for (data.first(); ok && !data.eof(); data.next()) {
+            if (data.isNull(key))
                 continue; // added and removed before any save
             QByteArray reply;
             qlonglong result = 0;
-            ok = m_sql.open(m_sql.call(m_items.dropProc, u' ' + FieldToSQLParam(m_itemData, key)), &reply);
+            ok = m_sql.open(m_sql.call(spec.dropProc, u' ' + FieldToSQLParam(data, key)), &reply);
             m_buffer.close();
             ok = ok && m_buffer.loadPacket(reply) && firstColumn(m_buffer, &result) && result != 0;
         }
     }
-    m_itemData.setStatusFilter(ShowCurrent);
+    data.setStatusFilter(ShowCurrent);
     return ok;
 }
 

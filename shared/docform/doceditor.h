@@ -170,6 +170,9 @@ public:
 
 protected:
     QString dropProcedure() const override { return m_header.dropProc; }
+    // Saves changed rows of one item set under the header, then drops its
+    // deleted rows that have keys (a form with a second item list saves that too).
+    bool saveItemSet(ClientDataSet &data, const ItemSpec &spec);
     // Turns the loaded items into unsaved copies; by default every item is kept
     // as a new row without its key and its header reference.
     virtual bool copyItems();

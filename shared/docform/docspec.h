@@ -22,6 +22,7 @@ struct PickerSpec
     QString opensOn;     // document field whose value the list opens on
     QList<QPair<QString, QString>> copies; // reply column -> document field
     QString filterCaption{};                // caption of the filter, shown by the list
+    QString conditionOf{};                  // the list's condition is this field's named parameter
 };
 
 // One document dataset saved by its own "_save" call.

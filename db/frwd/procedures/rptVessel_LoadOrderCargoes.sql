@@ -5,7 +5,7 @@ select lo.dischargePort_descr, lo.loadOrder_number, lo.frwdAgrClient_rname, sh.p
        sum(loi.loiWghtGr) as rsltWghtGr, sum(loi.loiWghtNt) as rsltWghtNt,
        sum(loi.loiPkgCnt) as rsltPkgCnt, sum(loi.loiPktCnt) as rsltPktCnt
 from expLoadOrderItem loi
-join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
+join vexpLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
 join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code

@@ -14,7 +14,7 @@ select va.arrival_id as arrival_code, va.vehicle_ename, va.vehicle_rname, va.ari
        c.cargo_rname, st.storage_sname as rah_storageSname, sp.splace_name,
        loi.loiWghtGr, loi.loiWghtNt, loi.loiPkgCnt, loi.loiPktCnt
 from expLoadOrderItem loi
-join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
+join vexpLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
 join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code

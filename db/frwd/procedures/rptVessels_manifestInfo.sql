@@ -10,7 +10,7 @@ select va.arrival_id as arrival_code, va.vehicle_ename, va.vehicle_rname, va.ari
        sum(bl.bllWghtGr) as blGrSum, sum(bl.bllWghtNt) as blNtSum, sum(bl.bllPktCnt) as blPkSum,
        sum(bl.bllPkgCnt) as blPgSum, sum(bl.bllTtlLng) as blLnSum, sum(bl.bllTtlVlm) as blVlSum
 from expLoadOrderItem loi
-join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
+join vexpLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
 join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code

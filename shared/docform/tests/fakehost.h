@@ -141,6 +141,8 @@ public:
     QByteArray catalog = "frwd";
     bool hasSelection = false;
     QByteArray selection;
+    QByteArray entityGuid;        // the folder's entity, as text; empty: none
+    IFolder *parent = nullptr;    // the parent folder (a vessel-call folder for documents made under it)
     int refs = 0; // references taken and not yet released
 
     void select(const QByteArray &packet)
@@ -161,7 +163,7 @@ public:
     }
     int32_t AddRef() override { return ++refs; }
     int32_t Release() override { return --refs; }
-    const char *GetEntityGUID() override { return nullptr; }
+    const char *GetEntityGUID() override { return entityGuid.isEmpty() ? nullptr : entityGuid.constData(); }
     const char *GetCatalogName() override { return catalog.constData(); }
     const char *GetCaption() override { return ""; }
     const char *GetHeading() override { return ""; }
@@ -174,7 +176,7 @@ public:
     int32_t GetSelectedCount() override { return -1; }
     const char *GetSelected() override { return hasSelection ? selection.constData() : nullptr; }
     const char *GetFields() override { return nullptr; }
-    void GetParent(IFolder *&Parent) override { Parent = nullptr; }
+    void GetParent(IFolder *&Parent) override { Parent = parent; }
     int32_t GetChildCount() override { return 0; }
     void GetChild(int32_t, IFolder *&Child) override { Child = nullptr; }
 

@@ -146,17 +146,18 @@ TEST_F(CargoDb, RegisterDeclarationsWithTheirWeights)
 
 TEST_F(CargoDb, AFailedReportKeepsItsRowsAndTheWindowGoesOn)
 {
-    // The navigator the host would give, over the gate.
+    // The navigator the host would give, over the gate, whose server refuses
+    // the report (as when another client holds its tables locked).
     struct GateNavigator : RecordingNavigator
     {
         QStringList errors;
-        bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+        bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t, bool, bool) override
         {
             statements << QString::fromUtf8(SQL);
-            const bool ok = gate->Execute(SQL, Data, ErrorText, Mode, true);
-            if (!ok)
-                errors << QString::fromUtf8(ErrorText ? ErrorText : "");
-            return ok;
+            Data = nullptr;
+            ErrorText = "Превышено время ожидания блокировки.";
+            errors << QString::fromUtf8(ErrorText);
+            return false;
         }
     } nav;
     struct Quiet : qv::UiPrompter

@@ -1,0 +1,5 @@
+select 1 as loadOrder_status, date('now') || ' 00:00:00' as loadOrder_date;
+-- The values a new load order starts with: a draft dated today.
+-- @resultset
+-- @column loadOrder_status int
+-- @column loadOrder_date datetime

@@ -1,0 +1,45 @@
+select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
+where @loadOrder_id is not null and not exists (select 1 from expLoadOrder where loadOrder_id = @loadOrder_id);
+select raiserror('Неизвестный статус поручения.') where @loadOrder_status is not null and @loadOrder_status not in (1, 2, 4, 8, 16);
+insert into expLoadOrder (arrival_code, loadInst_code, frwdAgr_code, stvdAgr_code, shipper_code, loadOrder_number, loadOrder_date, loadOrder_status, inCstmNumber, cstmShipper, cstmConsignee, cstmCargoDescr, cargoTNVEDcodes, cstmDepatment, bllShipper, bllConsignee, bllGoodsDescr, bllNotifyAddress, vesselLot, deliveryTerm_code, deliveryPlace, loadPort_descr, dischargePort_code, dischargePort_descr, intermedPort_code, cstmRemark1, cstmRemark2, stvdRemark1, stvdRemark2, loConfigName)
+select @arrival_code, @loadInst_code, @frwdAgr_code, @stvdAgr_code, @shipper_code, @loadOrder_number, @loadOrder_date, @loadOrder_status, @inCstmNumber, @cstmShipper, @cstmConsignee, @cstmCargoDescr, @cargoTNVEDcodes, @cstmDepatment, @bllShipper, @bllConsignee, @bllGoodsDescr, @bllNotifyAddress, @vesselLot, @deliveryTerm_code, @deliveryPlace, @loadPort_descr, @dischargePort_code, @dischargePort_descr, @intermedPort_code, @cstmRemark1, @cstmRemark2, @stvdRemark1, @stvdRemark2, @loConfigName
+where @loadOrder_id is null;
+update expLoadOrder set arrival_code = @arrival_code, loadInst_code = @loadInst_code, frwdAgr_code = @frwdAgr_code, stvdAgr_code = @stvdAgr_code, shipper_code = @shipper_code, loadOrder_number = @loadOrder_number, loadOrder_date = @loadOrder_date, loadOrder_status = @loadOrder_status, inCstmNumber = @inCstmNumber, cstmShipper = @cstmShipper, cstmConsignee = @cstmConsignee, cstmCargoDescr = @cstmCargoDescr, cargoTNVEDcodes = @cargoTNVEDcodes, cstmDepatment = @cstmDepatment, bllShipper = @bllShipper, bllConsignee = @bllConsignee, bllGoodsDescr = @bllGoodsDescr, bllNotifyAddress = @bllNotifyAddress, vesselLot = @vesselLot, deliveryTerm_code = @deliveryTerm_code, deliveryPlace = @deliveryPlace, loadPort_descr = @loadPort_descr, dischargePort_code = @dischargePort_code, dischargePort_descr = @dischargePort_descr, intermedPort_code = @intermedPort_code, cstmRemark1 = @cstmRemark1, cstmRemark2 = @cstmRemark2, stvdRemark1 = @stvdRemark1, stvdRemark2 = @stvdRemark2, loConfigName = @loConfigName
+where loadOrder_id = @loadOrder_id;
+select 1 as result, ifnull(@loadOrder_id, last_insert_rowid()) as loadOrder_id;
+-- Inserts a load order when its key is null, otherwise updates it; answers one
+-- row: a non-zero result and the key.
+-- @param @loadOrder_id int
+-- @param @arrival_code int
+-- @param @loadInst_code int
+-- @param @frwdAgr_code int
+-- @param @stvdAgr_code int
+-- @param @shipper_code int
+-- @param @loadOrder_number nvarchar(10)
+-- @param @loadOrder_date datetime
+-- @param @loadOrder_status int
+-- @param @inCstmNumber nvarchar(30)
+-- @param @cstmShipper ntext
+-- @param @cstmConsignee ntext
+-- @param @cstmCargoDescr ntext
+-- @param @cargoTNVEDcodes nvarchar(255)
+-- @param @cstmDepatment nvarchar(255)
+-- @param @bllShipper ntext
+-- @param @bllConsignee ntext
+-- @param @bllGoodsDescr ntext
+-- @param @bllNotifyAddress ntext
+-- @param @vesselLot nvarchar(100)
+-- @param @deliveryTerm_code nchar(3)
+-- @param @deliveryPlace nvarchar(100)
+-- @param @loadPort_descr nvarchar(255)
+-- @param @dischargePort_code int
+-- @param @dischargePort_descr nvarchar(255)
+-- @param @intermedPort_code int
+-- @param @cstmRemark1 ntext
+-- @param @cstmRemark2 ntext
+-- @param @stvdRemark1 ntext
+-- @param @stvdRemark2 ntext
+-- @param @loConfigName nvarchar(60)
+-- @resultset
+-- @column result int not null
+-- @column loadOrder_id int

@@ -1,0 +1,85 @@
+#pragma once
+// The windows of the load order item choice: TfBll_selLO for a bill of lading
+// (orders, items, copy rules) and TfUL_selLO for an underload list (orders, items).
+
+#include "shipping.h"
+#include "wizard.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QCheckBox;
+class QStackedWidget;
+namespace qv {
+class DataGrid;
+}
+
+namespace shipping {
+
+class ChoiceWindow : public QDialog
+{
+public:
+    ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *parent);
+    // Shows the window modally; true when finished with a choice.
+    bool runWizard();
+
+    QPushButton *btnNext() const { return m_next; }
+    QPushButton *btnBack() const { return m_back; }
+    qv::DataGrid *ordersGrid() const { return m_orders; }
+    qv::DataGrid *itemsGrid() const { return m_items; }
+    QStackedWidget *pages() const { return m_pages; }
+    void pressNext();
+    void pressBack();
+
+protected:
+    ItemChoice &m_choice;
+    QStackedWidget *m_pages = nullptr;
+
+private:
+    void showPage();
+    qv::DataGrid *m_orders = nullptr;
+    qv::DataGrid *m_items = nullptr;
+    QLineEdit *m_ra = nullptr, *m_waybill = nullptr, *m_carrier = nullptr;
+    QPushButton *m_next = nullptr, *m_back = nullptr;
+};
+
+} // namespace shipping
+
+class TfBll_selLO : public shipping::ChoiceWindow
+{
+public:
+    TfBll_selLO(shipping::ItemChoice &choice, QWidget *parent);
+    shipping::BillRuleChoice rules() const;
+
+private:
+    QRadioButton *m_notCopy, *m_fillEmpty, *m_fillAll;
+    QCheckBox *m_makeRefNo;
+    QRadioButton *m_crgNotCopy, *m_crgSingle, *m_crgSums, *m_crgList;
+};
+
+class TfUL_selLO : public shipping::ChoiceWindow
+{
+public:
+    TfUL_selLO(shipping::ItemChoice &choice, QWidget *parent);
+};
+
+// "Подбор ПА для поручения": candidates on the left, the chosen items with
+// their quantities on the right.
+class TfSelRAItems : public QDialog
+{
+public:
+    TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent);
+    qv::DataGrid *candidatesGrid() const { return m_exstGrid; }
+    qv::DataGrid *chosenGrid() const { return m_slctGrid; }
+    void append(); // sbAppend
+    void remove(); // sbRemove
+    void pressOk();
+
+private:
+    qv::ClientDataSet &m_exst;
+    qv::ClientDataSet &m_slct;
+    qv::DataGrid *m_exstGrid = nullptr;
+    qv::DataGrid *m_slctGrid = nullptr;
+};

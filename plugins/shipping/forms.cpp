@@ -1,0 +1,474 @@
+#include "forms.h"
+
+#include "choicewindow.h"
+#include "uExp2Exc.h"
+
+#include "uDocID.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+using qv::GridColumn;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// "field|title|width" entries, "-" before a field hides it, "+" sums it in the footer.
+qv::GridColumns columnsOf(std::initializer_list<const char *> list, bool editableQuantities = false,
+                          const QString &editablePrefix = QString())
+{
+    qv::GridColumns out;
+    for (const char *entry : list) {
+        QString field = s(entry).section(u'#', 0, 0);
+        GridColumn c;
+        c.title = s(entry).section(u'#', 1, 1);
+        c.width = s(entry).section(u'#', 2, 2).toInt();
+        if (c.width == 0)
+            c.width = 80;
+        if (field.startsWith(u'-')) {
+            c.visible = false;
+            field.remove(0, 1);
+        }
+        if (field.startsWith(u'+')) {
+            c.footer = qv::FooterKind::Sum;
+            field.remove(0, 1);
+        }
+        c.fieldName = field;
+        c.readOnly = !(editableQuantities && field.startsWith(editablePrefix));
+        if (field.endsWith(u"Date") || field.endsWith(u"_date"))
+            c.displayFormat = s("dd.mm.yyyy");
+        else if (field.endsWith(u"Cnt"))
+            c.displayFormat = s("### ### ##0");
+        else if (field.contains(u"Wght") || field.endsWith(u"Lng") || field.endsWith(u"Vlm"))
+            c.displayFormat = s("### ### ##0.00");
+        out << c;
+    }
+    return out;
+}
+
+} // namespace
+
+namespace shipping {
+
+qv::CommandLibrary &orderPrintLibrary()
+{
+    static qv::CommandLibrary lib(s("qv_orderform.dll"), "LoadOrderExtExecute");
+    return lib;
+}
+
+qv::CommandLibrary &billPrintLibrary()
+{
+    static qv::CommandLibrary lib(s("qv_billform.dll"), "BllExtExecute");
+    return lib;
+}
+
+qv::GridColumns loadOrderItemColumns()
+{
+    return columnsOf({"loItem_SN#№ п.п.#40", "-loItem_status#статус", "recAct_number#приемный акт|номер",
+                      "recAct_date#приемный акт|дата", "raItem_SN#приемный акт|№пп#40", "containerN#контейнер|номер",
+                      "cstmDocType_code#таможенная декларация|тип#40", "cstmDocNumber#таможенная декларация|номер#140",
+                      "cstmDeclCargo_SN#таможенная декларация|№ поз#40", "cstmCargo_code#таможенная декларация|код груза",
+                      "-cstmDeclCargo_descr#таможенная декларация|описание груза по ТД", "cstmRegDoc#номер ДУ",
+                      "waybillNumber#накладная|номер", "waybillDate#накладная|дата", "carrierNumber#номер транспорта",
+                      "cargo_rshort#груз краткое#120", "ID_SHPR#ID отправителя", "-cargo_rname#груз полное",
+                      "storage_name#расположение груза|склад", "splace_name#расположение груза|площадка",
+                      "stack#расположение груза|бунт", "contractNo#контракт|номер", "remark#примечания#140",
+                      "remark2#примечания*#140", "agrNumber#договор|номер", "agrStartDate#договор|дата",
+                      "+loiWghtGr#брутто|поручение", "+nshWghtGr#брутто|не исполн", "+exstWghtGr#брутто|доступно",
+                      "+loiWghtNt#нето|поручение", "+nshWghtNt#нето|не исполн", "+exstWghtNt#нето|доступно",
+                      "+loiTtlLng#общяя длина|поручение", "+nshTtlLng#общяя длина|не исполн",
+                      "+exstTtlLng#общяя длина|доступно", "+loiTtlVlm#обьем|поручение", "+nshTtlVlm#обьем|не исполн",
+                      "+exstTtlVlm#обьем|доступно", "packet_rshort#пакеты|тип", "+loiPktCnt#пакеты|поручение",
+                      "+nshPktCnt#пакеты|не исполн", "+exstPktCnt#пакеты|доступно", "package_rshort#упаковки|тип",
+                      "+loiPkgCnt#упаковки|поручение", "+nshPkgCnt#упаковки|не исполн", "+exstPkgCnt#упаковки|доступно",
+                      "containerT#контейнер|тип", "containerS#контейнер|размер", "containerF#контейнер|темп С",
+                      "contSeal#контейнер|пломба", "contWght#контейнер|вес кг"});
+}
+
+qv::GridColumns billGoodsColumns()
+{
+    auto cols = columnsOf({"bllGoodsDescr#Shipper's description of goods#220", "man_goodsDescr#Manifest description of goods#220",
+                           "cargoMark#cargo mark", "cargoSizeS#cargo size", "+blgWghtGr#Gross weight", "+blgWghtNt#Net weight",
+                           "unitOfQuantity#units of quantity", "+blgPkgCnt#Package count", "+blgPktCnt#Packet count",
+                           "package_ename#Package type", "packet_ename#Packet type", "-origin#origin", "-brand#brand",
+                           "-+blgTtlVlm#Total volume", "-colorMark#colorMark", "-+blgTtlLng#Total length"});
+    for (GridColumn &c : cols) {
+        c.readOnly = c.fieldName.endsWith(u"_ename");
+        if (c.fieldName.startsWith(u"+"))
+            c.fieldName.remove(0, 1), c.footer = qv::FooterKind::Sum;
+    }
+    return cols;
+}
+
+qv::GridColumns billLinkColumns()
+{
+    return columnsOf({"loadOrder_number#погрузпоручение|номер", "loadOrder_date#погрузпоручение|дата",
+                      "recAct_number#приемный акт|номер", "recAct_date#приемный акт|дата", "containerN#контейнер|номер",
+                      "waybillNumber#накладная|номер", "waybillDate#накладная|дата", "carrierNumber#накладная|транспорт",
+                      "contractNo#контракт", "cstmDocNumber#таможенный документ|номер", "cstmDocType_code#таможенный документ|тип",
+                      "+bliWghtGr#брутто", "+bliWghtNt#нетто", "+bliPktCnt#груз. мест", "+bliPkgCnt#штук",
+                      "-bliTtlLng#длина", "-bliTtlVlm#объем", "containerT#контейнер|тип", "containerS#контейнер|размер",
+                      "containerF#контейнер|темп С", "contSeal#контейнер|пломба", "contWght#контейнер|вес кг"});
+}
+
+qv::GridColumns underloadItemColumns()
+{
+    return columnsOf({"loadOrder_number#погрузпоручение|номер", "loadOrder_date#погрузпоручение|дата",
+                      "recAct_number#приемный акт|номер", "recAct_date#приемный акт|дата", "waybillNumber#накладная|номер",
+                      "waybillDate#накладная|дата", "carrierNumber#накладная|перевозчик",
+                      "cstmDocNumber#таможенный документ|номер", "cstmDocType_code#таможенный документ|тип",
+                      "+loiWghtGr#брутто|поручение", "+uliWghtGr#брутто|справка", "+loiWghtNt#нетто|поручение",
+                      "+uliWghtNt#нетто|справка", "-+loiTtlLng#общая длина|поручение", "-+uliTtlLng#общая длина|справка",
+                      "-+loiPktCnt#груз. мест|поручение", "-+uliPktCnt#груз. мест|справка",
+                      "-+loiPkgCnt#штук|поручение", "-+uliPkgCnt#штук|справка"},
+                     true, s("uli"));
+}
+
+QLineEdit *ShippingForm::addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
+                                   std::function<void()> action)
+{
+    auto *row = new QWidget(panel->body());
+    auto *lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new QLineEdit(row);
+    edit->setObjectName(name);
+    binder().bindShown(edit, field);
+    auto *button = new QToolButton(row);
+    button->setObjectName(name + s("Button"));
+    button->setText(s("…"));
+    lay->addWidget(edit, 1);
+    lay->addWidget(button);
+    QObject::connect(button, &QToolButton::clicked, window(), [this, action] {
+        action();
+        refreshView();
+    });
+    formOf(panel)->addRow(label, row);
+    return edit;
+}
+
+qv::DataGrid *ShippingForm::addGrid(TFlGrpPanel *panel, const QString &name, qv::ClientDataSet *data,
+                                    const qv::GridColumns &columns, bool editable)
+{
+    auto *grid = new qv::DataGrid(panel->body());
+    grid->setObjectName(name);
+    grid->setEditable(editable);
+    grid->setColumns(columns);
+    grid->setDataSet(data);
+    grid->setMinimumSize(720, 200);
+    QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().showError(message); });
+    formOf(panel)->addRow(grid);
+    return grid;
+}
+
+int32_t ShippingForm::print(qv::CommandLibrary &lib, int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder,
+                            const char *&res)
+{
+    qv::CommandLibrary &use = m_printLibrary ? *m_printLibrary : lib;
+    // What the library prints or writes it reports itself.
+    if (TExtExecute entry = use.entry(); entry && docEditor().selectionOpen())
+        entry(cmd, param1, param2, folder, &res);
+    return resOk;
+}
+
+} // namespace shipping
+
+using shipping::pickerOf;
+
+// ============================================================================ TfLoadInstr
+
+TfLoadInstr::TfLoadInstr()
+{
+    window()->setWindowTitle(s("Инструкция по оформлению"));
+    const qv::RecordSpec &spec = m_editor.spec();
+    auto *general = addPanel(s("Общие данные"));
+    setFirstFocus(addText(general, s("ИНСТРУКЦИЯ №"), s("loadInst_number")));
+    addText(general, s("ДАТА"), s("loadInst_date"));
+    addPicker(general, s("Судно (Т/Х)"), s("vehicle_ename"), pickerOf(spec, s("dbeVessel")));
+    addAction(general, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
+              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::vesselCallColumns()); });
+    addShown(general, s("рейс"), s("arive_date"))->setProperty("tag", -1);
+    addShown(general, s("флаг"), s("flag_ename"))->setProperty("tag", -1);
+    addShown(general, s("Master's name"), s("driverName"))->setProperty("tag", -1);
+    addShown(general, s("ShipOwner"), s("vehicleOwner_ename"))->setProperty("tag", -1);
+    addText(general, s("Количество груза"), s("cargoCounts"));
+    addText(general, s("единицы"), s("unitOfQuantity"));
+    addText(general, s("Контракт номер"), s("contractNumber"));
+    addPicker(general, s("порт погрузки"), s("loadPort_descr"), pickerOf(spec, s("pick_loadPort_descr")));
+    addPicker(general, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(spec, s("pick_dischargePort_descr")));
+    const qv::PickerSpec port = pickerOf(spec, s("dbeDischPort"));
+    addAction(general, QString(), s("dischargePort_ename"), port.name, [this, port] { shipping::pickDischargePort(m_editor, port, this); });
+    addShown(general, QString(), s("dischargeCountry_ename"))->setProperty("tag", -1);
+
+    auto *order = addPanel(s("Данные для поручения"));
+    addPicker(order, s("отправитель"), s("shipper_rname"), pickerOf(spec, s("dbeShipperRname")));
+    addPicker(order, s("договор на экспедирование"), s("frwdAgrNumber"), pickerOf(spec, s("dbeFrwdAgrNumber")));
+    addShown(order, QString(), s("frwdAgrClient_rname"))->setProperty("tag", -1);
+    addPicker(order, s("договор на перевалку груза"), s("stvdAgrNumber"), pickerOf(spec, s("dbeStvdAgrNumber")));
+    addShown(order, QString(), s("stvdAgrExecutor_rname"))->setProperty("tag", -1);
+    addPicker(order, s("условия и место поставки"), s("deliveryTerm_code"), pickerOf(spec, s("dbeDeliveryTerms")));
+    addPicker(order, QString(), s("deliveryPlace"), pickerOf(spec, s("pick_deliveryPlace")));
+    addPicker(order, s("Отправитель по ГТД"), s("cstmShipper"), pickerOf(spec, s("pick_cstmShipper")));
+    addPicker(order, s("Получатель по ГТД"), s("cstmConsignee"), pickerOf(spec, s("pick_cstmConsignee")));
+    addPicker(order, s("Название груза"), s("cstmCargoDescr"), pickerOf(spec, s("pick_cstmCargoDescr")));
+
+    auto *bill = addPanel(s("Данные для коносамента"));
+    addPicker(bill, s("Place of issue"), s("bllPlaceOfIssue"), pickerOf(spec, s("pick_bllPlaceOfIssue")));
+    addPicker(bill, s("Shipper"), s("bllShipper"), pickerOf(spec, s("pick_bllShipper")));
+    addPicker(bill, s("Consignee"), s("bllConsignee"), pickerOf(spec, s("pick_bllConsignee")));
+    addText(bill, s("Notify"), s("bllNotifyAddress"));
+    addPicker(bill, s("Description of cargo"), s("bllGoodsDescr"), pickerOf(spec, s("pick_bllGoodsDescr")));
+    addText(bill, s("B/L marked"), s("bllMarked"));
+    addPicker(bill, s("Freight payment"), s("freightPay_type"), pickerOf(spec, s("dbeFreightPay_type")));
+    addText(bill, s("Charter-party date"), s("freightChapterParty_date"));
+    addPicker(bill, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(spec, s("dbeOriginCountry")));
+    addPicker(bill, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(spec, s("dbeDistinationCountry_ename")));
+    qv::tintTaggedEdits(window());
+    window()->resize(966, 627);
+}
+
+// ============================================================================ TfLoadOrder
+
+TfLoadOrder::TfLoadOrder()
+{
+    window()->setWindowTitle(s("Поручение на погрузку"));
+    const qv::RecordSpec &spec = m_editor.headerSpec();
+    auto *head = addPanel(s("Общие данные"));
+    setFirstFocus(addText(head, s("ПОРУЧЕНИЕ №"), s("loadOrder_number")));
+    addText(head, s("ДАТА"), s("loadOrder_date"));
+    addChoice(head, s("статус"), s("loadOrder_status"), shipping::loadOrderStatusChoices());
+    addAction(head, s("по инструкции"), s("loadInst_number"), s("dbeLoadInstruction"),
+              [this] { m_editor.pickInstruction(dialogs(), this); });
+    addPicker(head, s("судно (Т/Х)"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
+    addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
+              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::vesselCallColumns()); });
+    addShown(head, s("рейс"), s("arive_date"))->setProperty("tag", -1);
+    addAction(head, s("отправитель"), s("shipper_rname"), s("dbeShipperRname"), [this] { m_editor.pickShipper(dialogs(), this); });
+    addPicker(head, s("договор на перевал."), s("stvdAgrNumber"), pickerOf(spec, s("dbeStvdAgrNumber")));
+    addShown(head, QString(), s("stvdAgrExecutor_rname"))->setProperty("tag", -1);
+    addAction(head, s("договор на экспед."), s("frwdAgrNumber"), s("dbeFrwdAgrNumber"),
+              [this] { m_editor.pickForwarding(dialogs(), this); });
+    addShown(head, QString(), s("frwdAgrClient_rname"))->setProperty("tag", -1);
+    addText(head, s("регистрационныйномер в таможне"), s("inCstmNumber"));
+    addPicker(head, s("отправитель по ДТ"), s("cstmShipper"), pickerOf(spec, s("pick_cstmShipper")));
+    addPicker(head, s("получатель по ДТ"), s("cstmConsignee"), pickerOf(spec, s("pick_cstmConsignee")));
+    addPicker(head, s("груз по ДТ"), s("cstmCargoDescr"), pickerOf(spec, s("pick_cstmCargoDescr")));
+    addAction(head, s("коды ТНВЭД"), s("cargoTNVEDcodes"), s("dbeCargoTNVEDcodes"), [this] { m_editor.buildCommodityCodes(); });
+    addPicker(head, s("таможня оформлен."), s("cstmDepatment"), pickerOf(spec, s("pick_cstmDepatment")));
+    addPicker(head, s("отправитель по конос-ту"), s("bllShipper"), pickerOf(spec, s("pick_bllShipper")));
+    addPicker(head, s("получатель по конос-ту"), s("bllConsignee"), pickerOf(spec, s("pick_bllConsignee")));
+    addPicker(head, s("груз по коносаменту"), s("bllGoodsDescr"), pickerOf(spec, s("pick_bllGoodsDescr")));
+    addPicker(head, s("условия поставки"), s("deliveryTerm_code"), pickerOf(spec, s("dbeDeliveryTerms")));
+    addPicker(head, s("место"), s("deliveryPlace"), pickerOf(spec, s("pick_deliveryPlace")));
+    addPicker(head, s("порт погрузки"), s("loadPort_descr"), pickerOf(spec, s("dbeLoadPortDescr")));
+    addPicker(head, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(spec, s("dbeDischargePortDescr")));
+    addPicker(head, QString(), s("dischargePort_ename"), pickerOf(spec, s("dbeDischPort")));
+    addShown(head, QString(), s("dischargeCountry_ename"))->setProperty("tag", -1);
+    addPicker(head, s("через порт"), s("intermedPort_ename"), pickerOf(spec, s("dbeIntermedPort")));
+    addShown(head, QString(), s("intermedCountry_ename"))->setProperty("tag", -1);
+    addAction(head, s("прилогаем. документы"), s("cstmRemark1"), s("dbeCstmRemark1"), [this] { m_editor.buildAttachedDocuments(); });
+    addPicker(head, s("экспедитор телефон"), s("cstmRemark2"), pickerOf(spec, s("dbeCstmRemark2")));
+    addText(head, s("отметки для склада"), s("stvdRemark1"));
+
+    auto *items = addPanel(s("Грузовые позиции"));
+    m_grid = addGrid(items, s("dbgLoItem"), &m_editor.items(), shipping::loadOrderItemColumns(), false);
+    auto *bar = new QWidget(items->body());
+    auto *barLay = new QHBoxLayout(bar);
+    barLay->setContentsMargins(0, 0, 0, 0);
+    barLay->addWidget(new QLabel(s("Всего по поручению"), bar));
+    for (const char *caption : {"брутто", "нето", "упаков", "штук", "длина", "объем"}) {
+        barLay->addWidget(new QLabel(s(caption), bar));
+        auto *box = new QLineEdit(bar);
+        box->setReadOnly(true);
+        qv::tintReadOnly(box);
+        barLay->addWidget(box);
+        m_totals << box;
+    }
+    formOf(items)->addRow(bar);
+    QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(), [this](const QString &) { refreshView(); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(s("Добавить груз в поручение"), [this] {
+            m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
+                TfSelRAItems picker(exst, slct, window());
+                return picker.exec() == QDialog::Accepted;
+            });
+            refreshView();
+        });
+        menu.addAction(s("Выровнять КВХ с наличием"), [this] {
+            if (dialogs().confirm(s("Перенести в порученее все доступные КВХ?")) && shipping::alignWithAvailable(m_editor.items()))
+                m_editor.items().post();
+            refreshView();
+        });
+        menu.addSeparator();
+        menu.addAction(s("Удалить запись"), [this] {
+            if (m_editor.items().isActive() && !m_editor.items().isEmpty())
+                m_editor.items().remove();
+            refreshView();
+        });
+        menu.addSeparator();
+        menu.addAction(s("Передать в Excel"), [this] { ExportGridToExcel(m_grid, window()); });
+        menu.exec(m_grid->mapToGlobal(at));
+    });
+    qv::tintTaggedEdits(window());
+    window()->resize(1000, 795);
+}
+
+void TfLoadOrder::refreshView()
+{
+    EditorForm::refreshView();
+    m_grid->refresh();
+    const QStringList texts = shipping::loadOrderTotals(m_editor.items());
+    for (int i = 0; i < m_totals.size(); ++i)
+        m_totals[i]->setText(texts.value(i));
+}
+
+int32_t TfLoadOrder::extraCommands(int count) { return count >= 1 ? cmdDocPrint | cmdDocSaveToFile : 0; }
+
+int32_t TfLoadOrder::otherCommand(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res)
+{
+    if (cmd == cmdDocPrint || cmd == cmdDocSaveToFile)
+        return print(shipping::orderPrintLibrary(), cmd, param1, param2, folder, res);
+    return resUnsupported;
+}
+
+// ============================================================================ TfExpBll
+
+TfExpBll::TfExpBll()
+{
+    window()->setWindowTitle(s("Экспортный коносамент"));
+    const qv::RecordSpec &spec = m_editor.headerSpec();
+    auto *head = addPanel(s("Общие данные"));
+    addChoice(head, s("Bll type"), s("bll_type"), shipping::billTypeChoices());
+    setFirstFocus(addText(head, s("№"), s("bllNumber")));
+    addText(head, s("Ref. No"), s("bllRefNo"));
+    addAction(head, s("инстр"), s("loadInst_number"), s("dbeLoadInstruction"), [this] { m_editor.openInstruction(dialogs(), this); });
+    addPicker(head, s("Vessel"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
+    addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
+              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::billVesselCallColumns()); });
+    addShown(head, s("voyag"), s("sailing_date"))->setProperty("tag", -1);
+    addShown(head, s("Master"), s("driverName"))->setProperty("tag", -1);
+    addText(head, s("Shipper"), s("bllShipper"));
+    addText(head, s("Consignee"), s("bllConsignee"));
+    addText(head, s("Notify"), s("bllNotifyAddress"));
+    addText(head, s("B/L marked"), s("bllMarked"));
+    addPicker(head, s("Freight payment"), s("freightPay_type"), pickerOf(spec, s("dbeFreightPayType")));
+    addText(head, s("Charter-party dated"), s("freightChapterParty_date"));
+    addText(head, s("Master's remark"), s("masterRemarks"));
+    addText(head, s("Port of Loading"), s("loadPort_descr"));
+    addText(head, s("Port of Discharge"), s("dischargePort_descr"));
+    addPicker(head, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(spec, s("dbeOriginCountry")));
+    addPicker(head, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(spec, s("dbeDistinationCountry")));
+    addText(head, s("Place and date of issue"), s("bllPlaceOfIssue"));
+    addText(head, QString(), s("bllDateOfIssue"));
+    addText(head, s("Number of original Bs/L"), s("numberOfOriginal"));
+
+    auto *goods = addPanel(s("Список грузов"));
+    m_goods = addGrid(goods, s("dbgItems"), &m_editor.goods(), shipping::billGoodsColumns(), true);
+    m_goods->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_goods, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(s("Добавить пустой"), [this] { m_editor.goods().append(); refreshView(); });
+        menu.addAction(s("Скопировать строку"), [this] { shipping::copyGoodsLine(m_editor.goods()); refreshView(); });
+        menu.addSeparator();
+        menu.addAction(s("Собрать все отгрузки"), [this] {
+            shipping::sumLinksIntoGoods(m_editor.links(), m_editor.goods());
+            refreshView();
+        });
+        menu.addAction(s("Собрать по параметрам"))->setEnabled(false);
+        menu.addSeparator();
+        menu.addAction(s("Удалить"), [this] {
+            if (m_editor.goods().isActive() && !m_editor.goods().isEmpty())
+                m_editor.goods().remove();
+            refreshView();
+        });
+        menu.exec(m_goods->mapToGlobal(at));
+    });
+    auto *links = addPanel(s("Поручения"));
+    m_links = addGrid(links, s("dbgLOI"), &m_editor.links(), shipping::billLinkColumns(), false);
+    m_links->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_links, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(s("Добавить поручения"), [this] {
+            m_editor.addOrders(dialogs(), [this](shipping::ItemChoice &choice, shipping::BillRuleChoice &rules) {
+                TfBll_selLO wizard(choice, window());
+                const bool done = wizard.runWizard();
+                rules = wizard.rules();
+                return done;
+            });
+            refreshView();
+        });
+        menu.exec(m_links->mapToGlobal(at));
+    });
+    qv::tintTaggedEdits(window());
+    window()->resize(981, 752);
+}
+
+void TfExpBll::refreshView()
+{
+    EditorForm::refreshView();
+    m_goods->refresh();
+    m_links->refresh();
+}
+
+int32_t TfExpBll::extraCommands(int count) { return count == 1 ? cmdDocPrint : 0; }
+
+int32_t TfExpBll::otherCommand(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res)
+{
+    if (cmd == cmdDocPrint || cmd == cmdDocSaveToFile)
+        return print(shipping::billPrintLibrary(), cmd, param1, param2, folder, res);
+    return resUnsupported;
+}
+
+// ============================================================================ TfUL_list
+
+TfUL_list::TfUL_list()
+{
+    window()->setWindowTitle(s("Справка о недогрузе"));
+    auto *head = addPanel(s("Общие данные"));
+    setFirstFocus(addText(head, s("СПРАВКА О НЕПОГРУЖЕННЫХ ГРУЗАХ №"), s("underloadList_number")));
+    addText(head, s("ДАТА"), s("underloadList_date"));
+    addPicker(head, s("судно (Т/Х)"), s("vehicle_rname"), pickerOf(m_editor.headerSpec(), s("dbeVesselName")));
+    addShown(head, s("рейс"), s("arive_date"));
+    auto *items = addPanel(s("Позиции"));
+    m_grid = addGrid(items, s("dbgPos"), &m_editor.items(), shipping::underloadItemColumns(), true);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
+        QMenu menu;
+        menu.addAction(s("Добавить"), [this] {
+            m_editor.addItems(dialogs(), [this](shipping::ItemChoice &choice) {
+                TfUL_selLO wizard(choice, window());
+                return wizard.runWizard();
+            });
+            refreshView();
+        });
+        menu.addSeparator();
+        menu.addAction(s("Удалить"), [this] {
+            if (m_editor.items().isActive() && !m_editor.items().isEmpty())
+                m_editor.items().remove();
+            refreshView();
+        });
+        menu.exec(m_grid->mapToGlobal(at));
+    });
+    window()->resize(903, 543);
+}
+
+int32_t TfUL_list::Execute(int32_t Cmd, intptr_t Param1, intptr_t Param2, IQvUnknown *Host, const char *&Res)
+{
+    const int32_t result = ShippingForm::Execute(Cmd, Param1, Param2, Host, Res);
+    // An underload list is neither copied nor printed from its folder.
+    if (Cmd == cmdGetStatus)
+        const_cast<TExtentionStatus &>(status()).Commands &= ~cmdDocCopy;
+    return result;
+}
+
+void TfUL_list::refreshView()
+{
+    EditorForm::refreshView();
+    m_grid->refresh();
+}

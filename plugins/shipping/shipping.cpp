@@ -1,0 +1,1169 @@
+#include "shipping.h"
+
+#include "db_utils.h"
+#include "qvText.h"
+#include "uDocID.h"
+#include "wizard.h"
+
+#include <QDate>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
+
+using qv::ClientDataSet;
+using qv::Field;
+using qv::FieldType;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// "name:type" words: i integer, sN text of N, cN fixed text of N, d date-time,
+// m memo, q decimal (12, 3), Q decimal (18, 3: the widest the dataset keeps), w decimal (6, 2), t decimal (4, 2).
+QList<Field> fieldsOf(const char *spec)
+{
+    QList<Field> out;
+    for (const QString &word : s(spec).split(u' ', Qt::SkipEmptyParts)) {
+        const QString name = word.section(u':', 0, 0);
+        const QString type = word.section(u':', 1);
+        const int size = type.mid(1).toInt();
+        switch (type.at(0).toLatin1()) {
+        case 'i': out << Field(name, FieldType::Integer); break;
+        case 's': out << Field(name, FieldType::String, size); break;
+        case 'c': out << Field(name, FieldType::FixedChar, size); break;
+        case 'd': out << Field(name, FieldType::DateTime); break;
+        case 'm': out << Field(name, FieldType::Memo); break;
+        case 'q': out << Field(name, FieldType::BCD, 3, 12); break;
+        case 'Q': out << Field(name, FieldType::BCD, 3, 18); break;
+        case 'w': out << Field(name, FieldType::BCD, 2, 6); break;
+        case 't': out << Field(name, FieldType::BCD, 2, 4); break;
+        }
+    }
+    return out;
+}
+
+QStringList names(const char *list) { return s(list).split(u' ', Qt::SkipEmptyParts); }
+
+const char *const kQuantities = "WghtGr WghtNt PktCnt PkgCnt TtlLng TtlVlm";
+
+QStringList prefixed(const char *prefix)
+{
+    QStringList out;
+    for (const QString &q : names(kQuantities))
+        out << s(prefix) + q;
+    return out;
+}
+
+bool isCount(const QString &name) { return name.endsWith(u"Cnt"); }
+
+double number(const ClientDataSet &ds, const QString &name)
+{
+    const QVariant v = ds.value(name);
+    return qv::hasNoValue(v) ? 0.0 : v.toDouble();
+}
+
+QVariant quantity(const QString &name, double v) { return isCount(name) ? QVariant(qlonglong(qRound64(v))) : QVariant(v); }
+
+// Appends a row to dest from the current row of src, every column of the same name.
+bool appendByName(const ClientDataSet &src, ClientDataSet &dest)
+{
+    if (!dest.append())
+        return false;
+    for (int f = 0; f < dest.fieldCount(); ++f) {
+        const int at = src.fieldIndex(dest.field(f).name);
+        if (at >= 0 && !src.isNull(at) && !dest.setValue(f, src.value(at)))
+            return false;
+    }
+    return dest.post();
+}
+
+// Sorted distinct texts of one column, case ignored in the order.
+QStringList distinctTexts(ClientDataSet &rows, const QString &field)
+{
+    QMap<QString, QString> byKey;
+    ClientDataSet c;
+    c.cloneCursor(rows);
+    for (c.first(); !c.eof(); c.next()) {
+        const QString t = c.value(field).toString();
+        byKey.insert(t.toLower(), t);
+    }
+    return byKey.values();
+}
+
+const char *const kLoadOrderItemFields =
+    "loItem_id:i loadOrder_code:i loItem_status:i loItem_SN:i recAct_code:i recAct_number:s15 recAct_date:d "
+    "waybillNumber:s30 waybillDate:d carrierNumber:s30 raItem_code:i raItem_SN:i containerN:s30 containerT:s5 "
+    "contWght:w contSeal:s40 containerF:t containerS:s2 cargo_code:i cargo_rshort:s32 cargo_rname:s255 "
+    "cargoDescr:s255 splace_code:i splace_name:s30 storage_code:i storage_name:s30 stack:s10 raiComWghtGr:q "
+    "raiComWghtNt:q raiComTtlLng:q raiComTtlVlm:q raiComPktCnt:i raiComPkgCnt:i packet_code:i packet_rshort:s32 "
+    "packet_rname:s255 package_code:i package_rshort:s32 package_rname:s255 agrService_code:i comerCargo_code:i "
+    "comerCargo_nativeCode:s20 comerCargo_name:s32 agreement_code:i agrNumber:s20 agrStartDate:d cstmDeclDoc_code:i "
+    "cstmDocType_code:s3 cstmDocNumber:s23 cstmRegDoc:s10 cstmDeclCargo_code:i cstmDeclCargo_SN:i cstmCargo_code:s12 "
+    "cstmDeclCargo_descr:s255 contractNo:s60 contractAppendix:s60 specificationNo:s60 orderNo:s60 orderDate:d "
+    "orderRow:s60 certificateNo:s60 certificateDate:s60 certificateRow:s60 markingFactory:s60 markingClient:s60 "
+    "markingBarCode:s60 markingOnBoard:s60 maikingPlace:s60 maikingPart:s60 deliveryNo:s60 deliveryRow:s60 "
+    "deliveryTerm_code:c3 deliveryPlace:s100 deliveryLot:s60 cargoStandart:s60 cargoQuality:s60 cargoMark:s60 "
+    "tareWeight:q refuseWeight:q waybillWeight:q refusePercent:t cargoSizeT1:s60 cargoSizeT2:s60 cargoSizeW1:s60 "
+    "cargoSizeW2:s60 cargoSizeL1:s60 cargoSizeL2:s60 cargoSizeS:s60 remark:s255 remark2:s255 damageDescr:m "
+    "ID_SHPR:s38 ID_STVDR:s38 loiWghtGr:q loiWghtNt:q loiPktCnt:i loiPkgCnt:i loiTtlLng:q loiTtlVlm:q "
+    "nshWghtGr:q nshWghtNt:q nshPktCnt:i nshPkgCnt:i nshTtlLng:q nshTtlVlm:q "
+    "exstWghtGr:Q exstWghtNt:Q exstPktCnt:i exstPkgCnt:i exstTtlLng:Q exstTtlVlm:Q";
+
+const char *const kLinkFields =
+    "loadOrder_code:i loadOrder_number:s10 loadOrder_date:d recAct_code:i raItem_code:i recAct_number:s15 "
+    "recAct_date:d cstmDeclDoc_code:i cstmDocNumber:s23 cstmDocType_code:s3 contractNo:s60 packet_code:i "
+    "package_code:i waybillNumber:s30 waybillDate:d carrierNumber:s30 containerN:s30 "
+    "loiWghtGr:q loiWghtNt:q loiPktCnt:i loiPkgCnt:i loiTtlLng:q loiTtlVlm:q "
+    "avlWghtGr:q avlWghtNt:q avlPktCnt:i avlPkgCnt:i avlTtlLng:q avlTtlVlm:q";
+
+} // namespace
+
+namespace shipping {
+
+QList<QPair<QString, QString>> loadOrderStatusChoices()
+{
+    return {{s("ЧЕРНОВИК"), s("1")}, {s("В ТАМОЖНЕ"), s("2")}, {s("В РАБОТЕ"), s("4")},
+            {s("ПОГРУЖЕННО"), s("8")}, {s("АРХИВ"), s("16")}};
+}
+
+QList<QPair<QString, QString>> billTypeChoices()
+{
+    return {{s("BILL OF LADING"), s("B")}, {s("MATE'S RECEIPT"), s("M")}};
+}
+
+qv::RecordSpec loadInstructionSpec()
+{
+    qv::RecordSpec spec;
+    spec.keyField = s("loadInst_id");
+    spec.getProc = s("expLoadInstruction_get");
+    spec.saveProc = s("expLoadInstruction_save");
+    spec.dropProc = s("expLoadInstruction_drop");
+    spec.fields = fieldsOf(
+        "loadInst_id:i loadInst_number:s10 loadInst_date:d arrival_code:i flag_a2code:c2 flag_rname:s100 "
+        "flag_ename:s100 vehicle_ename:s30 vehicle_rname:s30 arive_date:d sailing_date:d driverName:s100 "
+        "vehicleOwner_ename:s100 vehicleOwner_rname:s100 stvdAgr_code:i stvdAgrNumber:s20 stvdAgrDate:d "
+        "stvdAgrExecutor_code:i stvdAgrExecutor_rname:s100 frwdAgr_code:i frwdAgrNumber:s20 frwdAgrDate:d "
+        "frwdAgrClient_code:i frwdAgrClient_rname:s100 shipper_code:i shipper_rname:s100 shipper_ename:s100 "
+        "unitOfQuantity:s10 cargoCounts:s255 cstmShipper:m cstmConsignee:m cstmCargoDescr:m bllPlaceOfIssue:s255 "
+        "bllShipper:m bllConsignee:m bllGoodsDescr:m bllNotifyAddress:m bllMarked:s255 freightPay_code:i "
+        "freightPay_type:s255 freightChapterParty_date:d deliveryTerm_code:c3 deliveryPlace:s100 contractNumber:s60 "
+        "dischargePort_code:i dischargePort_ename:s60 dischargePort_descr:s255 dischargeCountry_a2code:c2 "
+        "dischargeCountry_ename:s100 loadPort_descr:s255 countryOfOrigin_a2code:c2 countryOfOrigin_ename:s100 "
+        "countryOfDestin_a2code:c2 countryOfDestin_ename:s100");
+    spec.saveParams = names(
+        "loadInst_id arrival_code loadInst_number loadInst_date stvdAgr_code frwdAgr_code shipper_code cargoCounts "
+        "unitOfQuantity cstmShipper cstmConsignee cstmCargoDescr bllPlaceOfIssue bllShipper bllConsignee "
+        "bllNotifyAddress bllGoodsDescr bllMarked freightPay_code freightChapterParty_date deliveryTerm_code "
+        "deliveryPlace contractNumber dischargePort_code dischargePort_descr loadPort_descr countryOfOrigin_a2code "
+        "countryOfDestin_a2code");
+    spec.copyClears = names("loadInst_number loadInst_date");
+    spec.pickers = {
+        {s("dbeVessel"), DocID_VesselArrivals, {}, s("arrival_code"),
+         {{s("arrival_id"), s("arrival_code")}, {s("vehicle_ename"), s("vehicle_ename")}, {s("vehicle_rname"), s("vehicle_rname")},
+          {s("flag_a2code"), s("flag_a2code")}, {s("flag_rname"), s("flag_rname")}, {s("flag_ename"), s("flag_ename")},
+          {s("arive_date"), s("arive_date")}, {s("driverName"), s("driverName")}, {s("vehicleOwner_ename"), s("vehicleOwner_ename")},
+          {s("vehicleOwner_rname"), s("vehicleOwner_rname")}}},
+        {s("dbeDischPort"), DocID_DockPlaces, {}, s("dischargePort_code"),
+         {{s("dockPlace_id"), s("dischargePort_code")}, {s("dockPlace_ename"), s("dischargePort_ename")},
+          {s("country_a2code"), s("dischargeCountry_a2code")}, {s("country_ename"), s("dischargeCountry_ename")}}},
+        {s("dbeFreightPay_type"), DocID_FreightPayTypes, {}, s("freightPay_code"),
+         {{s("freightPay_id"), s("freightPay_code")}, {s("freightPay_type"), s("freightPay_type")}}},
+        {s("dbeOriginCountry"), DocID_Countries, {}, s("countryOfOrigin_a2code"),
+         {{s("country_a2id"), s("countryOfOrigin_a2code")}, {s("country_ename"), s("countryOfOrigin_ename")}}},
+        {s("dbeDistinationCountry_ename"), DocID_Countries, {}, s("countryOfDestin_a2code"),
+         {{s("country_a2id"), s("countryOfDestin_a2code")}, {s("country_ename"), s("countryOfDestin_ename")}}},
+        {s("dbeFrwdAgrNumber"), DocID_Agreements, {}, s("frwdAgr_code"),
+         {{s("agreement_id"), s("frwdAgr_code")}, {s("agrNumber"), s("frwdAgrNumber")}, {s("agrStartDate"), s("frwdAgrDate")},
+          {s("client_code"), s("frwdAgrClient_code")}, {s("client_rname"), s("frwdAgrClient_rname")}}},
+        {s("dbeStvdAgrNumber"), DocID_Agreements, {}, s("stvdAgr_code"),
+         {{s("agreement_id"), s("stvdAgr_code")}, {s("agrNumber"), s("stvdAgrNumber")}, {s("agrStartDate"), s("stvdAgrDate")},
+          {s("executor_code"), s("stvdAgrExecutor_code")}, {s("executor_rname"), s("stvdAgrExecutor_rname")}}},
+        {s("dbeDeliveryTerms"), DocID_DeliveryTerms, {}, s("deliveryTerm_code"), {{s("deliveryTerm_id"), s("deliveryTerm_code")}}},
+        {s("dbeShipperRname"), DocID_Partners, s("shipper_role = 1"), s("shipper_code"),
+         {{s("partner_id"), s("shipper_code")}, {s("partner_rname"), s("shipper_rname")}, {s("partner_ename"), s("shipper_ename")}},
+         s("Отправители")},
+    };
+    const QPair<const char *, TDocId> texts[] = {
+        {"loadPort_descr", DocID_LoadPortDescriptions}, {"dischargePort_descr", DocID_DischargePortDescriptions},
+        {"bllPlaceOfIssue", DocID_BllPlacesOfIssue},    {"deliveryPlace", DocID_DeliveryPlaces},
+        {"cstmShipper", DocID_CustomsShippers},         {"cstmConsignee", DocID_CustomsConsignees},
+        {"cstmCargoDescr", DocID_CustomsCargoDescriptions}, {"bllShipper", DocID_BllShippers},
+        {"bllConsignee", DocID_BllConsignees},          {"bllGoodsDescr", DocID_BllGoodsDescriptions},
+    };
+    for (const auto &[field, list] : texts)
+        spec.pickers.append({s("pick_") + s(field), list, {}, s(field), {{s(field), s(field)}}});
+    return spec;
+}
+
+qv::RecordSpec loadOrderSpec()
+{
+    qv::RecordSpec spec;
+    spec.keyField = s("loadOrder_id");
+    spec.getProc = s("expLoadOrder_get");
+    spec.saveProc = s("expLoadOrder_save");
+    spec.dropProc = s("expLoadOrder_drop");
+    spec.fields = fieldsOf(
+        "loadOrder_id:i loadOrder_number:s10 loadOrder_date:d loadOrder_status:i loadInst_code:i loadInst_number:s10 "
+        "loadInst_date:d arrival_code:i flag_a2code:c2 flag_rname:s100 flag_ename:s100 vehicle_ename:s30 "
+        "vehicle_rname:s30 arive_date:d sailing_date:d driverName:s100 vehicleOwner_ename:s100 vehicleOwner_rname:s100 "
+        "stvdAgr_code:i stvdAgrNumber:s20 stvdAgrDate:d stvdAgrExecutor_code:i stvdAgrExecutor_rname:s100 "
+        "frwdAgr_code:i frwdAgrNumber:s20 frwdAgrDate:d frwdAgrClient_code:i frwdAgrClient_rname:s100 shipper_code:i "
+        "shipper_rname:s100 shipper_ename:s100 inCstmNumber:s30 cstmShipper:m cstmConsignee:m cstmCargoDescr:m "
+        "cargoTNVEDcodes:s255 cstmDepatment:s255 bllShipper:m bllConsignee:m bllGoodsDescr:m bllNotifyAddress:m "
+        "vesselLot:s100 deliveryTerm_code:c3 deliveryPlace:s100 loadPort_descr:s255 dischargePort_code:i "
+        "dischargePort_ename:s60 dischargePort_descr:s255 dischargeCountry_a2code:c2 dischargeCountry_ename:s100 "
+        "intermedPort_code:i intermedPort_ename:s60 intermedCountry_ename:s100 cstmRemark1:m cstmRemark2:m "
+        "stvdRemark1:m stvdRemark2:m loConfigName:s60");
+    spec.saveParams = names(
+        "loadOrder_id arrival_code loadInst_code frwdAgr_code stvdAgr_code shipper_code loadOrder_number "
+        "loadOrder_date loadOrder_status inCstmNumber cstmShipper cstmConsignee cstmCargoDescr cargoTNVEDcodes "
+        "cstmDepatment bllShipper bllConsignee bllGoodsDescr bllNotifyAddress vesselLot deliveryTerm_code "
+        "deliveryPlace loadPort_descr dischargePort_code dischargePort_descr intermedPort_code cstmRemark1 "
+        "cstmRemark2 stvdRemark1 stvdRemark2 loConfigName");
+    spec.copyClears = names("loadOrder_number cstmRemark1");
+    const QString shipperFilter = s("shipper_role = 1");
+    spec.pickers = {
+        {s("dbeShipperRname"), DocID_Partners, shipperFilter, s("shipper_code"),
+         {{s("partner_id"), s("shipper_code")}, {s("partner_rname"), s("shipper_rname")}, {s("partner_ename"), s("shipper_ename")}},
+         s("Отправители")},
+        {s("dbeVesselName"), DocID_VesselArrivals, {}, s("arrival_code"),
+         {{s("arrival_id"), s("arrival_code")}, {s("vehicle_rname"), s("vehicle_rname")}, {s("vehicle_ename"), s("vehicle_ename")},
+          {s("flag_rname"), s("flag_rname")}, {s("flag_ename"), s("flag_ename")}, {s("arive_date"), s("arive_date")}}},
+        {s("dbeStvdAgrNumber"), DocID_Agreements, {}, s("stvdAgr_code"),
+         {{s("agreement_id"), s("stvdAgr_code")}, {s("agrNumber"), s("stvdAgrNumber")}, {s("agrStartDate"), s("stvdAgrDate")},
+          {s("executor_code"), s("stvdAgrExecutor_code")}, {s("executor_rname"), s("stvdAgrExecutor_rname")}}},
+        {s("dbeFrwdAgrNumber"), DocID_Agreements, {}, s("frwdAgr_code"),
+         {{s("agreement_id"), s("frwdAgr_code")}, {s("agrNumber"), s("frwdAgrNumber")}, {s("agrStartDate"), s("frwdAgrDate")},
+          {s("client_code"), s("frwdAgrClient_code")}, {s("client_rname"), s("frwdAgrClient_rname")}}},
+        {s("dbeDischPort"), DocID_DockPlaces, s("dockPlace_type = 'М/П'"), s("dischargePort_code"),
+         {{s("dockPlace_id"), s("dischargePort_code")}, {s("dockPlace_ename"), s("dischargePort_ename")},
+          {s("country_a2code"), s("dischargeCountry_a2code")}, {s("country_ename"), s("dischargeCountry_ename")}}},
+        {s("dbeIntermedPort"), DocID_DockPlaces, s("dockPlace_type = 'М/П'"), s("intermedPort_code"),
+         {{s("dockPlace_id"), s("intermedPort_code")}, {s("dockPlace_ename"), s("intermedPort_ename")},
+          {s("country_ename"), s("intermedCountry_ename")}}},
+        {s("dbeDeliveryTerms"), DocID_DeliveryTerms, {}, s("deliveryTerm_code"), {{s("deliveryTerm_id"), s("deliveryTerm_code")}}},
+        {s("dbeLoadPortDescr"), DocID_LoadPortDescriptions, {}, s("loadPort_descr"), {{s("loadPort_descr"), s("loadPort_descr")}}},
+        {s("dbeDischargePortDescr"), DocID_DischargePortDescriptions, {}, s("dischargePort_descr"),
+         {{s("dischargePort_descr"), s("dischargePort_descr")}}},
+        {s("dbeCstmRemark2"), DocID_LoadOrderSubmitters, {}, s("cstmRemark2"), {{s("loSubmitter"), s("cstmRemark2")}}},
+    };
+    const QPair<const char *, QPair<TDocId, const char *>> texts[] = {
+        {"cstmShipper", {DocID_CustomsShippers, "shipper_code"}},       {"cstmConsignee", {DocID_CustomsConsignees, "frwdAgr_code"}},
+        {"cstmCargoDescr", {DocID_CustomsCargoDescriptions, "shipper_code"}}, {"cstmDepatment", {DocID_CustomsDepartments, "shipper_code"}},
+        {"bllShipper", {DocID_BllShippers, "frwdAgr_code"}},            {"bllConsignee", {DocID_BllConsignees, "shipper_code"}},
+        {"bllGoodsDescr", {DocID_BllGoodsDescriptions, "shipper_code"}}, {"deliveryPlace", {DocID_DeliveryPlaces, "shipper_code"}},
+    };
+    for (const auto &[field, list] : texts)
+        spec.pickers.append({s("pick_") + s(field), list.first, {}, s(field), {{s(field), s(field)}}, {}, s(list.second)});
+    return spec;
+}
+
+qv::PickerSpec loadInstructionPicker()
+{
+    // The instructions of the order's vessel call; the list's condition is set when picking.
+    return {s("dbeLoadInstruction"), DocID_LoadInstructions, {}, s("loadInst_code"), {{s("loadInst_id"), s("loadInst_code")}}};
+}
+
+const qv::PickerSpec &pickerOf(const qv::RecordSpec &spec, const QString &name)
+{
+    for (const qv::PickerSpec &p : spec.pickers)
+        if (p.name == name)
+            return p;
+    static const qv::PickerSpec none;
+    return none;
+}
+
+qv::ItemSpec loadOrderItemSpec()
+{
+    qv::ItemSpec spec;
+    spec.keyField = s("loItem_id");
+    spec.headerRef = s("loadOrder_code");
+    spec.listProc = s("expLoadOrderItems_list");
+    spec.saveProc = s("expLoadOrderItem_save");
+    spec.dropProc = s("expLoadOrderItem_drop");
+    spec.saveParams = names("loItem_id raItem_code loItem_SN loiWghtGr loiWghtNt loiPktCnt loiPkgCnt loiTtlLng loiTtlVlm");
+    spec.headerRefAt = 1;
+    spec.fields = fieldsOf(kLoadOrderItemFields);
+    return spec;
+}
+
+qv::RecordSpec billSpec()
+{
+    qv::RecordSpec spec;
+    spec.keyField = s("bll_id");
+    spec.getProc = s("expBillOfLading_get");
+    spec.saveProc = s("expBillOfLading_save");
+    spec.dropProc = s("expBillOfLading_drop");
+    spec.fields = fieldsOf(
+        "bll_id:i bll_type:s3 bllNumber:s30 bllRefNo:s20 bllPlaceOfIssue:s255 bllDateOfIssue:d loadInst_code:i "
+        "loadInst_number:s10 loadInst_date:d arrival_code:i flag_a2code:c2 flag_rname:s100 flag_ename:s100 "
+        "vehicle_ename:s30 vehicle_rname:s30 arive_date:d sailing_date:d driverName:s100 vehicleOwner_ename:s100 "
+        "vehicleOwner_rname:s100 bllShipper:m bllConsignee:m bllGoodsDescr:m bllNotifyAddress:m bllMarked:s255 "
+        "unitOfQuantity:s10 cargoCounts:s255 freightPay_code:i freightPay_type:s255 freightChapterParty_date:d "
+        "loadPort_descr:s255 dischargePort_descr:s255 dischargePort_code:i dischargePort_ename:s60 "
+        "dischargeCountry_a2code:c2 dischargeCountry_ename:s100 countryOfOrigin_a2code:c2 countryOfOrigin_ename:s100 "
+        "countryOfDestin_a2code:c2 countryOfDestin_ename:s100 masterRemarks:m numberOfOriginal:s60");
+    spec.saveParams = names(
+        "bll_id arrival_code loadInst_code bll_type bllNumber bllRefNo bllMarked bllPlaceOfIssue bllDateOfIssue "
+        "bllShipper bllConsignee bllGoodsDescr bllNotifyAddress freightPay_code freightChapterParty_date "
+        "dischargePort_descr dischargePort_code loadPort_descr countryOfOrigin_a2code countryOfDestin_a2code "
+        "masterRemarks numberOfOriginal");
+    spec.copyClears = names("bllNumber");
+    spec.pickers = {
+        {s("dbeVesselName"), DocID_VesselArrivals, {}, s("arrival_code"),
+         {{s("arrival_id"), s("arrival_code")}, {s("vehicle_ename"), s("vehicle_ename")}, {s("vehicle_rname"), s("vehicle_rname")},
+          {s("arive_date"), s("arive_date")}, {s("driverName"), s("driverName")}}},
+        {s("dbeFreightPayType"), DocID_FreightPayTypes, {}, s("freightPay_code"),
+         {{s("freightPay_id"), s("freightPay_code")}, {s("freightPay_type"), s("freightPay_type")}}},
+        {s("dbeOriginCountry"), DocID_Countries, {}, s("countryOfOrigin_a2code"),
+         {{s("country_a2id"), s("countryOfOrigin_a2code")}, {s("country_ename"), s("countryOfOrigin_ename")}}},
+        {s("dbeDistinationCountry"), DocID_Countries, {}, s("countryOfDestin_a2code"),
+         {{s("country_a2id"), s("countryOfDestin_a2code")}, {s("country_ename"), s("countryOfDestin_ename")}}},
+    };
+    return spec;
+}
+
+qv::ItemSpec billGoodsSpec()
+{
+    qv::ItemSpec spec;
+    spec.keyField = s("bllGood_id");
+    spec.headerRef = s("bll_code");
+    spec.listProc = s("expBllGoods_list");
+    spec.saveProc = s("expBllGood_save");
+    spec.dropProc = s("expBllGood_drop");
+    spec.saveParams = names("bllGood_id bllGoodsDescr colorMark blgWghtGr blgWghtNt blgPktCnt blgPkgCnt blgTtlLng "
+                            "blgTtlVlm packet_code package_code origin brand cargoSizeS cargoMark man_goodsDescr unitOfQuantity");
+    spec.headerRefAt = 1;
+    spec.fields = fieldsOf("bllGood_id:i bll_code:i bllGoodsDescr:m man_goodsDescr:m cargoMark:s60 cargoSizeS:s60 "
+                           "blgWghtGr:q blgWghtNt:q blgTtlLng:q blgTtlVlm:q blgPktCnt:i blgPkgCnt:i packet_code:i "
+                           "packet_ename:s255 package_code:i package_ename:s255 colorMark:s255 origin:s255 brand:s255 "
+                           "unitOfQuantity:s10");
+    return spec;
+}
+
+qv::ItemSpec billLinksSpec()
+{
+    qv::ItemSpec spec;
+    spec.keyField = s("exp_bll_items_id");
+    spec.headerRef = s("bll_code");
+    spec.listProc = s("expBll2loItems_list");
+    spec.saveProc = s("expBll2loItem_save");
+    spec.dropProc = s("expBll2loItem_drop");
+    spec.saveParams = names("exp_bll_items_id loItem_code bliWghtGr bliWghtNt bliPktCnt bliPkgCnt bliTtlLng bliTtlVlm");
+    spec.headerRefAt = 1;
+    spec.fields = fieldsOf("exp_bll_items_id:i bll_code:i loItem_code:i bliWghtGr:q bliWghtNt:q bliTtlLng:q "
+                           "bliTtlVlm:q bliPktCnt:i bliPkgCnt:i containerT:s5 containerS:s2 containerF:t contSeal:s40 "
+                           "contWght:w")
+                  + fieldsOf(kLinkFields);
+    return spec;
+}
+
+qv::RecordSpec underloadSpec()
+{
+    qv::RecordSpec spec;
+    spec.keyField = s("underloadList_id");
+    spec.getProc = s("expUnderloadList_get");
+    spec.saveProc = s("expUnderloadList_save");
+    spec.dropProc = s("expUnderloadList_drop");
+    spec.fields = fieldsOf("underloadList_id:i underloadList_number:s30 underloadList_date:d arrival_code:i "
+                           "vehicle_ename:s30 vehicle_rname:s30 arive_date:d");
+    spec.saveParams = names("underloadList_id underloadList_number underloadList_date arrival_code");
+    spec.copyClears = names("underloadList_number underloadList_date");
+    spec.pickers = {{s("dbeVesselName"), DocID_VesselArrivals, {}, s("arrival_code"),
+                     {{s("arrival_id"), s("arrival_code")}, {s("vehicle_ename"), s("vehicle_ename")},
+                      {s("vehicle_rname"), s("vehicle_rname")}, {s("arive_date"), s("arive_date")}}}};
+    return spec;
+}
+
+qv::ItemSpec underloadItemSpec()
+{
+    qv::ItemSpec spec;
+    spec.keyField = s("ulItem_id");
+    spec.headerRef = s("underloadList_code");
+    spec.listProc = s("expUnderloadListItems_list");
+    spec.saveProc = s("expUnderloadListItem_save");
+    spec.dropProc = s("expUnderloadListItem_drop");
+    spec.saveParams = names("ulItem_id loItem_code uliWghtGr uliWghtNt uliTtlLng uliTtlVlm uliPktCnt uliPkgCnt");
+    spec.headerRefAt = 1;
+    spec.fields = fieldsOf("ulItem_id:i underloadList_code:i loItem_code:i uliWghtGr:q uliWghtNt:q uliTtlLng:q "
+                           "uliTtlVlm:q uliPktCnt:i uliPkgCnt:i")
+                  + fieldsOf(kLinkFields);
+    return spec;
+}
+
+// ============================================================================ texts
+
+QString attachedDocumentsText(ClientDataSet &items)
+{
+    // type (case ignored) -> shown type text and its distinct declarations
+    QMap<QString, QPair<QString, QSet<QString>>> groups;
+    ClientDataSet c;
+    c.cloneCursor(items);
+    for (c.first(); !c.eof(); c.next()) {
+        const QString type = c.value(u"cstmDocType_code").toString();
+        auto &g = groups[type.toLower()];
+        if (g.second.isEmpty())
+            g.first = type;
+        g.second.insert(c.value(u"cstmDeclDoc_code").toString());
+    }
+    QStringList entries;
+    for (const auto &g : groups)
+        entries << g.first + s(" - ") + QString::number(g.second.size()) + s(" шт.");
+    return s("Оригиналы ") + entries.join(s(", "))
+           + s(" Погруз. инструкции предъявлены в таможенный орган согласно поручению. Товар учтен по ЗТК ПАО \"ЗМТП\".");
+}
+
+QString commodityCodesText(ClientDataSet &items)
+{
+    return distinctTexts(items, s("cstmCargo_code")).join(s(", ")).trimmed();
+}
+
+QString referenceNumbersText(ClientDataSet &links)
+{
+    QStringList numbers;
+    ClientDataSet c;
+    c.cloneCursor(links);
+    for (c.first(); !c.eof(); c.next())
+        numbers << c.value(u"loadOrder_number").toString();
+    numbers.sort();
+    numbers.removeDuplicates();
+    return numbers.join(s(", ")).trimmed();
+}
+
+QString itemFilterText(const QString &recActNumber, const QString &waybillNumber, const QString &carrierNumber)
+{
+    QStringList parts;
+    const QPair<const char *, QString> conditions[] = {
+        {"recAct_number", recActNumber}, {"waybillNumber", waybillNumber}, {"carrierNumber", carrierNumber}};
+    for (const auto &[field, typed] : conditions) {
+        const QString text = typed.trimmed();
+        if (!text.isEmpty())
+            // A quote in the typed number stays part of the number.
+            parts << s(field) + s(" like '") + QString(text).replace(u'\'', s("''")) + s("%'");
+    }
+    return parts.join(s(" and "));
+}
+
+bool orderedDiffersFromAvailable(const ClientDataSet &row)
+{
+    for (const QString &q : names(kQuantities))
+        if (number(row, s("loi") + q) != number(row, s("exst") + q))
+            return true;
+    return false;
+}
+
+QStringList loadOrderTotals(ClientDataSet &items)
+{
+    QStringList out;
+    for (const char *f : {"loiWghtGr", "loiWghtNt", "loiPktCnt", "loiPkgCnt", "loiTtlLng", "loiTtlVlm"}) {
+        if (!items.isActive()) {
+            out << QString();
+            continue;
+        }
+        const QVariant sum = items.sum(items.fieldIndex(s(f)));
+        if (qv::hasNoValue(sum)) {
+            out << s("0");
+            continue;
+        }
+        const bool count = isCount(s(f));
+        const QString fixed = QString::number(sum.toDouble(), 'f', count ? 0 : 2);
+        QString whole = fixed.section(u'.', 0, 0);
+        const bool negative = whole.startsWith(u'-');
+        if (negative)
+            whole.remove(0, 1);
+        for (int at = whole.size() - 3; at > 0; at -= 3)
+            whole.insert(at, u' ');
+        out << (negative ? s("-") : QString()) + whole + (count ? QString() : s(",") + fixed.section(u'.', 1));
+    }
+    return out;
+}
+
+// ============================================================================ merges
+
+bool moveRows(ClientDataSet &src, ClientDataSet &dest, const QList<qv::Bookmark> &rows)
+{
+    if (!src.isActive() || src.isEmpty())
+        return false;
+    if (!dest.isActive() && !dest.createDataSet(src.fieldDefs()))
+        return false;
+    if (rows.isEmpty())
+        return MoveRecord(src, dest);
+    bool ok = true;
+    for (qv::Bookmark bm : rows)
+        ok = src.gotoBookmark(bm) && MoveRecord(src, dest) && ok;
+    return ok;
+}
+
+bool mergeChosenItems(ClientDataSet &chosen, ClientDataSet &items)
+{
+    if (!items.isActive() && !items.createDataSet(loadOrderItemSpec().fields))
+        return false;
+    for (chosen.first(); !chosen.eof(); chosen.next()) {
+        const int ra = chosen.value(u"raItem_code").toInt();
+        bool found = false;
+        for (items.first(); !items.eof(); items.next())
+            if (!items.isNull(items.fieldIndex(u"raItem_code")) && items.value(u"raItem_code").toInt() == ra) {
+                found = true;
+                break;
+            }
+        if (found) {
+            if (!items.edit())
+                return false;
+            for (const QString &q : prefixed("loi"))
+                if (!items.setValue(q, chosen.value(q)))
+                    return false;
+            if (!items.post())
+                return false;
+        } else if (!appendByName(chosen, items)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool mergeChosenLinks(ClientDataSet &chosen, ClientDataSet &links)
+{
+    for (chosen.first(); !chosen.eof(); chosen.next()) {
+        const int item = chosen.value(u"loItem_code").toInt();
+        bool found = false;
+        for (links.first(); !links.eof(); links.next())
+            if (links.value(u"loItem_code").toInt() == item) {
+                found = true;
+                break;
+            }
+        if (found) {
+            if (!links.edit())
+                return false;
+            for (const QString &q : prefixed("bli"))
+                if (!links.setValue(q, quantity(q, number(links, q) + number(chosen, q))))
+                    return false;
+            if (!links.post())
+                return false;
+        } else if (!appendByName(chosen, links)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool mergeUnderloadItems(ClientDataSet &chosen, ClientDataSet &items)
+{
+    for (chosen.first(); !chosen.eof(); chosen.next()) {
+        const int item = chosen.value(u"loItem_code").toInt();
+        bool found = false;
+        for (items.first(); !items.eof() && !found; items.next())
+            found = items.value(u"loItem_code").toInt() == item;
+        if (!found && !appendByName(chosen, items))
+            return false;
+    }
+    return true;
+}
+
+bool alignWithAvailable(ClientDataSet &items)
+{
+    if (!items.isActive() || items.isEmpty() || !items.edit())
+        return false;
+    for (const QString &q : names(kQuantities))
+        if (!items.setValue(s("loi") + q, items.value(s("exst") + q)))
+            return false;
+    return true;
+}
+
+bool copyGoodsLine(ClientDataSet &goods)
+{
+    if ((goods.state() == qv::DataSetState::Edit || goods.state() == qv::DataSetState::Insert) && !goods.post())
+        return false;
+    if (!goods.isActive() || goods.isEmpty())
+        return false;
+    QList<QVariant> values;
+    for (int f = 0; f < goods.fieldCount(); ++f)
+        values << goods.value(f);
+    if (!goods.append())
+        return false;
+    for (int f = 0; f < goods.fieldCount(); ++f)
+        if (!goods.isNull(f) || !qv::hasNoValue(values[f]))
+            goods.setValue(f, values[f]);
+    for (const QString &name : QStringList{s("bllGood_id")} + prefixed("blg"))
+        if (!goods.setValue(name, qv::nullVariant()))
+            return false;
+    return goods.post();
+}
+
+bool sumLinksIntoGoods(ClientDataSet &links, ClientDataSet &goods)
+{
+    ClientDataSet c;
+    c.cloneCursor(links);
+    if (!goods.edit())
+        return false;
+    const QStringList bli = prefixed("bli");
+    const QStringList blg = prefixed("blg");
+    for (int i = 0; i < bli.size(); ++i) {
+        const QVariant sum = c.sum(c.fieldIndex(bli[i]));
+        if (!goods.setValue(blg[i], sum))
+            return false;
+    }
+    return goods.post();
+}
+
+bool copyColumns(const ClientDataSet &from, ClientDataSet &to, const QStringList &pairs)
+{
+    for (const QString &pair : pairs) {
+        const QString src = pair.section(u'>', 0, 0);
+        const QString dst = pair.contains(u'>') ? pair.section(u'>', 1) : src;
+        if (!to.setValue(dst, from.value(src)))
+            return false;
+    }
+    return true;
+}
+
+bool fillFromInstruction(ClientDataSet &header, const ClientDataSet &instr, bool overwrite)
+{
+    if (!header.edit())
+        return false;
+    auto empty = [&](const char *f) { return header.isNull(header.fieldIndex(s(f))); };
+    bool ok = copyColumns(instr, header, names("loadInst_id>loadInst_code loadInst_number loadInst_date"));
+    if (overwrite || empty("arrival_code"))
+        ok = ok && copyColumns(instr, header, names("arrival_code vehicle_rname vehicle_ename flag_a2code flag_rname flag_ename arive_date"));
+    for (const char *f : {"cstmShipper", "cstmConsignee", "cstmCargoDescr", "deliveryTerm_code", "deliveryPlace"})
+        if (overwrite || empty(f))
+            ok = ok && copyColumns(instr, header, {s(f)});
+    if (overwrite || empty("stvdAgr_code"))
+        ok = ok && copyColumns(instr, header, names("stvdAgr_code stvdAgrNumber stvdAgrDate stvdAgrExecutor_rname"));
+    for (const char *f : {"bllShipper", "bllConsignee", "bllGoodsDescr", "loadPort_descr", "dischargePort_descr"})
+        if (overwrite || empty(f))
+            ok = ok && copyColumns(instr, header, {s(f)});
+    if (overwrite || empty("dischargePort_code"))
+        ok = ok && copyColumns(instr, header, names("dischargePort_code dischargePort_ename dischargeCountry_a2code dischargeCountry_ename"));
+    return ok;
+}
+
+bool applyBillRules(ClientDataSet &header, ClientDataSet &goods, ClientDataSet &links, const ClientDataSet *order,
+                    HeaderRule headerRule, bool makeRefNo, CargoRule cargoRule)
+{
+    if (order && headerRule != HeaderRule::NotCopy) {
+        if (!header.edit()
+            || !copyColumns(*order, header, names("loadOrder_number>bllNumber bllShipper bllConsignee bllNotifyAddress "
+                                                  "loadPort_descr dischargePort_descr")))
+            return false;
+    }
+    if (makeRefNo && (!header.edit() || !header.setValue(u"bllRefNo", referenceNumbersText(links))))
+        return false;
+    if (order && (cargoRule == CargoRule::MakeSingle || cargoRule == CargoRule::MakeWithSums)) {
+        if (!goods.edit())
+            return false;
+        if (cargoRule == CargoRule::MakeSingle && !goods.setValue(u"bllGoodsDescr", order->value(u"bllGoodsDescr")))
+            return false;
+        return sumLinksIntoGoods(links, goods);
+    }
+    return true;
+}
+
+bool vesselCallOfParent(IFolder *folder, ClientDataSet &row)
+{
+    if (!folder)
+        return false;
+    IFolder *parent = nullptr;
+    folder->GetParent(parent);
+    if (!parent)
+        return false;
+    const char *guid = parent->GetEntityGUID();
+    const char *selected = parent->GetSelected();
+    if (!guid || qstrcmp(guid, DocID_VesselArrivals.text) != 0 || !selected)
+        return false;
+    row.close();
+    return row.loadPacket(QByteArray(selected)) && !row.isEmpty();
+}
+
+QStringList vesselCallColumns()
+{
+    return names("arrival_id>arrival_code vehicle_ename vehicle_rname flag_a2code flag_rname flag_ename arive_date "
+                 "driverName vehicleOwner_ename vehicleOwner_rname");
+}
+
+QStringList billVesselCallColumns() { return names("arrival_id>arrival_code vehicle_ename vehicle_rname arive_date driverName"); }
+
+int openVesselCall(qv::DocumentEditor &editor, qv::EditorDialogs &ui, IQvExtention *caller, const QStringList &copies)
+{
+    ClientDataSet &doc = editor.document();
+    if (!doc.isActive() || qv::hasNoValue(doc.value(u"arrival_code"))) {
+        ui.showError(kNoVesselCall);
+        return resCancelled;
+    }
+    INavigator *nav = editor.sql().navigator();
+    if (!nav)
+        return resFailed;
+    TRefExecuteParam param;
+    param.KeyValue = doc.value(u"arrival_code");
+    const char *data = nullptr;
+    const int32_t result = nav->ExecFolderCommand(DocID_VesselArrivals, cmdDocEdit, &param, qv::DocumentEditor::kPickerCommands,
+                                                  caller, data);
+    if (result != resChanged || !data)
+        return result;
+    ClientDataSet &buffer = editor.buffer();
+    buffer.close();
+    if (!buffer.loadPacket(QByteArray(data)) || buffer.isEmpty() || !doc.edit())
+        return result;
+    copyColumns(buffer, doc, copies);
+    return result;
+}
+
+int pickDischargePort(qv::DocumentEditor &editor, const qv::PickerSpec &picker, IQvExtention *caller)
+{
+    ClientDataSet &doc = editor.document();
+    const bool textEmpty = !doc.isActive() || doc.isNull(doc.fieldIndex(u"dischargePort_descr"));
+    const int result = editor.pick(picker, caller);
+    if (result == resOk && textEmpty && doc.isActive() && editor.buffer().isActive() && !editor.buffer().isEmpty())
+        doc.setValue(u"dischargePort_descr", editor.buffer().value(u"dockPlace_ename"));
+    return result;
+}
+
+// ============================================================================ editors
+
+LoadInstructionEditor::LoadInstructionEditor()
+    : RecordEditor(loadInstructionSpec())
+{
+}
+
+void LoadInstructionEditor::startNew()
+{
+    RecordEditor::startNew();
+    if (vesselCallOfParent(m_sql.folder(), m_buffer) && m_doc.edit())
+        copyColumns(m_buffer, m_doc, names("arrival_id>arrival_code vehicle_ename arive_date flag_a2code driverName "
+                                           "vehicleOwner_ename vehicleOwner_rname"));
+}
+
+LoadOrderEditor::LoadOrderEditor()
+    : HeaderItemsEditor(loadOrderSpec(), loadOrderItemSpec())
+{
+}
+
+void LoadOrderEditor::closeDocuments()
+{
+    HeaderItemsEditor::closeDocuments();
+    m_candidates.close();
+}
+
+bool LoadOrderEditor::initNewHeader()
+{
+    QByteArray reply;
+    if (m_sql.open(m_sql.call(s("expLoadOrder_defVal"), QString()), &reply)) {
+        m_buffer.close();
+        if (m_buffer.loadPacket(reply) && m_doc.edit())
+            for (int f = 0; f < m_buffer.fieldCount(); ++f)
+                if (m_doc.fieldIndex(m_buffer.field(f).name) >= 0)
+                    m_doc.setValue(m_buffer.field(f).name, m_buffer.value(f));
+    }
+    if (vesselCallOfParent(m_sql.folder(), m_buffer) && m_doc.edit()) {
+        copyColumns(m_buffer, m_doc, names("arrival_id>arrival_code vehicle_rname vehicle_ename flag_rname flag_ename arive_date"));
+        m_doc.setValue(u"loadOrder_date", QDateTime(QDate::currentDate(), QTime(0, 0)));
+    }
+    return true;
+}
+
+bool LoadOrderEditor::copyItems()
+{
+    return m_itemData.createDataSet(m_items.fields);
+}
+
+bool LoadOrderEditor::hasItems() { return m_itemData.isActive() && m_itemData.recordCount() > 0; }
+
+bool LoadOrderEditor::loadCandidates(QString *message)
+{
+    if (m_candidates.isActive())
+        return true;
+    if (qv::hasNoValue(m_doc.value(u"shipper_code"))) {
+        *message = s("Отправитель не выбран. Подбор груза не возможен");
+        return false;
+    }
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(s("expLoadOrderItems_contendersFind"),
+                               s(" @shipper_code =") + m_doc.value(u"shipper_code").toString() + s(", @loadOrder_code = ")
+                                   + FieldValueToSQL(m_doc, s("loadOrder_id"))),
+                    &reply)) {
+        message->clear();
+        return false;
+    }
+    if (!m_candidates.loadPacket(reply) || m_candidates.isEmpty()) {
+        m_candidates.close();
+        *message = s("Подходящий груз не найден");
+        return false;
+    }
+    return true;
+}
+
+QStringList LoadOrderEditor::shipperDefaultFields() { return names("cstmShipper deliveryTerm_code deliveryPlace cstmDepatment"); }
+QStringList LoadOrderEditor::forwardingDefaultFields() { return names("cstmConsignee bllShipper"); }
+
+static bool fetchDefaults(qv::SqlLink &sql, ClientDataSet &doc, ClientDataSet &buffer, const char *proc, const char *key, int *rows)
+{
+    QByteArray reply;
+    if (!sql.open(sql.call(s(proc), s(" @") + s(key) + s(" =") + doc.value(s(key)).toString()), &reply))
+        return false;
+    buffer.close();
+    if (!buffer.loadPacket(reply))
+        return false;
+    *rows = buffer.recordCount();
+    return true;
+}
+
+bool LoadOrderEditor::fetchShipperDefaults(int *rows)
+{
+    return fetchDefaults(m_sql, m_doc, m_buffer, "exp_vrefLoQuadSet", "shipper_code", rows);
+}
+
+bool LoadOrderEditor::fetchForwardingDefaults(int *rows)
+{
+    return fetchDefaults(m_sql, m_doc, m_buffer, "exp_vrefBllDoubleSet", "frwdAgr_code", rows);
+}
+
+bool LoadOrderEditor::applyDefaults(const QStringList &fields)
+{
+    if (!m_buffer.isActive() || !m_doc.edit())
+        return false;
+    const bool none = m_buffer.isEmpty();
+    for (const QString &f : fields)
+        if (!m_doc.setValue(f, none ? qv::nullVariant() : m_buffer.value(f)))
+            return false;
+    return true;
+}
+
+int LoadOrderEditor::pickShipper(qv::EditorDialogs &ui, IQvExtention *caller)
+{
+    if (hasItems()) {
+        ui.showError(s("Изменение отправителя возможно в \"пустом\" поручении. Удалите все позиции!"));
+        return resCancelled;
+    }
+    const int result = pick(pickerOf(m_header, s("dbeShipperRname")), caller);
+    return result == resOk ? followDefaults(ui, caller, true) : result;
+}
+
+int LoadOrderEditor::pickForwarding(qv::EditorDialogs &ui, IQvExtention *caller)
+{
+    const int result = pick(pickerOf(m_header, s("dbeFrwdAgrNumber")), caller);
+    return result == resOk ? followDefaults(ui, caller, false) : result;
+}
+
+int LoadOrderEditor::followDefaults(qv::EditorDialogs &, IQvExtention *caller, bool shipper)
+{
+    int rows = 0;
+    if (!(shipper ? fetchShipperDefaults(&rows) : fetchForwardingDefaults(&rows)))
+        return resFailed;
+    if (rows >= 2) {
+        qv::PickerSpec sets;
+        sets.entity = shipper ? TGUID(DocID_ShipperLoadOrderDefaults) : TGUID(DocID_AgreementBllDefaults);
+        sets.conditionOf = shipper ? s("shipper_code") : s("frwdAgr_code");
+        TRefExecuteParam param = pickerParam(sets);
+        const char *data = nullptr;
+        INavigator *nav = m_sql.navigator();
+        const int result = nav ? nav->SelectFromFolder(sets.entity, &param, kPickerCommands, caller, data) : resFailed;
+        if (result != resOk || !data)
+            return result == resOk ? resCancelled : result;
+        m_buffer.close();
+        if (!m_buffer.loadPacket(QByteArray(data)))
+            return resFailed;
+        m_buffer.first();
+    }
+    return applyDefaults(shipper ? shipperDefaultFields() : forwardingDefaultFields()) ? resOk : resFailed;
+}
+
+int LoadOrderEditor::pickInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
+{
+    const qv::PickerSpec picker = loadInstructionPicker();
+    TRefExecuteParam param = pickerParam(picker);
+    qvCopyText(param.Condition, (s("@arrival_code = ") + m_doc.value(u"arrival_code").toString()).toUtf8().constData());
+    qvCopyText(param.Description, "Шаблон/инструкция");
+    INavigator *nav = m_sql.navigator();
+    const char *data = nullptr;
+    const int result = nav ? nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data) : resFailed;
+    if (result != resOk || !data)
+        return result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
+        return resCancelled;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(s("expLoadInstruction_get"), s(" @loadInst_id =") + m_buffer.value(u"loadInst_id").toString()), &reply))
+        return resFailed;
+    ClientDataSet instr;
+    if (!instr.loadPacket(reply) || instr.recordCount() != 1)
+        return resCancelled;
+    const bool overwrite = ui.confirm(s("Заменить имеющиеся данные?"));
+    return fillFromInstruction(m_doc, instr, overwrite) ? resOk : resFailed;
+}
+
+bool LoadOrderEditor::buildAttachedDocuments()
+{
+    return m_doc.edit() && m_doc.setValue(u"cstmRemark1", attachedDocumentsText(m_itemData));
+}
+
+bool LoadOrderEditor::buildCommodityCodes()
+{
+    return m_doc.edit() && m_doc.setValue(u"cargoTNVEDcodes", commodityCodesText(m_itemData));
+}
+
+bool LoadOrderEditor::takeChosen(ClientDataSet &chosen, const QByteArray &remaining)
+{
+    m_candidates.close();
+    if (!m_candidates.loadPacket(remaining))
+        return false;
+    return mergeChosenItems(chosen, m_itemData);
+}
+
+bool LoadOrderEditor::addCargo(qv::EditorDialogs &ui, const CargoPicker &run)
+{
+    QString message;
+    if (!loadCandidates(&message)) {
+        if (!message.isEmpty())
+            ui.showError(message);
+        return false;
+    }
+    ClientDataSet exst, chosen;
+    if (!exst.loadPacket(m_candidates.packet()) || !run(exst, chosen) || !chosen.isActive())
+        return false;
+    return takeChosen(chosen, exst.packet());
+}
+
+BillEditor::BillEditor()
+    : HeaderItemsEditor(billSpec(), billGoodsSpec())
+    , m_linkSpec(billLinksSpec())
+{
+}
+
+void BillEditor::closeDocuments()
+{
+    HeaderItemsEditor::closeDocuments();
+    m_links.close();
+}
+
+void BillEditor::startNew()
+{
+    m_links.close();
+    m_links.createDataSet(m_linkSpec.fields);
+    HeaderItemsEditor::startNew();
+}
+
+bool BillEditor::initNewHeader()
+{
+    QByteArray reply;
+    if (m_sql.open(m_sql.call(s("expBillOfLading_defVal"), QString()), &reply)) {
+        m_buffer.close();
+        if (m_buffer.loadPacket(reply) && m_doc.edit())
+            for (int f = 0; f < m_buffer.fieldCount(); ++f)
+                m_doc.setValue(m_buffer.field(f).name, m_buffer.value(f));
+    }
+    if (vesselCallOfParent(m_sql.folder(), m_buffer) && m_doc.edit())
+        copyColumns(m_buffer, m_doc, names("arrival_id>arrival_code vehicle_ename arive_date sailing_date driverName "
+                                           "manifest_date>bllDateOfIssue"));
+    return true;
+}
+
+bool BillEditor::loadDocument(bool copy)
+{
+    const QString key = selectedKeyLiteral();
+    if (!HeaderItemsEditor::loadDocument(false))
+        return false;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(m_linkSpec.listProc, s(" @bll_code =") + key), &reply)
+        || !qv::loadIntoFields(m_links, m_linkSpec.fields, reply))
+        return false;
+    if (copy) {
+        // A copy is a new bill with the old header texts, no goods and no links.
+        if (!m_doc.edit() || !m_doc.setValue(u"bll_id", qv::nullVariant()) || !m_doc.setValue(u"bllNumber", qv::nullVariant()))
+            return false;
+        m_itemData.createDataSet(m_items.fields);
+        m_links.createDataSet(m_linkSpec.fields);
+    }
+    return true;
+}
+
+bool BillEditor::postEdits(QString *error)
+{
+    if (!HeaderItemsEditor::postEdits(error))
+        return false;
+    if ((m_links.state() == qv::DataSetState::Edit || m_links.state() == qv::DataSetState::Insert) && !m_links.post()) {
+        if (error)
+            *error = m_links.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool BillEditor::saveDocument()
+{
+    if (!postEdits(nullptr))
+        return false;
+    if (!m_doc.isActive() || m_doc.isEmpty())
+        return true;
+    const bool headerNew = m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
+    const bool goodsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
+    const bool linksChanged = m_links.isActive() && m_links.changeCount() > 0;
+    if (m_doc.changeCount() == 0 && !headerNew && !goodsChanged && !linksChanged)
+        return true;
+    const int headerPoint = m_doc.savePoint();
+    const int goodsPoint = m_itemData.savePoint();
+    const int linkPoint = m_links.savePoint();
+    if (!m_sql.exec(s("begin tran")))
+        return false;
+    if (saveHeader() && saveItems() && saveItemSet(m_links, m_linkSpec) && m_sql.exec(s("commit"))) {
+        m_doc.mergeChangeLog();
+        m_itemData.mergeChangeLog();
+        m_links.mergeChangeLog();
+        recordKey(m_doc.value(m_header.keyField));
+        return true;
+    }
+    m_sql.exec(s("rollback"), false);
+    for (ClientDataSet *ds : {&m_links, &m_itemData, &m_doc})
+        ds->cancel();
+    m_links.restoreSavePoint(linkPoint);
+    m_itemData.restoreSavePoint(goodsPoint);
+    m_doc.restoreSavePoint(headerPoint);
+    m_links.setStatusFilter(qv::ShowCurrent);
+    m_itemData.setStatusFilter(qv::ShowCurrent);
+    return false;
+}
+
+bool BillEditor::hasUnsavedData()
+{
+    for (ClientDataSet *ds : {&m_doc, &m_itemData, &m_links})
+        if (ds->isActive()
+            && (ds->state() == qv::DataSetState::Edit || ds->state() == qv::DataSetState::Insert || ds->changeCount() > 0))
+            return true;
+    return false;
+}
+
+void BillEditor::discardEdits()
+{
+    HeaderItemsEditor::discardEdits();
+    m_links.cancel();
+    if (m_links.isActive())
+        m_links.mergeChangeLog();
+}
+
+// The available load orders of a vessel call into buffer; a message when there are none.
+static bool availableOrders(qv::SqlLink &sql, ClientDataSet &doc, ClientDataSet &buffer, QString *message)
+{
+    message->clear();
+    if (qv::hasNoValue(doc.value(u"arrival_code"))) {
+        *message = kNoVesselCall;
+        return false;
+    }
+    QByteArray reply;
+    if (!sql.open(sql.call(s("expBillOfLading_lOrdersAvailable"), s(" @arrival_code =") + doc.value(u"arrival_code").toString()),
+                  &reply))
+        return false;
+    buffer.close();
+    if (!buffer.loadPacket(reply))
+        return false;
+    if (buffer.isEmpty()) {
+        *message = s("Подходящих поручений не найденно");
+        return false;
+    }
+    return true;
+}
+
+bool BillEditor::fetchAvailableOrders(QString *message)
+{
+    return availableOrders(m_sql, m_doc, m_buffer, message);
+}
+
+int BillEditor::openInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
+{
+    if (!m_doc.isActive() || qv::hasNoValue(m_doc.value(u"loadInst_code"))) {
+        ui.showError(s("Инструкция не выбрана.\r\nИнформация не доступна"));
+        return resCancelled;
+    }
+    INavigator *nav = m_sql.navigator();
+    if (!nav)
+        return resFailed;
+    TRefExecuteParam param;
+    param.KeyValue = m_doc.value(u"loadInst_code");
+    const char *data = nullptr;
+    const int32_t result = nav->ExecFolderCommand(DocID_LoadInstructions, 0, &param, kPickerCommands, caller, data);
+    if (result != resOk || !data)
+        return result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
+        return result;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(s("expLoadInstruction_get"), s(" @loadInst_id =") + m_buffer.value(u"loadInst_id").toString()), &reply))
+        return result;
+    ClientDataSet instr;
+    if (!instr.loadPacket(reply) || instr.isEmpty())
+        return result;
+    // Whatever the answer, only the reference is taken over.
+    ui.confirm(s("Заменить имеющиеся данные?"));
+    if (m_doc.edit())
+        copyColumns(instr, m_doc, names("loadInst_id>loadInst_code loadInst_number loadInst_date"));
+    return result;
+}
+
+bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
+{
+    QString message;
+    if (!fetchAvailableOrders(&message)) {
+        if (!message.isEmpty())
+            ui.showError(message);
+        return false;
+    }
+    ItemChoice choice(ItemChoice::Kind::Bill);
+    choice.sql().attach(m_sql.folder());
+    choice.orders().loadPacket(m_buffer.packet());
+    choice.start();
+    BillRuleChoice rules;
+    if (!run(choice, rules) || !choice.finished())
+        return false;
+    m_buffer.close();
+    QByteArray reply;
+    const bool orderRead = m_sql.open(m_sql.call(s("expLoadOrder_get"), s(" @loadOrder_id = ") + choice.orders().value(u"loadOrder_code").toString()),
+                                      &reply)
+                           && m_buffer.loadPacket(reply) && !m_buffer.isEmpty();
+    if (!m_links.isActive())
+        m_links.createDataSet(m_linkSpec.fields);
+    if (!mergeChosenLinks(choice.chosen(), m_links))
+        return false;
+    if (!m_itemData.isActive())
+        m_itemData.createDataSet(m_items.fields);
+    return applyBillRules(m_doc, m_itemData, m_links, orderRead ? &m_buffer : nullptr, rules.header, rules.makeRefNo,
+                          rules.cargo);
+}
+
+bool UnderloadEditor::addItems(qv::EditorDialogs &ui, const std::function<bool(ItemChoice &)> &run)
+{
+    QString message;
+    if (!availableOrders(m_sql, m_doc, m_buffer, &message)) {
+        if (!message.isEmpty())
+            ui.showError(message);
+        return false;
+    }
+    ItemChoice choice(ItemChoice::Kind::Underload);
+    choice.sql().attach(m_sql.folder());
+    choice.orders().loadPacket(m_buffer.packet());
+    choice.start();
+    if (!run(choice) || !choice.finished())
+        return false;
+    if (!m_itemData.isActive())
+        m_itemData.createDataSet(m_items.fields);
+    return mergeUnderloadItems(choice.chosen(), m_itemData);
+}
+
+UnderloadEditor::UnderloadEditor()
+    : HeaderItemsEditor(underloadSpec(), underloadItemSpec())
+{
+}
+
+bool UnderloadEditor::initNewHeader()
+{
+    if (vesselCallOfParent(m_sql.folder(), m_buffer) && m_doc.edit())
+        copyColumns(m_buffer, m_doc, names("arrival_id>arrival_code vehicle_ename vehicle_rname arive_date"));
+    return true;
+}
+
+bool UnderloadEditor::copyItems() { return m_itemData.createDataSet(m_items.fields); }
+
+bool UnderloadEditor::loadDocument(bool copy)
+{
+    // A list whose header row is gone still opens, empty.
+    const bool ok = HeaderItemsEditor::loadDocument(copy);
+    return ok || (m_doc.isActive() && m_itemData.isActive());
+}
+
+} // namespace shipping
