@@ -1,10 +1,9 @@
--- The customs goods lines of a load order: its items summed by declaration and
--- goods number.
+-- The customs goods lines of a load order: the weights of its items summed by
+-- declaration and goods number (items without a declaration have none).
 -- @param @loadOrder_code int
-select rai.cstmDocType_code, rai.cstmDocNumber, rai.cstmDeclCargo_SN, rai.cstmCargo_code,
-       sum(loi.loiWghtGr) as dtWghtGr, sum(loi.loiWghtNt) as dtWghtNt
-from expLoadOrderItem loi
-join vexpRaItem rai on rai.raItem_id = loi.raItem_code
-where loi.loadOrder_code = @loadOrder_code
-group by rai.cstmDocType_code, rai.cstmDocNumber, rai.cstmDeclCargo_SN, rai.cstmCargo_code
-order by rai.cstmDocNumber, rai.cstmDeclCargo_SN;
+select i.cstmDocType_code, i.cstmDocNumber, i.cstmDeclCargo_SN, i.cstmCargo_code,
+       sum(i.loiWghtGr) as dtWghtGr, sum(i.loiWghtNt) as dtWghtNt
+from vexpLoadOrderItem i
+where i.loadOrder_code = @loadOrder_code and i.cstmDocNumber is not null
+group by i.cstmDocType_code, i.cstmDocNumber, i.cstmDeclCargo_SN, i.cstmCargo_code
+order by i.cstmDocNumber, i.cstmDeclCargo_SN;

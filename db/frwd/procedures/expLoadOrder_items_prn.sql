@@ -1,19 +1,15 @@
 -- The items of a printed load order with their receiving acts, containers and
--- customs declarations.
+-- customs declarations, in declaration and goods number order.
 -- @param @loadOrder_code int
-select rai.recAct_code as receivingAct_code, rai.contractNo, loi.packet_code, loi.package_code, rai.cstmDeclDoc_code,
-       rai.agreement_code as contract_code, loi.loiWghtGr as loiWeightGross, loi.loiWghtNt as loiWeightNett,
-       loi.loiTtlLng as loiTotalLength, loi.loiTtlVlm as loiTotalVolume, loi.loiPkgCnt as loiPackageCount,
-       pg.packet_rshort as package_rshort, loi.loiPktCnt as loiPacketCount, pt.packet_rshort,
-       rai.recAct_number as receivingActNumber, rai.recAct_date as receivingActDate, rai.waybillNumber, rai.waybillDate,
-       rai.carrierNumber, rai.containerN, rai.containerT, rai.containerS, rai.containerF, rai.contSeal, rai.contWght,
-       rai.cstmDocNumber, rai.cstmDocType_code, null as cstmMode_code, rai.cstmDeclCargo_SN,
-       rai.agrNumber as contractNumber, rai.splace_name as sPlaces, rai.stack, rai.cstmRegDoc as cstmRegDocs,
-       rai.orderNo as orderNumbers, rai.cargoSizeS as cargoSizes, rai.cargoMark as cargoMarks, null as colorMarks,
-       rai.deliveryLot as lot, null as cargo_IMOcode
-from expLoadOrderItem loi
-join vexpRaItem rai on rai.raItem_id = loi.raItem_code
-left join refPacket pt on pt.packet_id = loi.packet_code
-left join refPacket pg on pg.packet_id = loi.package_code
-where loi.loadOrder_code = @loadOrder_code
-order by rai.cstmDocNumber, rai.cstmDeclCargo_SN;
+select i.recAct_code as receivingAct_code, i.contractNo, i.packet_code, i.package_code, i.cstmDeclDoc_code,
+       i.agreement_code as contract_code, i.loiWghtGr as loiWeightGross, i.loiWghtNt as loiWeightNett,
+       i.loiTtlLng as loiTotalLength, i.loiTtlVlm as loiTotalVolume, i.loiPkgCnt as loiPackageCount,
+       i.package_rshort, i.loiPktCnt as loiPacketCount, i.packet_rshort, i.recAct_number as receivingActNumber,
+       i.recAct_date as receivingActDate, i.waybillNumber, i.waybillDate, i.carrierNumber, i.containerN,
+       i.containerT, i.containerS, i.containerF, i.contSeal, i.contWght, i.cstmDocNumber, i.cstmDocType_code,
+       null as cstmMode_code, i.cstmDeclCargo_SN, i.agrNumber as contractNumber, i.splace_name as sPlaces, i.stack,
+       i.cstmRegDoc as cstmRegDocs, i.orderNo as orderNumbers, i.cargoSizeS as cargoSizes, i.cargoMark as cargoMarks,
+       null as colorMarks, i.deliveryLot as lot, null as cargo_IMOcode
+from vexpLoadOrderItem i
+where i.loadOrder_code = @loadOrder_code
+order by i.cstmDocNumber, i.cstmDeclCargo_SN, i.loItem_SN;
