@@ -7,7 +7,7 @@
 // Two variants: RecordEditor (one document dataset, one "_save" call) and
 // HeaderItemsEditor (a header and its items saved in one transaction).
 
-#include "docspec.h"
+#include "docdescription.h"
 #include "sqllink.h"
 
 #include "qv/clientdataset.h"
