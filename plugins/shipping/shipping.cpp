@@ -1010,24 +1010,20 @@ bool BillEditor::saveDocument()
         recordKey(m_doc.value(m_header.keyField));
         return true;
     }
-    m_sql.exec(s("rollback"), false);
-    for (ClientDataSet *ds : {&m_links, &m_itemData, &m_doc})
-        ds->cancel();
+    abandonSave(headerPoint, goodsPoint);
+    m_links.cancel();
     m_links.restoreSavePoint(linkPoint);
-    m_itemData.restoreSavePoint(goodsPoint);
-    m_doc.restoreSavePoint(headerPoint);
     m_links.setStatusFilter(qv::ShowCurrent);
-    m_itemData.setStatusFilter(qv::ShowCurrent);
     return false;
 }
 
 bool BillEditor::hasUnsavedData()
 {
-    for (ClientDataSet *ds : {&m_doc, &m_itemData, &m_links})
-        if (ds->isActive()
-            && (ds->state() == qv::DataSetState::Edit || ds->state() == qv::DataSetState::Insert || ds->changeCount() > 0))
-            return true;
-    return false;
+    if (HeaderItemsEditor::hasUnsavedData())
+        return true;
+    return m_links.isActive()
+           && (m_links.state() == qv::DataSetState::Edit || m_links.state() == qv::DataSetState::Insert
+               || m_links.changeCount() > 0);
 }
 
 void BillEditor::discardEdits()

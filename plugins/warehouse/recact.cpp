@@ -543,20 +543,7 @@ bool RecActEditor::saveDocument()
         recordKey(m_doc.value(m_header.keyField));
         return true;
     }
-    m_sql.exec(QStringLiteral("rollback"));
-    m_doc.cancel();
-    m_itemData.cancel();
-    m_doc.restoreSavePoint(headerPoint);
-    m_itemData.restoreSavePoint(itemPoint);
-    m_itemData.setStatusFilter(qv::ShowCurrent);
-    return false;
-}
-
-bool RecActEditor::hasUnsavedData()
-{
-    for (ClientDataSet *ds : {&m_doc, &m_itemData})
-        if (ds->isActive() && (isEditing(*ds) || ds->changeCount() > 0))
-            return true;
+    abandonSave(headerPoint, itemPoint);
     return false;
 }
 

@@ -62,7 +62,6 @@ public:
     void startNew() override;
     bool loadDocument(bool copy) override;
     bool saveDocument() override;
-    bool hasUnsavedData() override;
     void discardEdits() override;
 
     bool saveActHeader();

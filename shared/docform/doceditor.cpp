@@ -548,21 +548,28 @@ bool HeaderItemsEditor::saveDocument()
         recordKey(m_doc.value(m_header.keyField));
         return true;
     }
-    // The gate has already rolled back after the failing statement: its error
-    // has been shown, and the server's "no transaction" answer here would only
-    // be a second, confusing one.
+    abandonSave(headerPoint, itemPoint);
+    return false;
+}
+
+void HeaderItemsEditor::abandonSave(int headerPoint, int itemPoint)
+{
     m_sql.exec(QStringLiteral("rollback"), false);
     m_doc.cancel();
     m_itemData.cancel();
     m_doc.restoreSavePoint(headerPoint);
     m_itemData.restoreSavePoint(itemPoint);
     m_itemData.setStatusFilter(ShowCurrent);
-    return false;
 }
 
+// Edits to the items count as much as edits to the header: closing without
+// asking would lose them.
 bool HeaderItemsEditor::hasUnsavedData()
 {
-    return m_doc.isActive() && (isEditing(m_doc) || m_doc.changeCount() > 0);
+    for (ClientDataSet *ds : {&m_doc, &m_itemData})
+        if (ds->isActive() && (isEditing(*ds) || ds->changeCount() > 0))
+            return true;
+    return false;
 }
 
 void HeaderItemsEditor::discardEdits()

@@ -173,6 +173,10 @@ protected:
     // Saves changed rows of one item set under the header, then drops its
     // deleted rows that have keys (a form with a second item list saves that too).
     bool saveItemSet(ClientDataSet &data, const ItemSpec &spec);
+    // A save that failed inside its transaction: "rollback" (its error unshown:
+    // the gate has rolled back already and shown the real one), then both
+    // datasets back to their save points with the user's edits pending again.
+    void abandonSave(int headerPoint, int itemPoint);
     // Turns the loaded items into unsaved copies; by default every item is kept
     // as a new row without its key and its header reference.
     virtual bool copyItems();

@@ -158,14 +158,6 @@ bool GtdEditor::keepFirstCargo()
            && m_itemData.setValue(s("cargoPlaceCount"), 0);
 }
 
-bool GtdEditor::hasUnsavedData()
-{
-    if (HeaderItemsEditor::hasUnsavedData())
-        return true;
-    return m_itemData.isActive()
-           && (m_itemData.state() == qv::DataSetState::Edit || m_itemData.state() == qv::DataSetState::Insert
-               || m_itemData.changeCount() > 0);
-}
 
 bool GtdEditor::loadDocument(bool copy)
 {

@@ -27,7 +27,6 @@ public:
     GtdEditor();
     bool loadDocument(bool copy) override;
     // Changed cargoes count as unsaved as well: closing asks before they are lost.
-    bool hasUnsavedData() override;
 
 protected:
     bool initNewHeader() override;

@@ -366,20 +366,7 @@ bool AgreementEditor::saveDocument()
     // user's edits stay pending for the next try. A statement that failed has
     // had the gate roll the transaction back already; the server's complaint
     // that there is nothing left to roll back would only hide the real error.
-    m_sql.exec(QStringLiteral("rollback"), false);
-    m_doc.cancel();
-    m_itemData.cancel();
-    m_doc.restoreSavePoint(headerPoint);
-    m_itemData.restoreSavePoint(linePoint);
-    m_itemData.setStatusFilter(qv::ShowCurrent);
-    return false;
-}
-
-bool AgreementEditor::hasUnsavedData()
-{
-    for (ClientDataSet *ds : {&m_doc, &m_itemData})
-        if (ds->isActive() && (isEditing(*ds) || ds->changeCount() > 0))
-            return true;
+    abandonSave(headerPoint, linePoint);
     return false;
 }
 

@@ -50,7 +50,6 @@ public:
 
     bool loadDocument(bool copy) override;
     bool saveDocument() override;
-    bool hasUnsavedData() override;
     bool editsAnySelection() const override { return true; }
 
     // The lines' save and the drops of deleted lines; false at the first failure.

@@ -190,7 +190,27 @@ TEST_F(HeaderItems, FailedItemDropRollsBackTheDeletion)
     };
     EXPECT_EQ(run(cmdDocEdit), resCancelled);
     EXPECT_EQ(nav.statements.last(), QStringLiteral("rollback"));
-    EXPECT_TRUE(form.user.questions.isEmpty()); // item changes alone ask nothing
+}
+
+// Closing with only the items changed asks first: "Нет" keeps the form open
+// with the edit, "Да" lets it go.
+TEST_F(HeaderItems, ItemEditsAloneAskBeforeClosing)
+{
+    folder.select(packet({intField("doc_id")}, {{8}}));
+    form.user.answers = {false, true};
+    form.user.script = [this] {
+        items().first();
+        EXPECT_TRUE(items().edit());
+        EXPECT_TRUE(items().setValue(u"weight", 12));
+        EXPECT_TRUE(items().post());
+        EXPECT_EQ(form.editor.pressCancel(form.user), DocumentEditor::Close::Stay);
+        EXPECT_EQ(items().value(u"weight").toInt(), 12);
+        EXPECT_EQ(form.editor.pressCancel(form.user), DocumentEditor::Close::Cancel);
+        return false;
+    };
+    EXPECT_EQ(run(cmdDocEdit), resCancelled);
+    EXPECT_EQ(form.user.questions.size(), 2);
+    EXPECT_FALSE(nav.statements.contains(QStringLiteral("begin tran")));
 }
 
 TEST_F(HeaderItems, NothingChangedSendsNothing)
