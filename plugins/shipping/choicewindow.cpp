@@ -238,6 +238,14 @@ qv::GridColumns receivingActColumns(bool chosen)
 
 } // namespace
 
+qv::RowStyle shipping::quantityRowStyle(const qv::ClientDataSet &row)
+{
+    qv::RowStyle st;
+    if (orderedDiffersFromAvailable(row))
+        st.background = QColor(185, 209, 234);
+    return st;
+}
+
 TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent)
     : QDialog(parent)
     , m_exst(exst)
@@ -249,6 +257,7 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     m_exstGrid = new qv::DataGrid(this);
     m_exstGrid->setObjectName(s("dbgExst"));
     m_exstGrid->setColumns(receivingActColumns(false));
+    m_exstGrid->setRowStyle(shipping::quantityRowStyle);
     m_exstGrid->setDataSet(&m_exst);
     auto *moves = new QVBoxLayout;
     auto *add = new QPushButton(s(">"), this);
@@ -263,6 +272,7 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     m_slctGrid->setObjectName(s("dbgSlct"));
     m_slctGrid->setEditable(true);
     m_slctGrid->setColumns(receivingActColumns(true));
+    m_slctGrid->setRowStyle(shipping::quantityRowStyle);
     m_slctGrid->setDataSet(&m_slct);
     row->addWidget(m_exstGrid, 1);
     row->addLayout(moves);

@@ -4,6 +4,7 @@
 
 #include "shipping.h"
 #include "wizard.h"
+#include "qv/datasetmodel.h"
 
 #include <QDialog>
 
@@ -17,6 +18,10 @@ class DataGrid;
 }
 
 namespace shipping {
+
+// Items whose ordered quantities differ from the available ones stand out in
+// the load order's grids: the light blue of an active window caption.
+qv::RowStyle quantityRowStyle(const qv::ClientDataSet &row);
 
 class ChoiceWindow : public QDialog
 {

@@ -276,6 +276,7 @@ TfLoadOrder::TfLoadOrder()
 
     auto *items = addPanel(s("Грузовые позиции"));
     m_grid = addGrid(items, s("dbgLoItem"), &m_editor.items(), shipping::loadOrderItemColumns(), false);
+    m_grid->setRowStyle(shipping::quantityRowStyle);
     auto *bar = new QWidget(items->body());
     auto *barLay = new QHBoxLayout(bar);
     barLay->setContentsMargins(0, 0, 0, 0);

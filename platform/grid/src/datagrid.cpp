@@ -558,6 +558,11 @@ QTableView *DataGrid::view() const
     return m_view;
 }
 
+void DataGrid::setRowStyle(RowStyleFunc style)
+{
+    m_model->setRowStyle(std::move(style));
+}
+
 DataSetModel *DataGrid::model() const
 {
     return m_model;

@@ -1,5 +1,7 @@
 #include "qv/datasetmodel.h"
 
+#include <QFont>
+
 #include <QHash>
 #include <algorithm>
 
@@ -211,6 +213,20 @@ int DataSetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void DataSetModel::setRowStyle(RowStyleFunc style)
+{
+    m_rowStyle = std::move(style);
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+}
+
+RowStyle DataSetModel::rowStyle(int row) const
+{
+    if (!m_rowStyle || !positionOn(row))
+        return RowStyle();
+    return m_rowStyle(readsEditBuffer(row) ? *m_ds : *m_cursor);
+}
+
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= m_columns.size())
@@ -229,6 +245,21 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(dataAlignment(m_columns[col], m_ds));
+    case Qt::BackgroundRole: {
+        const QColor c = rowStyle(row).background;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const QColor c = rowStyle(row).foreground;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    case Qt::FontRole: {
+        if (!m_rowStyle || !rowStyle(row).bold)
+            return QVariant();
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     case FieldNameRole:
         return m_columns[col].fieldName;
     case EditButtonRole:

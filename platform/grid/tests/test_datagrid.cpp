@@ -4,6 +4,8 @@
 #include "qv/datasetmodel.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -93,6 +95,52 @@ TEST_F(GridTest, ShowsVisibleRowsThroughDisplayFormats)
     grid->refresh();
     EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(cell(2, 0), "5");
+}
+
+// The style follows the row it was asked for, also after the rows are filtered
+// and while the row is being edited.
+TEST_F(GridTest, RowStyleColoursTheRowsItMarks)
+{
+    DataSetModel *m = grid->model();
+    auto bg = [m](int row, int col = 0) { return m->index(row, col).data(Qt::BackgroundRole).value<QColor>(); };
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    grid->setRowStyle([](const ClientDataSet &row) {
+        RowStyle st;
+        if (row.value(u"weight").toDouble() > 500) {
+            st.background = Qt::yellow;
+            st.foreground = Qt::darkRed;
+            st.bold = true;
+        }
+        return st;
+    });
+    const QList<bool> marked = {true, false, true, false, true, false};
+    for (int r = 0; r < marked.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(bg(r, 3).isValid(), marked[r]);
+        EXPECT_EQ(m->index(r, 1).data(Qt::ForegroundRole).value<QColor>().isValid(), marked[r]);
+        EXPECT_EQ(m->index(r, 2).data(Qt::FontRole).value<QFont>().bold(), marked[r]);
+    }
+    EXPECT_EQ(bg(0), QColor(Qt::yellow));
+    EXPECT_EQ(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkRed));
+
+    ds.setFilterCallback([](const ClientDataSet &d) { return d.value(0).toInt() >= 4; });
+    ds.setFiltered(true);
+    grid->refresh();
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_FALSE(bg(0).isValid()); // lot 4
+    EXPECT_TRUE(bg(1).isValid());  // lot 5
+
+    // An edit in progress shows in the style before it is posted.
+    ASSERT_TRUE(ds.locate(QStringLiteral("id"), {4}));
+    ASSERT_TRUE(ds.edit());
+    ds.setValue(u"weight", 900.0);
+    EXPECT_TRUE(bg(0).isValid());
+    ds.cancel();
+    EXPECT_FALSE(bg(0).isValid());
+
+    grid->setRowStyle(nullptr);
+    EXPECT_FALSE(bg(1).isValid());
+    EXPECT_FALSE(m->index(1, 0).data(Qt::FontRole).isValid());
 }
 
 TEST_F(GridTest, HiddenDuplicates)

@@ -4,6 +4,7 @@
 #include "choicewindow.h"
 #include "fakehost.h"
 #include "qv/datagrid.h"
+#include "qv/datasetmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,27 @@ TEST(ReceivingActPicker, MovesSelectedRowsOrTheCurrentOneAndOkNeedsAChoice)
     EXPECT_EQ(exst.recordCount(), 2);
     picker.pressOk();
     EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+}
+
+TEST(ReceivingActPicker, RowsWhoseOrderDiffersFromTheAvailableStandOutInBothGrids)
+{
+    qv::ClientDataSet exst, slct;
+    exst.createDataSet(shipping::loadOrderItemSpec().fields);
+    for (double ordered : {5.0, 7.0}) {
+        exst.append();
+        exst.setValue(u"loiWghtGr", ordered);
+        exst.setValue(u"exstWghtGr", 7.0);
+        exst.post();
+    }
+    TfSelRAItems picker(exst, slct, nullptr);
+    auto marked = [](qv::DataGrid *g, int row) {
+        return g->model()->index(row, 0).data(Qt::BackgroundRole).isValid();
+    };
+    EXPECT_TRUE(marked(picker.candidatesGrid(), 0));
+    EXPECT_FALSE(marked(picker.candidatesGrid(), 1));
+    exst.first();
+    picker.append();
+    EXPECT_TRUE(marked(picker.chosenGrid(), 0)) << "the chosen grid marks the same rule";
 }
 
 TEST_F(Choice, CancelledCargoPickKeepsTheCandidatesAndChosenRowsAreNotOfferedAgain)

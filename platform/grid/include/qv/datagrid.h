@@ -17,6 +17,7 @@
 
 #include "qv/clientdataset.h"
 #include "qv/gridcolumn.h"
+#include "qv/datasetmodel.h"
 #include "qv/gridlayout.h"
 
 #include <QWidget>
@@ -59,6 +60,7 @@ public:
 
     // ---- behaviour
     void setEditable(bool on);          // off by default: whole rows are selected
+    void setRowStyle(RowStyleFunc style); // row colours or bold text; see DataSetModel
     bool isEditable() const;
     void setMultiSelect(bool on);       // on by default
     bool multiSelect() const;

@@ -12,10 +12,23 @@
 #include "qv/gridlayout.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace qv {
+
+// How one row is painted; an invalid colour keeps the grid's own.
+struct RowStyle
+{
+    QColor background;
+    QColor foreground;
+    bool bold = false;
+};
+
+// Reads the row the cursor stands on; must not move it.
+using RowStyleFunc = std::function<RowStyle(const ClientDataSet &row)>;
 
 class DataSetModel : public QAbstractTableModel
 {
@@ -40,6 +53,10 @@ public:
     // New column values, same count: no reset, so selection and current row stay.
     void replaceColumns(const GridColumns &columns);
     void setColumnWidthValue(int column, int width); // a width the user dragged; no signals
+
+    // Colours or weight per row, asked when a row is painted; empty: every row plain.
+    void setRowStyle(RowStyleFunc style);
+    RowStyle rowStyle(int row) const;
 
     void setEditable(bool on) { m_editable = on; }
     bool isEditable() const { return m_editable; }
@@ -84,6 +101,7 @@ private:
     int m_rows = 0;
     std::vector<Bookmark> m_snapshot; // the row shown at each position
     bool m_editable = false;
+    RowStyleFunc m_rowStyle;
     mutable DisplayFormatter m_formatter;
 };
 
