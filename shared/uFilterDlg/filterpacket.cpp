@@ -142,4 +142,42 @@ QString listValueDelete(const QString &listOfValue, int line)
     return listValueText(lines);
 }
 
+bool loadConditionsForGrid(const QString &conditionsXml, ClientDataSet &ds)
+{
+    ClientDataSet src;
+    ds.close();
+    if (!src.loadPacket(conditionsXml.toUtf8()))
+        return false;
+    QList<Field> defs = src.fieldDefs();
+    Field oper(QStringLiteral("operWord"), FieldType::String, 40);
+    oper.calculate = [](const ClientDataSet &d) {
+        return filterOperCaption(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
+    };
+    Field value(QStringLiteral("valueText"), FieldType::String, 255);
+    value.calculate = [](const ClientDataSet &d) {
+        return filterConditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
+                                        d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
+    };
+    defs << oper << value;
+    if (!ds.createDataSet(defs))
+        return false;
+    for (src.first(); !src.eof(); src.next()) {
+        ds.append();
+        for (int i = 0; i < src.fieldCount(); ++i)
+            ds.setValue(i, src.isNull(i) ? nullVariant() : src.value(i));
+        ds.post();
+    }
+    ds.mergeChangeLog();
+    ds.first();
+    return true;
+}
+
+QString conditionsFilterExpr(const ClientDataSet &conditions)
+{
+    QString expr;
+    if (conditions.isActive())
+        BuildFilterExpr(QString::fromUtf8(conditions.packet()), expr);
+    return expr;
+}
+
 } // namespace qv

@@ -24,6 +24,13 @@ QString conditionsToPacket(const std::vector<FilterCondition> &conditions);
 // Opens ds with the fields of the conditions packet and these rows.
 bool conditionsToDataSet(const std::vector<FilterCondition> &conditions, ClientDataSet &ds);
 
+// Opens ds with the rows of a conditions packet and two calculated columns the
+// conditions grid shows: "operWord" (the operator's name) and "valueText" (the
+// value as shown). A malformed packet leaves ds closed and gives false.
+bool loadConditionsForGrid(const QString &conditionsXml, ClientDataSet &ds);
+// The filter expression of an open conditions dataset; empty when it is closed.
+QString conditionsFilterExpr(const ClientDataSet &conditions);
+
 // The filter expression of a conditions packet; a malformed packet gives an empty
 // expression and false.
 bool BuildFilterExpr(const QString &ConditionsXml, QString &Filter);

@@ -1,9 +1,8 @@
-#include "filterconditions.h"
 #include "qv/gridlayout.h"
 #include "uQsAttrib.h"
 
 #include "FlshCtrl.h"
-#include "filterpacket.h"
+#include "conditionspanel.h"
 #include "qvUiPrompter.h"
 #include "tracinglogic.h"
 #include "uFilterDlg.h"
@@ -24,8 +23,6 @@
 #include <QVBoxLayout>
 
 using qv::ClientDataSet;
-using qv::Field;
-using qv::FieldType;
 using qv::GridColumn;
 
 namespace {
@@ -124,31 +121,19 @@ TfQsAttrib::TfQsAttrib(qv::UiPrompter *prompter, QWidget *parent)
     pnFilter = groupPanel(this, QStringLiteral("Параметры отбора"));
     auto *fl = new QVBoxLayout(pnFilter->body());
     fl->setContentsMargins(0, 0, 0, 0);
-    dbgFilter = new qv::DataGrid(pnFilter->body());
-    dbgFilter->setMultiSelect(false);
-    dbgFilter->setSortOnTitleClick(false);
-    // The operator and value columns read the calculated words of loadConditions.
-    dbgFilter->setColumns({col("used", "U", 24), col("colTitle", "колонка", 120), col("operWord", "оператор", 110),
-                           col("valueText", "значение", 150)});
-    fl->addWidget(dbgFilter);
+    conditions = new qv::ConditionsPanel(cdsFilter, m_prompter, pnFilter->body());
+    // Tests replace editCondition after construction: ask it at each use.
+    conditions->editCondition = [this](QString &packet, int recNo) { return editCondition(packet, recNo); };
+    dbgFilter = conditions->grid();
+    pmFilter = conditions->menu();
+    fl->addWidget(conditions);
     top->addWidget(pnFilter, 1);
-    pmFilter = new QMenu(this);
-    pmFilter->addAction(QStringLiteral("Добавить условие фильтра"), this, &TfQsAttrib::addCondition);
-    pmFilter->addAction(QStringLiteral("Изменить условие"), this, &TfQsAttrib::changeCondition);
-    pmFilter->addSeparator();
-    pmFilter->addAction(QStringLiteral("Удалить условие"), this, &TfQsAttrib::deleteCondition);
-    dbgFilter->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dbgFilter, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmFilter->popup(dbgFilter->mapToGlobal(p)); });
-    connect(dbgFilter->view(), &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == 0)
-            toggleUsed();
-    });
 
     dbgQsAttrib = new qv::DataGrid(this);
     dbgQsAttrib->setMultiSelect(false);
     dbgQsAttrib->setColumns(resultColumns());
     dbgQsAttrib->setDataSet(&cdsQsAttrib);
+    conditions->setTarget(&cdsQsAttrib, dbgQsAttrib);
     for (int i = 0; i < dbgQsAttrib->columns().size(); ++i)
         if (qv::tracing::isLinkColumn(dbgQsAttrib->columns().at(i).fieldName))
             dbgQsAttrib->view()->setItemDelegateForColumn(i, new LinkCellDelegate(dbgQsAttrib->view()));
@@ -252,84 +237,11 @@ bool TfQsAttrib::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfQsAttrib::loadConditions(const QString &conditions)
-{
-    ClientDataSet src;
-    cdsFilter.close();
-    if (!src.loadPacket(conditions.toUtf8()))
-        return;
-    QList<Field> defs = src.fieldDefs();
-    Field oper(QStringLiteral("operWord"), FieldType::String, 40);
-    oper.calculate = [](const ClientDataSet &d) {
-        return qv::filterOperCaption(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
-    };
-    Field value(QStringLiteral("valueText"), FieldType::String, 255);
-    value.calculate = [](const ClientDataSet &d) {
-        return qv::filterConditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
-                                               d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
-    };
-    defs << oper << value;
-    if (!cdsFilter.createDataSet(defs))
-        return;
-    for (src.first(); !src.eof(); src.next()) {
-        cdsFilter.append();
-        for (int i = 0; i < src.fieldCount(); ++i)
-            cdsFilter.setValue(i, src.isNull(i) ? qv::nullVariant() : src.value(i));
-        cdsFilter.post();
-    }
-    cdsFilter.mergeChangeLog();
-    cdsFilter.first();
-    dbgFilter->setDataSet(&cdsFilter);
-    dbgFilter->refresh();
-}
-
-void TfQsAttrib::applyFilter()
-{
-    QString expr;
-    if (cdsFilter.isActive())
-        qv::BuildFilterExpr(QString::fromUtf8(cdsFilter.packet()), expr);
-    cdsQsAttrib.setFilterText(expr);
-    cdsQsAttrib.setFiltered(true);
-    dbgQsAttrib->refresh();
-}
-
-void TfQsAttrib::editConditionAt(int recNo)
-{
-    QString conditions = cdsFilter.isActive() ? QString::fromUtf8(cdsFilter.packet()) : QString();
-    if (!editCondition(conditions, recNo))
-        return;
-    loadConditions(conditions);
-    applyFilter();
-}
-
-void TfQsAttrib::addCondition() { editConditionAt(-1); }
-
-void TfQsAttrib::changeCondition()
-{
-    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
-        return;
-    editConditionAt(cdsFilter.recNo());
-}
-
-void TfQsAttrib::deleteCondition()
-{
-    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
-        return;
-    cdsFilter.remove();
-    dbgFilter->refresh();
-    applyFilter();
-}
-
-void TfQsAttrib::toggleUsed()
-{
-    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
-        return;
-    cdsFilter.edit();
-    cdsFilter.setValue(u"used", !cdsFilter.value(u"used").toBool());
-    cdsFilter.post();
-    dbgFilter->refresh();
-    applyFilter();
-}
+void TfQsAttrib::applyFilter() { conditions->applyFilter(); }
+void TfQsAttrib::addCondition() { conditions->addCondition(); }
+void TfQsAttrib::changeCondition() { conditions->changeCondition(); }
+void TfQsAttrib::deleteCondition() { conditions->deleteCondition(); }
+void TfQsAttrib::toggleUsed() { conditions->toggleUsed(); }
 
 bool TfQsAttrib::findInColumn(const QString &field, const QString &text)
 {

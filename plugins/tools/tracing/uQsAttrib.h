@@ -20,6 +20,7 @@ class QRadioButton;
 class TFlGrpPanel;
 
 namespace qv {
+class ConditionsPanel;
 class UiPrompter;
 }
 
@@ -48,6 +49,7 @@ public:
 
     TFlGrpPanel *pnSearch;
     TFlGrpPanel *pnFilter;
+    qv::ConditionsPanel *conditions;
     QRadioButton *rbNumer;
     QComboBox *cbNumMode;
     QLineEdit *edNumVal;
@@ -78,9 +80,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void loadConditions(const QString &conditions);
-    void editConditionAt(int recNo);
-
     qv::UiPrompter *m_prompter;
     INavigator *m_nav = nullptr;
 };
