@@ -2,6 +2,8 @@
 #include "forms.h"
 
 #include "qv/datagrid.h"
+#include "FlshCtrl.h"
+#include "conditionspanel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -254,11 +256,24 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     setWindowTitle(s("Подбор ПА для поручения"));
     auto *top = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    m_filterPanel = new TFlGrpPanel(this);
+    m_filterPanel->setObjectName(s("pnFilter"));
+    m_filterPanel->Caption().setText(s("Параметры отбора"));
+    m_filterPanel->Caption().setButtons(cbCollapse);
+    m_filterPanel->Caption().setPosition(cpTop);
+    auto *filterLay = new QVBoxLayout(m_filterPanel->body());
+    filterLay->setContentsMargins(0, 0, 0, 0);
+    m_conditions = new qv::ConditionsPanel(cdsFilter, nullptr, m_filterPanel->body());
+    filterLay->addWidget(m_conditions);
     m_exstGrid = new qv::DataGrid(this);
     m_exstGrid->setObjectName(s("dbgExst"));
     m_exstGrid->setColumns(receivingActColumns(false));
     m_exstGrid->setRowStyle(shipping::quantityRowStyle);
     m_exstGrid->setDataSet(&m_exst);
+    m_conditions->setTarget(&m_exst, m_exstGrid);
+    left->addWidget(m_filterPanel);
+    left->addWidget(m_exstGrid, 1);
     auto *moves = new QVBoxLayout;
     auto *add = new QPushButton(s(">"), this);
     add->setObjectName(s("sbAppend"));
@@ -274,7 +289,7 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     m_slctGrid->setColumns(receivingActColumns(true));
     m_slctGrid->setRowStyle(shipping::quantityRowStyle);
     m_slctGrid->setDataSet(&m_slct);
-    row->addWidget(m_exstGrid, 1);
+    row->addLayout(left, 1);
     row->addLayout(moves);
     row->addWidget(m_slctGrid, 1);
     top->addLayout(row, 1);

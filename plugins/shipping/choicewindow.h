@@ -13,7 +13,9 @@ class QPushButton;
 class QRadioButton;
 class QCheckBox;
 class QStackedWidget;
+class TFlGrpPanel;
 namespace qv {
+class ConditionsPanel;
 class DataGrid;
 }
 
@@ -78,6 +80,10 @@ public:
     TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent);
     qv::DataGrid *candidatesGrid() const { return m_exstGrid; }
     qv::DataGrid *chosenGrid() const { return m_slctGrid; }
+    // "Параметры отбора": the conditions that filter the candidates.
+    qv::ConditionsPanel *conditions() const { return m_conditions; }
+    TFlGrpPanel *filterPanel() const { return m_filterPanel; }
+    qv::ClientDataSet cdsFilter;
     void append(); // sbAppend
     void remove(); // sbRemove
     void pressOk();
@@ -87,4 +93,6 @@ private:
     qv::ClientDataSet &m_slct;
     qv::DataGrid *m_exstGrid = nullptr;
     qv::DataGrid *m_slctGrid = nullptr;
+    TFlGrpPanel *m_filterPanel = nullptr;
+    qv::ConditionsPanel *m_conditions = nullptr;
 };

@@ -5,6 +5,9 @@
 #include "fakehost.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
+#include "FlshCtrl.h"
+#include "conditionspanel.h"
+#include "filterpacket.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +263,46 @@ TEST(ReceivingActPicker, RowsWhoseOrderDiffersFromTheAvailableStandOutInBothGrid
     exst.first();
     picker.append();
     EXPECT_TRUE(marked(picker.chosenGrid(), 0)) << "the chosen grid marks the same rule";
+}
+
+TEST(ReceivingActPicker, ConditionsHideCandidatesWithoutDroppingThem)
+{
+    qv::ClientDataSet exst, slct;
+    exst.createDataSet(shipping::loadOrderItemSpec().fields);
+    for (const char *box : {"TKRU1", "TKRU2", "MSCU7"}) {
+        exst.append();
+        exst.setValue(u"containerN", u(box));
+        exst.post();
+    }
+    TfSelRAItems picker(exst, slct, nullptr);
+    EXPECT_EQ(picker.filterPanel()->Caption().Text(), u("Параметры отбора"));
+    qv::FilterCondition c;
+    c.fldName = u("containerN");
+    c.colTitle = u("контейнер");
+    c.filterOper = qv::foBeginsWith;
+    c.firstValue = u("TKRU");
+    QList<int> asked;
+    picker.conditions()->editCondition = [&](QString &packet, int recNo) {
+        asked << recNo;
+        packet = qv::conditionsToPacket({c});
+        return true;
+    };
+    picker.conditions()->addCondition();
+    EXPECT_EQ(asked, QList<int>{-1});
+    EXPECT_EQ(picker.candidatesGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(picker.cdsFilter.value(u"valueText").toString(), u("TKRU"));
+
+    exst.first();
+    picker.append(); // the current visible candidate
+    EXPECT_EQ(picker.candidatesGrid()->model()->rowCount(), 1);
+    qv::ClientDataSet back;
+    ASSERT_TRUE(back.loadPacket(exst.packet()));
+    EXPECT_EQ(back.recordCount(), 2) << "the hidden candidate goes back with the rest";
+
+    picker.conditions()->toggleUsed();
+    EXPECT_EQ(picker.candidatesGrid()->model()->rowCount(), 2);
+    picker.conditions()->deleteCondition();
+    EXPECT_FALSE(picker.cdsFilter.isActive() && picker.cdsFilter.recordCount() > 0);
 }
 
 TEST_F(Choice, CancelledCargoPickKeepsTheCandidatesAndChosenRowsAreNotOfferedAgain)
