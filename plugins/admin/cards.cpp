@@ -32,12 +32,6 @@ QString keyText(const ClientDataSet &ds, const char *field)
     return ds.value(QString::fromUtf8(field)).toString();
 }
 
-bool loadFields(ClientDataSet &ds, const QList<Field> &fields, const char *packet)
-{
-    ds.close();
-    return packet && qv::loadIntoFields(ds, fields, QByteArray(packet)) && ds.isActive();
-}
-
 bool postPending(ClientDataSet &ds, qv::EditorDialogs &ui)
 {
     if (!editing(ds))

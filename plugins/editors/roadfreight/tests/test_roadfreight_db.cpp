@@ -251,8 +251,9 @@ TEST_F(RoadfreightDb, PartnerRefusalsLeaveTheDataAsItWas)
         ASSERT_EQ(nav->errors.size(), 1) << errors().toStdString() << "\n" << nav->statements.join(u("\n")).toStdString();
         EXPECT_TRUE(nav->errors[0].contains(u(c.message))) << nav->errors[0].toStdString();
         EXPECT_EQ(count("refPartner"), partners);
-        if (c.partner)
+        if (c.partner) {
             EXPECT_EQ(differs(got("refPartner_get", "partner_id", c.partner), before), QString());
+        }
     }
 
     const struct
@@ -403,8 +404,9 @@ TEST_F(RoadfreightDb, CargoAndServiceRefusalsLeaveTheDataAsItWas)
         ASSERT_EQ(nav->errors.size(), 1) << errors().toStdString() << "\n" << nav->statements.join(u("\n")).toStdString();
         EXPECT_TRUE(nav->errors[0].contains(u(c.message))) << nav->errors[0].toStdString();
         EXPECT_EQ(count(c.table), rows);
-        if (c.id)
+        if (c.id) {
             EXPECT_EQ(differs(got(get.toUtf8().constData(), keyName.constData(), c.id), before), QString());
+        }
     }
 
     const struct

@@ -63,8 +63,9 @@ protected:
                     return 0;
                 },
                 &present, nullptr);
-            if (!present)
+            if (!present) {
                 ASSERT_EQ(sqlite3_exec(file, t[1], nullptr, nullptr, nullptr), SQLITE_OK) << t[0];
+            }
         }
         sqlite3_close(file);
         fill();
