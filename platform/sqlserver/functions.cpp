@@ -236,11 +236,11 @@ void raiserrorFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // qv_convert(type, value[, style]): the server's convert().
 void convertFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    const auto spec = parseTypeSpec(textArg(argv[0]));
-    if (!spec)
+    const auto desc = parseTypeSpec(textArg(argv[0]));
+    if (!desc)
         return sqlite3_result_error(ctx, "Неизвестный тип данных в convert.", -1);
     const int style = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
-    const Converted c = convertValue(*spec, valueArg(argv[1]), style);
+    const Converted c = convertValue(*desc, valueArg(argv[1]), style);
     if (c.error) {
         const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(c.error->nativeError) + ':'
                                 + c.error->message.toUtf8();

@@ -328,9 +328,9 @@ bool runColumns(sqlite3 *db, const QString &catalog, const std::vector<QVariant>
                                      ? QVariant()
                                      : QVariant(QString::fromUtf8(
                                            reinterpret_cast<const char *>(sqlite3_column_text(s.st, 3))));
-            const auto spec = parseTypeSpec(decl);
+            const auto desc = parseTypeSpec(decl);
             const bool identity = pk && decl.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0;
-            const TypeFacts f = spec && isKnownType(spec->name) ? factsOf(*spec, identity) : variantFacts();
+            const TypeFacts f = desc && isKnownType(desc->name) ? factsOf(*desc, identity) : variantFacts();
             std::vector<QVariant> row = {catalog, kOwner, name, column};
             appendFacts(row, f, !(notNull || identity), ordinal, def);
             set.rows.push_back(std::move(row));

@@ -88,28 +88,28 @@ std::optional<TypeSpec> parseTypeSpec(const QString &text)
     const TypeRow *row = findType(m.captured(1));
     if (!row)
         return std::nullopt;
-    TypeSpec spec;
-    spec.name = QString::fromLatin1(row->name);
-    if (spec.name == QLatin1String("integer"))
-        spec.name = QStringLiteral("int");
+    TypeSpec desc;
+    desc.name = QString::fromLatin1(row->name);
+    if (desc.name == QLatin1String("integer"))
+        desc.name = QStringLiteral("int");
     const QString first = m.captured(2);
     if (row->numeric) {
-        spec.precision = first.isEmpty() ? row->size : first.toInt();
-        spec.scale = m.captured(3).toInt();
-        spec.size = spec.precision;
+        desc.precision = first.isEmpty() ? row->size : first.toInt();
+        desc.scale = m.captured(3).toInt();
+        desc.size = desc.precision;
     } else if (row->sized) {
         if (!m.captured(3).isEmpty())
             return std::nullopt;
-        spec.size = first.isEmpty() ? row->size
+        desc.size = first.isEmpty() ? row->size
                     : first.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 1073741823
                                                                                     : first.toInt();
     } else {
         if (!first.isEmpty())
             return std::nullopt;
-        spec.size = row->size;
-        spec.precision = row->kind == ValueKind::Text || row->kind == ValueKind::Binary ? 0 : row->size;
+        desc.size = row->size;
+        desc.precision = row->kind == ValueKind::Text || row->kind == ValueKind::Binary ? 0 : row->size;
     }
-    return spec;
+    return desc;
 }
 
 Column columnFor(const QString &name, const TypeSpec &type)

@@ -184,11 +184,11 @@ using shipping::pickerOf;
 TfLoadInstr::TfLoadInstr()
 {
     window()->setWindowTitle(s("Инструкция по оформлению"));
-    const qv::RecordSpec &spec = m_editor.spec();
+    const qv::RecordSpec &desc = m_editor.desc();
     auto *general = addPanel(s("Общие данные"));
     setFirstFocus(addText(general, s("ИНСТРУКЦИЯ №"), s("loadInst_number")));
     addText(general, s("ДАТА"), s("loadInst_date"));
-    addPicker(general, s("Судно (Т/Х)"), s("vehicle_ename"), pickerOf(spec, s("dbeVessel")));
+    addPicker(general, s("Судно (Т/Х)"), s("vehicle_ename"), pickerOf(desc, s("dbeVessel")));
     addAction(general, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
               [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::vesselCallColumns()); });
     addShown(general, s("рейс"), s("arive_date"))->setProperty("tag", -1);
@@ -198,35 +198,35 @@ TfLoadInstr::TfLoadInstr()
     addText(general, s("Количество груза"), s("cargoCounts"));
     addText(general, s("единицы"), s("unitOfQuantity"));
     addText(general, s("Контракт номер"), s("contractNumber"));
-    addPicker(general, s("порт погрузки"), s("loadPort_descr"), pickerOf(spec, s("pick_loadPort_descr")));
-    addPicker(general, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(spec, s("pick_dischargePort_descr")));
-    const qv::PickerSpec port = pickerOf(spec, s("dbeDischPort"));
+    addPicker(general, s("порт погрузки"), s("loadPort_descr"), pickerOf(desc, s("pick_loadPort_descr")));
+    addPicker(general, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(desc, s("pick_dischargePort_descr")));
+    const qv::PickerSpec port = pickerOf(desc, s("dbeDischPort"));
     addAction(general, QString(), s("dischargePort_ename"), port.name, [this, port] { shipping::pickDischargePort(m_editor, port, this); });
     addShown(general, QString(), s("dischargeCountry_ename"))->setProperty("tag", -1);
 
     auto *order = addPanel(s("Данные для поручения"));
-    addPicker(order, s("отправитель"), s("shipper_rname"), pickerOf(spec, s("dbeShipperRname")));
-    addPicker(order, s("договор на экспедирование"), s("frwdAgrNumber"), pickerOf(spec, s("dbeFrwdAgrNumber")));
+    addPicker(order, s("отправитель"), s("shipper_rname"), pickerOf(desc, s("dbeShipperRname")));
+    addPicker(order, s("договор на экспедирование"), s("frwdAgrNumber"), pickerOf(desc, s("dbeFrwdAgrNumber")));
     addShown(order, QString(), s("frwdAgrClient_rname"))->setProperty("tag", -1);
-    addPicker(order, s("договор на перевалку груза"), s("stvdAgrNumber"), pickerOf(spec, s("dbeStvdAgrNumber")));
+    addPicker(order, s("договор на перевалку груза"), s("stvdAgrNumber"), pickerOf(desc, s("dbeStvdAgrNumber")));
     addShown(order, QString(), s("stvdAgrExecutor_rname"))->setProperty("tag", -1);
-    addPicker(order, s("условия и место поставки"), s("deliveryTerm_code"), pickerOf(spec, s("dbeDeliveryTerms")));
-    addPicker(order, QString(), s("deliveryPlace"), pickerOf(spec, s("pick_deliveryPlace")));
-    addPicker(order, s("Отправитель по ГТД"), s("cstmShipper"), pickerOf(spec, s("pick_cstmShipper")));
-    addPicker(order, s("Получатель по ГТД"), s("cstmConsignee"), pickerOf(spec, s("pick_cstmConsignee")));
-    addPicker(order, s("Название груза"), s("cstmCargoDescr"), pickerOf(spec, s("pick_cstmCargoDescr")));
+    addPicker(order, s("условия и место поставки"), s("deliveryTerm_code"), pickerOf(desc, s("dbeDeliveryTerms")));
+    addPicker(order, QString(), s("deliveryPlace"), pickerOf(desc, s("pick_deliveryPlace")));
+    addPicker(order, s("Отправитель по ГТД"), s("cstmShipper"), pickerOf(desc, s("pick_cstmShipper")));
+    addPicker(order, s("Получатель по ГТД"), s("cstmConsignee"), pickerOf(desc, s("pick_cstmConsignee")));
+    addPicker(order, s("Название груза"), s("cstmCargoDescr"), pickerOf(desc, s("pick_cstmCargoDescr")));
 
     auto *bill = addPanel(s("Данные для коносамента"));
-    addPicker(bill, s("Place of issue"), s("bllPlaceOfIssue"), pickerOf(spec, s("pick_bllPlaceOfIssue")));
-    addPicker(bill, s("Shipper"), s("bllShipper"), pickerOf(spec, s("pick_bllShipper")));
-    addPicker(bill, s("Consignee"), s("bllConsignee"), pickerOf(spec, s("pick_bllConsignee")));
+    addPicker(bill, s("Place of issue"), s("bllPlaceOfIssue"), pickerOf(desc, s("pick_bllPlaceOfIssue")));
+    addPicker(bill, s("Shipper"), s("bllShipper"), pickerOf(desc, s("pick_bllShipper")));
+    addPicker(bill, s("Consignee"), s("bllConsignee"), pickerOf(desc, s("pick_bllConsignee")));
     addText(bill, s("Notify"), s("bllNotifyAddress"));
-    addPicker(bill, s("Description of cargo"), s("bllGoodsDescr"), pickerOf(spec, s("pick_bllGoodsDescr")));
+    addPicker(bill, s("Description of cargo"), s("bllGoodsDescr"), pickerOf(desc, s("pick_bllGoodsDescr")));
     addText(bill, s("B/L marked"), s("bllMarked"));
-    addPicker(bill, s("Freight payment"), s("freightPay_type"), pickerOf(spec, s("dbeFreightPay_type")));
+    addPicker(bill, s("Freight payment"), s("freightPay_type"), pickerOf(desc, s("dbeFreightPay_type")));
     addText(bill, s("Charter-party date"), s("freightChapterParty_date"));
-    addPicker(bill, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(spec, s("dbeOriginCountry")));
-    addPicker(bill, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(spec, s("dbeDistinationCountry_ename")));
+    addPicker(bill, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(desc, s("dbeOriginCountry")));
+    addPicker(bill, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(desc, s("dbeDistinationCountry_ename")));
     qv::tintTaggedEdits(window());
     window()->resize(966, 627);
 }
@@ -236,42 +236,42 @@ TfLoadInstr::TfLoadInstr()
 TfLoadOrder::TfLoadOrder()
 {
     window()->setWindowTitle(s("Поручение на погрузку"));
-    const qv::RecordSpec &spec = m_editor.headerSpec();
+    const qv::RecordSpec &desc = m_editor.headerSpec();
     auto *head = addPanel(s("Общие данные"));
     setFirstFocus(addText(head, s("ПОРУЧЕНИЕ №"), s("loadOrder_number")));
     addText(head, s("ДАТА"), s("loadOrder_date"));
     addChoice(head, s("статус"), s("loadOrder_status"), shipping::loadOrderStatusChoices());
     addAction(head, s("по инструкции"), s("loadInst_number"), s("dbeLoadInstruction"),
               [this] { m_editor.pickInstruction(dialogs(), this); });
-    addPicker(head, s("судно (Т/Х)"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
+    addPicker(head, s("судно (Т/Х)"), s("vehicle_ename"), pickerOf(desc, s("dbeVesselName")));
     addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
               [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::vesselCallColumns()); });
     addShown(head, s("рейс"), s("arive_date"))->setProperty("tag", -1);
     addAction(head, s("отправитель"), s("shipper_rname"), s("dbeShipperRname"), [this] { m_editor.pickShipper(dialogs(), this); });
-    addPicker(head, s("договор на перевал."), s("stvdAgrNumber"), pickerOf(spec, s("dbeStvdAgrNumber")));
+    addPicker(head, s("договор на перевал."), s("stvdAgrNumber"), pickerOf(desc, s("dbeStvdAgrNumber")));
     addShown(head, QString(), s("stvdAgrExecutor_rname"))->setProperty("tag", -1);
     addAction(head, s("договор на экспед."), s("frwdAgrNumber"), s("dbeFrwdAgrNumber"),
               [this] { m_editor.pickForwarding(dialogs(), this); });
     addShown(head, QString(), s("frwdAgrClient_rname"))->setProperty("tag", -1);
     addText(head, s("регистрационныйномер в таможне"), s("inCstmNumber"));
-    addPicker(head, s("отправитель по ДТ"), s("cstmShipper"), pickerOf(spec, s("pick_cstmShipper")));
-    addPicker(head, s("получатель по ДТ"), s("cstmConsignee"), pickerOf(spec, s("pick_cstmConsignee")));
-    addPicker(head, s("груз по ДТ"), s("cstmCargoDescr"), pickerOf(spec, s("pick_cstmCargoDescr")));
+    addPicker(head, s("отправитель по ДТ"), s("cstmShipper"), pickerOf(desc, s("pick_cstmShipper")));
+    addPicker(head, s("получатель по ДТ"), s("cstmConsignee"), pickerOf(desc, s("pick_cstmConsignee")));
+    addPicker(head, s("груз по ДТ"), s("cstmCargoDescr"), pickerOf(desc, s("pick_cstmCargoDescr")));
     addAction(head, s("коды ТНВЭД"), s("cargoTNVEDcodes"), s("dbeCargoTNVEDcodes"), [this] { m_editor.buildCommodityCodes(); });
-    addPicker(head, s("таможня оформлен."), s("cstmDepatment"), pickerOf(spec, s("pick_cstmDepatment")));
-    addPicker(head, s("отправитель по конос-ту"), s("bllShipper"), pickerOf(spec, s("pick_bllShipper")));
-    addPicker(head, s("получатель по конос-ту"), s("bllConsignee"), pickerOf(spec, s("pick_bllConsignee")));
-    addPicker(head, s("груз по коносаменту"), s("bllGoodsDescr"), pickerOf(spec, s("pick_bllGoodsDescr")));
-    addPicker(head, s("условия поставки"), s("deliveryTerm_code"), pickerOf(spec, s("dbeDeliveryTerms")));
-    addPicker(head, s("место"), s("deliveryPlace"), pickerOf(spec, s("pick_deliveryPlace")));
-    addPicker(head, s("порт погрузки"), s("loadPort_descr"), pickerOf(spec, s("dbeLoadPortDescr")));
-    addPicker(head, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(spec, s("dbeDischargePortDescr")));
-    addPicker(head, QString(), s("dischargePort_ename"), pickerOf(spec, s("dbeDischPort")));
+    addPicker(head, s("таможня оформлен."), s("cstmDepatment"), pickerOf(desc, s("pick_cstmDepatment")));
+    addPicker(head, s("отправитель по конос-ту"), s("bllShipper"), pickerOf(desc, s("pick_bllShipper")));
+    addPicker(head, s("получатель по конос-ту"), s("bllConsignee"), pickerOf(desc, s("pick_bllConsignee")));
+    addPicker(head, s("груз по коносаменту"), s("bllGoodsDescr"), pickerOf(desc, s("pick_bllGoodsDescr")));
+    addPicker(head, s("условия поставки"), s("deliveryTerm_code"), pickerOf(desc, s("dbeDeliveryTerms")));
+    addPicker(head, s("место"), s("deliveryPlace"), pickerOf(desc, s("pick_deliveryPlace")));
+    addPicker(head, s("порт погрузки"), s("loadPort_descr"), pickerOf(desc, s("dbeLoadPortDescr")));
+    addPicker(head, s("порт выгрузки"), s("dischargePort_descr"), pickerOf(desc, s("dbeDischargePortDescr")));
+    addPicker(head, QString(), s("dischargePort_ename"), pickerOf(desc, s("dbeDischPort")));
     addShown(head, QString(), s("dischargeCountry_ename"))->setProperty("tag", -1);
-    addPicker(head, s("через порт"), s("intermedPort_ename"), pickerOf(spec, s("dbeIntermedPort")));
+    addPicker(head, s("через порт"), s("intermedPort_ename"), pickerOf(desc, s("dbeIntermedPort")));
     addShown(head, QString(), s("intermedCountry_ename"))->setProperty("tag", -1);
     addAction(head, s("прилогаем. документы"), s("cstmRemark1"), s("dbeCstmRemark1"), [this] { m_editor.buildAttachedDocuments(); });
-    addPicker(head, s("экспедитор телефон"), s("cstmRemark2"), pickerOf(spec, s("dbeCstmRemark2")));
+    addPicker(head, s("экспедитор телефон"), s("cstmRemark2"), pickerOf(desc, s("dbeCstmRemark2")));
     addText(head, s("отметки для склада"), s("stvdRemark1"));
 
     auto *items = addPanel(s("Грузовые позиции"));
@@ -343,13 +343,13 @@ int32_t TfLoadOrder::otherCommand(int32_t cmd, intptr_t param1, intptr_t param2,
 TfExpBll::TfExpBll()
 {
     window()->setWindowTitle(s("Экспортный коносамент"));
-    const qv::RecordSpec &spec = m_editor.headerSpec();
+    const qv::RecordSpec &desc = m_editor.headerSpec();
     auto *head = addPanel(s("Общие данные"));
     addChoice(head, s("Bll type"), s("bll_type"), shipping::billTypeChoices());
     setFirstFocus(addText(head, s("№"), s("bllNumber")));
     addText(head, s("Ref. No"), s("bllRefNo"));
     addAction(head, s("инстр"), s("loadInst_number"), s("dbeLoadInstruction"), [this] { m_editor.openInstruction(dialogs(), this); });
-    addPicker(head, s("Vessel"), s("vehicle_ename"), pickerOf(spec, s("dbeVesselName")));
+    addPicker(head, s("Vessel"), s("vehicle_ename"), pickerOf(desc, s("dbeVesselName")));
     addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
               [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::billVesselCallColumns()); });
     addShown(head, s("voyag"), s("sailing_date"))->setProperty("tag", -1);
@@ -358,13 +358,13 @@ TfExpBll::TfExpBll()
     addText(head, s("Consignee"), s("bllConsignee"));
     addText(head, s("Notify"), s("bllNotifyAddress"));
     addText(head, s("B/L marked"), s("bllMarked"));
-    addPicker(head, s("Freight payment"), s("freightPay_type"), pickerOf(spec, s("dbeFreightPayType")));
+    addPicker(head, s("Freight payment"), s("freightPay_type"), pickerOf(desc, s("dbeFreightPayType")));
     addText(head, s("Charter-party dated"), s("freightChapterParty_date"));
     addText(head, s("Master's remark"), s("masterRemarks"));
     addText(head, s("Port of Loading"), s("loadPort_descr"));
     addText(head, s("Port of Discharge"), s("dischargePort_descr"));
-    addPicker(head, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(spec, s("dbeOriginCountry")));
-    addPicker(head, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(spec, s("dbeDistinationCountry")));
+    addPicker(head, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(desc, s("dbeOriginCountry")));
+    addPicker(head, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(desc, s("dbeDistinationCountry")));
     addText(head, s("Place and date of issue"), s("bllPlaceOfIssue"));
     addText(head, QString(), s("bllDateOfIssue"));
     addText(head, s("Number of original Bs/L"), s("numberOfOriginal"));

@@ -20,10 +20,10 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 // "name:type" words: i integer, sN text of N, cN fixed text of N, d date-time,
 // m memo, q decimal (12, 3), Q decimal (18, 3: the widest the dataset keeps), w decimal (6, 2), t decimal (4, 2).
-QList<Field> fieldsOf(const char *spec)
+QList<Field> fieldsOf(const char *desc)
 {
     QList<Field> out;
-    for (const QString &word : s(spec).split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &word : s(desc).split(u' ', Qt::SkipEmptyParts)) {
         const QString name = word.section(u':', 0, 0);
         const QString type = word.section(u':', 1);
         const int size = type.mid(1).toInt();
@@ -133,12 +133,12 @@ QList<QPair<QString, QString>> billTypeChoices()
 
 qv::RecordSpec loadInstructionSpec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("loadInst_id");
-    spec.getProc = s("expLoadInstruction_get");
-    spec.saveProc = s("expLoadInstruction_save");
-    spec.dropProc = s("expLoadInstruction_drop");
-    spec.fields = fieldsOf(
+    qv::RecordSpec desc;
+    desc.keyField = s("loadInst_id");
+    desc.getProc = s("expLoadInstruction_get");
+    desc.saveProc = s("expLoadInstruction_save");
+    desc.dropProc = s("expLoadInstruction_drop");
+    desc.fields = fieldsOf(
         "loadInst_id:i loadInst_number:s10 loadInst_date:d arrival_code:i flag_a2code:c2 flag_rname:s100 "
         "flag_ename:s100 vehicle_ename:s30 vehicle_rname:s30 arive_date:d sailing_date:d driverName:s100 "
         "vehicleOwner_ename:s100 vehicleOwner_rname:s100 stvdAgr_code:i stvdAgrNumber:s20 stvdAgrDate:d "
@@ -150,14 +150,14 @@ qv::RecordSpec loadInstructionSpec()
         "dischargePort_code:i dischargePort_ename:s60 dischargePort_descr:s255 dischargeCountry_a2code:c2 "
         "dischargeCountry_ename:s100 loadPort_descr:s255 countryOfOrigin_a2code:c2 countryOfOrigin_ename:s100 "
         "countryOfDestin_a2code:c2 countryOfDestin_ename:s100");
-    spec.saveParams = names(
+    desc.saveParams = names(
         "loadInst_id arrival_code loadInst_number loadInst_date stvdAgr_code frwdAgr_code shipper_code cargoCounts "
         "unitOfQuantity cstmShipper cstmConsignee cstmCargoDescr bllPlaceOfIssue bllShipper bllConsignee "
         "bllNotifyAddress bllGoodsDescr bllMarked freightPay_code freightChapterParty_date deliveryTerm_code "
         "deliveryPlace contractNumber dischargePort_code dischargePort_descr loadPort_descr countryOfOrigin_a2code "
         "countryOfDestin_a2code");
-    spec.copyClears = names("loadInst_number loadInst_date");
-    spec.pickers = {
+    desc.copyClears = names("loadInst_number loadInst_date");
+    desc.pickers = {
         {s("dbeVessel"), DocID_VesselArrivals, {}, s("arrival_code"),
          {{s("arrival_id"), s("arrival_code")}, {s("vehicle_ename"), s("vehicle_ename")}, {s("vehicle_rname"), s("vehicle_rname")},
           {s("flag_a2code"), s("flag_a2code")}, {s("flag_rname"), s("flag_rname")}, {s("flag_ename"), s("flag_ename")},
@@ -191,18 +191,18 @@ qv::RecordSpec loadInstructionSpec()
         {"bllConsignee", DocID_BllConsignees},          {"bllGoodsDescr", DocID_BllGoodsDescriptions},
     };
     for (const auto &[field, list] : texts)
-        spec.pickers.append({s("pick_") + s(field), list, {}, s(field), {{s(field), s(field)}}});
-    return spec;
+        desc.pickers.append({s("pick_") + s(field), list, {}, s(field), {{s(field), s(field)}}});
+    return desc;
 }
 
 qv::RecordSpec loadOrderSpec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("loadOrder_id");
-    spec.getProc = s("expLoadOrder_get");
-    spec.saveProc = s("expLoadOrder_save");
-    spec.dropProc = s("expLoadOrder_drop");
-    spec.fields = fieldsOf(
+    qv::RecordSpec desc;
+    desc.keyField = s("loadOrder_id");
+    desc.getProc = s("expLoadOrder_get");
+    desc.saveProc = s("expLoadOrder_save");
+    desc.dropProc = s("expLoadOrder_drop");
+    desc.fields = fieldsOf(
         "loadOrder_id:i loadOrder_number:s10 loadOrder_date:d loadOrder_status:i loadInst_code:i loadInst_number:s10 "
         "loadInst_date:d arrival_code:i flag_a2code:c2 flag_rname:s100 flag_ename:s100 vehicle_ename:s30 "
         "vehicle_rname:s30 arive_date:d sailing_date:d driverName:s100 vehicleOwner_ename:s100 vehicleOwner_rname:s100 "
@@ -214,15 +214,15 @@ qv::RecordSpec loadOrderSpec()
         "dischargePort_ename:s60 dischargePort_descr:s255 dischargeCountry_a2code:c2 dischargeCountry_ename:s100 "
         "intermedPort_code:i intermedPort_ename:s60 intermedCountry_ename:s100 cstmRemark1:m cstmRemark2:m "
         "stvdRemark1:m stvdRemark2:m loConfigName:s60");
-    spec.saveParams = names(
+    desc.saveParams = names(
         "loadOrder_id arrival_code loadInst_code frwdAgr_code stvdAgr_code shipper_code loadOrder_number "
         "loadOrder_date loadOrder_status inCstmNumber cstmShipper cstmConsignee cstmCargoDescr cargoTNVEDcodes "
         "cstmDepatment bllShipper bllConsignee bllGoodsDescr bllNotifyAddress vesselLot deliveryTerm_code "
         "deliveryPlace loadPort_descr dischargePort_code dischargePort_descr intermedPort_code cstmRemark1 "
         "cstmRemark2 stvdRemark1 stvdRemark2 loConfigName");
-    spec.copyClears = names("loadOrder_number cstmRemark1");
+    desc.copyClears = names("loadOrder_number cstmRemark1");
     const QString shipperFilter = s("shipper_role = 1");
-    spec.pickers = {
+    desc.pickers = {
         {s("dbeShipperRname"), DocID_Partners, shipperFilter, s("shipper_code"),
          {{s("partner_id"), s("shipper_code")}, {s("partner_rname"), s("shipper_rname")}, {s("partner_ename"), s("shipper_ename")}},
          s("Отправители")},
@@ -254,8 +254,8 @@ qv::RecordSpec loadOrderSpec()
         {"bllGoodsDescr", {DocID_BllGoodsDescriptions, "shipper_code"}}, {"deliveryPlace", {DocID_DeliveryPlaces, "shipper_code"}},
     };
     for (const auto &[field, list] : texts)
-        spec.pickers.append({s("pick_") + s(field), list.first, {}, s(field), {{s(field), s(field)}}, {}, s(list.second)});
-    return spec;
+        desc.pickers.append({s("pick_") + s(field), list.first, {}, s(field), {{s(field), s(field)}}, {}, s(list.second)});
+    return desc;
 }
 
 qv::PickerSpec loadInstructionPicker()
@@ -264,9 +264,9 @@ qv::PickerSpec loadInstructionPicker()
     return {s("dbeLoadInstruction"), DocID_LoadInstructions, {}, s("loadInst_code"), {{s("loadInst_id"), s("loadInst_code")}}};
 }
 
-const qv::PickerSpec &pickerOf(const qv::RecordSpec &spec, const QString &name)
+const qv::PickerSpec &pickerOf(const qv::RecordSpec &desc, const QString &name)
 {
-    for (const qv::PickerSpec &p : spec.pickers)
+    for (const qv::PickerSpec &p : desc.pickers)
         if (p.name == name)
             return p;
     static const qv::PickerSpec none;
@@ -275,26 +275,26 @@ const qv::PickerSpec &pickerOf(const qv::RecordSpec &spec, const QString &name)
 
 qv::ItemSpec loadOrderItemSpec()
 {
-    qv::ItemSpec spec;
-    spec.keyField = s("loItem_id");
-    spec.headerRef = s("loadOrder_code");
-    spec.listProc = s("expLoadOrderItems_list");
-    spec.saveProc = s("expLoadOrderItem_save");
-    spec.dropProc = s("expLoadOrderItem_drop");
-    spec.saveParams = names("loItem_id raItem_code loItem_SN loiWghtGr loiWghtNt loiPktCnt loiPkgCnt loiTtlLng loiTtlVlm");
-    spec.headerRefAt = 1;
-    spec.fields = fieldsOf(kLoadOrderItemFields);
-    return spec;
+    qv::ItemSpec desc;
+    desc.keyField = s("loItem_id");
+    desc.headerRef = s("loadOrder_code");
+    desc.listProc = s("expLoadOrderItems_list");
+    desc.saveProc = s("expLoadOrderItem_save");
+    desc.dropProc = s("expLoadOrderItem_drop");
+    desc.saveParams = names("loItem_id raItem_code loItem_SN loiWghtGr loiWghtNt loiPktCnt loiPkgCnt loiTtlLng loiTtlVlm");
+    desc.headerRefAt = 1;
+    desc.fields = fieldsOf(kLoadOrderItemFields);
+    return desc;
 }
 
 qv::RecordSpec billSpec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("bll_id");
-    spec.getProc = s("expBillOfLading_get");
-    spec.saveProc = s("expBillOfLading_save");
-    spec.dropProc = s("expBillOfLading_drop");
-    spec.fields = fieldsOf(
+    qv::RecordSpec desc;
+    desc.keyField = s("bll_id");
+    desc.getProc = s("expBillOfLading_get");
+    desc.saveProc = s("expBillOfLading_save");
+    desc.dropProc = s("expBillOfLading_drop");
+    desc.fields = fieldsOf(
         "bll_id:i bll_type:s3 bllNumber:s30 bllRefNo:s20 bllPlaceOfIssue:s255 bllDateOfIssue:d loadInst_code:i "
         "loadInst_number:s10 loadInst_date:d arrival_code:i flag_a2code:c2 flag_rname:s100 flag_ename:s100 "
         "vehicle_ename:s30 vehicle_rname:s30 arive_date:d sailing_date:d driverName:s100 vehicleOwner_ename:s100 "
@@ -303,13 +303,13 @@ qv::RecordSpec billSpec()
         "loadPort_descr:s255 dischargePort_descr:s255 dischargePort_code:i dischargePort_ename:s60 "
         "dischargeCountry_a2code:c2 dischargeCountry_ename:s100 countryOfOrigin_a2code:c2 countryOfOrigin_ename:s100 "
         "countryOfDestin_a2code:c2 countryOfDestin_ename:s100 masterRemarks:m numberOfOriginal:s60");
-    spec.saveParams = names(
+    desc.saveParams = names(
         "bll_id arrival_code loadInst_code bll_type bllNumber bllRefNo bllMarked bllPlaceOfIssue bllDateOfIssue "
         "bllShipper bllConsignee bllGoodsDescr bllNotifyAddress freightPay_code freightChapterParty_date "
         "dischargePort_descr dischargePort_code loadPort_descr countryOfOrigin_a2code countryOfDestin_a2code "
         "masterRemarks numberOfOriginal");
-    spec.copyClears = names("bllNumber");
-    spec.pickers = {
+    desc.copyClears = names("bllNumber");
+    desc.pickers = {
         {s("dbeVesselName"), DocID_VesselArrivals, {}, s("arrival_code"),
          {{s("arrival_id"), s("arrival_code")}, {s("vehicle_ename"), s("vehicle_ename")}, {s("vehicle_rname"), s("vehicle_rname")},
           {s("arive_date"), s("arive_date")}, {s("driverName"), s("driverName")}}},
@@ -320,75 +320,75 @@ qv::RecordSpec billSpec()
         {s("dbeDistinationCountry"), DocID_Countries, {}, s("countryOfDestin_a2code"),
          {{s("country_a2id"), s("countryOfDestin_a2code")}, {s("country_ename"), s("countryOfDestin_ename")}}},
     };
-    return spec;
+    return desc;
 }
 
 qv::ItemSpec billGoodsSpec()
 {
-    qv::ItemSpec spec;
-    spec.keyField = s("bllGood_id");
-    spec.headerRef = s("bll_code");
-    spec.listProc = s("expBllGoods_list");
-    spec.saveProc = s("expBllGood_save");
-    spec.dropProc = s("expBllGood_drop");
-    spec.saveParams = names("bllGood_id bllGoodsDescr colorMark blgWghtGr blgWghtNt blgPktCnt blgPkgCnt blgTtlLng "
+    qv::ItemSpec desc;
+    desc.keyField = s("bllGood_id");
+    desc.headerRef = s("bll_code");
+    desc.listProc = s("expBllGoods_list");
+    desc.saveProc = s("expBllGood_save");
+    desc.dropProc = s("expBllGood_drop");
+    desc.saveParams = names("bllGood_id bllGoodsDescr colorMark blgWghtGr blgWghtNt blgPktCnt blgPkgCnt blgTtlLng "
                             "blgTtlVlm packet_code package_code origin brand cargoSizeS cargoMark man_goodsDescr unitOfQuantity");
-    spec.headerRefAt = 1;
-    spec.fields = fieldsOf("bllGood_id:i bll_code:i bllGoodsDescr:m man_goodsDescr:m cargoMark:s60 cargoSizeS:s60 "
+    desc.headerRefAt = 1;
+    desc.fields = fieldsOf("bllGood_id:i bll_code:i bllGoodsDescr:m man_goodsDescr:m cargoMark:s60 cargoSizeS:s60 "
                            "blgWghtGr:q blgWghtNt:q blgTtlLng:q blgTtlVlm:q blgPktCnt:i blgPkgCnt:i packet_code:i "
                            "packet_ename:s255 package_code:i package_ename:s255 colorMark:s255 origin:s255 brand:s255 "
                            "unitOfQuantity:s10");
-    return spec;
+    return desc;
 }
 
 qv::ItemSpec billLinksSpec()
 {
-    qv::ItemSpec spec;
-    spec.keyField = s("exp_bll_items_id");
-    spec.headerRef = s("bll_code");
-    spec.listProc = s("expBll2loItems_list");
-    spec.saveProc = s("expBll2loItem_save");
-    spec.dropProc = s("expBll2loItem_drop");
-    spec.saveParams = names("exp_bll_items_id loItem_code bliWghtGr bliWghtNt bliPktCnt bliPkgCnt bliTtlLng bliTtlVlm");
-    spec.headerRefAt = 1;
-    spec.fields = fieldsOf("exp_bll_items_id:i bll_code:i loItem_code:i bliWghtGr:q bliWghtNt:q bliTtlLng:q "
+    qv::ItemSpec desc;
+    desc.keyField = s("exp_bll_items_id");
+    desc.headerRef = s("bll_code");
+    desc.listProc = s("expBll2loItems_list");
+    desc.saveProc = s("expBll2loItem_save");
+    desc.dropProc = s("expBll2loItem_drop");
+    desc.saveParams = names("exp_bll_items_id loItem_code bliWghtGr bliWghtNt bliPktCnt bliPkgCnt bliTtlLng bliTtlVlm");
+    desc.headerRefAt = 1;
+    desc.fields = fieldsOf("exp_bll_items_id:i bll_code:i loItem_code:i bliWghtGr:q bliWghtNt:q bliTtlLng:q "
                            "bliTtlVlm:q bliPktCnt:i bliPkgCnt:i containerT:s5 containerS:s2 containerF:t contSeal:s40 "
                            "contWght:w")
                   + fieldsOf(kLinkFields);
-    return spec;
+    return desc;
 }
 
 qv::RecordSpec underloadSpec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("underloadList_id");
-    spec.getProc = s("expUnderloadList_get");
-    spec.saveProc = s("expUnderloadList_save");
-    spec.dropProc = s("expUnderloadList_drop");
-    spec.fields = fieldsOf("underloadList_id:i underloadList_number:s30 underloadList_date:d arrival_code:i "
+    qv::RecordSpec desc;
+    desc.keyField = s("underloadList_id");
+    desc.getProc = s("expUnderloadList_get");
+    desc.saveProc = s("expUnderloadList_save");
+    desc.dropProc = s("expUnderloadList_drop");
+    desc.fields = fieldsOf("underloadList_id:i underloadList_number:s30 underloadList_date:d arrival_code:i "
                            "vehicle_ename:s30 vehicle_rname:s30 arive_date:d");
-    spec.saveParams = names("underloadList_id underloadList_number underloadList_date arrival_code");
-    spec.copyClears = names("underloadList_number underloadList_date");
-    spec.pickers = {{s("dbeVesselName"), DocID_VesselArrivals, {}, s("arrival_code"),
+    desc.saveParams = names("underloadList_id underloadList_number underloadList_date arrival_code");
+    desc.copyClears = names("underloadList_number underloadList_date");
+    desc.pickers = {{s("dbeVesselName"), DocID_VesselArrivals, {}, s("arrival_code"),
                      {{s("arrival_id"), s("arrival_code")}, {s("vehicle_ename"), s("vehicle_ename")},
                       {s("vehicle_rname"), s("vehicle_rname")}, {s("arive_date"), s("arive_date")}}}};
-    return spec;
+    return desc;
 }
 
 qv::ItemSpec underloadItemSpec()
 {
-    qv::ItemSpec spec;
-    spec.keyField = s("ulItem_id");
-    spec.headerRef = s("underloadList_code");
-    spec.listProc = s("expUnderloadListItems_list");
-    spec.saveProc = s("expUnderloadListItem_save");
-    spec.dropProc = s("expUnderloadListItem_drop");
-    spec.saveParams = names("ulItem_id loItem_code uliWghtGr uliWghtNt uliTtlLng uliTtlVlm uliPktCnt uliPkgCnt");
-    spec.headerRefAt = 1;
-    spec.fields = fieldsOf("ulItem_id:i underloadList_code:i loItem_code:i uliWghtGr:q uliWghtNt:q uliTtlLng:q "
+    qv::ItemSpec desc;
+    desc.keyField = s("ulItem_id");
+    desc.headerRef = s("underloadList_code");
+    desc.listProc = s("expUnderloadListItems_list");
+    desc.saveProc = s("expUnderloadListItem_save");
+    desc.dropProc = s("expUnderloadListItem_drop");
+    desc.saveParams = names("ulItem_id loItem_code uliWghtGr uliWghtNt uliTtlLng uliTtlVlm uliPktCnt uliPkgCnt");
+    desc.headerRefAt = 1;
+    desc.fields = fieldsOf("ulItem_id:i underloadList_code:i loItem_code:i uliWghtGr:q uliWghtNt:q uliTtlLng:q "
                            "uliTtlVlm:q uliPktCnt:i uliPkgCnt:i")
                   + fieldsOf(kLinkFields);
-    return spec;
+    return desc;
 }
 
 // ============================================================================ texts

@@ -24,7 +24,7 @@ qv::RecordSpec loadOrderSpec();
 qv::ItemSpec loadOrderItemSpec();
 qv::PickerSpec loadInstructionPicker();
 // The picker of this name in a document's description (an empty one when there is none).
-const qv::PickerSpec &pickerOf(const qv::RecordSpec &spec, const QString &name);
+const qv::PickerSpec &pickerOf(const qv::RecordSpec &desc, const QString &name);
 qv::RecordSpec billSpec();
 qv::ItemSpec billGoodsSpec();
 qv::ItemSpec billLinksSpec();

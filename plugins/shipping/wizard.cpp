@@ -34,8 +34,8 @@ ItemChoice::Step ItemChoice::next(const QList<qv::Bookmark> &selectedItems)
         if (!m_sql.open(m_sql.call(proc, QStringLiteral(" @loadOrder_code = ") + m_orders.value(u"loadOrder_code").toString()),
                         &reply))
             return Step::Stay;
-        const qv::ItemSpec spec = m_kind == Kind::Bill ? billLinksSpec() : underloadItemSpec();
-        if (!qv::loadIntoFields(m_items, spec.fields, reply))
+        const qv::ItemSpec desc = m_kind == Kind::Bill ? billLinksSpec() : underloadItemSpec();
+        if (!qv::loadIntoFields(m_items, desc.fields, reply))
             return Step::Stay;
         if (m_items.isEmpty()) {
             m_warning = QStringLiteral("Для указанного поручения нет позиций на списание!");

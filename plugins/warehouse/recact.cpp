@@ -64,12 +64,12 @@ namespace warehouse {
 
 qv::RecordSpec headerSpec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("recAct_id");
-    spec.getProc = s("expRecAct_get");
-    spec.saveProc = s("expRecAct_save");
-    spec.dropProc = s("expRecAct_drop");
-    spec.fields = {integer("recAct_id"),
+    qv::RecordSpec desc;
+    desc.keyField = s("recAct_id");
+    desc.getProc = s("expRecAct_get");
+    desc.saveProc = s("expRecAct_save");
+    desc.dropProc = s("expRecAct_drop");
+    desc.fields = {integer("recAct_id"),
                    text("recAct_number", 15),
                    stamp("recAct_date"),
                    integer("recAct_status"),
@@ -115,25 +115,25 @@ qv::RecordSpec headerSpec()
                    text("remarkSpecial", 255),
                    text("colConfigName", 100),
                    text("EID_STVDR", 38)};
-    spec.saveParams = names({"recAct_id", "recAct_number", "recAct_date", "storage_code", "agreement_code",
+    desc.saveParams = names({"recAct_id", "recAct_number", "recAct_date", "storage_code", "agreement_code",
                              "carrierType", "carrierNumber", "waybillNumber", "waybillDate", "waybillDirectDate",
                              "gu12doc_code", "shippingPlace_code", "shipper_code", "trader_code", "consignee_rname",
                              "destCountry_a2code", "remark", "remarkSpecial", "colConfigName", "EID_STVDR"});
-    spec.copyClears = names({"recAct_number", "carrierNumber", "mainCargo_code", "EID_STVDR"});
-    return spec;
+    desc.copyClears = names({"recAct_number", "carrierNumber", "mainCargo_code", "EID_STVDR"});
+    return desc;
 }
 
 qv::ItemSpec itemSpec()
 {
-    qv::ItemSpec spec;
-    spec.keyField = s("raItem_id");
-    spec.headerRef = s("recAct_code");
-    spec.listProc = s("expRecActItems_list");
-    spec.saveProc = s("expRecActItem_save");
-    spec.dropProc = s("expRecActItem_drop");
+    qv::ItemSpec desc;
+    desc.keyField = s("raItem_id");
+    desc.headerRef = s("recAct_code");
+    desc.listProc = s("expRecActItems_list");
+    desc.saveProc = s("expRecActItem_save");
+    desc.dropProc = s("expRecActItem_drop");
     // Without the header reference and the declared cargo key: the save puts
     // them in (after the key, after the declaration).
-    spec.saveParams = names(
+    desc.saveParams = names(
         {"raItem_id",        "raItem_SN",        "cargo_code",       "cargoDescr",      "containerN",
          "containerT",       "containerS",       "containerF",       "contSeal",        "contWght",
          "splace_code",      "stack",            "raiComWghtGr",     "raiComWghtNt",    "raiComPktCnt",
@@ -147,8 +147,8 @@ qv::ItemSpec itemSpec()
          "cargoMark",        "cargoSizeS",       "cargoSizeT1",      "cargoSizeT2",     "cargoSizeW1",
          "cargoSizeW2",      "cargoSizeL1",      "cargoSizeL2",      "remark",          "remark2",
          "damageDescr",      "ID_STVDR",         "ID_SHPR",          "shpdCargo_code"});
-    spec.headerRefAt = 1;
-    spec.fields = {integer("raItem_id"),
+    desc.headerRefAt = 1;
+    desc.fields = {integer("raItem_id"),
                    integer("recAct_code"),
                    integer("raItem_SN"),
                    integer("cargo_code"),
@@ -234,7 +234,7 @@ qv::ItemSpec itemSpec()
                    stamp("latestEntryDate"),
                    text("deleteRowUser", 30),
                    stamp("deleteRowDate")};
-    return spec;
+    return desc;
 }
 
 QList<Field> serviceFields()

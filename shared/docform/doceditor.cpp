@@ -239,9 +239,9 @@ bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply
 
 // ============================================================================ RecordEditor
 
-RecordEditor::RecordEditor(RecordSpec spec)
-    : DocumentEditor(spec.keyField, spec.resultKeyType)
-    , m_spec(std::move(spec))
+RecordEditor::RecordEditor(RecordSpec desc)
+    : DocumentEditor(desc.keyField, desc.resultKeyType)
+    , m_spec(std::move(desc))
 {
     // The field definitions are known before the first command.
     m_doc.createDataSet(m_spec.fields);
@@ -477,10 +477,10 @@ bool HeaderItemsEditor::saveHeader()
 
 bool HeaderItemsEditor::saveItems() { return saveItemSet(m_itemData, m_items); }
 
-bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &spec)
+bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
 {
     const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
-    const int key = data.fieldIndex(spec.keyField);
+    const int key = data.fieldIndex(desc.keyField);
     bool ok = true;
     std::vector<Bookmark> pending;
     for (data.first(); !data.eof(); data.next())
@@ -492,19 +492,19 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &spec)
             break;
         }
         QStringList params;
-        for (const QString &name : spec.saveParams)
+        for (const QString &name : desc.saveParams)
             params << FieldToSQLParam(data, name);
-        const int at = spec.headerRefAt >= 0 && spec.headerRefAt < params.size() ? spec.headerRefAt
+        const int at = desc.headerRefAt >= 0 && desc.headerRefAt < params.size() ? desc.headerRefAt
                                                                                       : int(params.size());
-        params.insert(at, QStringLiteral("@") + spec.headerRef + QStringLiteral(" = ") + headerKey);
-        const QString sql = m_sql.call(spec.saveProc, u' ' + params.join(QStringLiteral(", ")));
+        params.insert(at, QStringLiteral("@") + desc.headerRef + QStringLiteral(" = ") + headerKey);
+        const QString sql = m_sql.call(desc.saveProc, u' ' + params.join(QStringLiteral(", ")));
         QByteArray reply;
         if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
             ok = false;
             break;
         }
         if (data.isNull(key)) {
-            if (!data.edit() || !data.setValue(key, m_buffer.value(spec.keyField))
+            if (!data.edit() || !data.setValue(key, m_buffer.value(desc.keyField))
                 || !data.post()) {
                 data.cancel();
                 ok = false;
@@ -519,7 +519,7 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &spec)
                 continue; // added and removed before any save
             QByteArray reply;
             qlonglong result = 0;
-            ok = m_sql.open(m_sql.call(spec.dropProc, u' ' + FieldToSQLParam(data, key)), &reply);
+            ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply);
             m_buffer.close();
             ok = ok && m_buffer.loadPacket(reply) && firstColumn(m_buffer, &result) && result != 0;
         }

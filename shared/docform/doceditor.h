@@ -120,9 +120,9 @@ protected:
 class RecordEditor : public DocumentEditor
 {
 public:
-    explicit RecordEditor(RecordSpec spec);
+    explicit RecordEditor(RecordSpec desc);
 
-    const RecordSpec &spec() const { return m_spec; }
+    const RecordSpec &desc() const { return m_spec; }
     ClientDataSet &document() override { return m_doc; }
 
     void closeDocuments() override;
@@ -172,7 +172,7 @@ protected:
     QString dropProcedure() const override { return m_header.dropProc; }
     // Saves changed rows of one item set under the header, then drops its
     // deleted rows that have keys (a form with a second item list saves that too).
-    bool saveItemSet(ClientDataSet &data, const ItemSpec &spec);
+    bool saveItemSet(ClientDataSet &data, const ItemSpec &desc);
     // A save that failed inside its transaction: "rollback" (its error unshown:
     // the gate has rolled back already and shown the real one), then both
     // datasets back to their save points with the user's edits pending again.

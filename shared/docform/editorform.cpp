@@ -338,14 +338,14 @@ QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const
 
 // ============================================================================ RecordForm
 
-RecordForm::RecordForm(RecordSpec spec)
-    : m_editor(std::move(spec))
+RecordForm::RecordForm(RecordSpec desc)
+    : m_editor(std::move(desc))
 {
 }
 
 const PickerSpec &RecordForm::picker(const QString &name) const
 {
-    for (const PickerSpec &p : m_editor.spec().pickers)
+    for (const PickerSpec &p : m_editor.desc().pickers)
         if (p.name == name)
             return p;
     static const PickerSpec none;

@@ -140,7 +140,7 @@ private:
 class RecordForm : public EditorForm
 {
 public:
-    explicit RecordForm(RecordSpec spec);
+    explicit RecordForm(RecordSpec desc);
     RecordEditor &editor() { return m_editor; }
     DocumentEditor &docEditor() override { return m_editor; }
     // The picker of this name from the form's description.

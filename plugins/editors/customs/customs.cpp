@@ -45,37 +45,37 @@ namespace customs {
 
 qv::RecordSpec headerSpec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("cstmDeclDoc_id");
-    spec.getProc = s("cstmDeclDoc_get");
-    spec.saveProc = s("cstmDeclDoc_save");
-    spec.dropProc = s("cstmDeclDoc_drop");
-    spec.fields = {integer("cstmDeclDoc_id"),     integer("cstmDocStatus"),    text("cstmDocType_code", 3),
+    qv::RecordSpec desc;
+    desc.keyField = s("cstmDeclDoc_id");
+    desc.getProc = s("cstmDeclDoc_get");
+    desc.saveProc = s("cstmDeclDoc_save");
+    desc.dropProc = s("cstmDeclDoc_drop");
+    desc.fields = {integer("cstmDeclDoc_id"),     integer("cstmDocStatus"),    text("cstmDocType_code", 3),
                    text("cstmDocType_descr", 80), text("cstmDocNumber", 23),   stamp("dateBegin"),
                    stamp("dateReturn"),           decimal("totalWeightGross"), decimal("totalWeightNett"),
                    integer("totalPlaceCount"),    decimal("totalCargoAmount")};
-    spec.saveParams = names({"cstmDeclDoc_id", "cstmDocStatus", "cstmDocType_code", "cstmDocNumber", "dateBegin",
+    desc.saveParams = names({"cstmDeclDoc_id", "cstmDocStatus", "cstmDocType_code", "cstmDocNumber", "dateBegin",
                              "dateReturn", "totalWeightGross", "totalWeightNett", "totalCargoAmount",
                              "totalPlaceCount"});
-    spec.pickers = {docTypePicker()};
-    return spec;
+    desc.pickers = {docTypePicker()};
+    return desc;
 }
 
 qv::ItemSpec itemSpec()
 {
-    qv::ItemSpec spec;
-    spec.keyField = s("cstmDeclCargo_id");
-    spec.headerRef = s("cstmDeclDoc_code");
-    spec.listProc = s("cstmDeclCargoes_list");
-    spec.saveProc = s("cstmDeclCargo_save");
-    spec.dropProc = s("cstmDeclCargo_drop");
-    spec.saveParams = names({"cstmDeclCargo_id", "cstmDeclCargo_SN", "cstmCargo_code", "cargoDescription",
+    qv::ItemSpec desc;
+    desc.keyField = s("cstmDeclCargo_id");
+    desc.headerRef = s("cstmDeclDoc_code");
+    desc.listProc = s("cstmDeclCargoes_list");
+    desc.saveProc = s("cstmDeclCargo_save");
+    desc.dropProc = s("cstmDeclCargo_drop");
+    desc.saveParams = names({"cstmDeclCargo_id", "cstmDeclCargo_SN", "cstmCargo_code", "cargoDescription",
                              "cargoWeightGross", "cargoWeightNett", "cargoPlaceCount", "cargoAmount"});
-    spec.headerRefAt = 1;
-    spec.fields = {integer("cstmDeclCargo_id"), integer("cstmDeclDoc_code"), integer("cstmDeclCargo_SN"),
+    desc.headerRefAt = 1;
+    desc.fields = {integer("cstmDeclCargo_id"), integer("cstmDeclDoc_code"), integer("cstmDeclCargo_SN"),
                    text("cstmCargo_code", 12),  text("cargoDescription", 255), decimal("cargoWeightGross"),
                    decimal("cargoWeightNett"),  integer("cargoPlaceCount"),  decimal("cargoAmount")};
-    return spec;
+    return desc;
 }
 
 qv::PickerSpec docTypePicker()

@@ -42,12 +42,12 @@ namespace dispatch {
 
 RecordSpec arrivalSpec()
 {
-    RecordSpec spec;
-    spec.keyField = s("arrival_id");
-    spec.getProc = s("dspVesselArrival_get");
-    spec.saveProc = s("dspVesselArrival_save");
-    spec.dropProc = s("dspVesselArrival_drop");
-    spec.fields = {num("arrival_id"),
+    RecordSpec desc;
+    desc.keyField = s("arrival_id");
+    desc.getProc = s("dspVesselArrival_get");
+    desc.saveProc = s("dspVesselArrival_save");
+    desc.dropProc = s("dspVesselArrival_drop");
+    desc.fields = {num("arrival_id"),
                    num("arrivalStatus"),
                    Field(s("flag_a2code"), FieldType::FixedChar, 2),
                    str("flag_rname", 100),
@@ -71,13 +71,13 @@ RecordSpec arrivalSpec()
                    str("expFolderNumber", 15),
                    str("impFolderNumber", 15)};
     // The flag's names are shown only; the database takes them from the country.
-    spec.saveParams = names({"arrival_id", "arrivalStatus", "flag_a2code", "vehicle_ename", "vehicle_rname",
+    desc.saveParams = names({"arrival_id", "arrivalStatus", "flag_a2code", "vehicle_ename", "vehicle_rname",
                              "arive_date", "sailing_date", "manifest_date", "genAct_date", "driverName",
                              "vehicleOwner_code", "vehicleOwner_ename", "vehicleOwner_rname", "expAgent_code",
                              "expAgent_ename", "expAgent_rname", "impAgent_code", "impAgent_ename", "impAgent_rname",
                              "expFolderNumber", "impFolderNumber"});
     // A copy is the next call of the same vessel: its dates and files are its own.
-    spec.copyClears = names({"arive_date", "sailing_date", "manifest_date", "genAct_date", "impFolderNumber",
+    desc.copyClears = names({"arive_date", "sailing_date", "manifest_date", "genAct_date", "impFolderNumber",
                              "expFolderNumber"});
     PickerSpec vessel{s("dbeVehicleR"), DocID_Vehicles, QString(), s("vehicle_ename"),
                       {{s("vehicle_ename"), s("vehicle_ename")}, {s("vehicle_rname"), s("vehicle_rname")}}};
@@ -95,8 +95,8 @@ RecordSpec arrivalSpec()
                          {s("partner_ename"), s("expAgent_ename")},
                          {s("partner_ename"), s("expAgent_rname")}},
                         s("Агент")};
-    spec.pickers = {vessel, flag, impAgent, expAgent};
-    return spec;
+    desc.pickers = {vessel, flag, impAgent, expAgent};
+    return desc;
 }
 
 QList<QPair<QString, QString>> statusChoices()
@@ -323,26 +323,26 @@ QList<QWidget *> TfVslArrival::tabOrder() const
 
 const PickerSpec &TfVslArrival::picker(const QString &name) const
 {
-    for (const PickerSpec &p : m_editor.spec().pickers)
+    for (const PickerSpec &p : m_editor.desc().pickers)
         if (p.name == name)
             return p;
     static const PickerSpec none;
     return none;
 }
 
-QWidget *TfVslArrival::addPickerEdit(TFlGrpPanel *panel, const QString &label, QLineEdit *edit, const PickerSpec &spec)
+QWidget *TfVslArrival::addPickerEdit(TFlGrpPanel *panel, const QString &label, QLineEdit *edit, const PickerSpec &desc)
 {
     auto *row = new QWidget(panel->body());
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
     edit->setParent(row);
-    edit->setObjectName(spec.name);
+    edit->setObjectName(desc.name);
     auto *button = new QToolButton(row);
-    button->setObjectName(spec.name + s("Button"));
+    button->setObjectName(desc.name + s("Button"));
     button->setText(s("…"));
     lay->addWidget(edit, 1);
     lay->addWidget(button);
-    const PickerSpec copy = spec;
+    const PickerSpec copy = desc;
     QObject::connect(button, &QToolButton::clicked, window(), [this, copy] {
         m_editor.pick(copy, this);
         refreshView();

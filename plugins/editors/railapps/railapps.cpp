@@ -16,19 +16,19 @@ namespace railapps {
 
 qv::RecordSpec gu12Spec()
 {
-    qv::RecordSpec spec;
-    spec.keyField = s("gu12doc_id");
-    spec.getProc = s("rwGU12doc_get");
-    spec.saveProc = s("rwGU12doc_save");
-    spec.dropProc = s("rwGU12doc_drop");
-    spec.fields = {Field(s("gu12doc_id"), FieldType::Integer), Field(s("gu12doc_number"), FieldType::String, 40),
+    qv::RecordSpec desc;
+    desc.keyField = s("gu12doc_id");
+    desc.getProc = s("rwGU12doc_get");
+    desc.saveProc = s("rwGU12doc_save");
+    desc.dropProc = s("rwGU12doc_drop");
+    desc.fields = {Field(s("gu12doc_id"), FieldType::Integer), Field(s("gu12doc_number"), FieldType::String, 40),
                    Field(s("gu12doc_regDate"), FieldType::DateTime), Field(s("gu12_rwCarCount"), FieldType::Integer),
                    Field(s("gu12_crgWghtNt"), FieldType::BCD, 3, 12)};
-    spec.saveParams = {s("gu12doc_id"), s("gu12doc_number"), s("gu12doc_regDate"), s("gu12_rwCarCount"),
+    desc.saveParams = {s("gu12doc_id"), s("gu12doc_number"), s("gu12doc_regDate"), s("gu12_rwCarCount"),
                        s("gu12_crgWghtNt")};
     // A copy starts as an empty application.
-    spec.copyClears = {s("gu12doc_number"), s("gu12doc_regDate"), s("gu12_rwCarCount"), s("gu12_crgWghtNt")};
-    return spec;
+    desc.copyClears = {s("gu12doc_number"), s("gu12doc_regDate"), s("gu12_rwCarCount"), s("gu12_crgWghtNt")};
+    return desc;
 }
 
 } // namespace railapps

@@ -40,13 +40,13 @@ QStringList names(std::initializer_list<const char *> list)
 // The three books with Russian and English names, a native code and the archive sign.
 RecordSpec namedBook(const char *key, const char *proc)
 {
-    RecordSpec spec;
-    spec.keyField = s(key);
-    spec.getProc = s(proc) + QStringLiteral("_get");
-    spec.saveProc = s(proc) + QStringLiteral("_save");
-    spec.dropProc = s(proc) + QStringLiteral("_drop");
-    spec.archiveField = QStringLiteral("archive_sign");
-    return spec;
+    RecordSpec desc;
+    desc.keyField = s(key);
+    desc.getProc = s(proc) + QStringLiteral("_get");
+    desc.saveProc = s(proc) + QStringLiteral("_save");
+    desc.dropProc = s(proc) + QStringLiteral("_drop");
+    desc.archiveField = QStringLiteral("archive_sign");
+    return desc;
 }
 
 } // namespace
@@ -55,108 +55,108 @@ namespace refbooks {
 
 RecordSpec cargoGroupSpec()
 {
-    RecordSpec spec = namedBook("cargoGroupp_id", "refCargoGroupp");
-    spec.fields = {num("cargoGroupp_id"), str("cargoGroupp_nativeCode"), str("cargoGroupp_rshort", 32),
+    RecordSpec desc = namedBook("cargoGroupp_id", "refCargoGroupp");
+    desc.fields = {num("cargoGroupp_id"), str("cargoGroupp_nativeCode"), str("cargoGroupp_rshort", 32),
                    str("cargoGroupp_eshort", 32), str("cargoGroupp_rname", 255), str("cargoGroupp_ename", 255),
                    fixed("archive_sign", 1)};
-    spec.saveParams = names({"cargoGroupp_id", "cargoGroupp_rshort", "cargoGroupp_eshort", "cargoGroupp_rname",
+    desc.saveParams = names({"cargoGroupp_id", "cargoGroupp_rshort", "cargoGroupp_eshort", "cargoGroupp_rname",
                              "cargoGroupp_ename", "cargoGroupp_nativeCode", "archive_sign"});
-    return spec;
+    return desc;
 }
 
 RecordSpec cargoSpec()
 {
-    RecordSpec spec = namedBook("cargo_id", "refCargo");
-    spec.fields = {num("cargo_id"), str("cargo_nativeCode"), str("cargo_rshort", 32), str("cargo_eshort", 32),
+    RecordSpec desc = namedBook("cargo_id", "refCargo");
+    desc.fields = {num("cargo_id"), str("cargo_nativeCode"), str("cargo_rshort", 32), str("cargo_eshort", 32),
                    str("cargo_rname", 255), str("cargo_ename", 255), fixed("archive_sign", 1), num("cargoJoin_code"),
                    num("cargoGroupp_code"), str("cargoGroupp_rshort", 32), str("cargoGroupp_eshort", 32),
                    str("cargoGroupp_rname", 255), str("cargoGroupp_ename", 255)};
-    spec.saveParams = names({"cargo_id", "cargoJoin_code", "cargoGroupp_code", "cargo_rshort", "cargo_eshort",
+    desc.saveParams = names({"cargo_id", "cargoJoin_code", "cargoGroupp_code", "cargo_rshort", "cargo_eshort",
                              "cargo_rname", "cargo_ename", "cargo_nativeCode", "archive_sign"});
-    spec.writeBack = names({"cargoJoin_code"});
-    spec.resultKeyType = FieldType::Float;
-    spec.pickers = {{s("dbeCargoGroupp"), DocID_CargoGroups, QString(), s("cargoGroupp_code"),
+    desc.writeBack = names({"cargoJoin_code"});
+    desc.resultKeyType = FieldType::Float;
+    desc.pickers = {{s("dbeCargoGroupp"), DocID_CargoGroups, QString(), s("cargoGroupp_code"),
                      {{s("cargoGroupp_id"), s("cargoGroupp_code")}, {s("cargoGroupp_rname"), s("cargoGroupp_rname")}}}};
-    return spec;
+    return desc;
 }
 
 RecordSpec packingSpec()
 {
-    RecordSpec spec = namedBook("packet_id", "refPacket");
-    spec.fields = {num("packet_id"), str("packet_rshort", 32), str("packet_eshort", 32), str("packet_rname", 255),
+    RecordSpec desc = namedBook("packet_id", "refPacket");
+    desc.fields = {num("packet_id"), str("packet_rshort", 32), str("packet_eshort", 32), str("packet_rname", 255),
                    str("packet_ename", 255), str("packet_nativeCode"), str("archive_sign", 1)};
-    spec.saveParams = names({"packet_id", "packet_rshort", "packet_eshort", "packet_rname", "packet_ename",
+    desc.saveParams = names({"packet_id", "packet_rshort", "packet_eshort", "packet_rname", "packet_ename",
                              "packet_nativeCode", "archive_sign"});
-    spec.resultKeyType = FieldType::Float;
-    return spec;
+    desc.resultKeyType = FieldType::Float;
+    return desc;
 }
 
 RecordSpec regionSpec()
 {
-    RecordSpec spec = namedBook("region_id", "refRegion");
-    spec.archiveField.clear();
-    spec.fields = {num("region_id"), fixed("region_sname", 7), str("region_name", 30), num("regionOwner_code"),
+    RecordSpec desc = namedBook("region_id", "refRegion");
+    desc.archiveField.clear();
+    desc.fields = {num("region_id"), fixed("region_sname", 7), str("region_name", 30), num("regionOwner_code"),
                    str("partner_rname", 100), str("partner_rsname", 25)};
-    spec.saveParams = names({"region_id", "regionOwner_code", "region_sname", "region_name"});
-    spec.copyClears = names({"region_sname", "region_name"});
-    spec.pickers = {{s("edPartners"), DocID_Partners, s("stevedore_role = 1"), s("regionOwner_code"),
+    desc.saveParams = names({"region_id", "regionOwner_code", "region_sname", "region_name"});
+    desc.copyClears = names({"region_sname", "region_name"});
+    desc.pickers = {{s("edPartners"), DocID_Partners, s("stevedore_role = 1"), s("regionOwner_code"),
                      {{s("partner_id"), s("regionOwner_code")},
                       {s("partner_rname"), s("partner_rname")},
                       {s("partner_rsname"), s("partner_rsname")}}}};
-    return spec;
+    return desc;
 }
 
 RecordSpec storageSpec()
 {
-    RecordSpec spec = namedBook("storage_id", "refStorage");
-    spec.archiveField.clear();
-    spec.fields = {num("storage_id"), str("storage_sname", 7), str("storage_name", 30), num("region_code"),
+    RecordSpec desc = namedBook("storage_id", "refStorage");
+    desc.archiveField.clear();
+    desc.fields = {num("storage_id"), str("storage_sname", 7), str("storage_name", 30), num("region_code"),
                    str("region_sname", 7), str("region_name", 30), num("regionOwner_code"), str("partner_rname", 100),
                    str("partner_rsname", 25)};
-    spec.saveParams = names({"storage_id", "region_code", "storage_sname", "storage_name"});
-    spec.copyClears = names({"region_sname", "region_name"});
-    spec.pickers = {{s("edRegion"), DocID_Regions, QString(), s("region_code"),
+    desc.saveParams = names({"storage_id", "region_code", "storage_sname", "storage_name"});
+    desc.copyClears = names({"region_sname", "region_name"});
+    desc.pickers = {{s("edRegion"), DocID_Regions, QString(), s("region_code"),
                      {{s("regionOwner_code"), s("regionOwner_code")},
                       {s("partner_rname"), s("partner_rname")},
                       {s("partner_rsname"), s("partner_rsname")},
                       {s("region_id"), s("region_code")},
                       {s("region_sname"), s("region_sname")},
                       {s("region_name"), s("region_name")}}}};
-    return spec;
+    return desc;
 }
 
 RecordSpec storagePlaceSpec()
 {
-    RecordSpec spec = namedBook("splace_id", "refStoragePlace");
+    RecordSpec desc = namedBook("splace_id", "refStoragePlace");
     Field archive = fixed("archive_sign", 1);
     archive.required = true;
-    spec.fields = {num("splace_id"),   num("storage_code"),      num("region_code"),     str("storage_sname", 7),
+    desc.fields = {num("splace_id"),   num("storage_code"),      num("region_code"),     str("storage_sname", 7),
                    str("region_sname", 7), str("splace_name"), fixed("covered", 3), str("splace_remark", 50),
                    archive};
-    spec.saveParams = names({"splace_id", "storage_code", "splace_name", "covered", "splace_remark", "archive_sign"});
-    spec.copyClears = names({"splace_name", "splace_remark"});
-    spec.pickers = {{s("dbeStorage"), DocID_Storages, QString(), s("storage_code"),
+    desc.saveParams = names({"splace_id", "storage_code", "splace_name", "covered", "splace_remark", "archive_sign"});
+    desc.copyClears = names({"splace_name", "splace_remark"});
+    desc.pickers = {{s("dbeStorage"), DocID_Storages, QString(), s("storage_code"),
                      {{s("storage_id"), s("storage_code")},
                       {s("storage_sname"), s("storage_sname")},
                       {s("region_sname"), s("region_sname")}}}};
-    return spec;
+    return desc;
 }
 
 RecordSpec dockPlaceSpec()
 {
-    RecordSpec spec = namedBook("dockPlace_id", "refDockPlace");
-    spec.archiveField.clear();
-    spec.fields = {num("dockPlace_id"),         str("dockPlace_type", 10),     fixed("country_a2code", 2),
+    RecordSpec desc = namedBook("dockPlace_id", "refDockPlace");
+    desc.archiveField.clear();
+    desc.fields = {num("dockPlace_id"),         str("dockPlace_type", 10),     fixed("country_a2code", 2),
                    str("country_rname", 100),   str("country_ename", 100),     str("dockPlace_rname", 60),
                    str("dockPlace_ename", 60),  str("dockPlace_nativeCode")};
-    spec.saveParams = names({"dockPlace_id", "dockPlace_type", "country_a2code", "dockPlace_rname", "dockPlace_ename",
+    desc.saveParams = names({"dockPlace_id", "dockPlace_type", "country_a2code", "dockPlace_rname", "dockPlace_ename",
                              "dockPlace_nativeCode"});
-    spec.copyClears = names({"dockPlace_rname", "dockPlace_ename", "dockPlace_nativeCode"});
-    spec.pickers = {{s("edCountry"), DocID_Countries, QString(), s("country_a2code"),
+    desc.copyClears = names({"dockPlace_rname", "dockPlace_ename", "dockPlace_nativeCode"});
+    desc.pickers = {{s("edCountry"), DocID_Countries, QString(), s("country_a2code"),
                      {{s("country_a2id"), s("country_a2code")},
                       {s("country_rname"), s("country_rname")},
                       {s("country_ename"), s("country_ename")}}}};
-    return spec;
+    return desc;
 }
 
 QList<QPair<QString, QString>> coveredChoices()

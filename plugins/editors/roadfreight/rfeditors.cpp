@@ -34,22 +34,17 @@ QStringList names(std::initializer_list<const char *> list)
 
 RecordSpec book(const char *key, const char *proc)
 {
-    RecordSpec spec;
-    spec.keyField = s(key);
-    spec.getProc = s(proc) + QStringLiteral("_get");
-    spec.saveProc = s(proc) + QStringLiteral("_save");
-    spec.dropProc = s(proc) + QStringLiteral("_drop");
-    return spec;
+    RecordSpec desc;
+    desc.keyField = s(key);
+    desc.getProc = s(proc) + QStringLiteral("_get");
+    desc.saveProc = s(proc) + QStringLiteral("_save");
+    desc.dropProc = s(proc) + QStringLiteral("_drop");
+    return desc;
 }
 
 PickerSpec partnerPicker(const char *name, const char *code, const char *shown)
 {
     return {s(name), DocID_Partners, QString(), s(code), {{s("partner_id"), s(code)}, {s("partner_rname"), s(shown)}}};
-}
-
-bool isEditing(const ClientDataSet &ds)
-{
-    return ds.state() == qv::DataSetState::Edit || ds.state() == qv::DataSetState::Insert;
 }
 
 int rolesOf(const ClientDataSet &ds)
@@ -64,8 +59,8 @@ namespace roadfreight {
 
 RecordSpec partnerSpec()
 {
-    RecordSpec spec = book("partner_id", "refPartner");
-    spec.fields = {num("partner_id"),
+    RecordSpec desc = book("partner_id", "refPartner");
+    desc.fields = {num("partner_id"),
                    num("partner_roles"),
                    str("partner_archiveSign", 1),
                    str("partner_ITN", 12),
@@ -90,69 +85,69 @@ RecordSpec partnerSpec()
         Field flag(s(role.flagField), FieldType::SmallInt);
         const partner_roles::Role bit = role.bit;
         flag.calculate = [bit](const ClientDataSet &ds) { return QVariant(partner_roles::flag(rolesOf(ds), bit)); };
-        spec.fields << flag;
+        desc.fields << flag;
     }
     // partner_1Cid is loaded and shown; the save does not carry it.
-    spec.saveParams = names({"partner_id", "partner_roles", "partner_archiveSign", "holding_code", "partner_ITN",
+    desc.saveParams = names({"partner_id", "partner_roles", "partner_archiveSign", "holding_code", "partner_ITN",
                              "partner_cstmDeptName", "partner_cstmDeptCode", "partner_cstmStrgName", "partner_rname",
                              "partner_raddress", "partner_rsname", "partner_rsaddress", "partner_ename",
                              "partner_eaddress", "partner_esname", "partner_esaddress"});
-    spec.pickers = {{s("dbeHolding"), DocID_Partners, QString(), s("holding_code"),
+    desc.pickers = {{s("dbeHolding"), DocID_Partners, QString(), s("holding_code"),
                      {{s("partner_id"), s("holding_code")},
                       {s("partner_rname"), s("holding_rname")},
                       {s("partner_rsname"), s("holding_rsname")},
                       {s("partner_ename"), s("holding_ename")},
                       {s("partner_esname"), s("holding_esname")}}}};
-    return spec;
+    return desc;
 }
 
 RecordSpec cmrCargoSpec()
 {
-    RecordSpec spec = book("comerCargo_id", "cmrCargo");
-    spec.fields = {num("comerCargo_id"),        str("comerCargo_nativeCode", 20), str("comerCargo_rshort", 32),
+    RecordSpec desc = book("comerCargo_id", "cmrCargo");
+    desc.fields = {num("comerCargo_id"),        str("comerCargo_nativeCode", 20), str("comerCargo_rshort", 32),
                    str("comerCargo_eshort", 32), str("comerCargo_rname", 255),    str("comerCargo_ename", 255),
                    Field(s("archive_sign"), FieldType::FixedChar, 1)};
-    spec.saveParams = names({"comerCargo_id", "comerCargo_rshort", "comerCargo_eshort", "comerCargo_rname",
+    desc.saveParams = names({"comerCargo_id", "comerCargo_rshort", "comerCargo_eshort", "comerCargo_rname",
                              "comerCargo_ename", "comerCargo_nativeCode", "archive_sign"});
-    spec.archiveField = s("archive_sign");
-    return spec;
+    desc.archiveField = s("archive_sign");
+    return desc;
 }
 
 RecordSpec cmrServiceSpec()
 {
-    RecordSpec spec = book("service_id", "cmrService");
-    spec.fields = {num("service_id"),          num("service_topId"),          str("service_nCode", 20),
+    RecordSpec desc = book("service_id", "cmrService");
+    desc.fields = {num("service_id"),          num("service_topId"),          str("service_nCode", 20),
                    str("service_rshort", 32),  str("service_eshort", 32),     str("service_rname", 255),
                    str("service_ename", 255),  num("service_srtInd")};
-    spec.saveParams = names({"service_id", "service_topId", "service_nCode", "service_rshort", "service_eshort",
+    desc.saveParams = names({"service_id", "service_topId", "service_nCode", "service_rshort", "service_eshort",
                              "service_rname", "service_ename", "service_srtInd"});
-    return spec;
+    return desc;
 }
 
 RecordSpec agreementSpec()
 {
-    RecordSpec spec = book("agreement_id", "cmrAgreement");
-    spec.fields = {num("agreement_id"), num("agrStatus"),         str("agrNumber", 20),
+    RecordSpec desc = book("agreement_id", "cmrAgreement");
+    desc.fields = {num("agreement_id"), num("agrStatus"),         str("agrNumber", 20),
                    Field(s("agrStartDate"), FieldType::DateTime), num("client_code"),
                    str("client_rname", 100), num("executor_code"), str("executor_rname", 100)};
-    spec.saveParams = names({"agreement_id", "agrNumber", "agrStartDate", "agrStatus", "client_code", "executor_code"});
-    spec.copyClears = names({"agrNumber"});
-    spec.pickers = {partnerPicker("dbeClient", "client_code", "client_rname"),
+    desc.saveParams = names({"agreement_id", "agrNumber", "agrStartDate", "agrStatus", "client_code", "executor_code"});
+    desc.copyClears = names({"agrNumber"});
+    desc.pickers = {partnerPicker("dbeClient", "client_code", "client_rname"),
                     partnerPicker("dbeExecutor", "executor_code", "executor_rname")};
-    return spec;
+    return desc;
 }
 
 ItemSpec agrServiceSpec()
 {
-    ItemSpec spec;
-    spec.keyField = s("agrService_id");
-    spec.headerRef = s("agreement_code");
-    spec.listProc = s("cmrAgrService_list");
-    spec.saveProc = s("cmrAgrService_save");
-    spec.dropProc = s("cmrAgrService_drop");
+    ItemSpec desc;
+    desc.keyField = s("agrService_id");
+    desc.headerRef = s("agreement_code");
+    desc.listProc = s("cmrAgrService_list");
+    desc.saveProc = s("cmrAgrService_save");
+    desc.dropProc = s("cmrAgrService_drop");
     // The key first; the header's key follows it, then these.
-    spec.saveParams = names({"service_code", "comerCargo_code", "serviceAmount", "agrService_rem"});
-    spec.fields = {num("agrService_id"),
+    desc.saveParams = names({"service_code", "comerCargo_code", "serviceAmount", "agrService_rem"});
+    desc.fields = {num("agrService_id"),
                    num("agreement_code"),
                    Field(s("serviceAmount"), FieldType::BCD, 3, 12),
                    num("service_code"),
@@ -161,7 +156,7 @@ ItemSpec agrServiceSpec()
                    str("comerCargo_name", 32),
                    str("comerCargo_nativeCode", 20),
                    str("agrService_rem", 255)};
-    return spec;
+    return desc;
 }
 
 PickerSpec servicePicker()

@@ -42,7 +42,7 @@ TfRefClient::TfRefClient()
     addMemo(en, s("адрес полный"), s("partner_eaddress"), false);
 
     auto *other = addPanel(s("Прочии сведения"));
-    addPicker(other, s("холдинг"), s("holding_rname"), m_editor.spec().pickers.first());
+    addPicker(other, s("холдинг"), s("holding_rname"), m_editor.desc().pickers.first());
     addText(other, s("ИНН"), s("partner_ITN"));
     // The save carries no accounting code: a box open to typing would lose
     // every edit made in it, so it only shows the stored code.

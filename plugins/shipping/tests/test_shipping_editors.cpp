@@ -538,7 +538,7 @@ TEST(InstructionPickers, DischargePortFillsThePortTextOnlyWhileEmpty)
     ScriptedForm<shipping::LoadInstructionEditor> form;
     nav.pickPacket = packet({intField("dockPlace_id"), textField("dockPlace_ename", 60), textField("country_a2code", 2)},
                             {{3, u("SHANGHAI"), u("CN")}});
-    const qv::PickerSpec port = shipping::pickerOf(form.editor.spec(), u("dbeDischPort"));
+    const qv::PickerSpec port = shipping::pickerOf(form.editor.desc(), u("dbeDischPort"));
     form.user.script = [&] {
         qv::ClientDataSet &d = form.editor.document();
         EXPECT_EQ(shipping::pickDischargePort(form.editor, port, &form), resOk);

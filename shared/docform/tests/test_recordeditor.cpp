@@ -354,11 +354,11 @@ TEST_F(RecordEditor, PickerPassesItsFilterAndOpensOnTheCurrentValue)
     nav.pickPacket = packet({intField("group_id"), textField("group_rname", 60), textField("other")},
                             {{9, QStringLiteral("Насыпные"), QStringLiteral("x")}});
     form.user.script = [this] {
-        EXPECT_EQ(form.editor.pick(form.editor.spec().pickers[0], &form), resOk);
+        EXPECT_EQ(form.editor.pick(form.editor.desc().pickers[0], &form), resOk);
         EXPECT_EQ(doc().value(u"group_code").toInt(), 9);
         EXPECT_EQ(doc().value(u"group_name").toString(), QStringLiteral("Насыпные"));
         nav.pickResult = resCancelled;
-        EXPECT_EQ(form.editor.pick(form.editor.spec().pickers[0], &form), resCancelled);
+        EXPECT_EQ(form.editor.pick(form.editor.desc().pickers[0], &form), resCancelled);
         EXPECT_EQ(doc().value(u"group_code").toInt(), 9);
         return ok() == DocumentEditor::Close::Ok;
     };
@@ -379,7 +379,7 @@ TEST_F(RecordEditor, PickerOnANewRecordOpensWithoutKeyAndStartsTheRecord)
 {
     nav.pickPacket = packet({intField("group_id"), textField("group_rname", 60)}, {{3, QStringLiteral("Г")}});
     form.user.script = [this] {
-        form.editor.pick(form.editor.spec().pickers[0], &form);
+        form.editor.pick(form.editor.desc().pickers[0], &form);
         EXPECT_EQ(doc().value(u"archive_sign").toString(), QStringLiteral("N"));
         return false;
     };

@@ -427,9 +427,9 @@ TEST(VslArrival, PickersAskTheirListsAndCopyTheirColumns)
         for (bool empty : {false, true}) {
             Bench b;
             b.nav.pickPacket = c.reply;
-            const qv::PickerSpec &spec = b.form.picker(u(c.control));
+            const qv::PickerSpec &desc = b.form.picker(u(c.control));
             b.user.script = [&] {
-                EXPECT_EQ(b.form.editor().pick(spec, &b.form), resOk);
+                EXPECT_EQ(b.form.editor().pick(desc, &b.form), resOk);
                 return b.pressOk();
             };
             if (!empty)

@@ -152,7 +152,7 @@ TEST_F(RefBooksDb, EveryBookRoundTrips)
         // copy: a new row under a new key; the user names what the copy cleared
         user.script = [&] {
             qv::ClientDataSet &doc = form->editor().document();
-            for (const QString &field : form->editor().spec().copyClears)
+            for (const QString &field : form->editor().desc().copyClears)
                 EXPECT_TRUE(doc.setValue(field, u("Копия")));
             return form->editor().pressOk(user) == qv::DocumentEditor::Close::Ok;
         };

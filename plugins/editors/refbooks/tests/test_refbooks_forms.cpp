@@ -99,17 +99,17 @@ struct Bench
         : form(std::move(f))
     {
         form->setDialogs(&user);
-        const qv::RecordSpec &spec = form->editor().spec();
+        const qv::RecordSpec &desc = form->editor().desc();
         if (!sample.empty())
-            stored = packet(spec.fields, {sample});
-        nav.answer = [this, spec](const QString &sql) -> Answer {
+            stored = packet(desc.fields, {sample});
+        nav.answer = [this, desc](const QString &sql) -> Answer {
             if (sql.contains(QLatin1String("_get")))
                 return {true, stored};
             if (sql.contains(QLatin1String("_save"))) {
-                if (spec.keyField == QLatin1String("cargo_id"))
+                if (desc.keyField == QLatin1String("cargo_id"))
                     return {true, packet({intField("result"), intField("cargo_id"), intField("cargoJoin_code")},
                                          {{1, 77, 77}})};
-                return {true, saveReply(spec.keyField.toUtf8().constData(), 77)};
+                return {true, saveReply(desc.keyField.toUtf8().constData(), 77)};
             }
             if (sql.contains(QLatin1String("_drop")))
                 return {true, dropReply(1)};

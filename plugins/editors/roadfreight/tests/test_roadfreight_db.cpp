@@ -384,7 +384,7 @@ TEST_F(RoadfreightDb, CargoAndServiceRefusalsLeaveTheDataAsItWas)
         auto form = c.make();
         qv::RecordEditor &ed = form->editor();
         const QByteArray keyName = ed.keyField().toUtf8();
-        const QString get = ed.spec().getProc;
+        const QString get = ed.desc().getProc;
         ScriptedDialogs user;
         user.answers = {true};
         nav->errors.clear();
