@@ -27,6 +27,16 @@ Field text(const char *name, int size, bool required = false)
 }
 Field integer(const char *name) { return Field(QString::fromUtf8(name), FieldType::Integer); }
 
+// A record saved without its key takes the one the save answered (the first
+// field of the reply); a record that had one keeps it.
+bool takeNewKey(ClientDataSet &record, QStringView keyField, ClientDataSet &reply)
+{
+    if (!record.isNull(record.fieldIndex(keyField)))
+        return true;
+    reply.first();
+    return record.edit() && record.setValue(keyField, reply.value(0).toInt()) && record.post();
+}
+
 QString keyText(const ClientDataSet &ds, const char *field)
 {
     return ds.value(QString::fromUtf8(field)).toString();
@@ -199,12 +209,7 @@ bool UserCard::saveUser()
     if (!ok)
         return false;
     newPassword.clear();
-    if (cdsUser.isNull(cdsUser.fieldIndex(u"uid"))) {
-        cdsSelected.first();
-        cdsUser.edit();
-        cdsUser.setValue(u"uid", cdsSelected.value(0).toInt());
-        cdsUser.post();
-    }
+    takeNewKey(cdsUser, u"uid", cdsSelected);
     cdsUser.mergeChangeLog();
     refreshView();
     return true;
@@ -390,13 +395,7 @@ bool GroupCard::writeGroup()
     cdsSelected.first();
     if (cdsSelected.value(0).toInt() == 0)
         return false;
-    if (cdsGroup.isNull(cdsGroup.fieldIndex(u"gid"))) {
-        cdsGroup.edit();
-        cdsGroup.setValue(u"gid", cdsSelected.value(0).toInt());
-        if (!cdsGroup.post())
-            return false;
-    }
-    return true;
+    return takeNewKey(cdsGroup, u"gid", cdsSelected);
 }
 
 bool GroupCard::writeVariables()
@@ -413,10 +412,7 @@ bool GroupCard::writeVariables()
                             params(cdsVar, {QStringLiteral("varName"), QStringLiteral("varDescr"),
                                             QStringLiteral("varValue")});
         ok = m_link.open(sql, &cdsSelected) && replySingleNonZero(cdsSelected);
-        if (ok && cdsVar.isNull(cdsVar.fieldIndex(u"variable_id"))) {
-            cdsSelected.first();
-            ok = cdsVar.edit() && cdsVar.setValue(u"variable_id", cdsSelected.value(0).toInt()) && cdsVar.post();
-        }
+        ok = ok && takeNewKey(cdsVar, u"variable_id", cdsSelected);
     }
     if (ok) {
         cdsVar.setStatusFilter(qv::ShowDeleted);
@@ -668,12 +664,7 @@ bool EntityCard::saveEntity()
                               QStringLiteral("entGUID")});
     if (!m_link.open(sql, &cdsSelected) || !replyNonZero(cdsSelected))
         return false;
-    if (cdsEntity.isNull(cdsEntity.fieldIndex(u"entity_id"))) {
-        cdsSelected.first();
-        cdsEntity.edit();
-        cdsEntity.setValue(u"entity_id", cdsSelected.value(0).toInt());
-        cdsEntity.post();
-    }
+    takeNewKey(cdsEntity, u"entity_id", cdsSelected);
     cdsEntity.mergeChangeLog();
     refreshView();
     return true;
@@ -833,10 +824,7 @@ bool EntityCard::saveParams()
             sql += FieldToSQLParam(cdsParm, u"parm_id") + QStringLiteral(", ");
         sql += QStringLiteral("@entity_code=") + entity + QStringLiteral(", ") + params(cdsParm, fields);
         ok = m_link.open(sql, &cdsSelected) && replySingleNonZero(cdsSelected);
-        if (ok && !hasKey) {
-            cdsSelected.first();
-            ok = cdsParm.edit() && cdsParm.setValue(u"parm_id", cdsSelected.value(0).toInt()) && cdsParm.post();
-        }
+        ok = ok && takeNewKey(cdsParm, u"parm_id", cdsSelected);
     }
     if (ok) {
         cdsParm.setStatusFilter(qv::ShowDeleted);
