@@ -1,0 +1,203 @@
+#include "layoutcheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSplitterHandle>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QWidget>
+
+#ifndef QV_LAYOUT_PICTURES_DIR
+#define QV_LAYOUT_PICTURES_DIR "layout-pictures"
+#endif
+
+namespace qv::testing {
+namespace {
+
+// Pixels of slack before a difference counts: styles round hints differently.
+constexpr int kSlack = 2;
+
+QString describe(const QWidget *w)
+{
+    QString text;
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    else if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *e = qobject_cast<const QLineEdit *>(w))
+        text = e->text();
+    else if (auto *c = qobject_cast<const QComboBox *>(w))
+        text = c->currentText();
+    QString out = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        out += QLatin1Char('#') + w->objectName();
+    if (!text.isEmpty())
+        out += QStringLiteral(" \"%1\"").arg(text.left(40));
+    return out;
+}
+
+// Widgets whose children are their own parts (an edit's clear button, a
+// view's scroll bars, a combo's line edit): their placement is the
+// widget's business, not the window's layout.
+bool ownsItsChildren(const QWidget *w)
+{
+    return qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QLineEdit *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QTabBar *>(w) || qobject_cast<const QMenuBar *>(w)
+        || qobject_cast<const QToolBar *>(w) || qobject_cast<const QAbstractButton *>(w);
+}
+
+// The widget a scroll area scrolls may be larger than the area: that is
+// what the area is for.
+bool scrolledContents(const QWidget *w)
+{
+    const QWidget *p = w->parentWidget();
+    auto *area = p ? qobject_cast<const QAbstractScrollArea *>(p->parentWidget()) : nullptr;
+    return area && area->viewport() == p;
+}
+
+void checkText(const QWidget *w, QStringList &out)
+{
+    QSize need;
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        if (l->text().isEmpty() || l->pixmap().isNull() == false)
+            return;
+        if (l->wordWrap()) {
+            const int h = l->heightForWidth(l->width());
+            if (h > l->height() + kSlack)
+                out << QStringLiteral("%1: %2 px high, its text needs %3").arg(describe(w)).arg(l->height()).arg(h);
+            return;
+        }
+        need = l->minimumSizeHint();
+    } else if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        if (b->text().isEmpty())
+            return;
+        need = b->minimumSizeHint();
+        if (need.width() < b->sizeHint().width())
+            need.setWidth(b->sizeHint().width());
+    } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+        const QFontMetrics fm(e->font());
+        const QMargins m = e->textMargins();
+        // Frame and the style's inner margins, as the edit's own hint counts them.
+        const int frame = e->minimumSizeHint().width() - fm.maxWidth();
+        need = QSize(fm.horizontalAdvance(e->text()) + m.left() + m.right() + qMax(frame, 6),
+                     e->minimumSizeHint().height());
+        if (e->text().isEmpty())
+            need.setWidth(0);
+    } else if (auto *c = qobject_cast<const QComboBox *>(w)) {
+        const QFontMetrics fm(c->font());
+        need = QSize(c->currentText().isEmpty() ? 0 : fm.horizontalAdvance(c->currentText()) + 24,
+                     c->minimumSizeHint().height());
+    } else if (auto *d = qobject_cast<const QDateTimeEdit *>(w)) {
+        need = d->sizeHint();
+    } else if (auto *s = qobject_cast<const QAbstractSpinBox *>(w)) {
+        const QFontMetrics fm(s->font());
+        need = QSize(fm.horizontalAdvance(s->text()) + 20, s->minimumSizeHint().height());
+    } else {
+        return;
+    }
+    if (w->width() + kSlack < need.width() || w->height() + kSlack < need.height())
+        out << QStringLiteral("%1: %2x%3, its text needs %4x%5")
+                   .arg(describe(w)).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+}
+
+void checkGrid(const QWidget *w, int minRows, QStringList &out)
+{
+    auto *t = qobject_cast<const QTableView *>(w);
+    if (!t || minRows <= 0)
+        return;
+    int rowHeight = t->verticalHeader()->defaultSectionSize();
+    if (t->model() && t->model()->rowCount() > 0)
+        rowHeight = qMax(1, t->rowHeight(0));
+    const int rows = t->viewport()->height() / qMax(1, rowHeight);
+    if (rows < minRows)
+        out << QStringLiteral("%1: room for %2 rows, at least %3 wanted").arg(describe(w)).arg(rows).arg(minRows);
+}
+
+void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)
+{
+    QList<QWidget *> shown;
+    for (QObject *o : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        shown << w;
+    }
+    const bool ownParts = ownsItsChildren(parent);
+    for (QWidget *w : shown) {
+        if (!ownParts && !scrolledContents(w)) {
+            const QRect r = w->geometry();
+            const QRect room = parent->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+            if (!room.contains(r))
+                out << QStringLiteral("%1: %2,%3 %4x%5 reaches outside %6 (%7x%8)")
+                           .arg(describe(w)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                           .arg(describe(parent)).arg(parent->width()).arg(parent->height());
+        }
+        if (!ownParts)
+            checkText(w, out);
+        checkGrid(w, minRows, out);
+        if (!ownsItsChildren(w) || qobject_cast<QAbstractScrollArea *>(w))
+            walk(window, qobject_cast<QAbstractScrollArea *>(w)
+                             ? qobject_cast<QAbstractScrollArea *>(w)->viewport() : w,
+                 minRows, out);
+    }
+    if (ownParts || qobject_cast<QStackedWidget *>(parent))
+        return;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            if (qobject_cast<QSplitterHandle *>(shown[i]) || qobject_cast<QSplitterHandle *>(shown[j]))
+                continue;
+            const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
+            if (both.width() > kSlack && both.height() > kSlack)
+                out << QStringLiteral("%1 and %2 overlap by %3x%4")
+                           .arg(describe(shown[i]), describe(shown[j])).arg(both.width()).arg(both.height());
+        }
+}
+
+} // namespace
+
+QStringList layoutProblems(QWidget *window, int minGridRows)
+{
+    QStringList out;
+    walk(window, window, minGridRows, out);
+    return out;
+}
+
+QString saveWindowPicture(QWidget *window, const QString &name)
+{
+    QString dir = qEnvironmentVariable("QV_LAYOUT_PICTURES");
+    if (dir.isEmpty())
+        dir = QStringLiteral(QV_LAYOUT_PICTURES_DIR);
+    if (!QDir().mkpath(dir))
+        return {};
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
+    const QString path = QDir(dir).filePath(file + QStringLiteral(".png"));
+    return window->grab().save(path) ? path : QString();
+}
+
+QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name, int minGridRows)
+{
+    window->show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    saveWindowPicture(window, name);
+    return layoutProblems(window, minGridRows);
+}
+
+} // namespace qv::testing
