@@ -1,8 +1,9 @@
 // The folder page over a view of 100,000 rows by 20 columns on the embedded
-// database: selecting the folder until its rows are in the grid, against a
-// bare sqlite3_step loop over the same rows, and one keystroke of incremental
-// search until the grid shows the rows found.
+// database: selecting (then refreshing) the folder until its rows are in the
+// grid, against a bare sqlite3_step loop over the same rows side by side, and
+// each keystroke of incremental search until the grid shows the rows found.
 
+#include "benchutil.h"
 #include "widetable.h"
 
 #include "dialogs.h"
@@ -10,6 +11,7 @@
 #include "navigator.h"
 #include "qv/datagrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -84,33 +86,58 @@ int main(int argc, char *argv[])
     page.InitRoot(&root);
     QApplication::processEvents();
 
-    const double bare = bareStep(file);
-    QElapsedTimer timer;
-    timer.start();
-    page.Tree()->setCurrentItem(page.Tree()->topLevelItem(0));
-    QApplication::processEvents();
-    const double selected = timer.nsecsElapsed() / 1e6;
-    if (page.Rows().recordCount() != rowCount) {
+    // Selecting the folder, then refreshing it: each time until the grid shows its rows.
+    constexpr int rounds = 5;
+    bool first = true, failed = false;
+    QAction *refresh = page.findChild<QAction *>(QStringLiteral("acRefresh"));
+    const SideBySide shown = sideBySide(
+        rounds, [&] { return bareStep(file); },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            if (first)
+                page.Tree()->setCurrentItem(page.Tree()->topLevelItem(0));
+            else
+                refresh->trigger();
+            QApplication::processEvents();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            first = false;
+            failed = failed || page.Rows().recordCount() != rowCount;
+            return ms;
+        });
+    if (failed || !refresh) {
         std::fprintf(stderr, "the folder shows %d rows\n", page.Rows().recordCount());
         return 1;
     }
-    std::printf("rows %d x 20 columns\nbare sqlite3_step: %.1f ms\nfolder selected until the grid shows its rows: %.1f ms\n"
-                "folder / bare sqlite3_step: %.2fx (limit 6x)\n",
-                rowCount, bare, selected, selected / bare);
 
     // Where the time goes: the gate making the packet, the dataset reading it.
-    const char *data = nullptr;
-    const char *err = nullptr;
-    timer.restart();
-    gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true);
-    const double gated = timer.nsecsElapsed() / 1e6;
-    const QByteArray packet(data ? data : "");
-    qv::ClientDataSet parsed;
-    timer.restart();
-    parsed.loadPacket(packet);
-    const double read = timer.nsecsElapsed() / 1e6;
-    std::printf("  of which: gate into a packet %.2fx, packet into a dataset %.2fx, the page %.2fx\n", gated / bare,
-                read / bare, (selected - gated - read) / bare);
+    QByteArray packet;
+    const SideBySide gated = sideBySide(
+        rounds, [&] { return bareStep(file); },
+        [&] {
+            const char *data = nullptr;
+            const char *err = nullptr;
+            QElapsedTimer timer;
+            timer.start();
+            gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            packet = QByteArray(data ? data : "");
+            return ms;
+        });
+    const SideBySide read = sideBySide(
+        rounds, [&] { return bareStep(file); },
+        [&] {
+            qv::ClientDataSet parsed;
+            QElapsedTimer timer;
+            timer.start();
+            parsed.loadPacket(packet);
+            return timer.nsecsElapsed() / 1e6;
+        });
+    std::printf("rows %d x 20 columns, medians of %d rounds side by side\n", rowCount, rounds);
+    std::printf("bare sqlite3_step %.1f ms, folder on screen %.1f ms\n", shown.baseMs, shown.measuredMs);
+    ratio("folder selected until the grid shows its rows / bare step", shown.ratio, 3.5);
+    note("  of which the gate into a packet / bare step", gated.ratio, "x");
+    note("  of which the packet into a dataset / bare step", read.ratio, "x");
 
     page.SearchField()->setCurrentIndex(page.SearchField()->findData(QStringLiteral("s1")));
     QLineEdit *edit = page.SearchEdit();
@@ -118,15 +145,15 @@ int main(int argc, char *argv[])
     int found = 0;
     const QString typed = QStringLiteral("груз 5000");
     for (int i = 1; i <= typed.size(); ++i) {
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         edit->setText(typed.left(i));
         emit edit->textEdited(edit->text());
         QApplication::processEvents();
         worst = std::max(worst, timer.nsecsElapsed() / 1e6);
         found = page.Rows().recordCount();
     }
-    std::printf("search keystroke until the grid is updated: worst %.1f ms over %d keys, %d rows found "
-                "(limit 50 ms)\n",
-                worst, int(typed.size()), found);
-    return 0;
+    std::printf("search typed over %d keys, %d rows found\n", int(typed.size()), found);
+    millis("search keystroke until the grid is updated (worst key)", worst, 20);
+    return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // A view of 100,000 rows by 20 columns read through the embedded server into
 // result sets, and through the embedded gate into a data packet, against a bare
-// sqlite3_step loop over the same rows.
+// sqlite3_step loop over the same rows, side by side.
 
+#include "benchutil.h"
 #include "widetable.h"
 
 #include <QTemporaryDir>
@@ -24,29 +25,43 @@ int main()
     qv::sql::Session session(server);
     if (!session.login(QStringLiteral("operator"), QStringLiteral("bench")).ok)
         return 1;
-    const double bare = bareStep(file);
-    QElapsedTimer timer;
-    timer.start();
-    const qv::sql::Outcome o = session.execute(QStringLiteral("select * from bench.dbo.vWide"));
-    const double served = timer.nsecsElapsed() / 1e6;
-    if (!o.ok || o.sets.empty() || o.sets[0].rows.size() != size_t(rowCount)) {
-        std::fprintf(stderr, "query failed\n");
-        return 1;
-    }
-    std::printf("rows %d x 20 columns\nbare sqlite3_step: %.1f ms\nembedded server:   %.1f ms\nratio: %.2f\n", rowCount,
-                bare, served, served / bare);
-
     IDbGate *gate = connectEmbeddedGate(QV_SQLITEGATE, dir.path());
     if (!gate)
         return 1;
-    const char *err = nullptr, *data = nullptr;
-    timer.restart();
-    if (!gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true) || !data) {
-        std::fprintf(stderr, "%s\n", err);
+
+    constexpr int rounds = 5;
+    bool failed = false;
+    const SideBySide served = sideBySide(
+        rounds, [&] { return bareStep(file); },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const qv::sql::Outcome o = session.execute(QStringLiteral("select * from bench.dbo.vWide"));
+            const double ms = timer.nsecsElapsed() / 1e6;
+            failed = failed || !o.ok || o.sets.empty() || o.sets[0].rows.size() != size_t(rowCount);
+            return ms;
+        });
+    size_t packetSize = 0;
+    const SideBySide gated = sideBySide(
+        rounds, [&] { return bareStep(file); },
+        [&] {
+            const char *err = nullptr, *data = nullptr;
+            QElapsedTimer timer;
+            timer.start();
+            const bool ok = gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            failed = failed || !ok || !data;
+            packetSize = data ? std::strlen(data) : 0;
+            return ms;
+        });
+    if (failed) {
+        std::fprintf(stderr, "the view could not be read\n");
         return 1;
     }
-    const double gated = timer.nsecsElapsed() / 1e6;
-    std::printf("embedded gate into a packet: %.1f ms (%.1f MB)\n", gated, std::strlen(data) / 1e6);
-    std::printf("gate packet / bare sqlite3_step: %.2fx (limit 4x)\n", gated / bare);
-    return 0;
+    std::printf("rows %d x 20 columns, medians of %d rounds side by side\n", rowCount, rounds);
+    std::printf("bare sqlite3_step %.1f ms, embedded server %.1f ms, embedded gate into a packet %.1f ms (%.1f MB)\n",
+                gated.baseMs, served.measuredMs, gated.measuredMs, packetSize / 1e6);
+    note("embedded server / bare sqlite3_step", served.ratio, "x");
+    ratio("embedded gate into a packet / bare sqlite3_step", gated.ratio, 2.5);
+    return failures == 0 ? 0 : 1;
 }

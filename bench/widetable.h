@@ -106,7 +106,8 @@ inline bool makeWideDatabases(const QString &dir, QString &file)
 
 // The embedded gate connected to the catalogs in dir as "operator"; null
 // (with a message on standard error) when it cannot be.
-inline IDbGate *connectEmbeddedGate(const char *libraryPath, const QString &dir)
+inline IDbGate *connectEmbeddedGate(const char *libraryPath, const QString &dir,
+                                    const QString &catalogs = QStringLiteral("service;bench"))
 {
     void *lib = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
     auto alloc = lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
@@ -118,7 +119,7 @@ inline IDbGate *connectEmbeddedGate(const char *libraryPath, const QString &dir)
         return nullptr;
     }
     const QByteArray xml =
-        QStringLiteral("<s dataDir=\"%1\" serviceDb=\"service\" catalogs=\"service;bench\"/>").arg(dir).toUtf8();
+        QStringLiteral("<s dataDir=\"%1\" serviceDb=\"service\" catalogs=\"%2\"/>").arg(dir, catalogs).toUtf8();
     gate->SetConnectionXml(xml.constData());
     TLoginInfo login{};
     std::strcpy(login.UserName, "operator");

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv::gate {
@@ -10,21 +11,33 @@ namespace qv::gate {
 // ---------------------------------------------------------------- TextBuffer
 
 TextBuffer::TextBuffer(size_t capacity)
-    : m_data(new char[capacity]), m_capacity(capacity)
+    : m_bytes(qsizetype(std::max<size_t>(capacity, 1) - 1), '\0'), m_capacity(std::max<size_t>(capacity, 1))
 {
-    m_data[0] = '\0';
 }
 
 const char *TextBuffer::set(const QByteArray &text)
 {
     const size_t need = size_t(text.size()) + 1;
     if (need > m_capacity) {
-        m_data.reset(new char[need]);
+        m_bytes = QByteArray(text.constData(), text.size());
         m_capacity = need;
+    } else {
+        char *p = m_bytes.data();
+        std::memcpy(p, text.constData(), size_t(text.size()));
+        p[need - 1] = '\0';
     }
-    std::memcpy(m_data.get(), text.constData(), size_t(text.size()));
-    m_data[need - 1] = '\0';
-    return m_data.get();
+    return m_bytes.constData();
+}
+
+const char *TextBuffer::set(QByteArray &&text)
+{
+    const size_t need = size_t(text.size()) + 1;
+    if (need <= m_capacity && need < kKeepMovedFrom)
+        return set(static_cast<const QByteArray &>(text));
+    m_bytes = std::move(text);
+    m_bytes.data(); // its own bytes, ending in a NUL, even if they were shared
+    m_capacity = need;
+    return m_bytes.constData();
 }
 
 // ---------------------------------------------------------------- texts
@@ -270,16 +283,35 @@ void GateCore::rollbackOpenTransactions()
     m_diags = keep;
 }
 
+namespace {
+
+// Marks the run of a statement whose result sets become packets.
+class PacketsWanted
+{
+public:
+    explicit PacketsWanted(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~PacketsWanted() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
 bool GateCore::Execute(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode,
                        bool RollbackOnFail)
 {
     m_data.clear();
     std::vector<ResultSet> sets;
     const QString sql = QString::fromUtf8(SQL ? SQL : "");
-    const bool ok = runCore(sql, Mode, sets);
+    bool ok;
+    {
+        const PacketsWanted wanted(m_packetsWanted);
+        ok = runCore(sql, Mode, sets);
+    }
     if (ok && !sets.empty()) {
         try {
-            Data = m_data.set(packetOf(sets.front()));
+            Data = m_data.set(packetOf(std::move(sets.front())));
         } catch (...) {
         }
     }
@@ -296,12 +328,15 @@ bool GateCore::ExecuteMulti(const char *SQL, const char *const *&Packets, int32_
     Count = 0;
     bool ok = false;
     if (m_policy.multiRecordset) {
-        ok = runCore(QString::fromUtf8(SQL ? SQL : ""), gateModeOpen, sets);
-        for (const ResultSet &set : sets) {
+        {
+            const PacketsWanted wanted(m_packetsWanted);
+            ok = runCore(QString::fromUtf8(SQL ? SQL : ""), gateModeOpen, sets);
+        }
+        for (ResultSet &set : sets) {
             ++Count;
             if (m_packets.size() < size_t(Count))
                 m_packets.push_back(std::make_unique<TextBuffer>());
-            m_packets[size_t(Count) - 1]->set(stripPacketAttributes(packetOf(set)));
+            m_packets[size_t(Count) - 1]->set(stripPacketAttributes(packetOf(std::move(set))));
         }
     } else {
         m_error.clear();
@@ -376,6 +411,7 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
     if (Mode == gateModeExecute || Mode == gateModeOpen) {
         RunResult r;
         try {
+            const PacketsWanted wanted(m_packetsWanted);
             r = backendRunParams(sql, params, Mode == gateModeOpen, sets);
         } catch (...) {
             r = RunResult{false, QString()};
@@ -385,7 +421,7 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
         if (!r.ok)
             setError(r.message);
         else if (!sets.empty())
-            Data = m_data.set(stripPacketAttributes(packetOf(sets.front())));
+            Data = m_data.set(stripPacketAttributes(packetOf(std::move(sets.front()))));
     } else if (Mode == gateModeAuto) {
         m_error.set(QStringLiteral("Автоматическое распознавание режима для %1 невозможно")
                         .arg(QLatin1String(m_policy.engineName))

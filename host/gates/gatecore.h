@@ -7,6 +7,8 @@
 #include "qvGate.h"
 #include "resultset.h"
 
+#include "qv/clientdataset.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -15,19 +17,26 @@
 
 namespace qv::gate {
 
-// A text handed out across the gate interface. It is reallocated (so earlier
-// pointers die) only when a text plus its NUL no longer fits; it never shrinks.
+// A text handed out across the gate interface. A copied text reallocates it
+// (so earlier pointers die) only when the text plus its NUL no longer fits.
+// A text handed over by move is kept as it is, without a copy, when it does
+// not fit or is large (a packet of a whole view): then the buffer becomes
+// that text's size.
 class TextBuffer
 {
 public:
     explicit TextBuffer(size_t capacity = 1024);
     const char *set(const QByteArray &text);
+    const char *set(QByteArray &&text);
     const char *clear() { return set(QByteArray()); }
-    const char *data() const { return m_data.get(); }
+    const char *data() const { return m_bytes.constData(); }
     size_t capacity() const { return m_capacity; }
 
+    // From this size on a moved text is kept rather than copied.
+    static constexpr size_t kKeepMovedFrom = 64 * 1024;
+
 private:
-    std::unique_ptr<char[]> m_data;
+    QByteArray m_bytes; // the text and its NUL, then whatever an earlier longer text left
     size_t m_capacity;
 };
 
@@ -44,7 +53,27 @@ QByteArray errorHtml(const QString &message, const std::vector<Diag> &diags, Err
 QStringList uniqueColumnNames(const std::vector<Column> &columns);
 
 // The data packet of one result set. Identity columns carry SUBTYPE="Autoinc".
+// A value that does not fit its column throws std::runtime_error.
 QByteArray packetOf(const ResultSet &set);
+// The same, moving a packet the back end already wrote out of the set.
+QByteArray packetOf(ResultSet &&set);
+
+// The packet of a result set whose rows come one at a time, as packetOf
+// writes it for the rows held in a result set.
+class PacketBuilder
+{
+public:
+    explicit PacketBuilder(const std::vector<Column> &columns);
+    ~PacketBuilder();
+    void addRow(const QVariant *values, size_t count);
+    bool failed() const { return !m_error.isEmpty(); }
+    // Moves the packet, or the reason it could not be made, into set.
+    void finishInto(ResultSet &set);
+
+private:
+    std::unique_ptr<ClientDataSet::RowPacketWriter> m_writer;
+    QString m_error;
+};
 
 // Drops the attributes that mark fields read-only or auto-incremented, so the
 // client datasets that load the packet can edit every column.
@@ -109,6 +138,9 @@ public:
 
 
 protected:
+    // True while a statement runs whose result sets become packets: a back
+    // end may then hand them over as packets (ResultSet::packet) already.
+    bool packetsWanted() const { return m_packetsWanted; }
     // The data source element's attribute, as the configuration gave it.
     QString sourceAttribute(const QString &name) const;
     const TLoginInfo *loginInfo() const { return m_login; }
@@ -133,6 +165,7 @@ private:
     void setError(const QString &message);
 
     GatePolicy m_policy;
+    bool m_packetsWanted = false;
     const TLoginInfo *m_login = nullptr;
     QByteArray m_sourceXml;
     QMap<QString, QString> m_sourceAttributes;

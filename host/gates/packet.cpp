@@ -96,19 +96,59 @@ Field fieldOf(const Column &c, const QString &name)
     return f;
 }
 
+QList<Field> fieldsOf(const std::vector<Column> &columns)
+{
+    const QStringList names = uniqueColumnNames(columns);
+    QList<Field> fields;
+    for (size_t i = 0; i < columns.size(); ++i)
+        fields << fieldOf(columns[i], names[qsizetype(i)]);
+    return fields;
+}
+
 } // namespace
+
+QByteArray packetOf(ResultSet &&set)
+{
+    if (set.packetError.isEmpty() && !set.packet.isNull())
+        return std::move(set.packet);
+    return packetOf(static_cast<const ResultSet &>(set));
+}
 
 QByteArray packetOf(const ResultSet &set)
 {
-    const QStringList names = uniqueColumnNames(set.columns);
-    QList<Field> fields;
-    for (size_t i = 0; i < set.columns.size(); ++i)
-        fields << fieldOf(set.columns[i], names[qsizetype(i)]);
+    if (!set.packetError.isEmpty())
+        throw std::runtime_error(set.packetError.toStdString());
+    if (!set.packet.isNull())
+        return set.packet;
     QByteArray packet;
     QString error;
-    if (!ClientDataSet::packetOfRows(fields, set.rows, &packet, &error))
+    if (!ClientDataSet::packetOfRows(fieldsOf(set.columns), set.rows, &packet, &error))
         throw std::runtime_error(error.toStdString());
     return packet;
+}
+
+PacketBuilder::PacketBuilder(const std::vector<Column> &columns)
+    : m_writer(std::make_unique<ClientDataSet::RowPacketWriter>())
+{
+    m_writer->start(fieldsOf(columns), 0, &m_error);
+}
+
+PacketBuilder::~PacketBuilder() = default;
+
+void PacketBuilder::addRow(const QVariant *values, size_t count)
+{
+    // After the first value that does not fit, the rest need not be written.
+    if (m_error.isEmpty())
+        m_writer->addRow(values, qsizetype(count), &m_error);
+}
+
+void PacketBuilder::finishInto(ResultSet &set)
+{
+    set.rows.clear();
+    if (m_error.isEmpty())
+        set.packet = m_writer->finish();
+    else
+        set.packetError = m_error;
 }
 
 } // namespace qv::gate

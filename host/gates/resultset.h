@@ -2,6 +2,7 @@
 // What a database back end hands a gate: typed result sets and diagnostics.
 // The gate turns them into data packets and error HTML.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -47,6 +48,10 @@ struct Column {
 struct ResultSet {
     std::vector<Column> columns;
     std::vector<std::vector<QVariant>> rows; // a null QVariant is SQL NULL
+    // A back end that wrote the rows straight into a packet while reading
+    // them leaves rows empty and the packet here, or why it could not be made.
+    QByteArray packet;
+    QString packetError;
 };
 
 // One entry of the connection's error collection.

@@ -42,6 +42,19 @@ struct ResultSet
 {
     std::vector<Column> columns;
     std::vector<std::vector<QVariant>> rows;
+    bool streamed = false; // the rows went to the session's row sink, not into rows
+};
+
+// Takes the rows of result sets as they are read, so that a caller that turns
+// them into something else (a data packet) never holds them all as values.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    // A result set begins; false leaves its rows in the outcome as usual.
+    virtual bool begin(const std::vector<Column> &columns) = 0;
+    // One row, typed as ResultSet rows are; the values live for the call only.
+    virtual void row(const std::vector<QVariant> &values) = 0;
 };
 
 struct Outcome
@@ -115,6 +128,10 @@ public:
     Outcome executeParams(const QString &text, const QStringList &names, const QVariantList &values);
 
     int trancount() const;
+
+    // While set, each result set whose column types are known before its
+    // rows goes to the sink row by row; the outcome keeps its columns only.
+    void setRowSink(RowSink *sink);
 
 private:
     struct Private;

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
+#include <unordered_map>
 #include <set>
 
 namespace qv::sql {
@@ -448,6 +451,27 @@ struct Session::Private
     QString current;
     int trancount = 0;
     QString text; // the batch being run, for messages
+    RowSink *sink = nullptr;
+
+    // Statements kept prepared for the connection's life: procedure bodies
+    // are run far more often than they change, and compiling them is most
+    // of a short call.
+    struct CachedStatement
+    {
+        sqlite3_stmt *st = nullptr;
+        std::vector<int> params; // per marker: the procedure's parameter, -1 when it has none of that name
+        QStringList names;       // the markers' names, for the message
+        bool isCheck = false;    // "select raiserror(...)": run for its error only
+    };
+    struct CachedProcedure
+    {
+        QByteArray body;
+        qsizetype prepared = 0; // how much of the body is in statements
+        std::vector<CachedStatement> statements;
+    };
+    std::unordered_map<const ProcedureInfo *, CachedProcedure> procedures;
+    sqlite3_stmt *savepoint = nullptr;
+    sqlite3_stmt *release = nullptr;
 
     explicit Private(const Server &s)
         : server(s)
@@ -456,6 +480,7 @@ struct Session::Private
 
     void close()
     {
+        forgetStatements();
         if (db)
             sqlite3_close_v2(db);
         db = nullptr;
@@ -494,6 +519,9 @@ struct Session::Private
     bool runUse(const Tokens &toks, Range r, Outcome &out);
     bool runExec(const Tokens &toks, int begin, int end, Outcome &out);
     bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
+    // Runs one statement kept prepared in st (prepared on first use).
+    bool runCached(sqlite3_stmt *&st, const char *sql, Diag *error);
+    void forgetStatements();
     bool runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names, const QVariantList &values,
                   Outcome &out);
     bool collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error);
@@ -528,6 +556,11 @@ QString Session::currentCatalog() const
 int Session::trancount() const
 {
     return d->trancount;
+}
+
+void Session::setRowSink(RowSink *sink)
+{
+    d->sink = sink;
 }
 
 void Session::logout()
@@ -898,6 +931,37 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
     return runProcedure(*proc, args, out);
 }
 
+bool Session::Private::runCached(sqlite3_stmt *&st, const char *sql, Diag *error)
+{
+    if (!st && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (error)
+            *error = sqliteDiag(db, sqlite3_errcode(db));
+        return false;
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = sqliteDiag(db, rc);
+        return false;
+    }
+    return true;
+}
+
+void Session::Private::forgetStatements()
+{
+    for (auto &[proc, cached] : procedures)
+        for (const CachedStatement &c : cached.statements)
+            sqlite3_finalize(c.st);
+    procedures.clear();
+    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release)}) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+}
+
 bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
 {
     // A statement's text starts with the comments written before it.
@@ -906,60 +970,81 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     Diag diag;
     // A failed call leaves none of its own writes behind.
-    if (!exec("savepoint qv_call", &diag)) {
+    if (!runCached(savepoint, "savepoint qv_call", &diag)) {
         out.errors.push_back(diag);
         return false;
     }
-    const QByteArray body = proc.body.toUtf8();
-    const char *tail = body.constData();
+    // The body's statements are prepared once per session, in order, as far
+    // as a call gets; later calls bind and run them again.
+    CachedProcedure &cached = procedures[&proc];
+    if (cached.body.isNull())
+        cached.body = proc.body.toUtf8();
     size_t set = 0;
     bool ok = true;
-    while (ok && tail && *tail) {
-        Stmt st;
-        const char *rest = nullptr;
-        if (sqlite3_prepare_v2(db, tail, -1, &st.st, &rest) != SQLITE_OK) {
-            diag = sqliteDiag(db, sqlite3_errcode(db));
-            diag.message = QStringLiteral("%1 (процедура %2)").arg(diag.message, proc.name);
-            ok = false;
-            break;
-        }
-        tail = rest;
-        if (!st.st)
-            continue; // comments or blanks
-        for (int p = 1; p <= sqlite3_bind_parameter_count(st.st); ++p) {
-            const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st.st, p)).mid(1);
-            bool found = false;
-            for (size_t k = 0; k < proc.params.size(); ++k)
-                if (proc.params[k].name.compare(pname, Qt::CaseInsensitive) == 0) {
-                    bindValue(st.st, p, args[k]);
-                    found = true;
+    for (size_t index = 0; ok; ++index) {
+        if (index == cached.statements.size()) {
+            const char *tail = cached.body.constData() + cached.prepared;
+            sqlite3_stmt *st = nullptr;
+            while (*tail && !st) {
+                const char *rest = nullptr;
+                if (sqlite3_prepare_v2(db, tail, -1, &st, &rest) != SQLITE_OK) {
+                    sqlite3_finalize(st);
+                    st = nullptr;
+                    diag = sqliteDiag(db, sqlite3_errcode(db));
+                    diag.message = QStringLiteral("%1 (процедура %2)").arg(diag.message, proc.name);
+                    ok = false;
+                    break;
                 }
-            if (!found) {
+                tail = rest; // without a statement: comments or blanks
+            }
+            if (!st)
+                break;
+            cached.prepared = tail - cached.body.constData();
+            CachedStatement c;
+            c.st = st;
+            for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
+                const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st, p)).mid(1);
+                int found = -1;
+                for (size_t k = 0; k < proc.params.size(); ++k)
+                    if (proc.params[k].name.compare(pname, Qt::CaseInsensitive) == 0)
+                        found = int(k);
+                c.params.push_back(found);
+                c.names.push_back(pname);
+            }
+            c.isCheck = check.match(QString::fromUtf8(sqlite3_sql(st))).hasMatch();
+            cached.statements.push_back(std::move(c));
+        }
+        const CachedStatement &c = cached.statements[index];
+        sqlite3_stmt *st = c.st;
+        sqlite3_clear_bindings(st);
+        for (size_t p = 0; p < c.params.size(); ++p) {
+            if (c.params[p] < 0) {
                 diag = makeDiag(err::undeclaredVar, QStringLiteral("Необходимо объявить скалярную переменную "
                                                                    "\"@%1\" (процедура %2).")
-                                                        .arg(pname, proc.name));
+                                                        .arg(c.names[p], proc.name));
                 ok = false;
                 break;
             }
+            bindValue(st, int(p) + 1, args[size_t(c.params[p])]);
         }
         if (!ok)
             break;
-        const bool isCheck = check.match(QString::fromUtf8(sqlite3_sql(st.st))).hasMatch();
-        if (sqlite3_column_count(st.st) > 0 && !isCheck) {
+        if (sqlite3_column_count(st) > 0 && !c.isCheck) {
             const std::vector<Column> *declared = set < proc.resultSets.size() ? &proc.resultSets[set] : nullptr;
             ++set;
-            ok = collect(st.st, declared, out, &diag);
+            ok = collect(st, declared, out, &diag);
         } else {
             int rc;
-            while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE) {
                 diag = sqliteDiag(db, rc);
                 ok = false;
-            } else if (!isCheck && sqlite3_stmt_readonly(st.st) == 0) {
+            } else if (!c.isCheck && sqlite3_stmt_readonly(st) == 0) {
                 out.rowsAffected += sqlite3_changes(db);
             }
         }
+        sqlite3_reset(st);
     }
     if (!ok) {
         out.errors.push_back(diag);
@@ -967,7 +1052,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
             exec("rollback to qv_call; release qv_call", nullptr);
         return false;
     }
-    if (!exec("release qv_call", &diag)) {
+    if (!runCached(release, "release qv_call", &diag)) {
         out.errors.push_back(diag);
         return false;
     }
@@ -1009,6 +1094,22 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     for (int i = 0; i < n; ++i)
         kinds[i] = kindOf(rs.columns[i].typeName);
     int rc;
+    if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
+        // One row of values, reused: nothing of the rows stays behind.
+        std::vector<QVariant> row(n);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i)
+                row[i] = columnValue(st, i, kinds[i]);
+            sink->row(row);
+        }
+        if (rc != SQLITE_DONE) {
+            *error = sqliteDiag(db, rc);
+            return false;
+        }
+        rs.streamed = true;
+        out.sets.push_back(std::move(rs));
+        return true;
+    }
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<QVariant> row(n);
         for (int i = 0; i < n; ++i)

@@ -43,6 +43,52 @@ SqlType typeOf(const sql::Column &c)
     return SqlType::Unknown;
 }
 
+Column columnOf(const sql::Column &c)
+{
+    Column col;
+    col.name = c.name;
+    col.type = typeOf(c);
+    col.size = c.size;
+    col.precision = c.precision;
+    col.scale = c.scale;
+    col.autoIncrement = c.identity;
+    return col;
+}
+
+// Writes the rows of each result set straight into its packet while the
+// server reads them, so that a large view is never held as values.
+class PacketSink final : public sql::RowSink
+{
+public:
+    bool begin(const std::vector<sql::Column> &columns) override
+    {
+        std::vector<Column> cols;
+        for (const sql::Column &c : columns)
+            cols.push_back(columnOf(c));
+        m_builders.push_back(std::make_unique<PacketBuilder>(cols));
+        return true;
+    }
+    void row(const std::vector<QVariant> &values) override { m_builders.back()->addRow(values.data(), values.size()); }
+
+    // The packet of the next streamed set, in the order the sets came.
+    void finishNext(ResultSet &set) { m_builders[m_taken++]->finishInto(set); }
+
+private:
+    std::vector<std::unique_ptr<PacketBuilder>> m_builders;
+    size_t m_taken = 0;
+};
+
+// Hands the session's result sets to a sink for the time of one call.
+class SinkInstalled
+{
+public:
+    SinkInstalled(sql::Session &session, sql::RowSink *sink) : m_session(session) { m_session.setRowSink(sink); }
+    ~SinkInstalled() { m_session.setRowSink(nullptr); }
+
+private:
+    sql::Session &m_session;
+};
+
 class EmbeddedGate final : public GateCore
 {
 public:
@@ -95,11 +141,16 @@ protected:
     {
         if (!m_session)
             return notConnected();
-        sql::Outcome out = m_session->execute(sql);
+        PacketSink sink;
+        sql::Outcome out;
+        {
+            const SinkInstalled installed(*m_session, wantRows && packetsWanted() ? &sink : nullptr);
+            out = m_session->execute(sql);
+        }
         if (!out.ok)
             return take(out);
         if (wantRows)
-            convert(out, sets);
+            convert(out, sets, sink);
         return RunResult{true, QString()};
     }
 
@@ -114,11 +165,16 @@ protected:
             names << p.name;
             values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
         }
-        sql::Outcome out = m_session->executeParams(sql, names, values);
+        PacketSink sink;
+        sql::Outcome out;
+        {
+            const SinkInstalled installed(*m_session, wantRows && packetsWanted() ? &sink : nullptr);
+            out = m_session->executeParams(sql, names, values);
+        }
         if (!out.ok)
             return take(out);
         if (wantRows)
-            convert(out, sets);
+            convert(out, sets, sink);
         return RunResult{true, QString()};
     }
 
@@ -156,21 +212,16 @@ private:
             m_diags.push_back(Diag{d.sqlState, d.nativeError, d.message});
         return RunResult{false, out.errors.empty() ? QString() : out.errors.front().message};
     }
-    static void convert(sql::Outcome &out, std::vector<ResultSet> &sets)
+    static void convert(sql::Outcome &out, std::vector<ResultSet> &sets, PacketSink &sink)
     {
         for (sql::ResultSet &in : out.sets) {
             ResultSet set;
-            for (const sql::Column &c : in.columns) {
-                Column col;
-                col.name = c.name;
-                col.type = typeOf(c);
-                col.size = c.size;
-                col.precision = c.precision;
-                col.scale = c.scale;
-                col.autoIncrement = c.identity;
-                set.columns.push_back(col);
-            }
-            set.rows = std::move(in.rows);
+            for (const sql::Column &c : in.columns)
+                set.columns.push_back(columnOf(c));
+            if (in.streamed)
+                sink.finishNext(set);
+            else
+                set.rows = std::move(in.rows);
             sets.push_back(std::move(set));
         }
     }

@@ -100,6 +100,28 @@ TEST(TextBuffer, GrowsOnlyWhenTextAndNulDoNotFit)
     EXPECT_EQ(buf.set("again"), grown) << "buffers never shrink";
 }
 
+TEST(TextBuffer, KeepsALargeMovedTextWithoutACopy)
+{
+    TextBuffer buf;
+    QByteArray big(200000, 'z');
+    const char *bytes = big.constData();
+    const char *kept = buf.set(std::move(big));
+    EXPECT_EQ(kept, bytes) << "a packet of a whole view is handed out where it was written";
+    EXPECT_EQ(std::strlen(kept), 200000u);
+    EXPECT_EQ(buf.capacity(), 200001u);
+    EXPECT_EQ(buf.set(QByteArray("short")), kept) << "a small text is copied into the kept one";
+    EXPECT_STREQ(kept, "short");
+
+    // A moved text somebody else still holds is never written through.
+    QByteArray shared(100000, 's');
+    const QByteArray holder = shared;
+    const char *own = buf.set(std::move(shared));
+    EXPECT_NE(own, holder.constData());
+    buf.set(QByteArray("x"));
+    EXPECT_EQ(holder, QByteArray(100000, 's'));
+    EXPECT_STREQ(buf.data(), "x");
+}
+
 TEST(ErrorHtml, AdoLayoutWithFixedTextForFailedLogin)
 {
     const QByteArray html = errorHtml(QStringLiteral("Ошибка"),

@@ -1,6 +1,7 @@
 #include "packet_p.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -796,209 +797,487 @@ std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *erro
 
 namespace {
 
+// The text of a packet being written: a plain growing buffer, since a packet
+// of a large view is tens of megabytes written a few bytes at a time. Its
+// bytes end up in the QByteArray handed out, without a copy.
+class PacketText
+{
+public:
+    explicit PacketText(qsizetype expected) { grow(std::max<qsizetype>(expected, 1024)); }
+    PacketText(PacketText &&) = default;
+    PacketText &operator=(PacketText &&) = default;
+
+    // Room for n more bytes; what is written through the pointer is counted by done().
+    char *room(qsizetype n)
+    {
+        if (m_end - m_p < n)
+            grow(n);
+        return m_p;
+    }
+    void done(char *p) { m_p = p; }
+    void put(char c) { *room(1) = c; ++m_p; }
+    void put(const char *s, qsizetype n)
+    {
+        std::memcpy(room(n), s, size_t(n));
+        m_p += n;
+    }
+    template <qsizetype N>
+    void put(const char (&s)[N]) { put(s, N - 1); }
+    void put(const QByteArray &s) { put(s.constData(), s.size()); }
+
+    QByteArray finish()
+    {
+        m_bytes.resize(m_p - m_bytes.data());
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = m_bytes.isEmpty() ? 0 : m_p - m_bytes.data();
+        m_bytes.resize(std::max(used + n, m_bytes.size() * 2));
+        m_p = m_bytes.data() + used;
+        m_end = m_bytes.data() + m_bytes.size();
+    }
+
+    QByteArray m_bytes;
+    char *m_p = nullptr;
+    char *m_end = nullptr;
+};
+
 // Appends v as UTF-8, with what XML attributes can't hold literally escaped.
-void escapeInto(QByteArray &out, QStringView v)
+void escapeInto(PacketText &text, QStringView v)
 {
     const qsizetype n = v.size();
     const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
+    char *out = text.room(n * 6); // "&quot;" is the longest a character becomes
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
             switch (c) {
-            case u'&': out.append("&amp;"); break;
-            case u'<': out.append("&lt;"); break;
-            case u'>': out.append("&gt;"); break;
-            case u'"': out.append("&quot;"); break;
-            case u'\n': out.append("&#10;"); break;
-            case u'\r': out.append("&#13;"); break;
-            case u'\t': out.append("&#9;"); break;
-            default: out.append(char(c));
+            case u'&': std::memcpy(out, "&amp;", 5); out += 5; break;
+            case u'<': std::memcpy(out, "&lt;", 4); out += 4; break;
+            case u'>': std::memcpy(out, "&gt;", 4); out += 4; break;
+            case u'"': std::memcpy(out, "&quot;", 6); out += 6; break;
+            case u'\n': std::memcpy(out, "&#10;", 5); out += 5; break;
+            case u'\r': std::memcpy(out, "&#13;", 5); out += 5; break;
+            case u'\t': std::memcpy(out, "&#9;", 4); out += 4; break;
+            default: *out++ = char(c);
             }
         } else if (c < 0x800) {
-            out.append(char(0xC0 | (c >> 6)));
-            out.append(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             const char32_t u = QChar::surrogateToUcs4(c, p[++i]);
-            out.append(char(0xF0 | (u >> 18)));
-            out.append(char(0x80 | ((u >> 12) & 0x3F)));
-            out.append(char(0x80 | ((u >> 6) & 0x3F)));
-            out.append(char(0x80 | (u & 0x3F)));
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
         } else {
-            out.append(char(0xE0 | (c >> 12)));
-            out.append(char(0x80 | ((c >> 6) & 0x3F)));
-            out.append(char(0x80 | (c & 0x3F)));
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
         }
     }
+    text.done(out);
 }
 
 template <class T>
-void appendNumber(QByteArray &out, T v)
+void appendNumber(PacketText &text, T v)
 {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr - buf);
+    char *out = text.room(32);
+    text.done(std::to_chars(out, out + 32, v).ptr);
 }
 
-void appendPadded(QByteArray &out, int v, int width)
+char *putPadded(char *out, int v, int width)
 {
-    char buf[8];
     for (int i = width - 1; i >= 0; --i) {
-        buf[i] = char('0' + v % 10);
+        out[i] = char('0' + v % 10);
         v /= 10;
     }
-    out.append(buf, width);
+    return out + width;
 }
 
-void appendDate(QByteArray &out, qint64 jd)
+// Julian days of 1 January of the year 1 and of 31 December 9999.
+constexpr qint64 firstDay = 1721426, lastDay = 5373484;
+
+// yyyymmdd of a Julian day; within the years 1 to 9999 without QDate, whose
+// three separate lookups of year, month and day cost more than the rest.
+char *putDate(char *out, qint64 jd)
 {
-    const QDate d = QDate::fromJulianDay(jd);
-    appendPadded(out, d.year(), 4);
-    appendPadded(out, d.month(), 2);
-    appendPadded(out, d.day(), 2);
+    int y, m, d;
+    if (jd >= firstDay && jd <= lastDay) {
+        // Days since 1 March of the year 0, split into 400-year eras.
+        const qint64 z = jd - 1721120;
+        const qint64 era = z / 146097;
+        const qint64 doe = z - era * 146097;
+        const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const qint64 mp = (5 * doy + 2) / 153;
+        d = int(doy - (153 * mp + 2) / 5 + 1);
+        m = int(mp < 10 ? mp + 3 : mp - 9);
+        y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    } else {
+        const QDate date = QDate::fromJulianDay(jd);
+        y = date.year();
+        m = date.month();
+        d = date.day();
+    }
+    out = putPadded(out, y, 4);
+    out = putPadded(out, m, 2);
+    return putPadded(out, d, 2);
 }
 
-void appendTime(QByteArray &out, int ms)
+char *putTime(char *out, int ms)
 {
-    appendPadded(out, ms / 3600000, 2);
-    out.append(':');
-    appendPadded(out, ms / 60000 % 60, 2);
-    out.append(':');
-    appendPadded(out, ms / 1000 % 60, 2);
-    appendPadded(out, ms % 1000, 3);
+    out = putPadded(out, ms / 3600000, 2);
+    *out++ = ':';
+    out = putPadded(out, ms / 60000 % 60, 2);
+    *out++ = ':';
+    out = putPadded(out, ms / 1000 % 60, 2);
+    return putPadded(out, ms % 1000, 3);
 }
 
-void appendCell(QByteArray &out, const Column &c, quint32 r)
+void appendDate(PacketText &text, qint64 jd) { text.done(putDate(text.room(16), jd)); }
+
+void appendTime(PacketText &text, int ms) { text.done(putTime(text.room(16), ms)); }
+
+void appendDateTime(PacketText &text, qint64 ms)
+{
+    const qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
+    char *out = putDate(text.room(40), day);
+    *out++ = 'T';
+    text.done(putTime(out, int(ms - day * 86400000LL)));
+}
+
+void appendHex(PacketText &text, const char *p, qsizetype n)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    char *out = text.room(2 * n);
+    for (qsizetype i = 0; i < n; ++i) {
+        *out++ = hex[(uchar(p[i]) >> 4) & 15];
+        *out++ = hex[uchar(p[i]) & 15];
+    }
+    text.done(out);
+}
+
+void appendCell(PacketText &text, const Column &c, quint32 r)
 {
     switch (c.type) {
     case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
     case FieldType::Guid: case FieldType::Memo:
-        escapeInto(out, c.textAt(r));
+        escapeInto(text, c.textAt(r));
         break;
-    case FieldType::Blob: case FieldType::Bytes: {
-        static const char hex[] = "0123456789ABCDEF";
-        const char *p = c.bytes.data() + c.off[r];
-        for (quint32 i = 0; i < c.len[r]; ++i) {
-            out.append(hex[(uchar(p[i]) >> 4) & 15]);
-            out.append(hex[uchar(p[i]) & 15]);
-        }
+    case FieldType::Blob: case FieldType::Bytes:
+        appendHex(text, c.bytes.data() + c.off[r], qsizetype(c.len[r]));
         break;
-    }
     case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
     case FieldType::Integer: case FieldType::AutoInc:
-        appendNumber(out, c.i32[r]);
+        appendNumber(text, c.i32[r]);
         break;
     case FieldType::LongWord: case FieldType::LargeInt:
-        appendNumber(out, c.i64[r]);
+        appendNumber(text, c.i64[r]);
         break;
     case FieldType::Boolean:
-        out.append(c.u8[r] ? "TRUE" : "FALSE");
+        if (c.u8[r])
+            text.put("TRUE");
+        else
+            text.put("FALSE");
         break;
     case FieldType::Float: case FieldType::Currency:
-        appendNumber(out, c.f64[r]);
+        appendNumber(text, c.f64[r]);
         break;
     case FieldType::BCD:
-        out.append(formatScaled(c.i64[r], c.scale).toLatin1());
+        text.put(formatScaled(c.i64[r], c.scale).toLatin1());
         break;
     case FieldType::Date:
-        appendDate(out, c.i32[r]);
+        appendDate(text, c.i32[r]);
         break;
     case FieldType::Time:
-        appendTime(out, c.i32[r]);
+        appendTime(text, c.i32[r]);
         break;
-    case FieldType::DateTime: {
-        const qint64 ms = c.i64[r];
-        const qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
-        appendDate(out, day);
-        out.append('T');
-        appendTime(out, int(ms - day * 86400000LL));
+    case FieldType::DateTime:
+        appendDateTime(text, c.i64[r]);
         break;
-    }
     case FieldType::Unknown:
         break;
     }
+}
+
+// The packet up to its first row: the stored fields (calculated ones are not
+// written), and for each of them the ' name="' that opens its attribute.
+void writeHead(PacketText &out, const QList<Field> &fields, std::vector<int> &stored, std::vector<QByteArray> &prefix)
+{
+    out.put("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    for (int f = 0; f < int(fields.size()); ++f) {
+        const Field &fd = fields[f];
+        if (fd.isCalculated())
+            continue;
+        stored.push_back(f);
+        const TypeName &tn = nameOf(fd.type);
+        out.put("<FIELD attrname=\"");
+        escapeInto(out, fd.name);
+        out.put("\" fieldtype=\"");
+        out.put(tn.fieldtype, qsizetype(std::strlen(tn.fieldtype)));
+        out.put('"');
+        if (tn.subtype) {
+            out.put(" SUBTYPE=\"");
+            out.put(tn.subtype, qsizetype(std::strlen(tn.subtype)));
+            out.put('"');
+        }
+        if (fd.type == FieldType::BCD) {
+            out.put(QStringLiteral(" DECIMALS=\"%1\" WIDTH=\"%2\"").arg(fd.size).arg(fd.precision).toLatin1());
+        } else if (fd.size > 0 && (isTextType(fd.type) || fd.type == FieldType::Bytes) && fd.type != FieldType::Memo) {
+            out.put(QStringLiteral(" WIDTH=\"%1\"").arg(fd.size).toLatin1());
+        }
+        if (fd.required)
+            out.put(" required=\"true\"");
+        if (fd.readOnly)
+            out.put(" readonly=\"true\"");
+        out.put("/>");
+    }
+    out.put("</FIELDS><PARAMS/></METADATA><ROWDATA>");
+    for (int f : stored) {
+        PacketText p(64);
+        p.put(' ');
+        escapeInto(p, fields[f].name);
+        p.put("=\"");
+        prefix.push_back(p.finish());
+    }
+}
+
+void writeTail(PacketText &out) { out.put("</ROWDATA></DATAPACKET>"); }
+
+// Writes a value whose conversion to the field is plain (the kinds of values
+// result sets hold) exactly as storing it in a column and writing that would;
+// false leaves the value to that general path, which also finds the values
+// that do not fit. A value written here has no Null or Empty state.
+bool writePlainValue(PacketText &out, const QByteArray &prefix, const Field &f, const QVariant &v)
+{
+    const int type = v.typeId();
+    auto open = [&] { out.put(prefix); };
+    switch (f.type) {
+    case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
+    case FieldType::Guid: case FieldType::Memo: {
+        if (type != QMetaType::QString)
+            return false;
+        QStringView s = *static_cast<const QString *>(v.constData());
+        if (f.type != FieldType::Memo && f.type != FieldType::Guid && f.size > 0 && s.size() > f.size)
+            s = s.left(f.size);
+        open();
+        escapeInto(out, s);
+        break;
+    }
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt: {
+        qint64 n;
+        if (type == QMetaType::Int)
+            n = *static_cast<const int *>(v.constData());
+        else if (type == QMetaType::LongLong)
+            n = *static_cast<const qlonglong *>(v.constData());
+        else
+            return false;
+        const bool fits = f.type == FieldType::ShortInt ? n >= -128 && n <= 127
+                          : f.type == FieldType::Byte   ? n >= 0 && n <= 255
+                          : f.type == FieldType::SmallInt ? n >= -32768 && n <= 32767
+                          : f.type == FieldType::Word     ? n >= 0 && n <= 65535
+                          : f.type == FieldType::LongWord ? n >= 0 && n <= 0xFFFFFFFFLL
+                          : f.type == FieldType::LargeInt
+                              ? true
+                              : n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+        if (!fits)
+            return false;
+        open();
+        appendNumber(out, n);
+        break;
+    }
+    case FieldType::Boolean:
+        if (type == QMetaType::Bool) {
+            open();
+            if (*static_cast<const bool *>(v.constData()))
+                out.put("TRUE");
+            else
+                out.put("FALSE");
+            break;
+        }
+        return false;
+    case FieldType::Float: case FieldType::Currency: {
+        double d;
+        if (type == QMetaType::Double)
+            d = *static_cast<const double *>(v.constData());
+        else if (type == QMetaType::Int)
+            d = double(*static_cast<const int *>(v.constData()));
+        else if (type == QMetaType::LongLong)
+            d = double(*static_cast<const qlonglong *>(v.constData()));
+        else
+            return false;
+        open();
+        appendNumber(out, d);
+        break;
+    }
+    case FieldType::Date:
+        if (type == QMetaType::QDate) {
+            const QDate d = *static_cast<const QDate *>(v.constData());
+            if (!d.isValid())
+                return false;
+            open();
+            appendDate(out, d.toJulianDay());
+            break;
+        }
+        if (type == QMetaType::QDateTime) {
+            const QDateTime &dt = *static_cast<const QDateTime *>(v.constData());
+            const QDate d = dt.date();
+            if (!d.isValid())
+                return false;
+            open();
+            appendDate(out, d.toJulianDay());
+            break;
+        }
+        return false;
+    case FieldType::Time:
+        if (type == QMetaType::QTime) {
+            const QTime t = *static_cast<const QTime *>(v.constData());
+            if (!t.isValid())
+                return false;
+            open();
+            appendTime(out, t.msecsSinceStartOfDay());
+            break;
+        }
+        return false;
+    case FieldType::DateTime:
+        if (type == QMetaType::QDateTime) {
+            const QDateTime &dt = *static_cast<const QDateTime *>(v.constData());
+            if (!dt.isValid())
+                return false;
+            open();
+            appendDateTime(out, msecsOfDateTime(dt));
+            break;
+        }
+        return false;
+    case FieldType::Blob: case FieldType::Bytes: {
+        if (type != QMetaType::QByteArray)
+            return false;
+        const QByteArray &b = *static_cast<const QByteArray *>(v.constData());
+        if (f.type == FieldType::Bytes && f.size > 0 && b.size() > f.size)
+            return false;
+        open();
+        appendHex(out, b.constData(), b.size());
+        break;
+    }
+    case FieldType::BCD: case FieldType::Unknown:
+        return false;
+    }
+    out.put('"');
+    return true;
 }
 
 } // namespace
 
 QByteArray PacketIo::write(const DataStore &st, const std::vector<quint32> &rows)
 {
-    QByteArray out;
-    out.reserve(512 + qsizetype(rows.size()) * qsizetype(st.fields.size()) * 24);
-    out.append("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    PacketText out(512 + qsizetype(rows.size()) * qsizetype(st.fields.size()) * 24);
     std::vector<int> stored;
-    for (int f = 0; f < int(st.fields.size()); ++f) {
-        const Field &fd = st.fields[f];
-        if (fd.isCalculated())
-            continue;
-        stored.push_back(f);
-        const TypeName &tn = nameOf(fd.type);
-        out.append("<FIELD attrname=\"");
-        escapeInto(out, fd.name);
-        out.append("\" fieldtype=\"");
-        out.append(tn.fieldtype);
-        out.append('"');
-        if (tn.subtype) {
-            out.append(" SUBTYPE=\"");
-            out.append(tn.subtype);
-            out.append('"');
-        }
-        if (fd.type == FieldType::BCD) {
-            out.append(QStringLiteral(" DECIMALS=\"%1\" WIDTH=\"%2\"").arg(fd.size).arg(fd.precision).toLatin1());
-        } else if (fd.size > 0 && (isTextType(fd.type) || fd.type == FieldType::Bytes) && fd.type != FieldType::Memo) {
-            out.append(QStringLiteral(" WIDTH=\"%1\"").arg(fd.size).toLatin1());
-        }
-        if (fd.required)
-            out.append(" required=\"true\"");
-        if (fd.readOnly)
-            out.append(" readonly=\"true\"");
-        out.append("/>");
-    }
-    out.append("</FIELDS><PARAMS/></METADATA><ROWDATA>");
-    std::vector<QByteArray> prefix; // ' name="' of each stored field, escaped once
-    for (int f : stored) {
-        QByteArray p(" ");
-        escapeInto(p, st.fields[f].name);
-        p.append("=\"");
-        prefix.push_back(p);
-    }
+    std::vector<QByteArray> prefix;
+    writeHead(out, st.fields, stored, prefix);
     for (quint32 r : rows) {
-        out.append("<ROW");
+        out.put("<ROW");
         for (size_t k = 0; k < stored.size(); ++k) {
             const Column &c = st.cols[stored[k]];
             if (c.state[r] != CellState::Value)
                 continue;
-            out.append(prefix[k]);
+            out.put(prefix[k]);
             appendCell(out, c, r);
-            out.append('"');
+            out.put('"');
         }
-        out.append("/>");
+        out.put("/>");
     }
-    out.append("</ROWDATA></DATAPACKET>");
-    return out;
+    writeTail(out);
+    return out.finish();
+}
+
+struct ClientDataSet::RowPacketWriter::Private
+{
+    QList<Field> fields;
+    std::shared_ptr<DataStore> scratch; // its one row takes the values that need the general conversion
+    PacketText out{0};
+    std::vector<int> stored;
+    std::vector<QByteArray> prefix;
+};
+
+ClientDataSet::RowPacketWriter::RowPacketWriter() = default;
+ClientDataSet::RowPacketWriter::~RowPacketWriter() = default;
+
+bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype expectedRows, QString *error)
+{
+    d.reset();
+    auto p = std::make_unique<Private>();
+    // The store checks the fields as a dataset would.
+    p->scratch = makeStore(fields, error);
+    if (!p->scratch)
+        return false;
+    p->scratch->addRow();
+    p->fields = fields;
+    p->out = PacketText(512 + expectedRows * qsizetype(fields.size()) * 20);
+    writeHead(p->out, fields, p->stored, p->prefix);
+    d = std::move(p);
+    return true;
+}
+
+bool ClientDataSet::RowPacketWriter::addRow(const QVariant *values, qsizetype count, QString *error)
+{
+    if (!d)
+        return false;
+    PacketText &out = d->out;
+    out.put("<ROW");
+    for (size_t k = 0; k < d->stored.size(); ++k) {
+        const int f = d->stored[k];
+        if (f >= count)
+            continue; // Empty
+        const QVariant &v = values[f];
+        if (!v.isValid() || v.isNull())
+            continue; // Empty or Null: no attribute
+        const Field &field = d->fields[f];
+        if (writePlainValue(out, d->prefix[k], field, v))
+            continue;
+        Column &c = d->scratch->cols[size_t(f)];
+        c.chars.clear();
+        c.bytes.clear();
+        c.garbage = 0;
+        c.state[0] = CellState::Empty;
+        if (!setCell(c, 0, v, field, error)) {
+            d.reset();
+            return false;
+        }
+        if (c.state[0] != CellState::Value)
+            continue;
+        out.put(d->prefix[k]);
+        appendCell(out, c, 0);
+        out.put('"');
+    }
+    out.put("/>");
+    return true;
+}
+
+QByteArray ClientDataSet::RowPacketWriter::finish()
+{
+    if (!d)
+        return {};
+    writeTail(d->out);
+    QByteArray packet = d->out.finish();
+    d.reset();
+    return packet;
 }
 
 bool ClientDataSet::packetOfRows(const QList<Field> &fields, const std::vector<std::vector<QVariant>> &rows,
                                  QByteArray *packet, QString *error)
 {
-    std::shared_ptr<DataStore> st = makeStore(fields, error);
-    if (!st)
+    RowPacketWriter writer;
+    if (!writer.start(fields, qsizetype(rows.size()), error))
         return false;
-    for (Column &c : st->cols)
-        c.reserve(rows.size());
-    st->order.reserve(rows.size());
-    const int n = int(fields.size());
-    for (const std::vector<QVariant> &values : rows) {
-        const quint32 r = st->addRow();
-        st->order.push_back(r);
-        for (int f = 0; f < n; ++f) {
-            if (fields[f].isCalculated())
-                continue;
-            const QVariant &v = f < int(values.size()) ? values[size_t(f)] : QVariant();
-            if (!setCell(st->cols[f], r, v, fields[f], error))
-                return false;
-        }
-    }
-    *packet = PacketIo::write(*st, st->order);
+    for (const std::vector<QVariant> &values : rows)
+        if (!writer.addRow(values.data(), qsizetype(values.size()), error))
+            return false;
+    *packet = writer.finish();
     return true;
 }
 

@@ -143,6 +143,8 @@ public:
     // packets. A value that does not fit its field fails the call.
     static bool packetOfRows(const QList<Field> &fields, const std::vector<std::vector<QVariant>> &rows,
                              QByteArray *packet, QString *error);
+    // packetOfRows one row at a time, for rows that are never all held at once.
+    class RowPacketWriter;
 
     // ---- cursor
     int recordCount() const;                        // visible rows
@@ -274,6 +276,29 @@ private:
 
     Events m_events;
     mutable QString m_error;
+};
+
+// Writes the packet packetOfRows writes, taking the rows one at a time.
+class ClientDataSet::RowPacketWriter
+{
+public:
+    RowPacketWriter();
+    ~RowPacketWriter();
+    RowPacketWriter(const RowPacketWriter &) = delete;
+    RowPacketWriter &operator=(const RowPacketWriter &) = delete;
+
+    // Starts a packet of these fields; false with a message when a dataset
+    // would refuse them. expectedRows only sizes the first buffer.
+    bool start(const QList<Field> &fields, qsizetype expectedRows, QString *error);
+    // One row of values in field order (missing ones are Empty); false with a
+    // message when a value does not fit its field.
+    bool addRow(const QVariant *values, qsizetype count, QString *error);
+    // The packet; the writer is empty afterwards.
+    QByteArray finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace qv

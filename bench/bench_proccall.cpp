@@ -1,0 +1,127 @@
+// One procedure call through the embedded gate: a "_save" that inserts a row
+// and answers its key, the way a document form saves a new record, against a
+// bare prepared SQLite insert of the same row and a read of its key. Both run
+// inside one transaction per round, so that commits do not hide the calls.
+
+#include "benchutil.h"
+#include "widetable.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int callsPerRound = 2000;
+
+int compareNoCase(void *, int n1, const void *a, int n2, const void *b)
+{
+    const QString x = QString::fromUtf8(static_cast<const char *>(a), n1);
+    const QString y = QString::fromUtf8(static_cast<const char *>(b), n2);
+    return x.compare(y, Qt::CaseInsensitive);
+}
+
+struct Row {
+    QByteArray rshort, eshort, rname, ename, code;
+};
+
+Row rowOf(int round, int i)
+{
+    const QString n = QStringLiteral("%1-%2").arg(round).arg(i);
+    return Row{("Гр " + n).toUtf8(), ("Gr " + n).toUtf8(), ("Группа грузов " + n).toUtf8(),
+               ("Cargo group " + n).toUtf8(), ("C" + n).toUtf8()};
+}
+
+QByteArray callOf(const Row &r)
+{
+    return "exec frwd.dbo.refCargoGroupp_save @cargoGroupp_id=null, @cargoGroupp_rshort='" + r.rshort
+           + "', @cargoGroupp_eshort='" + r.eshort + "', @cargoGroupp_rname='" + r.rname
+           + "', @cargoGroupp_ename='" + r.ename + "', @cargoGroupp_nativeCode='" + r.code + "', @archive_sign='N'";
+}
+
+} // namespace
+
+int main()
+{
+    using namespace bench;
+    QTemporaryDir dir;
+    QString error;
+    if (!qv::sql::createDemoDatabases(dir.path(), QStringLiteral("bench"), QStringLiteral("bench"), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    IDbGate *gate = connectEmbeddedGate(QV_SQLITEGATE, dir.path(), QStringLiteral("service;frwd"));
+    if (!gate)
+        return 1;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *insert = nullptr;
+    if (sqlite3_open(qv::sql::demoCatalogFile(dir.path(), QStringLiteral("frwd")).toUtf8().constData(), &db)
+            != SQLITE_OK
+        || sqlite3_create_collation(db, "RU_CI", SQLITE_UTF8, nullptr, compareNoCase) != SQLITE_OK
+        || sqlite3_exec(db, "pragma journal_mode = wal", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db,
+                              "insert into refCargoGroupp (cargoGroupp_rshort, cargoGroupp_eshort, cargoGroupp_rname, "
+                              "cargoGroupp_ename, cargoGroupp_nativeCode, archive_sign) values (?1, ?2, ?3, ?4, ?5, ?6)",
+                              -1, &insert, nullptr)
+               != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+
+    bool failed = false;
+    int round = 0;
+    long long sink = 0;
+    auto bare = [&] {
+        ++round;
+        std::vector<Row> rows;
+        for (int i = 0; i < callsPerRound; ++i)
+            rows.push_back(rowOf(round, i));
+        QElapsedTimer timer;
+        timer.start();
+        failed = failed || !check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+        for (const Row &r : rows) {
+            sqlite3_bind_text(insert, 1, r.rshort.constData(), int(r.rshort.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, r.eshort.constData(), int(r.eshort.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, r.rname.constData(), int(r.rname.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 4, r.ename.constData(), int(r.ename.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, r.code.constData(), int(r.code.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 6, "N", 1, SQLITE_STATIC);
+            failed = failed || !check(sqlite3_step(insert), db);
+            sqlite3_reset(insert);
+            sink += sqlite3_last_insert_rowid(db);
+        }
+        failed = failed || !check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        return timer.nsecsElapsed() / 1e6;
+    };
+    auto called = [&] {
+        ++round;
+        std::vector<QByteArray> calls;
+        for (int i = 0; i < callsPerRound; ++i)
+            calls.push_back(callOf(rowOf(round, i)));
+        const char *data = nullptr, *err = nullptr;
+        QElapsedTimer timer;
+        timer.start();
+        failed = failed || !gate->Execute("begin tran", data, err, gateModeExecute, true);
+        for (const QByteArray &call : calls) {
+            data = nullptr;
+            if (!gate->Execute(call.constData(), data, err, gateModeOpen, true) || !data
+                || !std::strstr(data, "cargoGroupp_id=\"")) {
+                std::fprintf(stderr, "%s\n", err ? err : "no key answered");
+                failed = true;
+                break;
+            }
+            sink += std::strlen(data);
+        }
+        failed = failed || !gate->Execute("commit", data, err, gateModeExecute, true);
+        return timer.nsecsElapsed() / 1e6;
+    };
+    constexpr int rounds = 5;
+    const SideBySide s = sideBySide(rounds, bare, called);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    if (failed)
+        return 1;
+    std::printf("%d calls per round, medians of %d rounds side by side (%lld)\n", callsPerRound, rounds, sink % 10);
+    std::printf("bare prepared insert %.1f us, procedure call through the gate %.1f us\n",
+                s.baseMs * 1000 / callsPerRound, s.measuredMs * 1000 / callsPerRound);
+    ratio("procedure call (_save, key answered) / bare prepared insert", s.ratio, 5);
+    return failures == 0 ? 0 : 1;
+}
