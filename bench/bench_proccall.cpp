@@ -1,7 +1,8 @@
 // One procedure call through the embedded gate: a "_save" that inserts a row
 // and answers its key, the way a document form saves a new record, against a
 // bare prepared SQLite insert of the same row and a read of its key. Both run
-// inside one transaction per round, so that commits do not hide the calls.
+// inside one transaction per round and only the calls are timed, so that
+// commits do not hide them.
 
 #include "benchutil.h"
 #include "widetable.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int callsPerRound = 2000;
+constexpr int callsPerRound = 400;
 
 int compareNoCase(void *, int n1, const void *a, int n2, const void *b)
 {
@@ -74,9 +75,9 @@ int main()
         std::vector<Row> rows;
         for (int i = 0; i < callsPerRound; ++i)
             rows.push_back(rowOf(round, i));
+        failed = failed || !check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
         QElapsedTimer timer;
         timer.start();
-        failed = failed || !check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
         for (const Row &r : rows) {
             sqlite3_bind_text(insert, 1, r.rshort.constData(), int(r.rshort.size()), SQLITE_STATIC);
             sqlite3_bind_text(insert, 2, r.eshort.constData(), int(r.eshort.size()), SQLITE_STATIC);
@@ -88,8 +89,9 @@ int main()
             sqlite3_reset(insert);
             sink += sqlite3_last_insert_rowid(db);
         }
+        const double ms = timer.nsecsElapsed() / 1e6;
         failed = failed || !check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
-        return timer.nsecsElapsed() / 1e6;
+        return ms;
     };
     auto called = [&] {
         ++round;
@@ -97,9 +99,9 @@ int main()
         for (int i = 0; i < callsPerRound; ++i)
             calls.push_back(callOf(rowOf(round, i)));
         const char *data = nullptr, *err = nullptr;
+        failed = failed || !gate->Execute("begin tran", data, err, gateModeExecute, true);
         QElapsedTimer timer;
         timer.start();
-        failed = failed || !gate->Execute("begin tran", data, err, gateModeExecute, true);
         for (const QByteArray &call : calls) {
             data = nullptr;
             if (!gate->Execute(call.constData(), data, err, gateModeOpen, true) || !data
@@ -110,10 +112,12 @@ int main()
             }
             sink += std::strlen(data);
         }
+        const double ms = timer.nsecsElapsed() / 1e6;
         failed = failed || !gate->Execute("commit", data, err, gateModeExecute, true);
-        return timer.nsecsElapsed() / 1e6;
+        return ms;
     };
-    constexpr int rounds = 5;
+    // Many short rounds: a burst of load on the shared machine spoils few of them.
+    constexpr int rounds = 25;
     const SideBySide s = sideBySide(rounds, bare, called);
     sqlite3_finalize(insert);
     sqlite3_close(db);

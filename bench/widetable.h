@@ -1,6 +1,6 @@
 #pragma once
 // The wide view the speed checks read: 100,000 rows by 20 columns of texts,
-// integers, floats and dates in an embedded catalog "bench", the bare
+// integers, floats and dates (each row its own) in an embedded catalog "bench", the bare
 // sqlite3_step loop they are measured against, and the embedded gate on it.
 
 #include "qvGate.h"
@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -55,8 +56,12 @@ inline bool fill(const QString &file)
             else if (c % 4 == 1) {
                 const QByteArray s = QStringLiteral("Груз %1-%2").arg(r).arg(c).toUtf8();
                 sqlite3_bind_text(st, c + 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            } else if (c % 4 == 2)
-                sqlite3_bind_text(st, c + 1, "2024-01-31 12:30:00", -1, SQLITE_STATIC);
+            } else if (c % 4 == 2) {
+                // Dates and times that differ from row to row, as documents' do.
+                const QDateTime at(QDate(2022, 1, 1).addDays((r * 7 + c) % 1100), QTime(0, 0).addSecs((r * 37 + c * 600) % 86400));
+                const QByteArray s = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+                sqlite3_bind_text(st, c + 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            }
             else
                 sqlite3_bind_int(st, c + 1, r * c);
         }

@@ -11,21 +11,22 @@ namespace qv::gate {
 // ---------------------------------------------------------------- TextBuffer
 
 TextBuffer::TextBuffer(size_t capacity)
-    : m_bytes(qsizetype(std::max<size_t>(capacity, 1) - 1), '\0'), m_capacity(std::max<size_t>(capacity, 1))
+    : m_capacity(std::max<size_t>(capacity, 1))
 {
+    // Never less than one byte of its own, so that the bytes can be written.
+    m_bytes = QByteArray(qsizetype(std::max<size_t>(m_capacity - 1, 1)), '\0');
 }
 
 const char *TextBuffer::set(const QByteArray &text)
 {
     const size_t need = size_t(text.size()) + 1;
     if (need > m_capacity) {
-        m_bytes = QByteArray(text.constData(), text.size());
+        m_bytes = QByteArray(qsizetype(std::max<size_t>(need - 1, 1)), Qt::Uninitialized);
         m_capacity = need;
-    } else {
-        char *p = m_bytes.data();
-        std::memcpy(p, text.constData(), size_t(text.size()));
-        p[need - 1] = '\0';
     }
+    char *p = m_bytes.data();
+    std::memcpy(p, text.constData(), size_t(text.size()));
+    p[need - 1] = '\0';
     return m_bytes.constData();
 }
 
@@ -38,6 +39,14 @@ const char *TextBuffer::set(QByteArray &&text)
     m_bytes.data(); // its own bytes, ending in a NUL, even if they were shared
     m_capacity = need;
     return m_bytes.constData();
+}
+
+QByteArray TextBuffer::release()
+{
+    QByteArray bytes = std::move(m_bytes);
+    m_bytes = QByteArray(); // an empty text; the next one allocates
+    m_capacity = 0;
+    return bytes;
 }
 
 // ---------------------------------------------------------------- texts
@@ -71,6 +80,27 @@ QByteArray errorHtml(const QString &message, const std::vector<Diag> &diags, Err
 
 QStringList uniqueColumnNames(const std::vector<Column> &columns)
 {
+    // The usual answer of a few named, different columns is found without
+    // building the set below: it is asked for on every call of a procedure.
+    // Latin names only, whose letter case folds one way.
+    auto latin = [](const QString &n) {
+        return std::all_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (columns.size() <= 8) {
+        bool plain = true;
+        for (size_t i = 0; plain && i < columns.size(); ++i) {
+            plain = !columns[i].name.isEmpty() && latin(columns[i].name);
+            for (size_t j = 0; plain && j < i; ++j)
+                plain = columns[i].name.compare(columns[j].name, Qt::CaseInsensitive) != 0;
+        }
+        if (plain) {
+            QStringList names;
+            names.reserve(qsizetype(columns.size()));
+            for (const Column &c : columns)
+                names << c.name;
+            return names;
+        }
+    }
     QStringList names;
     QSet<QString> taken; // packets look names up case-insensitively
     auto isFree = [&](const QString &n) { return !taken.contains(n.toCaseFolded()); };
@@ -306,7 +336,7 @@ bool GateCore::Execute(const char *SQL, const char *&Data, const char *&ErrorTex
     const QString sql = QString::fromUtf8(SQL ? SQL : "");
     bool ok;
     {
-        const PacketsWanted wanted(m_packetsWanted);
+        const PacketsWanted wanted(m_packetsWanted), intoData(m_dataWanted);
         ok = runCore(sql, Mode, sets);
     }
     if (ok && !sets.empty()) {
@@ -411,7 +441,7 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
     if (Mode == gateModeExecute || Mode == gateModeOpen) {
         RunResult r;
         try {
-            const PacketsWanted wanted(m_packetsWanted);
+            const PacketsWanted wanted(m_packetsWanted), intoData(m_dataWanted);
             r = backendRunParams(sql, params, Mode == gateModeOpen, sets);
         } catch (...) {
             r = RunResult{false, QString()};
@@ -431,6 +461,11 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
     if (!ok && !raised && RollbackOnFail)
         rollbackOpenTransactions();
     return ok;
+}
+
+QByteArray GateCore::takeDataStorage()
+{
+    return m_dataWanted ? m_data.release() : QByteArray();
 }
 
 GateCore::RunResult GateCore::backendRunParams(const QString &, const std::vector<Param> &, bool,

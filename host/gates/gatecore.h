@@ -29,6 +29,8 @@ public:
     const char *set(const QByteArray &text);
     const char *set(QByteArray &&text);
     const char *clear() { return set(QByteArray()); }
+    // Gives up the bytes (the buffer holds an empty text afterwards).
+    QByteArray release();
     const char *data() const { return m_bytes.constData(); }
     size_t capacity() const { return m_capacity; }
 
@@ -63,7 +65,8 @@ QByteArray packetOf(ResultSet &&set);
 class PacketBuilder
 {
 public:
-    explicit PacketBuilder(const std::vector<Column> &columns);
+    // storage: bytes to write the packet over (see GateCore::takeDataStorage).
+    explicit PacketBuilder(const std::vector<Column> &columns, QByteArray storage = {});
     ~PacketBuilder();
     void addRow(const QVariant *values, size_t count);
     bool failed() const { return !m_error.isEmpty(); }
@@ -141,6 +144,10 @@ protected:
     // True while a statement runs whose result sets become packets: a back
     // end may then hand them over as packets (ResultSet::packet) already.
     bool packetsWanted() const { return m_packetsWanted; }
+    // While Execute or ExecuteParams runs: the bytes of the text the last of
+    // them handed out, which this call ends anyway, for the new packet to be
+    // written over; empty at any other time.
+    QByteArray takeDataStorage();
     // The data source element's attribute, as the configuration gave it.
     QString sourceAttribute(const QString &name) const;
     const TLoginInfo *loginInfo() const { return m_login; }
@@ -166,6 +173,7 @@ private:
 
     GatePolicy m_policy;
     bool m_packetsWanted = false;
+    bool m_dataWanted = false; // the packet goes to m_data
     const TLoginInfo *m_login = nullptr;
     QByteArray m_sourceXml;
     QMap<QString, QString> m_sourceAttributes;

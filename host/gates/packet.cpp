@@ -127,10 +127,10 @@ QByteArray packetOf(const ResultSet &set)
     return packet;
 }
 
-PacketBuilder::PacketBuilder(const std::vector<Column> &columns)
+PacketBuilder::PacketBuilder(const std::vector<Column> &columns, QByteArray storage)
     : m_writer(std::make_unique<ClientDataSet::RowPacketWriter>())
 {
-    m_writer->start(fieldsOf(columns), 0, &m_error);
+    m_writer->start(fieldsOf(columns), 0, &m_error, std::move(storage));
 }
 
 PacketBuilder::~PacketBuilder() = default;

@@ -530,7 +530,8 @@ void TfTab::ShowFolder(TFolder *folder)
     const bool listed = entity
                         && (entity->entType == QLatin1String("VIEW") || entity->entType == QLatin1String("PROC"));
     if (listed) {
-        const QByteArray packet(folder->GetData());
+        // The folder's own bytes, shared: a copy of a large view's packet costs as much as reading it.
+        const QByteArray packet(folder->Data().Text());
         if (!packet.isEmpty() && !cdsBrw.loadPacket(packet))
             m_ctx.dialogs->Error(this, cdsBrw.errorText());
     }

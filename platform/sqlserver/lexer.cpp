@@ -6,7 +6,11 @@ namespace qv::sql {
 
 bool Token::is(const char *word) const
 {
-    return kind == Tok::Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    // Most words differ in length: the case-insensitive compare is the rare case.
+    if (kind != Tok::Word)
+        return false;
+    const QLatin1StringView w(word);
+    return text.size() == w.size() && text.compare(w, Qt::CaseInsensitive) == 0;
 }
 
 static bool isNameStart(QChar c)
@@ -71,17 +75,22 @@ LexResult tokenize(const QString &text)
             QString value;
             bool closed = false;
             while (j < n) {
-                if (text[j] == u'\'') {
-                    if (j + 1 < n && text[j + 1] == u'\'') {
-                        value += u'\'';
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
+                // Up to the next quote in one piece: a literal is mostly plain text.
+                const int quote = int(text.indexOf(u'\'', j));
+                if (quote < 0) {
+                    j = n;
                     break;
                 }
-                value += text[j++];
+                value += QStringView(text).mid(j, quote - j);
+                j = quote;
+                if (j + 1 < n && text[j + 1] == u'\'') {
+                    value += u'\'';
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                ++j;
+                break;
             }
             if (!closed) {
                 fail(err::unclosedQuote,

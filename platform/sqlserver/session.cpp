@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <set>
@@ -141,8 +142,26 @@ const char *const statementStarts[] = {
 
 bool startsStatement(const Token &t)
 {
+    // Every token of a batch is asked: words longer than any keyword, or not
+    // plain letters, are told apart without comparing.
+    if (t.kind != Tok::Word || t.text.size() > 10)
+        return false;
+    char lower[11];
+    const qsizetype n = t.text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t.text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            lower[i] = char(c - u'A' + 'a');
+        else if (c >= u'a' && c <= u'z')
+            lower[i] = char(c);
+        else if (c < 0x80)
+            return false;
+        else // a letter that folds to a Latin one
+            return std::any_of(std::begin(statementStarts), std::end(statementStarts),
+                               [&t](const char *w) { return t.is(w); });
+    }
     for (const char *w : statementStarts)
-        if (t.is(w))
+        if (std::strlen(w) == size_t(n) && std::memcmp(w, lower, size_t(n)) == 0)
             return true;
     return false;
 }
@@ -273,11 +292,19 @@ std::optional<QDateTime> storedDateTime(const char *p, int n)
         }
         return v;
     };
+    // A local date and time costs a time zone lookup to make; a column often
+    // holds the same one row after row.
+    thread_local char lastText[19] = {};
+    thread_local QDateTime last;
+    if (last.isValid() && std::memcmp(lastText, p, 19) == 0)
+        return last;
     const QDate date(num(0, 4), num(5, 2), num(8, 2));
     const QTime time(num(11, 2), num(14, 2), num(17, 2));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    last = QDateTime(date, time);
+    std::memcpy(lastText, p, 19);
+    return last;
 }
 
 QVariant typedValue(const QVariant &raw, ValueKind kind)
@@ -798,9 +825,12 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         out.errors.push_back(syntaxNear(tokenText(toks[std::min(i, end)])));
         return false;
     }
-    QString written;
-    for (size_t k = 0; k < parts.size(); ++k)
-        written += (k ? QStringLiteral(".") : QString()) + parts[k];
+    auto written = [&parts]() {
+        QString text;
+        for (size_t k = 0; k < parts.size(); ++k)
+            text += (k ? QStringLiteral(".") : QString()) + parts[k];
+        return text;
+    };
     QString catalog = current;
     if (parts.size() == 3) {
         catalog = parts[0];
@@ -822,7 +852,7 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         proc = system;
     if (!proc) {
         out.errors.push_back(
-            makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written)));
+            makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written())));
         return false;
     }
     std::vector<QVariant> args(proc->params.size());
@@ -1016,7 +1046,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         }
         const CachedStatement &c = cached.statements[index];
         sqlite3_stmt *st = c.st;
-        sqlite3_clear_bindings(st);
+        // Every marker is bound anew (or the call fails before running it).
         for (size_t p = 0; p < c.params.size(); ++p) {
             if (c.params[p] < 0) {
                 diag = makeDiag(err::undeclaredVar, QStringLiteral("Необходимо объявить скалярную переменную "

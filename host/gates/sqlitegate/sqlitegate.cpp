@@ -60,12 +60,16 @@ Column columnOf(const sql::Column &c)
 class PacketSink final : public sql::RowSink
 {
 public:
+    // storage: bytes the first set's packet may be written over.
+    explicit PacketSink(QByteArray storage = {}) : m_storage(std::move(storage)) {}
+
     bool begin(const std::vector<sql::Column> &columns) override
     {
         std::vector<Column> cols;
         for (const sql::Column &c : columns)
             cols.push_back(columnOf(c));
-        m_builders.push_back(std::make_unique<PacketBuilder>(cols));
+        m_builders.push_back(std::make_unique<PacketBuilder>(cols, std::move(m_storage)));
+        m_storage = QByteArray();
         return true;
     }
     void row(const std::vector<QVariant> &values) override { m_builders.back()->addRow(values.data(), values.size()); }
@@ -74,6 +78,7 @@ public:
     void finishNext(ResultSet &set) { m_builders[m_taken++]->finishInto(set); }
 
 private:
+    QByteArray m_storage;
     std::vector<std::unique_ptr<PacketBuilder>> m_builders;
     size_t m_taken = 0;
 };
@@ -141,10 +146,11 @@ protected:
     {
         if (!m_session)
             return notConnected();
-        PacketSink sink;
+        const bool stream = wantRows && packetsWanted();
+        PacketSink sink(stream ? takeDataStorage() : QByteArray());
         sql::Outcome out;
         {
-            const SinkInstalled installed(*m_session, wantRows && packetsWanted() ? &sink : nullptr);
+            const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
             out = m_session->execute(sql);
         }
         if (!out.ok)
@@ -165,10 +171,11 @@ protected:
             names << p.name;
             values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
         }
-        PacketSink sink;
+        const bool stream = wantRows && packetsWanted();
+        PacketSink sink(stream ? takeDataStorage() : QByteArray());
         sql::Outcome out;
         {
-            const SinkInstalled installed(*m_session, wantRows && packetsWanted() ? &sink : nullptr);
+            const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
             out = m_session->executeParams(sql, names, values);
         }
         if (!out.ok)

@@ -153,6 +153,28 @@ TEST(ColumnNames, UnnamedAndRepeatedColumnsGetFreeNames)
               (QStringList{"COLUMN1", "a", "a_1", "COLUMN2", "COLUMN3", "a_2", "A_1x"}));
 }
 
+TEST(ColumnNames, FewAndManyColumnsAnswerAlike)
+{
+    struct Case {
+        QStringList given, expected;
+    };
+    const Case cases[] = {
+        {{"id", "name"}, {"id", "name"}},
+        {{"id", "Name", "NAME"}, {"id", "Name", "NAME_1"}},
+        {{QString::fromUtf8("Груз"), QString::fromUtf8("ГРУЗ")}, {QString::fromUtf8("Груз"), QString::fromUtf8("ГРУЗ_1")}},
+        {{"a", "b", "c", "d", "e", "f", "g", "h"}, {"a", "b", "c", "d", "e", "f", "g", "h"}},
+        {{"a", "b", "c", "d", "e", "f", "g", "h", "A"}, {"a", "b", "c", "d", "e", "f", "g", "h", "A_1"}},
+        {{"a", "", "b"}, {"a", "COLUMN1", "b"}},
+        {{}, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<Column> cols;
+        for (const QString &n : c.given)
+            cols.push_back(Column{n});
+        EXPECT_EQ(uniqueColumnNames(cols), c.expected) << c.given.join(u',').toStdString();
+    }
+}
+
 TEST(Packets, AttributeStrippingLeavesEverythingElse)
 {
     const QByteArray in = R"(<FIELD attrname="id" fieldtype="i4" readonly="true" SUBTYPE="Autoinc"/>)";

@@ -585,6 +585,7 @@ private:
         std::vector<quint32> seen(size_t(nf), 0);
         std::vector<char16_t> text;
         quint32 rowNo = 0;
+        const char *const rowsStart = p;
         for (;;) {
             skipSpace();
             if (closeTag("ROWDATA"))
@@ -592,6 +593,8 @@ private:
             if (!openTag("ROW"))
                 return false;
             ++rowNo;
+            if (rowNo == kSampleRows + 1)
+                reserveLikeSample(st, rowsStart);
             const quint32 r = st.addRow();
             st.order.push_back(r);
             for (Column &c : st.cols)
@@ -627,23 +630,49 @@ private:
         }
     }
 
+    // The rows read first tell how many more the rest of the text holds:
+    // room for them all at once spares the columns growing a step at a time.
+    static constexpr quint32 kSampleRows = 64;
+    void reserveLikeSample(DataStore &st, const char *rowsStart) const
+    {
+        const double perRow = double(p - rowsStart) / kSampleRows;
+        const double scale = (double(end - rowsStart) / perRow) / kSampleRows * 1.05;
+        const auto rows = size_t(scale * kSampleRows) + 16;
+        for (Column &c : st.cols) {
+            c.reserve(rows);
+            c.chars.reserve(size_t(double(c.chars.size()) * scale) + 64);
+            c.bytes.reserve(size_t(double(c.bytes.size()) * scale) + 64);
+        }
+        st.status.reserve(rows);
+        st.order.reserve(rows);
+    }
+
     const char *p;
     const char *end;
     std::vector<QByteArray> m_names;
 };
 
+// Gives back what a vector holds beyond its size when that is worth a copy.
+template <class V>
+void trim(V &v)
+{
+    if (v.capacity() - v.size() > v.capacity() / 8)
+        v.shrink_to_fit();
+}
+
 void finishStore(DataStore &store)
 {
     for (std::size_t f = 0; f < store.cols.size(); ++f) {
         Column &c = store.cols[f];
-        c.shrink();
+        trim(c.state); trim(c.i32); trim(c.i64); trim(c.f64); trim(c.u8);
+        trim(c.chars); trim(c.bytes); trim(c.off); trim(c.len);
         if (c.type == FieldType::AutoInc)
             for (std::size_t r = 0; r < c.i32.size(); ++r)
                 if (c.state[r] == CellState::Value)
                     store.lastAutoInc = std::max<qint64>(store.lastAutoInc, c.i32[r]);
     }
-    store.status.shrink_to_fit();
-    store.order.shrink_to_fit();
+    trim(store.status);
+    trim(store.order);
 }
 
 } // namespace
@@ -803,7 +832,18 @@ namespace {
 class PacketText
 {
 public:
-    explicit PacketText(qsizetype expected) { grow(std::max<qsizetype>(expected, 1024)); }
+    explicit PacketText(qsizetype expected, QByteArray storage = {})
+    {
+        // Storage already written once has its pages in memory: no faults.
+        if (storage.capacity() > expected && storage.isDetached()) {
+            m_bytes = std::move(storage);
+            m_bytes.resize(m_bytes.capacity());
+            m_p = m_bytes.data();
+            m_end = m_p + m_bytes.size();
+        } else {
+            grow(std::max<qsizetype>(expected, 16));
+        }
+    }
     PacketText(PacketText &&) = default;
     PacketText &operator=(PacketText &&) = default;
 
@@ -905,6 +945,15 @@ constexpr qint64 firstDay = 1721426, lastDay = 5373484;
 // three separate lookups of year, month and day cost more than the rest.
 char *putDate(char *out, qint64 jd)
 {
+    // Rows of a view often share their day.
+    thread_local bool known = false;
+    thread_local qint64 knownDay = 0;
+    thread_local char lastText[8];
+    if (known && jd == knownDay) {
+        std::memcpy(out, lastText, 8);
+        return out + 8;
+    }
+    char *const start = out;
     int y, m, d;
     if (jd >= firstDay && jd <= lastDay) {
         // Days since 1 March of the year 0, split into 400-year eras.
@@ -925,7 +974,11 @@ char *putDate(char *out, qint64 jd)
     }
     out = putPadded(out, y, 4);
     out = putPadded(out, m, 2);
-    return putPadded(out, d, 2);
+    out = putPadded(out, d, 2);
+    known = true;
+    knownDay = jd;
+    std::memcpy(lastText, start, 8);
+    return out;
 }
 
 char *putTime(char *out, int ms)
@@ -1026,9 +1079,15 @@ void writeHead(PacketText &out, const QList<Field> &fields, std::vector<int> &st
             out.put('"');
         }
         if (fd.type == FieldType::BCD) {
-            out.put(QStringLiteral(" DECIMALS=\"%1\" WIDTH=\"%2\"").arg(fd.size).arg(fd.precision).toLatin1());
+            out.put(" DECIMALS=\"");
+            appendNumber(out, fd.size);
+            out.put("\" WIDTH=\"");
+            appendNumber(out, fd.precision);
+            out.put('"');
         } else if (fd.size > 0 && (isTextType(fd.type) || fd.type == FieldType::Bytes) && fd.type != FieldType::Memo) {
-            out.put(QStringLiteral(" WIDTH=\"%1\"").arg(fd.size).toLatin1());
+            out.put(" WIDTH=\"");
+            appendNumber(out, fd.size);
+            out.put('"');
         }
         if (fd.required)
             out.put(" required=\"true\"");
@@ -1038,7 +1097,7 @@ void writeHead(PacketText &out, const QList<Field> &fields, std::vector<int> &st
     }
     out.put("</FIELDS><PARAMS/></METADATA><ROWDATA>");
     for (int f : stored) {
-        PacketText p(64);
+        PacketText p(fields[f].name.size() * 3 + 4);
         p.put(' ');
         escapeInto(p, fields[f].name);
         p.put("=\"");
@@ -1207,7 +1266,8 @@ struct ClientDataSet::RowPacketWriter::Private
 ClientDataSet::RowPacketWriter::RowPacketWriter() = default;
 ClientDataSet::RowPacketWriter::~RowPacketWriter() = default;
 
-bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype expectedRows, QString *error)
+bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype expectedRows, QString *error,
+                                           QByteArray storage)
 {
     d.reset();
     auto p = std::make_unique<Private>();
@@ -1217,7 +1277,7 @@ bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype
         return false;
     p->scratch->addRow();
     p->fields = fields;
-    p->out = PacketText(512 + expectedRows * qsizetype(fields.size()) * 20);
+    p->out = PacketText(512 + expectedRows * qsizetype(fields.size()) * 20, std::move(storage));
     writeHead(p->out, fields, p->stored, p->prefix);
     d = std::move(p);
     return true;

@@ -288,8 +288,9 @@ public:
     RowPacketWriter &operator=(const RowPacketWriter &) = delete;
 
     // Starts a packet of these fields; false with a message when a dataset
-    // would refuse them. expectedRows only sizes the first buffer.
-    bool start(const QList<Field> &fields, qsizetype expectedRows, QString *error);
+    // would refuse them. expectedRows only sizes the first buffer; storage,
+    // when given, is written over (the bytes of a packet no longer needed).
+    bool start(const QList<Field> &fields, qsizetype expectedRows, QString *error, QByteArray storage = {});
     // One row of values in field order (missing ones are Empty); false with a
     // message when a value does not fit its field.
     bool addRow(const QVariant *values, qsizetype count, QString *error);
