@@ -436,7 +436,7 @@ bool TFolder::runQuery(const QString &sql, QByteArray &packet)
     const char *error = nullptr;
     if (!m_env->navigator->OpenQuery(text.constData(), data, error, 1, true, false))
         return false;
-    packet = QByteArray(data ? data : "");
+    packet = qv::ClientDataSet::packetCopy(data);
     return true;
 }
 

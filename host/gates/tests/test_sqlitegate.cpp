@@ -178,3 +178,54 @@ TEST_F(EmbeddedGateTest, SeveralResultSetsComeBackTogether)
     ASSERT_TRUE(ds.loadPacket(QByteArray(packets[2])));
     EXPECT_EQ(ds.value(0).toString(), QStringLiteral("три"));
 }
+
+TEST_F(EmbeddedGateTest, SetsReadStraightIntoPacketsKeepTheirPlaceAmongTheOthers)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr);
+    const char *const *packets = nullptr;
+    int32_t count = 0;
+    const char *err = nullptr;
+    // Columns of a table are typed before the rows are read; computed ones only after.
+    ASSERT_TRUE(gate->ExecuteMulti("select 1 as a; select cargoGroupp_id, cargoGroupp_rname from "
+                                   "frwd.dbo.refCargoGroupp; select 'x' as c",
+                                   packets, count, err, true))
+        << err;
+    ASSERT_EQ(count, 3);
+    const char *firstNames[] = {"a", "cargoGroupp_id", "c"};
+    for (int i = 0; i < count; ++i) {
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(ds.loadPacket(QByteArray(packets[i]))) << i;
+        EXPECT_EQ(ds.field(0).name, QString::fromLatin1(firstNames[i])) << i;
+    }
+}
+
+TEST_F(EmbeddedGateTest, EachOpenHandsOutItsOwnWholePacket)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr);
+    // A longer packet, a shorter one written over its bytes, the longer again.
+    const QByteArray all = "select * from frwd.dbo.refCargoGroupp";
+    const QByteArray one = "select cargoGroupp_id from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1";
+    const char *data = nullptr, *err = nullptr;
+    ASSERT_TRUE(gate->Execute(all.constData(), data, err, gateModeOpen, true)) << err;
+    const QByteArray first(data);
+    ASSERT_TRUE(gate->Execute(one.constData(), data, err, gateModeOpen, true)) << err;
+    const QByteArray shorter(data);
+    ASSERT_TRUE(gate->Execute(all.constData(), data, err, gateModeOpen, true)) << err;
+    EXPECT_EQ(QByteArray(data), first);
+    EXPECT_LT(shorter.size(), first.size());
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(shorter)) << ds.errorText().toStdString();
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.fieldCount(), 1);
+    ASSERT_TRUE(ds.loadPacket(first)) << ds.errorText().toStdString();
+    EXPECT_GT(ds.recordCount(), 1);
+
+    // A statement that fails hands out no packet and leaves the next one whole.
+    EXPECT_FALSE(gate->Execute("select * from frwd.dbo.noSuchView", data, err, gateModeOpen, true));
+    ASSERT_TRUE(gate->Execute(all.constData(), data, err, gateModeOpen, true)) << err;
+    EXPECT_EQ(QByteArray(data), first);
+}

@@ -1,6 +1,7 @@
 #include "packet_p.h"
 
 #include <QXmlStreamReader>
+#include <sys/mman.h>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -826,6 +827,27 @@ std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *erro
 
 namespace {
 
+// Asks for a large buffer's untouched bytes to be backed by huge pages where
+// the system offers them: each fresh small page costs a fault, and the packet
+// of a large view has thousands of them, which on some machines (virtual
+// ones above all) cost more than writing the packet.
+void adviseHugePages(char *p, qsizetype n)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr qsizetype threshold = 8 << 20;
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (n < threshold)
+        return;
+    const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (uintptr_t(p) + uintptr_t(n)) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(n);
+#endif
+}
+
 // The text of a packet being written: a plain growing buffer, since a packet
 // of a large view is tens of megabytes written a few bytes at a time. Its
 // bytes end up in the QByteArray handed out, without a copy.
@@ -875,7 +897,9 @@ private:
     void grow(qsizetype n)
     {
         const qsizetype used = m_bytes.isEmpty() ? 0 : m_p - m_bytes.data();
+        const qsizetype before = m_bytes.size();
         m_bytes.resize(std::max(used + n, m_bytes.size() * 2));
+        adviseHugePages(m_bytes.data() + before, m_bytes.size() - before);
         m_p = m_bytes.data() + used;
         m_end = m_bytes.data() + m_bytes.size();
     }
@@ -1326,6 +1350,17 @@ QByteArray ClientDataSet::RowPacketWriter::finish()
     QByteArray packet = d->out.finish();
     d.reset();
     return packet;
+}
+
+QByteArray ClientDataSet::packetCopy(const char *text)
+{
+    if (!text)
+        return QByteArray("");
+    const qsizetype n = qsizetype(std::strlen(text));
+    QByteArray copy(n, Qt::Uninitialized);
+    adviseHugePages(copy.data(), n);
+    std::memcpy(copy.data(), text, size_t(n));
+    return copy;
 }
 
 bool ClientDataSet::packetOfRows(const QList<Field> &fields, const std::vector<std::vector<QVariant>> &rows,

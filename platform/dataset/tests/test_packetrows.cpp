@@ -206,3 +206,49 @@ TEST(PacketOfRows, SameTextAsADatasetHoldingTheRows)
     EXPECT_EQ(back.recordCount(), 3);
     EXPECT_EQ(back.packet(), packet);
 }
+
+TEST(PacketCopy, IsTheSameTextInAnyLength)
+{
+    EXPECT_EQ(ClientDataSet::packetCopy(nullptr), QByteArray(""));
+    EXPECT_EQ(ClientDataSet::packetCopy(""), QByteArray(""));
+    EXPECT_EQ(ClientDataSet::packetCopy(packetHead), QByteArray(packetHead));
+    // Large enough for the memory of its own kind.
+    QByteArray large(20 << 20, 'x');
+    large[7 << 20] = 'y';
+    const QByteArray copy = ClientDataSet::packetCopy(large.constData());
+    EXPECT_EQ(copy, large);
+    EXPECT_NE(copy.constData(), large.constData());
+}
+
+TEST(PacketOfRows, EveryDayOfTheCalendarIsWrittenAsQDateReadsIt)
+{
+    // Leap years of each kind, the ends of the range, and days outside it.
+    struct Span {
+        QDate from;
+        int days;
+    };
+    const Span spans[] = {
+        {QDate(1, 1, 1), 800},        {QDate(1599, 12, 1), 800},    {QDate(1899, 12, 1), 900},
+        {QDate(1999, 12, 1), 9000},   {QDate(2099, 12, 1), 500},    {QDate(9998, 11, 1), 790},
+        {QDate(-2, 12, 20), 20},      {QDate(10000, 1, 1), 3},
+    };
+    for (const Span &span : spans) {
+        std::vector<std::vector<QVariant>> rows;
+        QByteArray expected;
+        for (int i = 0; i < span.days; ++i) {
+            const QDate d = span.from.addDays(i);
+            rows.push_back({d});
+            rows.push_back({QDateTime(d, QTime(12, 0))});
+            if (d.year() >= 1 && d.year() <= 9999) {
+                const QByteArray day = d.toString(u"yyyyMMdd").toLatin1();
+                expected += "<ROW d=\"" + day + "\"/><ROW d=\"" + day + "\"/>";
+            }
+        }
+        QByteArray packet;
+        QString error;
+        ASSERT_TRUE(ClientDataSet::packetOfRows({Field("d", FieldType::Date)}, rows, &packet, &error));
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(packet.contains(expected)) << span.from.toString(Qt::ISODate).toStdString();
+        }
+    }
+}

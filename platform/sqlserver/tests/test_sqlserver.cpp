@@ -622,3 +622,111 @@ TEST_F(SqlServerTest, OddTextsFailCleanly)
 }
 
 } // namespace
+
+TEST_F(SqlServerTest, RepeatedCallsOfAProcedureAnswerAsTheFirstDid)
+{
+    auto s = loggedIn();
+    const Outcome head = s->execute(QStringLiteral("exec frwd.dbo.docHead_save @head_id=null, @headName='Акт'"));
+    ASSERT_TRUE(head.ok) << firstError(head);
+    const int headId = head.sets[0].rows[0][1].toInt();
+    struct Call {
+        const char *args;
+        int error; // 0: saved
+    };
+    // The body is compiled once; each call binds its own values, failed ones included.
+    const Call calls[] = {
+        {"@weight=1.5, @cargo='Уголь'", 0},
+        {"@weight=0, @cargo='Руда'", 50000},
+        {"@weight=2, @cargo=null", 0},
+        {"@weight=-1", 50000},
+        {"@weight=3, @cargo='Лес', @arrived='20240131 12:30'", 0},
+    };
+    int lastKey = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Call &c : calls) {
+            SCOPED_TRACE(c.args);
+            const Outcome o = s->execute(QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @head_code=%1, %2")
+                                             .arg(headId)
+                                             .arg(QString::fromUtf8(c.args)));
+            if (c.error) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.error);
+                continue;
+            }
+            ASSERT_TRUE(o.ok) << firstError(o);
+            ASSERT_EQ(o.sets.size(), 1u);
+            const int key = o.sets[0].rows[0][1].toInt();
+            EXPECT_GT(key, lastKey);
+            lastKey = key;
+        }
+        // A new log-in starts with nothing compiled.
+        s->logout();
+        ASSERT_TRUE(s->login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    }
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd.dbo.docItem")).toInt(), 6);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd.dbo.docItem where cargo is null")).toInt(), 2);
+    // Nothing of the calls keeps the catalog busy: another client writes at once.
+    auto other = loggedIn();
+    ASSERT_TRUE(other->execute(QStringLiteral("begin tran")).ok);
+    const Outcome written = other->execute(QStringLiteral("exec frwd.dbo.docHead_save @head_id=null, @headName='Б'"));
+    EXPECT_TRUE(written.ok) << firstError(written);
+    EXPECT_TRUE(other->execute(QStringLiteral("commit")).ok);
+}
+
+namespace {
+
+struct CollectingSink : RowSink {
+    std::vector<std::vector<Column>> begun;
+    std::vector<std::vector<QVariant>> rows;
+    bool accept = true;
+    bool begin(const std::vector<Column> &columns) override
+    {
+        begun.push_back(columns);
+        return accept;
+    }
+    void row(const std::vector<QVariant> &values) override { rows.push_back(values); }
+};
+
+} // namespace
+
+TEST_F(SqlServerTest, ARowSinkTakesTheRowsOfTypedSetsInTheirPlace)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd.dbo.docHead_save @head_id=null, @headName='Первый'")).ok);
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd.dbo.docHead_save @head_id=null, @headName='Второй'")).ok);
+    const QString batch =
+        QStringLiteral("select head_id, headName from frwd.dbo.docHead order by head_id; select 1 as n");
+    const Outcome held = s->execute(batch);
+    ASSERT_TRUE(held.ok) << firstError(held);
+
+    CollectingSink sink;
+    s->setRowSink(&sink);
+    const Outcome streamed = s->execute(batch);
+    s->setRowSink(nullptr);
+    ASSERT_TRUE(streamed.ok) << firstError(streamed);
+    ASSERT_EQ(streamed.sets.size(), 2u);
+    // The table's set went to the sink, typed as the held rows are; the computed one stayed.
+    EXPECT_TRUE(streamed.sets[0].streamed);
+    EXPECT_TRUE(streamed.sets[0].rows.empty());
+    EXPECT_EQ(streamed.sets[0].columns.size(), held.sets[0].columns.size());
+    ASSERT_EQ(sink.begun.size(), 1u);
+    ASSERT_EQ(sink.rows.size(), held.sets[0].rows.size());
+    for (size_t r = 0; r < sink.rows.size(); ++r)
+        for (size_t c = 0; c < sink.rows[r].size(); ++c) {
+            EXPECT_EQ(sink.rows[r][c], held.sets[0].rows[r][c]);
+            EXPECT_EQ(sink.rows[r][c].typeId(), held.sets[0].rows[r][c].typeId());
+        }
+    EXPECT_FALSE(streamed.sets[1].streamed);
+    EXPECT_EQ(streamed.sets[1].rows, held.sets[1].rows);
+
+    // A sink that declines leaves the rows where they always were.
+    CollectingSink declining;
+    declining.accept = false;
+    s->setRowSink(&declining);
+    const Outcome kept = s->execute(batch);
+    s->setRowSink(nullptr);
+    ASSERT_TRUE(kept.ok);
+    EXPECT_FALSE(kept.sets[0].streamed);
+    EXPECT_EQ(kept.sets[0].rows, held.sets[0].rows);
+    EXPECT_TRUE(declining.rows.empty());
+}

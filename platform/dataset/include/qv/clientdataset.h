@@ -145,6 +145,10 @@ public:
                              QByteArray *packet, QString *error);
     // packetOfRows one row at a time, for rows that are never all held at once.
     class RowPacketWriter;
+    // A packet text handed out by somebody else (a gate), kept as one's own:
+    // the copy of a large view's packet is made in memory that takes it fast.
+    // Null gives an empty text.
+    static QByteArray packetCopy(const char *text);
 
     // ---- cursor
     int recordCount() const;                        // visible rows
