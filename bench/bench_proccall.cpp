@@ -7,11 +7,14 @@
 #include "benchutil.h"
 #include "widetable.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
 constexpr int callsPerRound = 400;
+
+void raiseError(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_error(ctx, "raiserror", -1); }
 
 int compareNoCase(void *, int n1, const void *a, int n2, const void *b)
 {
@@ -67,6 +70,26 @@ int main()
         return 1;
     }
 
+    // The floor under the call: the procedure's own statements, compiled once
+    // and run bare, with the savepoint every call is wrapped in.
+    std::vector<sqlite3_stmt *> body;
+    {
+        sqlite3_create_function(db, "raiserror", -1, SQLITE_UTF8, nullptr, raiseError, nullptr, nullptr);
+        QFile file(QStringLiteral(":/qv/db/frwd/procedures/refCargoGroupp_save.sql"));
+        QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        text = "savepoint qv_call;" + text + ";release qv_call;";
+        const char *tail = text.constData();
+        while (tail && *tail) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, tail, -1, &st, &tail) != SQLITE_OK) {
+                std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+                return 1;
+            }
+            if (st)
+                body.push_back(st);
+        }
+    }
+
     bool failed = false;
     int round = 0;
     long long sink = 0;
@@ -117,8 +140,47 @@ int main()
         return ms;
     };
     // Many short rounds: a burst of load on the shared machine spoils few of them.
+    auto floor = [&] {
+        ++round;
+        std::vector<Row> rows;
+        for (int i = 0; i < callsPerRound; ++i)
+            rows.push_back(rowOf(round, i));
+        failed = failed || !check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+        QElapsedTimer timer;
+        timer.start();
+        for (const Row &r : rows) {
+            for (sqlite3_stmt *st : body) {
+                for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
+                    const char *name = sqlite3_bind_parameter_name(st, p);
+                    const QByteArray *v = std::strcmp(name, "@cargoGroupp_rshort") == 0 ? &r.rshort
+                                          : std::strcmp(name, "@cargoGroupp_eshort") == 0 ? &r.eshort
+                                          : std::strcmp(name, "@cargoGroupp_rname") == 0  ? &r.rname
+                                          : std::strcmp(name, "@cargoGroupp_ename") == 0  ? &r.ename
+                                          : std::strcmp(name, "@cargoGroupp_nativeCode") == 0 ? &r.code
+                                                                                              : nullptr;
+                    if (v)
+                        sqlite3_bind_text(st, p, v->constData(), int(v->size()), SQLITE_STATIC);
+                    else if (std::strcmp(name, "@archive_sign") == 0)
+                        sqlite3_bind_text(st, p, "N", 1, SQLITE_STATIC);
+                    else
+                        sqlite3_bind_null(st, p);
+                }
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                    sink += sqlite3_column_int64(st, sqlite3_column_count(st) - 1);
+                failed = failed || !check(rc, db);
+                sqlite3_reset(st);
+            }
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        failed = failed || !check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        return ms;
+    };
     constexpr int rounds = 25;
     const SideBySide s = sideBySide(rounds, bare, called);
+    const SideBySide f = sideBySide(rounds, bare, floor);
+    for (sqlite3_stmt *st : body)
+        sqlite3_finalize(st);
     sqlite3_finalize(insert);
     sqlite3_close(db);
     if (failed)
@@ -127,5 +189,6 @@ int main()
     std::printf("bare prepared insert %.1f us, procedure call through the gate %.1f us\n",
                 s.baseMs * 1000 / callsPerRound, s.measuredMs * 1000 / callsPerRound);
     ratio("procedure call (_save, key answered) / bare prepared insert", s.ratio, 5);
+    note("  of which the procedure's statements run bare / bare insert", f.ratio, "x");
     return failures == 0 ? 0 : 1;
 }

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Builds the tree and runs every benchmark (build/bench/bench_*), each printing
-# its measured ratios against their limits. Exit status: non-zero when any is over.
+# Builds the benchmarks and runs every one of them (build/bench/bench_*), each
+# printing its measured figures against their limits. Exit status: non-zero
+# when any figure is over its limit or a benchmark cannot run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja
-cmake --build "$root/build"
+cmake --build "$root/build" --target benchmarks
 status=0
+failed=()
 for b in "$root"/build/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
-    "$b" || status=1
+    if ! QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$b"; then
+        status=1
+        failed+=("$(basename "$b")")
+    fi
 done
+if [ $status -eq 0 ]; then
+    echo "== every figure within its limit"
+else
+    echo "== over a limit (or failed): ${failed[*]}"
+fi
 exit $status

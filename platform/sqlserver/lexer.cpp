@@ -42,6 +42,7 @@ LexResult tokenize(const QString &text)
 {
     LexResult r;
     const int n = int(text.size());
+    r.tokens.reserve(size_t(n / 4 + 2));
     int i = 0;
     auto fail = [&](int code, const QString &message) {
         r.error = makeDiag(code, message);
@@ -203,8 +204,18 @@ LexResult tokenize(const QString &text)
             i = j;
         } else {
             static const char *const twoChar[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||"};
+            // The texts of the one-character operators, shared rather than made per token.
+            static const QString singleTexts[] = {
+                QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","), QStringLiteral("."),
+                QStringLiteral(";"), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+                QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
+                QStringLiteral("%"), QStringLiteral("&"), QStringLiteral("|"), QStringLiteral("^"),
+                QStringLiteral("~")};
             t.kind = Tok::Op;
             t.text = c;
+            for (const QString &known : singleTexts)
+                if (known.front() == c)
+                    t.text = known;
             for (const char *op : twoChar)
                 if (i + 1 < n && text[i] == QLatin1Char(op[0]) && text[i + 1] == QLatin1Char(op[1]))
                     t.text = QLatin1String(op);
