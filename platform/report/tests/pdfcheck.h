@@ -32,18 +32,24 @@ inline bool pdfText(const QString &pdfPath, QString *text, QString *error)
 }
 
 // Every word (blank-separated) of every prepared text that the PDF's text does
-// not hold as a word of its own: a digit or a letter cut off shows here.
+// not hold as a word of its own: a digit or a letter cut off shows here. A
+// letter-spaced title ("P A C K I N G") reads back as one word and counts whole.
 inline QStringList wordsMissing(const qv::report::PreparedReport &report, const QString &pdf)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList found = pdf.split(blanks, Qt::SkipEmptyParts);
     const QSet<QString> words(found.begin(), found.end());
+    const QString compact = found.join(QString());
     QStringList missing;
     for (const auto &page : report.pages)
-        for (const auto &t : page.texts)
-            for (const QString &w : t.text.split(blanks, Qt::SkipEmptyParts))
+        for (const auto &t : page.texts) {
+            const QStringList own = t.text.split(blanks, Qt::SkipEmptyParts);
+            if (own.size() > 1 && compact.contains(own.join(QString())))
+                continue;
+            for (const QString &w : own)
                 if (!words.contains(w) && !missing.contains(w))
                     missing << w;
+        }
     return missing;
 }
 

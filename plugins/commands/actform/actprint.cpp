@@ -150,14 +150,12 @@ Report actReport(const ClientDataSet &header, const ClientDataSet &item)
     addFixed(b, {0, y, 190, 6}, s("(Equipment Interchange Report)"), tahoma(12, false, true), centre);
     y += 10;
 
-    // Labels in the plain font, values in bold, one line each.
+    // Labels in the plain font, values in bold, one line each, set at their real widths.
     const auto line = [&](double at, const std::vector<std::pair<QString, bool>> &pieces) {
-        double x = 0;
-        for (const auto &[text, value] : pieces) {
-            const double w = std::max(8.0, text.size() * (value ? 2.2 : 1.8));
-            addFixed(b, {x, at, w, 5}, text, value ? arialBold : arial);
-            x += w;
-        }
+        std::vector<TextRun> runs;
+        for (const auto &[text, value] : pieces)
+            runs.push_back({text, value ? arialBold : arial});
+        b.addRuns({0, at, 190, 5}, std::move(runs));
     };
     line(y, {{s("Префикс и № контейнера "), false},
              {fieldText(item, s("containerN")), true},
