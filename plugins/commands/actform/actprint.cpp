@@ -88,6 +88,18 @@ QString itemsSql(const QString &catalog, const QString &id)
     return qv::cmd::procCall(catalog, s("expRecActItems_list"), s("@recAct_code =") + id);
 }
 
+QString edifactEscaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u'\'' || c == u'+' || c == u':' || c == u'?')
+            out += u'?';
+        out += c;
+    }
+    return out;
+}
+
 QByteArray codecoMessage(const QString &containerN)
 {
     const QStringList segments = {
@@ -99,7 +111,7 @@ QByteArray codecoMessage(const QString &containerN)
         s("NAD+CA+BOSVEL:160:20'"),
         s("NAD+MS+TARMEX:160:20'"),
         s("GID+1'"),
-        s("EQD+CN+") + containerN + s("+2010:102:5+++4") + s("'"),
+        s("EQD+CN+") + edifactEscaped(containerN) + s("+2010:102:5+++4") + s("'"),
         s("LOC+165+RUZRM:139:6+ZRM11:TER:ZZZ'"),
         s("MEA+AAE+T+KGM:2180'"),
         s("MEA+AAE+G+KGM:'"),
