@@ -33,18 +33,20 @@ inline bool pdfText(const QString &pdfPath, QString *text, QString *error)
 
 // Every word (blank-separated) of every prepared text that the PDF's text does
 // not hold as a word of its own: a digit or a letter cut off shows here. A
-// letter-spaced title ("P A C K I N G") reads back as one word and counts whole.
+// letter-spaced title ("P A C K I N G") reads back as one word, and a word
+// broken after a hyphen ("Грузоот-" / "правитель") as the joined word; both
+// count whole when the text is found without its blanks (and hyphens).
 inline QStringList wordsMissing(const qv::report::PreparedReport &report, const QString &pdf)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList found = pdf.split(blanks, Qt::SkipEmptyParts);
     const QSet<QString> words(found.begin(), found.end());
-    const QString compact = found.join(QString());
+    const QString compact = found.join(QString()).remove(QLatin1Char('-'));
     QStringList missing;
     for (const auto &page : report.pages)
         for (const auto &t : page.texts) {
             const QStringList own = t.text.split(blanks, Qt::SkipEmptyParts);
-            if (own.size() > 1 && compact.contains(own.join(QString())))
+            if (own.size() > 1 && compact.contains(own.join(QString()).remove(QLatin1Char('-'))))
                 continue;
             for (const QString &w : own)
                 if (!words.contains(w) && !missing.contains(w))
@@ -52,6 +54,8 @@ inline QStringList wordsMissing(const qv::report::PreparedReport &report, const 
         }
     return missing;
 }
+
+inline std::string listed(const QStringList &words) { return words.join(QStringLiteral(" | ")).toStdString(); }
 
 inline QString describe(const std::vector<qv::report::FitProblem> &problems)
 {

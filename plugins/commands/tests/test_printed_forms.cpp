@@ -75,7 +75,8 @@ protected:
         QString error, text;
         ASSERT_TRUE(qv::report::exportPdf(r, pdf, &error)) << error.toStdString();
         ASSERT_TRUE(pdfText(pdf, &text, &error)) << error.toStdString();
-        EXPECT_EQ(wordsMissing(r, text), QStringList()) << name;
+        const QStringList missing = wordsMissing(r, text);
+        EXPECT_TRUE(missing.isEmpty()) << name << ": " << listed(missing);
     }
     static std::unique_ptr<EmbeddedDatabase> db;
     std::unique_ptr<GateNavigator> nav;
