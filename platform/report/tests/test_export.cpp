@@ -1,6 +1,7 @@
 // The prepared pages written to files and shown in the preview.
 #include "qv/reportexport.h"
 #include "qv/reportpreview.h"
+#include "layoutcheck.h"
 #include "qvUiPrompter.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,14 @@ TEST(ReportPreviewWindow, PagesZoomAndExport)
     w.printAction = [&printed] { ++printed; };
     w.btPrint->click();
     EXPECT_EQ(printed, 1);
+}
+
+TEST(ReportPreviewWindow, UsableAtItsOpeningSize)
+{
+    QuietPrompter prompter;
+    ReportPreview w(twoPages(), nullptr, &prompter, documentExportFormats());
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, "ReportPreview");
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 TEST(ReportPreviewWindow, ShownThroughThePrompter)
