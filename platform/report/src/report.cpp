@@ -11,7 +11,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
+#include <set>
 
 namespace qv::report {
 
@@ -290,27 +292,73 @@ QFont referenceFont(const QFont &font)
     return f;
 }
 
+// Metrics of the fonts met so far: finding a face is slow, reports set many
+// texts in few fonts. One cache per thread, as font metrics belong to one.
+const QFontMetricsF &metricsOf(const QFont &font)
+{
+    thread_local std::map<QString, QFontMetricsF> cache;
+    const QString key = font.key() + QString::number(font.pointSizeF(), 'f', 3);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.emplace(key, QFontMetricsF(referenceFont(font))).first;
+    }
+    return it->second;
+}
+
 QSizeF measureText(const QString &text, const QFont &font, double widthMm, bool wrap)
 {
-    const QFontMetricsF fm(referenceFont(font));
+    const QFontMetricsF &fm = metricsOf(font);
     const QString t = text.isEmpty() ? QStringLiteral(" ") : text;
     double width = 0;
     double height = 0;
-    if (wrap) {
-        const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, widthMm * kRefDpm), 1e6),
-                                         Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, t);
-        width = r.width();
-        height = r.height();
-        // A word longer than the width stands out of the wrapped block.
-        for (const QString &line : t.split(QLatin1Char('\n')))
-            for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                width = std::max(width, fm.horizontalAdvance(word));
-    } else {
-        const QStringList lines = t.split(QLatin1Char('\n'));
-        for (const QString &line : lines)
-            width = std::max(width, fm.horizontalAdvance(line));
-        height = fm.lineSpacing() * (lines.size() - 1) + fm.height();
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    int lineCount = int(lines.size());
+    if (wrap && width > widthMm * kRefDpm) {
+        // Lines broken where the painter's text layout breaks them (the Unicode
+        // line-break opportunities: blanks, after "/" or "-", ...), filled while
+        // they hold their text without its trailing blanks; a piece longer than
+        // the line stands out of it. Done here rather than through a text layout:
+        // reports measure thousands of cells.
+        const double room = std::max(1.0, widthMm * kRefDpm);
+        const auto advance = [&fm](const QString &para, int from, int to) {
+            int end = to;
+            while (end > from && para[end - 1].isSpace())
+                --end;
+            return fm.horizontalAdvance(para.mid(from, end - from));
+        };
+        width = 0;
+        lineCount = 0;
+        for (const QString &para : lines) {
+            ++lineCount;
+            // Break opportunities: the line-break rules' and, as the layout adds, after each run of blanks.
+            std::set<int> at;
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, para);
+            for (int pos = breaks.toNextBoundary(); pos > 0; pos = breaks.toNextBoundary())
+                at.insert(pos);
+            for (int i = 1; i < para.size(); ++i)
+                if (para[i - 1].isSpace() && !para[i].isSpace())
+                    at.insert(i);
+            at.insert(int(para.size()));
+            int lineStart = 0, lineEnd = 0;
+            for (const int pos : at) {
+                if (lineEnd == lineStart || advance(para, lineStart, pos) <= room) {
+                    lineEnd = pos;
+                    continue;
+                }
+                width = std::max(width, advance(para, lineStart, lineEnd));
+                ++lineCount;
+                lineStart = lineEnd;
+                lineEnd = pos;
+            }
+            width = std::max(width, advance(para, lineStart, int(para.size())));
+        }
     }
+    // The painter's lines are whole dots apart.
+    height = std::max(fm.lineSpacing(), std::ceil(fm.height())) * lineCount;
     return QSizeF(width / kRefDpm, height / kRefDpm + kAir);
 }
 
@@ -329,7 +377,18 @@ QFont printFont(const QFont &font)
     registerApplicationFonts();
     QFont f = font;
     const QString mapped = printFamily(font.family());
-    if (!mapped.isEmpty() && qGuiApp && QFontDatabase::hasFamily(mapped))
+    // Whether a face is installed is asked once.
+    static QMutex mutex;
+    static std::map<QString, bool> installed;
+    bool have = false;
+    if (!mapped.isEmpty() && qGuiApp) {
+        QMutexLocker lock(&mutex);
+        auto it = installed.find(mapped);
+        if (it == installed.end())
+            it = installed.emplace(mapped, QFontDatabase::hasFamily(mapped)).first;
+        have = it->second;
+    }
+    if (have)
         f.setFamily(mapped);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(true);
@@ -605,18 +664,35 @@ private:
         };
         if (fits(font))
             return font;
+        // The largest size in quarter points that fits, at least the smallest size.
         QFont f = font;
-        double pt = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
-        // Straight to the size a single line would need, then down in small steps.
-        const QSizeF need = m_measure.size(text, f, width, wrap);
+        const double asked = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+        int lo = int(std::ceil(kMinPointSize * 4)), hi = int(std::floor(asked * 4)) - 1;
+        // A single line needs no more than the width's share of the size.
+        const QSizeF need = m_measure.size(text, font, width, wrap);
         if (need.width() > width && need.width() > 0)
-            pt = std::max(kMinPointSize, std::floor(pt * width / need.width() * 10) / 10);
-        for (;;) {
-            f.setPointSizeF(pt);
-            if (pt <= kMinPointSize || fits(f))
-                return f;
-            pt = std::max(kMinPointSize, pt - 0.25);
+            hi = std::min(hi, int(std::floor(asked * width / need.width() * 4)));
+        if (hi < lo) {
+            f.setPointSizeF(kMinPointSize);
+            return f;
         }
+        f.setPointSizeF(hi / 4.0);
+        if (fits(f))
+            return f;
+        int best = lo;
+        --hi;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            f.setPointSizeF(mid / 4.0);
+            if (fits(f)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        f.setPointSizeF(best / 4.0);
+        return f;
     }
 
     double measure(const Band &band, const Context &c, std::vector<Placed> &texts, std::vector<std::vector<PlacedRun>> &runs)

@@ -5,6 +5,8 @@
 #include "qv/reportexport.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,41 @@ TEST(PrintFonts, FormFacesMapToInstalledMetricCompatibleFaces)
             << c.asked;
     }
     EXPECT_EQ(printFamily(QStringLiteral("DejaVu Sans")), QString());
+}
+
+TEST(PrintFonts, WrappedTextsTakeTheLinesThePainterDraws)
+{
+    // The measurer wraps words itself; the painter wraps through a text layout.
+    // Both must come to the same lines, or a text measured to fit is cut.
+    const struct
+    {
+        const char *text;
+        double widthMm;
+    } cases[] = {
+        {"Повреждение/отсутствие пластины вилочного кармана", 30},
+        {"It is hereby certified that the quality of goods mentioned in this", 40},
+        {"Gross weight                 Net weight", 30},
+        {"METALL-EXPORT LLC, 12 Portovaya str., Ostralevsk, 123456", 25},
+        {"10702030/011226/0012345 10702030/151126/0011020", 20},
+        {"one\ntwo three four five six", 15},
+        {"short", 50},
+    };
+    const TextMeasurer measure = fontMeasurer();
+    for (const auto &c : cases)
+        for (const char *face : {"Arial", "Tahoma", "Times New Roman"}) {
+            QFont drawn = printFont(font(face, 9));
+            drawn.setPixelSize(int(std::lround(9 * 0.3528 * 300 / 25.4)));
+            const QFontMetricsF fm(drawn);
+            const double px = 300 / 25.4;
+            const QRectF painted = fm.boundingRect(QRectF(0, 0, c.widthMm * px, 1e6), Qt::TextWordWrap,
+                                                   QString::fromUtf8(c.text));
+            const QSizeF measured = measure.size(QString::fromUtf8(c.text), font(face, 9), c.widthMm, true);
+            // The same lines (the measurer adds 0.6 mm of air under the last), never
+            // less than the painter needs.
+            EXPECT_NEAR(measured.height() - 0.6, painted.height() / px, 0.15) << c.text << " in " << face;
+            EXPECT_GE(measured.height() - 0.6 + 0.01, painted.height() / px) << c.text << " in " << face;
+            EXPECT_LE(painted.width() / px, std::max(c.widthMm, measured.width()) + 0.05) << c.text << " in " << face;
+        }
 }
 
 TEST(PrintFonts, AValueWiderThanItsColumnIsSetSmallerAndPrintsWhole)

@@ -328,14 +328,14 @@ TEST(ReportFit, TextsTooLargeForTheirBoxesAreSetSmaller)
         double pointSize; // the size the text is set in
     } cases[] = {
         {"fits as it is", "1234567890", 5, false, false, 10},
-        // 46 mm at 10 pt: 20/46 of the size.
-        {"one line too wide", "10702030/011226/0012345", 5, false, false, 4.3},
+        // 46 mm at 10 pt: 20/46 of the size, in quarter points.
+        {"one line too wide", "10702030/011226/0012345", 5, false, false, 4.25},
         {"wraps where the box has the lines", "12345 67890 12345", 13, true, false, 10},
         // Three lines at 10 pt, two lines from 9 pt down.
         {"wraps into fewer lines", "12345 67890 12345", 9, true, false, 9},
         {"one line in a one-line box", "12345 67890 12345", 5, true, false, 5.75},
         {"stretched box grows instead", "12345 67890 12345", 5, true, true, 10},
-        {"a word longer than a stretched box", "123456789012345678901234", 5, true, true, 4.1},
+        {"a word longer than a stretched box", "123456789012345678901234", 5, true, true, 4},
         {"empty text keeps its font", "", 5, false, false, 10},
     };
     for (const auto &c : cases) {
