@@ -129,3 +129,18 @@ TEST_F(PrintedForms, ContainerReceivingActs)
     for (size_t i = 0; i < ui.shown.size(); ++i)
         check(ui.shown[i], "act page " + std::to_string(i + 1));
 }
+
+TEST_F(PrintedForms, ReceivingActWithValuesAsWideAsTheirFields)
+{
+    // The demo's acts hold short values; the act's lines must hold the longest too.
+    qv::ClientDataSet header, items;
+    ASSERT_TRUE(header.loadPacket(packet(
+        {textField("recAct_number", 20), qv::Field(QStringLiteral("recAct_date"), qv::FieldType::DateTime),
+         textField("client_ename", 50), textField("carrierNumber", 20)},
+        {{"1201/2026-ЗРМ", QDateTime(QDate(2026, 12, 2), QTime(9, 30)),
+          "MEDITERRANEAN SHIPPING COMPANY CONTAINER LINES LTD", "52011122/52011123"}})));
+    ASSERT_TRUE(items.loadPacket(packet({textField("containerN", 20), textField("containerT", 10),
+                                         textField("containerS", 10), intField("contWght")},
+                                        {{"MSKU1234565", "HC", "40", 2180}})));
+    check(qv::report::prepare(qv::act::actReport(header, items)), "act with wide values");
+}
