@@ -88,7 +88,7 @@ TEST_F(CargoPrints, VesselShipment)
         w.setNavigator(nav.get());
         w.preview = [&](const qv::report::PreparedReport &r) {
             ++printed;
-            check(r, "shipment of call " + call.left(0).toStdString() + std::to_string(printed));
+            check(r, "shipment " + std::to_string(printed));
         };
         nav->pickPacket = call;
         w.btSudno->click();
