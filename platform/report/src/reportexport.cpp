@@ -98,12 +98,16 @@ QByteArray htmlText(const PreparedReport &report)
                  .arg(p.size.width())
                  .arg(p.size.height());
         for (const PreparedText &t : p.texts) {
-            QString style = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-family:'%5';font-size:%6pt;")
+            // The installed metric-compatible face after the form's own, for browsers without it.
+            const QString installed = printFamily(t.font.family());
+            const QString families = QLatin1Char('\'') + t.font.family() + QLatin1Char('\'')
+                                     + (installed.isEmpty() ? QString() : QStringLiteral(",'%1'").arg(installed));
+            QString style = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-family:%5;font-size:%6pt;")
                                 .arg(t.rect.x(), 0, 'f', 2)
                                 .arg(t.rect.y(), 0, 'f', 2)
                                 .arg(t.rect.width(), 0, 'f', 2)
                                 .arg(t.rect.height(), 0, 'f', 2)
-                                .arg(t.font.family())
+                                .arg(families)
                                 .arg(t.font.pointSizeF());
             if (t.font.bold())
                 style += QLatin1String("font-weight:bold;");

@@ -93,6 +93,11 @@ TEST(ReportExport, EveryFormatWritesItsFile)
     EXPECT_EQ(html.count("class=\"page\""), 2);
     EXPECT_TRUE(html.contains("font-weight:bold"));
     EXPECT_TRUE(html.contains(">Итого:<"));
+    QFont arial("Arial");
+    arial.setPointSizeF(9);
+    PreparedReport named = r;
+    named.pages[0].texts[0].font = arial;
+    EXPECT_TRUE(QString::fromUtf8(htmlText(named)).contains("font-family:'Arial','Liberation Sans';font-size:9pt"));
 
     ASSERT_TRUE(exportRtf(r, dir.filePath("a.rtf"), &error));
     const QByteArray rtf = readAll(dir.filePath("a.rtf"));
