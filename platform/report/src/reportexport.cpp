@@ -520,7 +520,7 @@ bool openMailWithAttachment(const QString &subject, const QString &file, QString
             *error = QStringLiteral("Не найдена программа xdg-email");
         return false;
     }
-    if (!p->waitForFinished(15000))
+    if (!p->waitForFinished(5000))
         return true; // still open: it answered
     if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
         if (error)
