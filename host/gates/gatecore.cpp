@@ -32,11 +32,13 @@ const char *TextBuffer::set(const QByteArray &text)
 
 const char *TextBuffer::set(QByteArray &&text)
 {
+    // A small text is copied into bytes of the buffer's own; an empty one
+    // may have none that can be written.
     const size_t need = size_t(text.size()) + 1;
-    if (need <= m_capacity && need < kKeepMovedFrom)
+    if (need < kKeepMovedFrom)
         return set(static_cast<const QByteArray &>(text));
     m_bytes = std::move(text);
-    m_bytes.data(); // its own bytes, ending in a NUL, even if they were shared
+    m_bytes.detach(); // its own bytes, ending in a NUL, even if they were shared
     m_capacity = need;
     return m_bytes.constData();
 }

@@ -19,9 +19,8 @@ namespace qv::gate {
 
 // A text handed out across the gate interface. A copied text reallocates it
 // (so earlier pointers die) only when the text plus its NUL no longer fits.
-// A text handed over by move is kept as it is, without a copy, when it does
-// not fit or is large (a packet of a whole view): then the buffer becomes
-// that text's size.
+// A large text handed over by move (a packet of a whole view) is kept as it
+// is, without a copy: then the buffer becomes that text's size.
 class TextBuffer
 {
 public:

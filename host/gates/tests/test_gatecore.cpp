@@ -120,6 +120,16 @@ TEST(TextBuffer, KeepsALargeMovedTextWithoutACopy)
     buf.set(QByteArray("x"));
     EXPECT_EQ(holder, QByteArray(100000, 's'));
     EXPECT_STREQ(buf.data(), "x");
+
+    // Given up, then handed empty and short texts in every way.
+    buf.release();
+    EXPECT_STREQ(buf.data(), "");
+    EXPECT_STREQ(buf.set(QByteArray()), "");
+    EXPECT_STREQ(buf.clear(), "");
+    EXPECT_STREQ(buf.set(QByteArray("ab")), "ab");
+    const QByteArray empty;
+    EXPECT_STREQ(buf.set(empty), "");
+    EXPECT_STREQ(buf.set(QByteArray("abc")), "abc");
 }
 
 TEST(ErrorHtml, AdoLayoutWithFixedTextForFailedLogin)
