@@ -346,7 +346,10 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
     if (value.isNull() || !value.isValid())
         return std::nullopt;
     const int type = value.typeId();
-    const QString where = QStringLiteral("столбец \"%1\", таблица \"%2.dbo.%3\"").arg(column.name, table.catalog, table.table);
+    // Built only for a refusal: the check runs for every value written.
+    auto where = [&]() {
+        return QStringLiteral("столбец \"%1\", таблица \"%2.dbo.%3\"").arg(column.name, table.catalog, table.table);
+    };
     auto typeText = [&]() {
         const TypeSpec &t = column.type;
         if (t.name == QLatin1String("numeric") || t.name == QLatin1String("decimal"))
@@ -359,16 +362,16 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
         return makeDiag(number,
                         number == err::dateConversion
                             ? QStringLiteral("Ошибка преобразования даты или времени из символьной строки \"%1\" (%2).")
-                                  .arg(text, where)
+                                  .arg(text, where())
                             : QStringLiteral("Ошибка преобразования значения %1 \"%2\" в тип данных %3 (%4).")
-                                  .arg(shown, text, typeText(), where),
+                                  .arg(shown, text, typeText(), where()),
                         sqlStateOf(number));
     };
     auto overflow = [&]() {
         return makeDiag(err::overflow,
                         QStringLiteral("Ошибка арифметического переполнения при преобразовании значения %1 в тип "
                                        "данных %2 (%3).")
-                            .arg(value.toString(), typeText(), where),
+                            .arg(value.toString(), typeText(), where()),
                         sqlStateOf(err::overflow));
     };
     switch (column.kind) {
@@ -439,7 +442,7 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
                                 .arg(value.toString().size())
                                 .arg(t.name)
                                 .arg(t.size)
-                                .arg(where),
+                                .arg(where()),
                             sqlStateOf(err::truncation));
         return std::nullopt;
     }
@@ -453,7 +456,7 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
                                 .arg(value.toByteArray().size())
                                 .arg(t.name)
                                 .arg(t.size)
-                                .arg(where),
+                                .arg(where()),
                             sqlStateOf(err::truncation));
         return std::nullopt;
     }
