@@ -40,7 +40,7 @@ public:
     explicit OdbcGate(Flavour flavour)
         : GateCore(flavour == Flavour::ConnectionString
                        ? GatePolicy{true, true, "ADO", ErrorStyle::Ado}
-                       : GatePolicy{false, false, "BDE", ErrorStyle::Bde}),
+                       : GatePolicy{false, false, "BDE", ErrorStyle::Bde, true}),
           m_flavour(flavour)
     {
     }

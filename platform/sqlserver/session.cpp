@@ -1213,13 +1213,20 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     const bool useDeclared = declared && int(declared->size()) == n;
     for (int i = 0; i < n; ++i) {
         Column &c = rs.columns[i];
+        const char *origin = useDeclared ? nullptr : sqlite3_column_origin_name(st, i);
         if (useDeclared) {
             c = (*declared)[i];
+        } else if (origin && sqlite3_column_table_name(st, i)
+                   && (qstricmp(origin, "rowid") == 0 || qstricmp(origin, "oid") == 0
+                       || qstricmp(origin, "_rowid_") == 0)) {
+            // SQLite's own row number of a table without an integer key of its own.
+            c = columnFor(QString(), TypeSpec{QStringLiteral("bigint"), 19, 19, 0});
+            c.rowId = true;
+            c.nullable = false;
         } else if (const char *decl = sqlite3_column_decltype(st, i); decl && parseTypeSpec(QString::fromUtf8(decl))) {
             c = columnFor(QString(), *parseTypeSpec(QString::fromUtf8(decl)));
             const char *dbName = sqlite3_column_database_name(st, i);
             const char *table = sqlite3_column_table_name(st, i);
-            const char *origin = sqlite3_column_origin_name(st, i);
             int notNull = 0, primary = 0, autoinc = 0;
             if (dbName && table && origin
                 && sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull, &primary,

@@ -178,4 +178,23 @@ TEST(BdeOdbcGate, ConnectsThroughDataSourceName)
     EXPECT_TRUE(QFile::exists(db));
     EXPECT_FALSE(gate->Execute("select * from nothing", data, err, 1, true));
     EXPECT_TRUE(QString::fromUtf8(err).startsWith(QStringLiteral("<p></p><table"))) << err;
+
+    // The data source's driver reports the key as auto-incremented; the BDE form drops the mark.
+    ASSERT_TRUE(gate->Execute("create table k (id integer primary key autoincrement, n int)", data, err, 0, true))
+        << err;
+    ASSERT_TRUE(gate->Execute("insert into k (n) values (1)", data, err, 0, true)) << err;
+    ASSERT_TRUE(gate->Execute("select id, n from k", data, err, 1, true)) << err;
+    EXPECT_FALSE(QByteArray(data).contains("Autoinc")) << data;
+    EXPECT_FALSE(QByteArray(data).contains("readonly")) << data;
+    IDbGate *ado = nullptr;
+    CreateAdoGate(&ado, qvGuidToText(GateID_Ado).c_str());
+    const QByteArray adoXml = QStringLiteral("<main default=\"true\" gate=\"ado\" serviceDb=\"service\" "
+                                             "connectionParams=\"Driver=SQLite3;Database=%1\"/>")
+                                  .arg(db)
+                                  .toUtf8();
+    ado->SetConnectionXml(adoXml.constData());
+    ado->SetLoginInfo(&login);
+    ASSERT_TRUE(ado->Connect(err)) << (err ? err : "");
+    ASSERT_TRUE(ado->Execute("select id, n from k", data, err, 1, true)) << err;
+    EXPECT_TRUE(QByteArray(data).contains("Autoinc")) << "the ADO form keeps it: " << data;
 }
