@@ -908,3 +908,75 @@ TEST_F(SqlServerTest, WritingCallWaitsForAnotherDesksWriteLock)
 }
 
 } // namespace
+
+namespace {
+
+// The demo catalogs with the procedures built into the library.
+class BuiltInProceduresTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        ASSERT_TRUE(createDemoDatabases(dir.path(), QStringLiteral("adm-pass"), QStringLiteral("op-pass"), &error))
+            << error.toStdString();
+        for (const char *catalog : {"service", "frwd"})
+            ASSERT_TRUE(server.addCatalog(QLatin1String(catalog), demoCatalogFile(dir.path(), QLatin1String(catalog)),
+                                          QString(), &error))
+                << error.toStdString();
+        ASSERT_TRUE(session.login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    }
+
+    QTemporaryDir dir;
+    Server server;
+    Session session{server};
+};
+
+struct Drop
+{
+    const char *procedure;
+    const char *key;
+    const char *message;
+};
+
+TEST_F(BuiltInProceduresTest, DropOfAMissingRecordIsRefused)
+{
+    const Drop cases[] = {
+        {"cmrAgrService_drop", "agrService_id", "Услуга договора не найдена"},
+        {"cmrCargo_drop", "comerCargo_id", "Груз не найден"},
+        {"cmrService_drop", "service_id", "Услуга не найдена"},
+        {"cstmDeclCargo_drop", "cstmDeclCargo_id", "Задекларированный груз не найден"},
+        {"cstmDeclDoc_drop", "cstmDeclDoc_id", "Таможенная декларация не найдена"},
+        {"dspVesselArrival_drop", "arrival_id", "Судозаход не найден"},
+        {"refCargoGroupp_drop", "cargoGroupp_id", "Группа грузов не найдена"},
+        {"refCargo_drop", "cargo_id", "Груз не найден"},
+        {"refDockPlace_drop", "dockPlace_id", "Место погрузки/выгрузки не найдено"},
+        {"refPacket_drop", "packet_id", "Упаковка не найдена"},
+        {"refPartner_drop", "partner_id", "Партнер не найден"},
+        {"refRegion_drop", "region_id", "Район не найден"},
+        {"refStoragePlace_drop", "splace_id", "Складская площадка не найдена"},
+        {"refStorage_drop", "storage_id", "Склад не найден"},
+        {"rwGU12doc_drop", "gu12doc_id", "Заявка ГУ-12 не найдена"},
+    };
+    for (const Drop &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        for (const char *key : {"987654", "null"}) {
+            const Outcome o = session.execute(
+                QStringLiteral("exec frwd.dbo.%1 @%2=%3").arg(QLatin1String(c.procedure), QLatin1String(c.key), QLatin1String(key)));
+            ASSERT_FALSE(o.ok) << key;
+            EXPECT_EQ(o.errors[0].nativeError, 50000);
+            EXPECT_TRUE(o.errors[0].message.startsWith(QString::fromUtf8(c.message))) << o.errors[0].message.toStdString();
+        }
+    }
+    // A record that is there still goes.
+    const Outcome saved = session.execute(QStringLiteral("exec frwd.dbo.refPacket_save @packet_rname=N'Мешок'"));
+    ASSERT_TRUE(saved.ok) << saved.errors[0].message.toStdString();
+    const int id = saved.sets[0].rows[0][1].toInt();
+    const Outcome dropped = session.execute(QStringLiteral("exec frwd.dbo.refPacket_drop @packet_id=%1").arg(id));
+    ASSERT_TRUE(dropped.ok) << dropped.errors[0].message.toStdString();
+    EXPECT_EQ(dropped.sets[0].rows[0][0].toInt(), 1);
+    EXPECT_FALSE(session.execute(QStringLiteral("exec frwd.dbo.refPacket_drop @packet_id=%1").arg(id)).ok);
+}
+
+} // namespace
