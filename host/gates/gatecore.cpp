@@ -208,7 +208,8 @@ bool GateCore::Connect(const char *&ErrorText)
         m_diags.clear();
         const RunResult r = backendConnect();
         if (!r.ok) {
-            setError(QString());
+            // The back end's reason in Russian above the server's own records.
+            setError(r.message);
             ErrorText = m_error.data();
         }
     } catch (...) {
