@@ -980,3 +980,46 @@ TEST_F(BuiltInProceduresTest, DropOfAMissingRecordIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Eight desks saving at once, each a transaction of two saves then a single
+// call that checks and writes: every one succeeds and every row is there.
+TEST_F(SqlServerTest, EightDesksSavingAtOnceAreAllServed)
+{
+    server.setLockTimeout(5000);
+    constexpr int desks = 8;
+    constexpr int rounds = 25;
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int d = 0; d < desks; ++d)
+        sessions.push_back(loggedIn());
+    ASSERT_TRUE(sessions[0]->execute(QStringLiteral("exec frwd..docHead_save @headName='shared'")).ok);
+    std::vector<QStringList> failures(desks);
+    std::vector<std::thread> threads;
+    for (int d = 0; d < desks; ++d)
+        threads.emplace_back([&, d] {
+            Session &s = *sessions[size_t(d)];
+            auto run = [&](const QString &sql) {
+                const Outcome o = s.execute(sql);
+                if (!o.ok)
+                    failures[size_t(d)] << sql + QStringLiteral(": ") + o.errors[0].message;
+                return o.ok;
+            };
+            for (int r = 0; r < rounds; ++r) {
+                if (!run(QStringLiteral("begin tran")))
+                    continue;
+                const bool saved = run(QStringLiteral("exec frwd..docHead_save @headName='d%1r%2'").arg(d).arg(r))
+                                   && run(QStringLiteral("exec frwd..docItem_save @head_code=1, @weight=%1").arg(r + 1));
+                run(saved ? QStringLiteral("commit") : QStringLiteral("rollback"));
+                run(QStringLiteral("exec frwd..docHead_rename @head_id=1, @headName='d%1r%2'").arg(d).arg(r));
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int d = 0; d < desks; ++d)
+        EXPECT_TRUE(failures[size_t(d)].isEmpty()) << failures[size_t(d)].join(u'\n').toStdString();
+    EXPECT_EQ(scalar(*sessions[0], QStringLiteral("select count(*) from frwd..docHead")).toInt(), 1 + desks * rounds);
+    EXPECT_EQ(scalar(*sessions[0], QStringLiteral("select count(*) from frwd..docItem")).toInt(), desks * rounds);
+}
+
+} // namespace
