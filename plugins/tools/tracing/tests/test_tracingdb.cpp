@@ -75,13 +75,14 @@ protected:
     {
         const char *data = nullptr, *err = nullptr;
         const QByteArray text = sql.toUtf8();
-        ASSERT_TRUE(db->gate()->Execute(text.constData(), data, err, gateModeExecute, true))
+        // Test data goes in directly, which only an administrator may do.
+        ASSERT_TRUE(db->adminGate()->Execute(text.constData(), data, err, gateModeExecute, true))
             << sql.toStdString() << ": " << (err ? err : "");
     }
     static int lastKey()
     {
         const char *data = nullptr, *err = nullptr;
-        EXPECT_TRUE(db->gate()->Execute("select @@identity as id", data, err, gateModeOpen, true));
+        EXPECT_TRUE(db->adminGate()->Execute("select @@identity as id", data, err, gateModeOpen, true));
         qv::ClientDataSet ds;
         EXPECT_TRUE(ds.loadPacket(QByteArray(data)));
         ds.first();
