@@ -68,7 +68,7 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
     // "writes" only takes the write lock early, a missed one would not wait for it.
     static const QRegularExpression comments(QStringLiteral(R"(--[^\n]*|/\*.*?\*/|'(?:[^']|'')*')"),
                                              QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression verbs(QStringLiteral(R"(\b(?:insert|update|delete|replace)\b)"),
+    static const QRegularExpression verbs(QStringLiteral(R"(\b(?:insert|update|delete)\b)"),
                                           QRegularExpression::CaseInsensitiveOption);
     proc.writes = QString(source).replace(comments, QStringLiteral(" ")).contains(verbs);
     return proc;

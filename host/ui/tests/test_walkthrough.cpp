@@ -4,6 +4,7 @@
 #include "fchangepsw.h"
 #include "ferrormessage.h"
 #include "fsqlmonitor.h"
+#include "layoutcheck.h"
 #include "navigator.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
@@ -109,6 +110,10 @@ TEST(Walkthrough, OperatorChangesHisPasswordAndReadsAnError)
     EXPECT_FALSE(shownErrors[0].contains(QLatin1String("&nbsp"))) << shownErrors[0].toStdString();
     EXPECT_TRUE(shownErrors[0].contains(QStringLiteral("noSuchTable"))) << shownErrors[0].toStdString();
     EXPECT_TRUE(shownErrors[0].contains(QStringLiteral("208"))) << shownErrors[0].toStdString();
+    ASSERT_NE(ui.errors.Window(), nullptr);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(ui.errors.Window(), QStringLiteral("fErrorMessage-server-error"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    ui.errors.Window()->hide();
 
     TfSqlMonitor monitor(nav.QueryLog());
     monitor.show();
