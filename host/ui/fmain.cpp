@@ -59,6 +59,7 @@ TfMain::TfMain(qv::MainContext context, QWidget *parent)
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::South);
     setCentralWidget(pcMain);
+    connect(pcMain, &QTabWidget::currentChanged, this, &TfMain::syncViewActions);
 
     buildMenus();
 
@@ -67,8 +68,10 @@ TfMain::TfMain(qv::MainContext context, QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel(QString::fromUtf8(texts[i]), this);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        // The designed widths were made for a narrower font: a panel keeps
+        // its width as a least and grows to what its text needs.
         if (widths[i])
-            m_panels[i]->setFixedWidth(widths[i]);
+            m_panels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(m_panels[i], widths[i] ? 0 : 1);
     }
 
@@ -216,6 +219,8 @@ void TfMain::addPage(qv::TabPage *page, const QString &caption)
 {
     connect(page, &qv::TabPage::regionsChanged, this, &TfMain::syncViewActions);
     pcMain->setCurrentIndex(pcMain->addTab(page, caption));
+    // The first page makes no change of the current page: mirror it here.
+    syncViewActions();
 }
 
 void TfMain::showEvent(QShowEvent *event)

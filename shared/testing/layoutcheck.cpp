@@ -77,6 +77,11 @@ void checkText(const QWidget *w, QStringList &out)
     if (auto *l = qobject_cast<const QLabel *>(w)) {
         if (l->text().isEmpty() || l->pixmap().isNull() == false)
             return;
+        // A plain label draws its "&" as a character unless it marks a buddy's key.
+        QString plain = l->text();
+        plain.remove(QStringLiteral("&&"));
+        if (!l->buddy() && plain.contains(QLatin1Char('&')) && !Qt::mightBeRichText(l->text()))
+            out << QStringLiteral("%1: shows its \"&\", which has no edit to mark").arg(describe(w));
         if (l->wordWrap()) {
             const int h = l->heightForWidth(l->width());
             if (h > l->height() + kSlack)
@@ -127,6 +132,28 @@ void checkGrid(const QWidget *w, int minRows, QStringList &out)
     const int rows = t->viewport()->height() / qMax(1, rowHeight);
     if (rows < minRows)
         out << QStringLiteral("%1: room for %2 rows, at least %3 wanted").arg(describe(w)).arg(rows).arg(minRows);
+
+    // A column title cut while the grid has room to the right of its last
+    // column: the column could have been as wide as its title.
+    const QHeaderView *h = t->horizontalHeader();
+    if (!t->model() || h->isHidden())
+        return;
+    int used = 0;
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+            used += h->sectionSize(c);
+    const int room = t->viewport()->width() - used;
+    const QFontMetrics fm(h->font());
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        // Titles of several lines ("груз|вес") show their last line in the column's own cell.
+        const QString title = t->model()->headerData(c, Qt::Horizontal).toString().section(QLatin1Char('|'), -1);
+        const int need = fm.horizontalAdvance(title) + 8;
+        if (!title.isEmpty() && h->sectionSize(c) + kSlack < need && room >= need - h->sectionSize(c))
+            out << QStringLiteral("%1: column \"%2\" is %3 px, its title needs %4 and the grid has %5 px to spare")
+                       .arg(describe(w), title).arg(h->sectionSize(c)).arg(need).arg(room);
+    }
 }
 
 void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)

@@ -110,6 +110,7 @@ private:
     void applyColumns();
     void applyFrozen();
     void fitColumns();
+    void growToTitles();
     void relayout();
     void titleClicked(int column, Qt::KeyboardModifiers mods);
     void onCurrentChanged(const QModelIndex &current);
