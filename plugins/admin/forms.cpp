@@ -951,6 +951,9 @@ void TfFolder::rebuild()
         };
     add(nullptr, m_tree.roots());
     m_view->expandAll();
+    // The designed width cuts the deeper folder names: the column takes what they need.
+    if (m_view->sizeHintForColumn(0) > m_view->columnWidth(0))
+        m_view->resizeColumnToContents(0);
     if (current)
         m_view->setCurrentItem(current);
     m_view->setUpdatesEnabled(true);

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QSplitterHandle>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -187,7 +188,9 @@ void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)
         return;
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j) {
-            if (qobject_cast<QSplitterHandle *>(shown[i]) || qobject_cast<QSplitterHandle *>(shown[j]))
+            // A splitter's handle and a window's size grip sit on their neighbours by design.
+            if (qobject_cast<QSplitterHandle *>(shown[i]) || qobject_cast<QSplitterHandle *>(shown[j])
+                || qobject_cast<QSizeGrip *>(shown[i]) || qobject_cast<QSizeGrip *>(shown[j]))
                 continue;
             const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
             if (both.width() > kSlack && both.height() > kSlack)

@@ -232,6 +232,7 @@ void DataGrid::applyColumns()
     growToTitles();
     relayout();
     m_footer->setVisible(hasFooter(cols));
+    updateGeometry();
 }
 
 // The designed widths were made for a narrower font: a column narrower than
@@ -380,6 +381,7 @@ void DataGrid::setRowLines(int lines)
         v->verticalHeader()->setDefaultSectionSize(h);
         v->setWordWrap(m_rowLines > 1);
     }
+    updateGeometry(); // the least height counts rows
 }
 
 void DataGrid::onSectionResized(int column, int, int newSize)
@@ -629,6 +631,20 @@ void DataGrid::fail(const QString &text)
 {
     m_error = text;
     emit dataSetError(text);
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    constexpr int kLeastRows = 5;
+    QSize least = QWidget::minimumSizeHint();
+    int h = m_view->horizontalHeader()->sizeHint().height()
+            + kLeastRows * m_view->verticalHeader()->defaultSectionSize() + 2 * m_view->frameWidth();
+    if (m_view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        h += m_view->horizontalScrollBar()->sizeHint().height();
+    if (!m_footer->isHidden())
+        h += m_footer->sizeHint().height();
+    least.setHeight(std::max(least.height(), h));
+    return least;
 }
 
 // ---- events
