@@ -952,8 +952,10 @@ void TfFolder::rebuild()
     add(nullptr, m_tree.roots());
     m_view->expandAll();
     // The designed width cuts the deeper folder names: the column takes what they need.
-    if (m_view->sizeHintForColumn(0) > m_view->columnWidth(0))
-        m_view->resizeColumnToContents(0);
+    const int designed = m_view->columnWidth(0);
+    m_view->resizeColumnToContents(0);
+    if (m_view->columnWidth(0) < designed)
+        m_view->setColumnWidth(0, designed);
     if (current)
         m_view->setCurrentItem(current);
     m_view->setUpdatesEnabled(true);
