@@ -236,9 +236,9 @@ void DataGrid::applyColumns()
 }
 
 // The designed widths were made for a narrower font: a column narrower than
-// its own title line is shown as wide as the title, as long as all of them
-// fit the grid. The columns keep their designed widths (what a layout or the
-// folder's view state stores); only the shown widths grow.
+// its own title line is shown as wide as the title while the grid has room to
+// spare, from the left. The columns keep their designed widths (what a layout
+// or the folder's view state stores); only the shown widths grow.
 void DataGrid::growToTitles()
 {
     if (m_autoFit || m_fitting)
@@ -247,31 +247,26 @@ void DataGrid::growToTitles()
     const int avail = m_view->viewport()->width();
     if (avail <= 0)
         return;
+    int room = avail;
+    for (const GridColumn &c : cols)
+        room -= c.visible ? c.width : 0;
     const QFontMetrics fm(m_header->font());
-    QList<int> widths;
-    int total = 0;
-    bool grows = false;
-    for (const GridColumn &c : cols) {
+    m_fitting = true;
+    for (int i = 0; i < cols.size(); ++i) {
+        const GridColumn &c = cols[i];
+        if (!c.visible)
+            continue;
         int w = c.width;
-        if (c.visible && !c.verticalTitle) {
+        if (!c.verticalTitle) {
             // Text margins as the title cell draws them, and the sort marker's room.
             const int need = fm.horizontalAdvance(c.titleLevels().value(c.titleLevels().size() - 1)) + 8
                              + (c.sortMarker != SortMarker::None ? 11 : 0);
-            if (need > w) {
+            if (need > w && need - w <= room) {
+                room -= need - w;
                 w = need;
-                grows = true;
             }
         }
-        widths << w;
-        total += c.visible ? w : 0;
-    }
-    if (!grows)
-        return;
-    const bool fits = total <= avail;
-    m_fitting = true;
-    for (int i = 0; i < cols.size(); ++i) {
-        const int w = fits ? widths[i] : cols[i].width;
-        if (cols[i].visible && m_view->columnWidth(i) != w)
+        if (m_view->columnWidth(i) != w)
             m_view->setColumnWidth(i, w);
     }
     m_fitting = false;
