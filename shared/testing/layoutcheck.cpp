@@ -216,7 +216,9 @@ QString saveWindowPicture(QWidget *window, const QString &name)
     if (!QDir().mkpath(dir))
         return {};
     QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
+    // Letters of any script stay (a window named after a Russian folder keeps its name).
+    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]"), QRegularExpression::UseUnicodePropertiesOption),
+                 QStringLiteral("_"));
     const QString path = QDir(dir).filePath(file + QStringLiteral(".png"));
     return window->grab().save(path) ? path : QString();
 }
