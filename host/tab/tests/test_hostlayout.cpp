@@ -16,6 +16,10 @@
 #include "scripteddialogs.h"
 
 #include <QLabel>
+#include <QDate>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -112,4 +116,23 @@ TEST_F(HostLayout, SmallWindowsOfTheHost)
     ErrorWindow errors(scripted);
     errors.Show("<p>Недопустимое имя объекта 'vexpRecActs'.</p>", "select * from frwd.dbo.vexpRecActs");
     EXPECT_TRUE(problems.isEmpty()) << lines(problems);
+}
+
+TEST(RussianQt, StandardButtonsAndCalendarSpeakRussian)
+{
+    // Qt's own words, as the delete question and the calendars show them.
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("Удалить выбранные элементы?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    struct Case {
+        QString shown;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), "Да"},
+        {box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), "Нет"},
+        {QLocale().standaloneMonthName(12).toLower(), "декабрь"},
+        {QLocale().toString(QDate(2026, 12, 10), QLocale::ShortFormat), "10.12.2026"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
 }
