@@ -7,6 +7,7 @@
 #include "menumodel.h"
 #include "metadatasequence.h"
 #include "pagerules.h"
+#include "qvWindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,6 +238,10 @@ void TfMain::firstShow()
     qv::TabPage *page = m_ctx.pages->CreatePage(kPageCommands, pcMain);
     page->InitRoot(m_ctx.metadata ? m_ctx.metadata->Root.get() : nullptr);
     addPage(page, qv::PageRules::MainPageCaption());
+    // With its first page in, the window knows what its tool bar and page
+    // need: it opens that large (never beyond the screen) so nothing hides
+    // behind the tool bar's overflow button.
+    qv::fitWindowToScreen(this);
     if (m_ctx.metadata) {
         m_panels[1]->setText(QLatin1Char(' ') + m_ctx.metadata->UserInfo.srvName);
         m_panels[3]->setText(QLatin1Char(' ') + m_ctx.metadata->UserInfo.rusDescr);
