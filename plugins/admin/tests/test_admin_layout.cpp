@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstring>
@@ -151,6 +152,13 @@ TEST_F(AdminLayout, EntityCardShowsItsMoreButtonsAndTheirWindows)
         button(card, "Параметры и поля")->click();
         checkNextWindow(u("admin-entity-statuses"));
         button(card, "Статусы")->click();
+        // The object chooser and the library's file dialog behind the "..." buttons.
+        const QList<QToolButton *> more = card->findChildren<QToolButton *>();
+        ASSERT_EQ(more.size(), 3);
+        checkNextWindow(u("admin-entity-object"));
+        more[1]->click();
+        checkNextWindow(u("admin-entity-library"));
+        more[2]->click();
     });
     const char *res = nullptr;
     form.Execute(cmdDocEdit, 0, 0, &folder, res);
