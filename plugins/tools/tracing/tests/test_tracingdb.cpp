@@ -2,6 +2,7 @@
 // entry, and the history procedure over acts, load orders, vessel calls and
 // the shipped-cargo register.
 #include "embeddedtest.h"
+#include "layoutcheck.h"
 #include "tracinglogic.h"
 #include "uQsAttrib.h"
 
@@ -216,4 +217,17 @@ TEST_F(TracingDb, WindowShowsTheRowsOfTheProcedure)
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(form.cdsQsAttrib.recordCount(), 2);
     EXPECT_EQ(form.cdsQsAttrib.value(u"recAct_number").toString(), "A-1");
+}
+
+TEST_F(TracingDb, WindowWithTheRowsOfAWagonIsReadable)
+{
+    SilentPrompter prompter;
+    TfQsAttrib form(&prompter);
+    form.setNavigator(nav.get());
+    form.cbNumMode->setCurrentIndex(0);
+    form.edNumVal->setText("52011122");
+    form.btnQueryClick();
+    ASSERT_GT(form.cdsQsAttrib.recordCount(), 0) << errors().toStdString();
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&form, QStringLiteral("tools-history"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
