@@ -233,6 +233,21 @@ left join (select loItem_code, sum(bliWghtGr) as wghtGr, sum(bliWghtNt) as wghtN
                   sum(bliPkgCnt) as pkgCnt, sum(bliTtlLng) as ttlLng, sum(bliTtlVlm) as ttlVlm
            from expBll2loItem group by loItem_code) b on b.loItem_code = i.loItem_id;
 
+-- A load order item as the bills and underload lists show it: its load order,
+-- what is left for further bills, and where the cargo came from (receiving
+-- act, waybill, customs document, container) and its vessel call's arrival.
+create view vexpLoItemLink as
+select a.loItem_code, a.loadOrder_code, a.loadOrder_number, a.loadOrder_date, a.raItem_code,
+       a.loiWghtGr, a.loiWghtNt, a.loiPktCnt, a.loiPkgCnt, a.loiTtlLng, a.loiTtlVlm,
+       a.avlWghtGr, a.avlWghtNt, a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm,
+       r.recAct_code, r.recAct_number, r.recAct_date, r.cstmDeclDoc_code, r.cstmDocNumber, r.cstmDocType_code,
+       r.contractNo, r.packet_code, r.package_code, r.waybillNumber, r.waybillDate, r.carrierNumber,
+       r.containerN, r.containerT, r.containerS, r.containerF, r.contSeal, r.contWght, va.arive_date
+from vexpLoadOrderItemAvailable a
+join expLoadOrder o on o.loadOrder_id = a.loadOrder_code
+left join vexpRaItem r on r.raItem_id = a.raItem_code
+left join vdspVesselArrival va on va.arrival_id = o.arrival_code;
+
 -- What the load orders hold of each receiving act item.
 create view vexpRaItemOrdered as
 select raItem_code, sum(loiWghtGr) as wghtGr, sum(loiWghtNt) as wghtNt, sum(loiPktCnt) as pktCnt,
@@ -337,9 +352,12 @@ create view vexpBll2loItem as
 select l.exp_bll_items_id, l.bll_code, l.loItem_code, l.bliWghtGr, l.bliWghtNt, l.bliPktCnt, l.bliPkgCnt,
        l.bliTtlLng, l.bliTtlVlm, a.loadOrder_code, a.loadOrder_number, a.loadOrder_date, a.raItem_code,
        a.loiWghtGr, a.loiWghtNt, a.loiPktCnt, a.loiPkgCnt, a.loiTtlLng, a.loiTtlVlm, a.avlWghtGr, a.avlWghtNt,
-       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm
+       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm,
+       a.recAct_code, a.recAct_number, a.recAct_date, a.cstmDeclDoc_code, a.cstmDocNumber, a.cstmDocType_code,
+       a.contractNo, a.packet_code, a.package_code, a.waybillNumber, a.waybillDate, a.carrierNumber,
+       a.containerN, a.containerT, a.containerS, a.containerF, a.contSeal, a.contWght, a.arive_date
 from expBll2loItem l
-join vexpLoadOrderItemAvailable a on a.loItem_code = l.loItem_code;
+join vexpLoItemLink a on a.loItem_code = l.loItem_code;
 
 create view vexpUnderloadList as
 select u.underloadList_id, u.underloadList_number, u.underloadList_date, u.arrival_code, a.vehicle_ename,
@@ -351,9 +369,12 @@ create view vexpUnderloadListItem as
 select u.ulItem_id, u.underloadList_code, u.loItem_code, u.uliWghtGr, u.uliWghtNt, u.uliPktCnt, u.uliPkgCnt,
        u.uliTtlLng, u.uliTtlVlm, a.loadOrder_code, a.loadOrder_number, a.loadOrder_date, a.raItem_code,
        a.loiWghtGr, a.loiWghtNt, a.loiPktCnt, a.loiPkgCnt, a.loiTtlLng, a.loiTtlVlm, a.avlWghtGr, a.avlWghtNt,
-       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm
+       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm,
+       a.recAct_code, a.recAct_number, a.recAct_date, a.cstmDeclDoc_code, a.cstmDocNumber, a.cstmDocType_code,
+       a.contractNo, a.packet_code, a.package_code, a.waybillNumber, a.waybillDate, a.carrierNumber,
+       a.containerN, a.containerT, a.containerS, a.containerF, a.contSeal, a.contWght, a.arive_date
 from expUnderloadListItem u
-join vexpLoadOrderItemAvailable a on a.loItem_code = u.loItem_code;
+join vexpLoItemLink a on a.loItem_code = u.loItem_code;
 
 -- Per load order: its bill of lading (the first made when its items went on
 -- several) and how much of the order is on bills; the vessel reports read it.
@@ -396,12 +417,12 @@ insert into expLoadOrder (loadOrder_id, arrival_code, loadInst_code, shipper_cod
 values (1, 2, 1, 3, 'П-101', '2026-12-10 00:00:00', 4, 'ООО "Металл-Экспорт"', 'METALL-EXPORT LLC', 'TO ORDER',
         'STEEL PRODUCTS', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI');
 insert into expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)
-values (1, 1, 1, 1, 25000, 24900, 10, 20, 0, 0),
-       (2, 1, 2, 2, 12000, 11950, 5, 10, 0, 0);
+values (1, 1, 1, 1, 25000, 24900, 10, 2, 0, 0),
+       (2, 1, 2, 2, 12000, 11950, 5, 2, 0, 0);
 
 insert into expBillOfLading (bll_id, arrival_code, loadInst_code, bll_type, bllNumber, bllRefNo, bllShipper, loadPort_descr)
 values (1, 2, 1, 'B', 'ZRL-001', 'П-101', 'METALL-EXPORT LLC', 'ZARELMSK BLACKSEA PORT');
 insert into expBllGood (bllGood_id, bll_code, bllGoodsDescr, blgWghtGr, blgWghtNt, blgPktCnt, blgPkgCnt)
-values (1, 1, 'STEEL PRODUCTS', 10000, 9950, 4, 8);
+values (1, 1, 'STEEL PRODUCTS', 10000, 9950, 4, 1);
 insert into expBll2loItem (exp_bll_items_id, bll_code, loItem_code, bliWghtGr, bliWghtNt, bliPktCnt, bliPkgCnt, bliTtlLng, bliTtlVlm)
-values (1, 1, 1, 10000, 9950, 4, 8, 0, 0);
+values (1, 1, 1, 10000, 9950, 4, 1, 0, 0);

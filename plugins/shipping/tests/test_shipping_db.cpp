@@ -251,7 +251,7 @@ TEST_F(ShippingDb, BillsPerLoadOrderForTheReports)
     ASSERT_EQ(b.recordCount(), 1);
     EXPECT_EQ(b.value(u"bllNumber").toString(), u("ZRL-001"));
     EXPECT_DOUBLE_EQ(b.value(u"bllWghtGr").toDouble(), 10000.0);
-    EXPECT_EQ(b.value(u"bllPkgCnt").toInt(), 8);
+    EXPECT_EQ(b.value(u"bllPkgCnt").toInt(), 1);
 }
 
 TEST_F(ShippingDb, CandidatesOfAShipperAreWhatNoLoadOrderHolds)
