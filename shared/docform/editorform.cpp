@@ -252,6 +252,11 @@ void EditorForm::showError(const QString &text)
     UiPrompter::standard().error(m_window.get(), text);
 }
 
+void EditorForm::showInfo(const QString &text)
+{
+    UiPrompter::standard().information(m_window.get(), text);
+}
+
 TFlGrpPanel *EditorForm::addPanel(const QString &caption)
 {
     auto *panel = new TFlGrpPanel(m_window.get());

@@ -126,6 +126,7 @@ private:
     bool runModal() override;
     bool confirm(const QString &question) override;
     void showError(const QString &text) override;
+    void showInfo(const QString &text) override;
     void fieldLength(QLineEdit *edit, const QString &field);
 
     std::unique_ptr<EditorWindow> m_window;

@@ -632,6 +632,45 @@ TEST(UnderloadEditorTest, AListWithoutItsHeaderRowStillOpensEmpty)
     form.user.script = [&] { return false; };
     EXPECT_EQ(form.run(&folder, cmdDocEdit), resCancelled);
     EXPECT_EQ(form.user.runs, 1);
-    EXPECT_EQ(nav.statements, (QStringList{u("exec frwd.dbo.expUnderloadList_get @underloadList_id =4"),
+    EXPECT_EQ(nav.statements, (QStringList{u("exec frwd.dbo.expUnderloadList_get @underloadList_id = 4"),
                                            u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = 4")}));
+}
+
+TEST(DocumentReads, EachFormSendsItsOwnReadTexts)
+{
+    const struct
+    {
+        const char *keyName;
+        std::function<int(FakeFolder &)> open;
+        QStringList reads;
+    } cases[] = {
+        {"loadOrder_id",
+         [](FakeFolder &f) {
+             ScriptedForm<shipping::LoadOrderEditor> form;
+             return form.run(&f, cmdDocEdit);
+         },
+         {u("exec frwd.dbo.expLoadOrder_get @loadOrder_id =1"), u("exec frwd.dbo.expLoadOrderItems_list @loadOrder_code =1")}},
+        {"bll_id",
+         [](FakeFolder &f) {
+             ScriptedForm<shipping::BillEditor> form;
+             return form.run(&f, cmdDocEdit);
+         },
+         {u("exec frwd.dbo.expBillOfLading_get @bll_id =1"), u("exec frwd.dbo.expBllGoods_list @bll_code =1"),
+          u("exec frwd.dbo.expBll2loItems_list @bll_code =1")}},
+        {"underloadList_id",
+         [](FakeFolder &f) {
+             ScriptedForm<shipping::UnderloadEditor> form;
+             return form.run(&f, cmdDocEdit);
+         },
+         {u("exec frwd.dbo.expUnderloadList_get @underloadList_id = 1"),
+          u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = 1")}},
+    };
+    for (const auto &c : cases) {
+        RecordingNavigator nav;
+        FakeFolder folder{&nav};
+        nav.answer = [](const QString &) -> Answer { return {true, packet({intField("x")}, {{1}})}; };
+        folder.select(packet({intField(c.keyName)}, {{1}}));
+        c.open(folder);
+        EXPECT_EQ(nav.statements.mid(0, c.reads.size()), c.reads) << c.keyName;
+    }
 }
