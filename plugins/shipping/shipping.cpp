@@ -1177,6 +1177,44 @@ int BillEditor::openInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
     return result;
 }
 
+qv::PickerSpec billGoodsPicker(const QString &column)
+{
+    if (column == u"packet_ename")
+        return {s("packet_ename"), DocID_Packings, {}, s("packet_code"),
+                {{s("packet_id"), s("packet_code")}, {s("packet_ename"), s("packet_ename")}}};
+    if (column == u"package_ename")
+        return {s("package_ename"), DocID_Packings, {}, s("package_code"),
+                {{s("packet_id"), s("package_code")}, {s("packet_ename"), s("package_ename")}}};
+    if (column == u"unitOfQuantity")
+        return {s("unitOfQuantity"), DocID_QuantityUnits, {}, s("unitOfQuantity"), {{s("unitOfQuantity"), s("unitOfQuantity")}}};
+    return {};
+}
+
+int BillEditor::pickGoods(const QString &column, IQvExtention *caller)
+{
+    const qv::PickerSpec picker = billGoodsPicker(column);
+    INavigator *nav = m_sql.navigator();
+    if (picker.name.isEmpty() || !nav || !m_itemData.isActive())
+        return resFailed;
+    TRefExecuteParam param;
+    if (!m_itemData.isEmpty() && !qv::hasNoValue(m_itemData.value(picker.opensOn)))
+        param.KeyValue = m_itemData.value(picker.opensOn);
+    const char *data = nullptr;
+    const int result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result != resOk || !data)
+        return result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
+        return resCancelled;
+    m_buffer.first();
+    if (!m_itemData.edit())
+        return resFailed;
+    for (const auto &[from, to] : picker.copies)
+        if (!m_itemData.setValue(to, m_buffer.value(from)))
+            return resFailed;
+    return resOk;
+}
+
 bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
 {
     QString message;

@@ -30,6 +30,8 @@ const qv::PickerSpec &pickerOf(const qv::RecordSpec &desc, const QString &name);
 qv::RecordSpec billSpec();
 qv::ItemSpec billGoodsSpec();
 qv::ItemSpec billLinksSpec();
+// The picker behind a goods column's button; an empty one (no name) for the others.
+qv::PickerSpec billGoodsPicker(const QString &column);
 qv::RecordSpec underloadSpec();
 qv::ItemSpec underloadItemSpec();
 
@@ -183,6 +185,9 @@ public:
     // rules fill header and goods. run shows the wizard; false when cancelled.
     using BillWizard = std::function<bool(ItemChoice &, BillRuleChoice &)>;
     bool addOrders(qv::EditorDialogs &ui, const BillWizard &run);
+    // The picker of a goods column (packet_ename, package_ename, unitOfQuantity)
+    // for the current goods line; the host's result code.
+    int pickGoods(const QString &column, IQvExtention *caller);
     // The "open" button of the load instruction: the host is asked for the
     // instruction and, when it answers with one, the header takes its reference.
     int openInstruction(qv::EditorDialogs &ui, IQvExtention *caller);
