@@ -32,7 +32,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 // "field|title|width" entries, "-" before a field hides it, "+" sums it in the footer.
 qv::GridColumns columnsOf(std::initializer_list<const char *> list, bool editableQuantities = false,
-                          const QString &editablePrefix = QString())
+                          const QString &editablePrefix = QString(), const char *decimals = "### ### ##0.00")
 {
     qv::GridColumns out;
     for (const char *entry : list) {
@@ -57,7 +57,7 @@ qv::GridColumns columnsOf(std::initializer_list<const char *> list, bool editabl
         else if (field.endsWith(u"Cnt"))
             c.displayFormat = s("### ### ##0");
         else if (field.contains(u"Wght") || field.endsWith(u"Lng") || field.endsWith(u"Vlm"))
-            c.displayFormat = s("### ### ##0.00");
+            c.displayFormat = s(decimals);
         out << c;
     }
     return out;
@@ -117,8 +117,21 @@ qv::GridColumns loadOrderItemColumns()
                       "waybillNumber#накладная|номер", "waybillDate#накладная|дата", "carrierNumber#номер транспорта",
                       "cargo_rshort#груз краткое#120", "ID_SHPR#ID отправителя", "-cargo_rname#груз полное",
                       "storage_name#расположение груза|склад", "splace_name#расположение груза|площадка",
-                      "stack#расположение груза|бунт", "contractNo#контракт|номер", "remark#примечания#140",
+                      "stack#расположение груза|бунт", "contractNo#контракт|номер", "markingFactory#маркировка|заводская",
+                      "deliveryLot#поставка|лот", "cargoSizeS#размеры|все прописью#120", "damageDescr#дефекты, повреждения#140",
+                      "markingClient#маркировка|клиента", "markingBarCode#маркировка|штрих-код",
+                      "markingOnBoard#маркировка|на судне", "maikingPlace#место выработки",
+                      "maikingPart#номер партии, плавки ...#120", "cargoStandart#ГОСТ, ОСТ, DIN ...#110",
+                      "cargoQuality#сорт", "cargoMark#марка", "tareWeight#вес тары", "refuseWeight#мусор, вес",
+                      "refusePercent#мусор, %", "waybillWeight#вес по накладной#110", "cargoSizeT1#размеры|толщ.min",
+                      "cargoSizeT2#размеры|толщ.max", "cargoSizeW2#размеры|шир.max", "cargoSizeW1#размеры|шир. min",
+                      "cargoSizeL1#размеры|длин.min", "cargoSizeL2#размеры|длин.max", "remark#примечания#140",
                       "remark2#примечания*#140", "agrNumber#договор|номер", "agrStartDate#договор|дата",
+                      "comerCargo_nativeCode#договор|код груза", "comerCargo_name#договор|наименование груза#140",
+                      "loiWghtGr#брутто|поручение", "contractAppendix#контракт|дополнение",
+                      "specificationNo#контракт|спецификация#100", "orderNo#заказ|номер", "orderDate#заказ|дата",
+                      "orderRow#заказ|строка", "certificateNo#сертификат|номер", "certificateDate#сертификат|дата",
+                      "certificateRow#сертификат|строка",
                       "+loiWghtGr#брутто|поручение", "+nshWghtGr#брутто|не исполн", "+exstWghtGr#брутто|доступно",
                       "+loiWghtNt#нето|поручение", "+nshWghtNt#нето|не исполн", "+exstWghtNt#нето|доступно",
                       "+loiTtlLng#общяя длина|поручение", "+nshTtlLng#общяя длина|не исполн",
@@ -136,9 +149,13 @@ qv::GridColumns billGoodsColumns()
                            "cargoMark#cargo mark", "cargoSizeS#cargo size", "+blgWghtGr#Gross weight", "+blgWghtNt#Net weight",
                            "unitOfQuantity#units of quantity", "+blgPkgCnt#Package count", "+blgPktCnt#Packet count",
                            "package_ename#Package type", "packet_ename#Packet type", "-origin#origin", "-brand#brand",
-                           "-+blgTtlVlm#Total volume", "-colorMark#colorMark", "-+blgTtlLng#Total length"});
+                           "-+blgTtlVlm#Total volume", "-colorMark#colorMark", "-+blgTtlLng#Total length"},
+                          false, QString(), "### ### ##0.###");
     for (GridColumn &c : cols) {
         c.readOnly = c.fieldName.endsWith(u"_ename");
+        // Pickers behind the packing and unit columns, the text editor behind the descriptions.
+        c.editButton = !shipping::billGoodsPicker(c.fieldName).name.isEmpty() || c.fieldName == u"bllGoodsDescr"
+                       || c.fieldName == u"man_goodsDescr";
         if (c.fieldName.startsWith(u"+"))
             c.fieldName.remove(0, 1), c.footer = qv::FooterKind::Sum;
     }
@@ -153,7 +170,8 @@ qv::GridColumns billLinkColumns()
                       "contractNo#контракт", "cstmDocNumber#таможенный документ|номер", "cstmDocType_code#таможенный документ|тип",
                       "+bliWghtGr#брутто", "+bliWghtNt#нетто", "+bliPktCnt#груз. мест", "+bliPkgCnt#штук",
                       "-bliTtlLng#длина", "-bliTtlVlm#объем", "containerT#контейнер|тип", "containerS#контейнер|размер",
-                      "containerF#контейнер|темп С", "contSeal#контейнер|пломба", "contWght#контейнер|вес кг"});
+                      "containerF#контейнер|темп С", "contSeal#контейнер|пломба", "contWght#контейнер|вес кг"},
+                     false, QString(), "### ### ##0.###");
 }
 
 qv::GridColumns underloadItemColumns()
@@ -166,7 +184,7 @@ qv::GridColumns underloadItemColumns()
                       "+uliWghtNt#нетто|справка", "-+loiTtlLng#общая длина|поручение", "-+uliTtlLng#общая длина|справка",
                       "-+loiPktCnt#груз. мест|поручение", "-+uliPktCnt#груз. мест|справка",
                       "-+loiPkgCnt#штук|поручение", "-+uliPkgCnt#штук|справка"},
-                     true, s("uli"));
+                     true, s("uli"), "### ### ##0.###");
 }
 
 QLineEdit *ShippingForm::addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
@@ -515,11 +533,13 @@ TfExpBll::TfExpBll()
 
     auto *pages = new QTabWidget(window());
     pages->setObjectName(s("pcBll"));
-    body()->addWidget(pages, 1);
-    body()->setStretchFactor(head, 1);
+    body()->addWidget(pages, 2);
+    body()->setStretchFactor(head, 3);
+    // The header keeps a few of its rows in sight; the rest scroll.
+    head->setMinimumHeight(8 * QFontMetrics(head->font()).lineSpacing() * 2);
     m_goods = addGrid(nullptr, s("dbgItems"), &m_editor.goods(), shipping::billGoodsColumns(), true);
     m_goods->setRowLines(3);
-    keepRowsVisible(m_goods, 5 * 3);
+    keepRowsVisible(m_goods);
     pages->addTab(m_goods, s("Список грузов"));
     QObject::connect(m_goods, &qv::DataGrid::editButtonClicked, window(), [this](const QString &field) {
         if (field == u"bllGoodsDescr" || field == u"man_goodsDescr") {
