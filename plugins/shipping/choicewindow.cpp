@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -21,6 +22,15 @@
 namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
+
+// The designed size grown to what the layout needs, within the screen's free area.
+void openAtDesignedSize(QWidget *w, const QSize &designed)
+{
+    QSize size = designed.expandedTo(w->minimumSizeHint());
+    if (const QScreen *screen = w->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    w->resize(size);
+}
 
 // The wizard's pages show a picture on their left, as a wizard does.
 QLabel *wizardPicture(QWidget *parent)
@@ -92,9 +102,12 @@ ChoiceWindow::ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *
     {
         // The items come grouped by load order, contract, customs document and act.
         qv::GridColumns cols = m_items->columns();
+        const QStringList marked{s("loadOrder_number"), s("contractNo"), s("cstmDocNumber"), s("recAct_number")};
         for (qv::GridColumn &c : cols)
-            if (QStringList{s("loadOrder_number"), s("contractNo"), s("cstmDocNumber"), s("recAct_number")}.contains(c.fieldName))
+            if (marked.contains(c.fieldName)) {
                 c.sortMarker = qv::SortMarker::Down;
+                c.sortIndex = int(marked.indexOf(c.fieldName)) + 1;
+            }
         m_items->setColumns(cols);
     }
     m_items->setDataSet(&m_choice.items());
@@ -136,7 +149,7 @@ ChoiceWindow::ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *
     connect(m_next, &QPushButton::clicked, this, &ChoiceWindow::pressNext);
     connect(m_back, &QPushButton::clicked, this, &ChoiceWindow::pressBack);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 560);
+    openAtDesignedSize(this, QSize(900, 560));
 }
 
 void ChoiceWindow::showPage()
@@ -341,7 +354,7 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     connect(back, &QPushButton::clicked, this, &TfSelRAItems::remove);
     connect(ok, &QPushButton::clicked, this, &TfSelRAItems::pressOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1169, 669);
+    openAtDesignedSize(this, QSize(1169, 669));
     m_exstGrid->setFocus();
 }
 

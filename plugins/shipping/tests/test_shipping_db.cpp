@@ -490,3 +490,26 @@ TEST_F(ShippingDb, PickerListsNarrowedByShipperContractOrVesselCall)
         EXPECT_TRUE(nav->OpenQuery(sql.toUtf8().constData(), data, error, 1, true, false)) << sql.toStdString() << error;
     }
 }
+
+TEST_F(ShippingDb, FreightPaymentTypesArePickedAndShown)
+{
+    // The picker's entity names its list, which answers the types.
+    qv::ClientDataSet &e = rows(u("select entType, entName from service.dbo.qvEntities where entGUID = '%1'")
+                                    .arg(QString::fromLatin1(DocID_FreightPayTypes.text)));
+    ASSERT_EQ(e.recordCount(), 1);
+    EXPECT_EQ(e.value(u"entName").toString(), u("vrefFreightPay"));
+    qv::ClientDataSet &types = rows(u("select * from frwd.dbo.vrefFreightPay"));
+    ASSERT_GE(types.recordCount(), 1);
+    EXPECT_GE(types.fieldIndex(u"freightPay_id"), 0);
+    EXPECT_EQ(types.value(u"freightPay_type").toString(), u("FREIGHT PREPAID"));
+    // The demo instruction and bill read, and the bill prints, the type's text.
+    const struct
+    {
+        const char *sql;
+        const char *column;
+    } reads[] = {{"exec frwd.dbo.expLoadInstruction_get @loadInst_id =1", "freightPay_type"},
+                 {"exec frwd.dbo.expBillOfLading_get @bll_id =1", "freightPay_type"},
+                 {"exec frwd.dbo.expBllHeader_prn @bll_id = 1", "freightPay_type"}};
+    for (const auto &r : reads)
+        EXPECT_EQ(rows(u(r.sql)).value(u(r.column)).toString(), u("FREIGHT PREPAID")) << r.sql;
+}
