@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QAbstractItemModel>
+#include <QCompleter>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest/QTest>
 
@@ -58,6 +62,16 @@ TEST_F(Layout, LoadOrder)
         for (QLineEdit *box : form.totals())
             EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(form.totals().value(0)->text(), u("37 000,00"));
+        // The header folds away with its caption button and the items take its room.
+        auto *head = form.window()->findChild<TFlGrpPanel *>(u("pnHeader"));
+        ASSERT_NE(head, nullptr);
+        EXPECT_TRUE(head->Caption().Buttons() & cbCollapse);
+        const int rowsHeight = form.itemsGrid()->height();
+        head->SetCollapsed(true);
+        for (int i = 0; i < 20 && form.itemsGrid()->height() <= rowsHeight; ++i)
+            QTest::qWait(25);
+        EXPECT_GT(form.itemsGrid()->height(), rowsHeight);
+        head->SetCollapsed(false);
     });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
@@ -72,7 +86,23 @@ TEST_F(Layout, LoadInstruction)
 TEST_F(Layout, BillOfLading)
 {
     TfExpBll form;
-    const QStringList problems = openAndCheck(form, "bll_id", 1, u("TfExpBll"));
+    const QStringList problems = openAndCheck(form, "bll_id", 1, u("TfExpBll"), [&] {
+        // The addresses take several lines; the dates read as a user writes them.
+        for (const char *field : {"bllShipper", "bllConsignee", "bllNotifyAddress", "bllMarked", "masterRemarks"}) {
+            auto *memo = form.window()->findChild<QPlainTextEdit *>(u(field));
+            ASSERT_NE(memo, nullptr) << field;
+            memo->setPlainText(u("LINE ONE\nLINE TWO"));
+            EXPECT_EQ(form.editor().document().value(u(field)).toString(), u("LINE ONE\nLINE TWO")) << field;
+        }
+        auto *pages = form.window()->findChild<QTabWidget *>(u("pcBll"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->tabText(0), u("Список грузов"));
+        EXPECT_EQ(pages->tabText(1), u("Поручения"));
+        auto *port = form.window()->findChild<QLineEdit *>(u("loadPort_descr"));
+        ASSERT_NE(port, nullptr);
+        ASSERT_NE(port->completer(), nullptr);
+        EXPECT_EQ(port->completer()->model()->index(0, 0).data().toString(), u("ZARELMSK BLACKSEA PORT"));
+    });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

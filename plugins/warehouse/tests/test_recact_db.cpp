@@ -260,3 +260,30 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
     EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 4);
     EXPECT_EQ(count(u("frwd.dbo.vexpLoadOrderItem where loadOrder_code = 1 and recAct_number is not null")), 2);
 }
+
+TEST_F(RecActDb, LinkingItemsWithoutADeclarationNumberMakesNoDeclaration)
+{
+    const QString numberless = u("frwd.dbo.cstmDeclDoc where cstmDocNumber is null or cstmDocNumber = ''");
+    const int before = count(numberless);
+    const int declarations = count(u("frwd.dbo.cstmDeclDoc"));
+    selectAct(1);
+    int typePicks = 0;
+    form.user.script = [&] {
+        for (items().first(); !items().eof(); items().next())
+            setItem({{"cstmDeclDoc_code", qv::nullVariant()}, {"cstmDocNumber", qv::nullVariant()}});
+        qv::ClientDataSet reg;
+        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
+                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        reg.first();
+        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
+            ++typePicks;
+            return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
+        });
+        return false; // "Отмена"
+    };
+    form.user.answers = {true};
+    run(cmdDocEdit);
+    EXPECT_EQ(typePicks, 0);
+    EXPECT_EQ(count(numberless), before);
+    EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc")), declarations);
+}
