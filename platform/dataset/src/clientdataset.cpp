@@ -613,6 +613,7 @@ bool ClientDataSet::startInsert(bool atEnd)
         return fail(closedText());
     if (m_state != DataSetState::Browse && !post())
         return false;
+    m_modified = true; // until the new row's defaults are in
     m_buf.assign(m_store->fields.size(), QVariant());
     m_insertAtEnd = atEnd;
     m_insertBefore = atEnd ? NoRow : currentRow();
@@ -621,7 +622,21 @@ bool ClientDataSet::startInsert(bool atEnd)
     setState(DataSetState::Insert);
     if (m_events.afterInsert)
         m_events.afterInsert(*this);
+    // Defaults the owner gives a new row are not the user's change: a row left
+    // with only those is dropped, not saved.
+    m_modified = false;
     return true;
+}
+
+int ClientDataSet::insertRecNo() const
+{
+    if (m_state != DataSetState::Insert)
+        return 0;
+    ensureView();
+    if (m_insertAtEnd || m_insertBefore == NoRow)
+        return int(m_view.size()) + 1;
+    const auto it = std::find(m_view.begin(), m_view.end(), m_insertBefore);
+    return int(it - m_view.begin()) + 1;
 }
 
 bool ClientDataSet::insert() { return startInsert(false); }
@@ -641,6 +656,7 @@ bool ClientDataSet::setValue(int f, const QVariant &v)
     QString err;
     if (!normalize(fd, v, &m_buf[f], &err))
         return fail(err);
+    m_modified = true;
     if (m_events.fieldChange)
         m_events.fieldChange(*this, f);
     return true;
@@ -673,6 +689,10 @@ bool ClientDataSet::post()
 {
     if (m_state == DataSetState::Browse || m_state == DataSetState::Inactive)
         return true;
+    if (m_state == DataSetState::Insert && !m_modified) {
+        cancel(); // a new row nobody touched is left out, not stored empty
+        return true;
+    }
     if (m_events.beforePost && !m_events.beforePost(*this)) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("Запись не сохранена");
@@ -717,8 +737,10 @@ bool ClientDataSet::post()
                 m_view.push_back(row);
                 m_pos = int(m_view.size()) - 1;
             } else {
-                auto vit = std::find(m_view.begin(), m_view.end(), m_insertBefore);
-                m_pos = int(m_view.insert(vit, row) - m_view.begin());
+                // The insert may move the rows to a larger block: take the position first.
+                const auto at = std::find(m_view.begin(), m_view.end(), m_insertBefore) - m_view.begin();
+                m_view.insert(m_view.begin() + at, row);
+                m_pos = int(at);
             }
             m_viewVersion = st.version;
         } else {

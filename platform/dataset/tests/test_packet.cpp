@@ -114,6 +114,7 @@ TEST(Packet, ReadsTheForeignFormAndItsAttributes)
     ds.next();
     EXPECT_TRUE(isNullVariant(ds.value(1)));
     ds.append(); // the next number follows the highest loaded one
+    ds.setValue(1, QStringLiteral("Бочка"));
     ds.post();
     EXPECT_EQ(ds.value(0).toInt(), 7);
 }

@@ -178,8 +178,14 @@ public:
     bool edit();        // on an empty dataset it inserts a row
     bool insert();      // a new row before the current one
     bool append();      // a new row at the end
+    // Stores the edit buffer. A row inserted and never given a value (other than
+    // the defaults afterInsert sets) is dropped instead, as cancel() does; leaving
+    // the row (first, next, gotoBookmark ...) posts the same way.
     bool post();
     void cancel();
+    // While inserting: the 1-based position the new row is shown at among the
+    // visible rows (count + 1 at the end); 0 in any other state.
+    int insertRecNo() const;
     bool remove();      // deletes the current row (kept in the log until merged)
     bool setValue(int field, const QVariant &value);
     bool setValue(QStringView name, const QVariant &value);
@@ -263,6 +269,7 @@ private:
     quint32 m_editRow = 0xFFFFFFFFu;
     quint32 m_insertBefore = 0xFFFFFFFFu;
     bool m_insertAtEnd = false;
+    bool m_modified = false; // a value was set since the edit or insert began
 
     QString m_filterText;
     std::unique_ptr<FilterPredicate> m_predicate;
