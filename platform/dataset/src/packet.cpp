@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <limits>
@@ -147,7 +148,7 @@ bool parseFloat(QStringView v, double *out)
     }
     const char *begin = buf + (buf[0] == '+' ? 1 : 0);
     auto res = std::from_chars(begin, buf + v.size(), *out);
-    return res.ec == std::errc() && res.ptr == buf + v.size();
+    return res.ec == std::errc() && res.ptr == buf + v.size() && std::isfinite(*out);
 }
 
 bool parseCell(Column &c, quint32 r, QStringView v)
