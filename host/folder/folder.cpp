@@ -356,6 +356,17 @@ void TFolder::Assign(TFolder &source)
         // A new parser with the source's state: it splits the copied template on first use.
         m_parsers[t] = TCommandParser(this);
         m_parsers[t].SetState(source.m_parsers[t].State());
+        // A copy has no parent to ask: what names the parent's rows is kept as
+        // the source shows it now, so that the copy keeps its caption and
+        // reloads with the condition it was opened with.
+        if (source.m_parent && source.m_templates[t]
+            && source.m_templates[t]->contains(QLatin1String("PARENT"), Qt::CaseInsensitive)) {
+            const std::optional<QString> now = source.expand(t);
+            if (now) {
+                m_caches[t] = now;
+                m_parsers[t].SetState(psStatic);
+            }
+        }
     }
     m_filter = source.m_filter;
     m_filterCaption = source.m_filterCaption;
