@@ -2,6 +2,7 @@
 #include "gridfixture.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
+#include "layoutcheck.h"
 
 #include <QApplication>
 #include <QColor>
@@ -587,4 +588,17 @@ TEST_F(GridTest, UntouchedNewRowIsDroppedWhenLeft)
     QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(ds.state(), DataSetState::Browse);
     EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+// How the new row looks between the others: a picture to look at, and nothing
+// cut or squeezed.
+TEST_F(GridTest, NewRowLooksLikeTheOthers)
+{
+    grid->setEditable(true);
+    ds.events().afterInsert = [](ClientDataSet &d) { d.setValue(3, 0); };
+    ds.setRecNo(3);
+    grid->refresh();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    ASSERT_EQ(grid->model()->rowCount(), 7);
+    EXPECT_EQ(qv::testing::checkWindowAtOpeningSize(grid.get(), QStringLiteral("datagrid-new-row")), QStringList());
 }

@@ -22,9 +22,12 @@
 // bin.hex SUBTYPE="Binary" (Blob), bin.hex with WIDTH (Bytes); optional
 // required="true" and readonly="true".
 // Value texts: a Null is an absent attribute; text as it is (an empty text is a
-// value); integers decimal; boolean TRUE/FALSE; floats the shortest exact text with
+// value; XML holds no control character but tab, LF and CR, so each other one
+// goes as U+E000 followed by U+E000 + its code, and U+E000 itself as U+E000
+// U+E020; a text holding NUL is refused by setValue); integers decimal; boolean TRUE/FALSE; floats the shortest exact text with
 // "."; BCD fixed text with "."; date yyyymmdd ("20261214"); time hh:mm:sszzz
 // ("10:30:05250" = 10:30:05.250); dateTime yyyymmddThh:mm:sszzz; binary as hex digits.
+// A float that is not finite ("inf", "nan") is refused, in packets and by setValue.
 // Saved packets carry the current rows (deleted ones left out) in natural order,
 // without the change log and without calculated fields; a loaded packet starts
 // with an empty change log. Attributes that name no field (RowState) are ignored.
