@@ -529,6 +529,9 @@ TEST_P(InsertEverywhere, CursorBookmarksAndLogStayRight)
     ASSERT_TRUE(at <= c.size ? ds.insert() : ds.append());
     EXPECT_EQ(ds.insertRecNo(), at);
     const bool touched = c.finish == Finish::Post;
+    // An explicit post stores the new row even untouched; leaving it drops it.
+    const bool stored = touched || c.finish == Finish::PostUntouched;
+    const int newId = touched ? 100 : 0; // an untouched row reads 0
     if (touched)
         ASSERT_TRUE(ds.setValue(0, 100));
     switch (c.finish) {
@@ -548,10 +551,10 @@ TEST_P(InsertEverywhere, CursorBookmarksAndLogStayRight)
     QList<int> expected;
     for (int i = 1; i <= c.size; ++i)
         expected.append(i);
-    if (touched) {
-        expected.insert(at - 1, 100);
+    if (stored) {
+        expected.insert(at - 1, newId);
         EXPECT_EQ(ds.recNo(), at) << "the new row is current";
-        EXPECT_EQ(ds.value(0).toInt(), 100);
+        EXPECT_EQ(ds.value(0).toInt(), newId);
         EXPECT_EQ(ds.updateStatus(), UpdateStatus::Inserted);
         EXPECT_EQ(ds.changeCount(), 1);
     } else {
@@ -570,27 +573,41 @@ TEST_P(InsertEverywhere, CursorBookmarksAndLogStayRight)
 
     // Taking the change back restores the rows as they were.
     ASSERT_TRUE(ds.restoreSavePoint(0));
-    expected.removeAll(100);
+    if (stored)
+        expected.removeAt(at - 1);
     EXPECT_EQ(ids(ds), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, InsertEverywhere, ::testing::ValuesIn(insertCases()), caseName);
 
-// Only the owner's defaults on a new row still count as no change; a value the
-// user gives does, even an empty one.
+// Leaving a new row that has only the owner's defaults drops it; a value the
+// user gives keeps it, even an empty one; an explicit post always stores it.
 TEST(InsertedRow, DefaultsAloneAreNoChange)
 {
     struct Case
     {
         const char *what;
         std::function<void(ClientDataSet &)> touch;
-        int rowsAfterPost;
+        std::function<bool(ClientDataSet &)> finish;
+        int rowsAfter;
+    };
+    const auto leave = [](ClientDataSet &d) {
+        d.first();
+        return d.state() == DataSetState::Browse;
+    };
+    const auto post = [](ClientDataSet &d) { return d.post(); };
+    const auto insertAgain = [](ClientDataSet &d) {
+        const bool ok = d.append();
+        d.cancel();
+        return ok;
     };
     const std::vector<Case> cases = {
-        {"defaults only", [](ClientDataSet &) {}, 0},
-        {"a value", [](ClientDataSet &d) { d.setValue(1, QStringLiteral("x")); }, 1},
-        {"a null given on purpose", [](ClientDataSet &d) { d.setValue(2, QVariant()); }, 1},
-        {"a refused value", [](ClientDataSet &d) { d.setValue(2, QStringLiteral("abc")); }, 0},
+        {"defaults only, left", [](ClientDataSet &) {}, leave, 0},
+        {"defaults only, another row inserted", [](ClientDataSet &) {}, insertAgain, 0},
+        {"defaults only, posted", [](ClientDataSet &) {}, post, 1},
+        {"a value, left", [](ClientDataSet &d) { d.setValue(1, QStringLiteral("x")); }, leave, 1},
+        {"a null given on purpose, left", [](ClientDataSet &d) { d.setValue(2, QVariant()); }, leave, 1},
+        {"a refused value, left", [](ClientDataSet &d) { d.setValue(2, QStringLiteral("abc")); }, leave, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,8 +617,8 @@ TEST(InsertedRow, DefaultsAloneAreNoChange)
         ASSERT_TRUE(ds.append());
         EXPECT_EQ(ds.value(2).toDouble(), 0.0);
         c.touch(ds);
-        ASSERT_TRUE(ds.post());
-        EXPECT_EQ(ds.recordCount(), c.rowsAfterPost);
-        EXPECT_EQ(ds.changeCount(), c.rowsAfterPost);
+        ASSERT_TRUE(c.finish(ds));
+        EXPECT_EQ(ds.recordCount(), c.rowsAfter);
+        EXPECT_EQ(ds.changeCount(), c.rowsAfter);
     }
 }

@@ -574,7 +574,8 @@ TEST_F(GridTest, UntouchedNewRowIsDroppedWhenLeft)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->model()->rowCount(), before + 1);
     EXPECT_EQ(grid->currentRow(), ds.insertRecNo() - 1);
-    ASSERT_TRUE(ds.post());
+    ds.first();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->model()->rowCount(), before);
     EXPECT_EQ(ds.changeCount(), 0);

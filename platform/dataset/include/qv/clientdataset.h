@@ -181,9 +181,10 @@ public:
     bool edit();        // on an empty dataset it inserts a row
     bool insert();      // a new row before the current one
     bool append();      // a new row at the end
-    // Stores the edit buffer. A row inserted and never given a value (other than
-    // the defaults afterInsert sets) is dropped instead, as cancel() does; leaving
-    // the row (first, next, gotoBookmark ...) posts the same way.
+    // Stores the edit buffer. Leaving the row (first, next, setRecNo,
+    // gotoBookmark, locate, another insert ...) posts it too, except a row
+    // inserted and never given a value (other than the defaults afterInsert
+    // sets): that one is dropped, as cancel() does.
     bool post();
     void cancel();
     // While inserting: the 1-based position the new row is shown at among the
@@ -254,6 +255,7 @@ private:
     void scrolled();
     void resetCursor();
     bool startInsert(bool atEnd);
+    bool leaveRow();
     QVariant rawValue(int field) const;
     QString cellText(int field, bool display) const;
 
