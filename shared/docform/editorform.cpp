@@ -1,10 +1,12 @@
 #include "editorform.h"
 
 #include "qvUiPrompter.h"
+#include "qvWindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,10 +47,20 @@ void tintTaggedEdits(QWidget *form)
 // ============================================================================ FieldBinder
 
 namespace {
-// A long value shows its beginning.
+// A date reads as the user writes it (and as the dataset reads it back);
+// a long value shows its beginning.
 void showText(QLineEdit *edit, const QVariant &v)
 {
-    edit->setText(hasNoValue(v) ? QString() : v.toString());
+    QString text;
+    if (hasNoValue(v))
+        text.clear();
+    else if (v.typeId() == QMetaType::QDateTime && v.toDateTime().time() != QTime(0, 0))
+        text = v.toDateTime().toString(u"dd.MM.yyyy hh:mm");
+    else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        text = v.toDate().toString(u"dd.MM.yyyy");
+    else
+        text = v.toString();
+    edit->setText(text);
     edit->setCursorPosition(0);
 }
 } // namespace
@@ -225,7 +237,7 @@ void EditorForm::aboutToShow(int32_t)
     if (!m_window)
         return;
     refreshView();
-    m_window->adjustSize();
+    qv::fitWindowToScreen(m_window.get());
     if (const QScreen *screen = m_window->screen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     if (m_firstFocus)

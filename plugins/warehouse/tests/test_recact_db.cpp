@@ -162,10 +162,10 @@ TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
 {
     const char *data = nullptr;
     const char *error = nullptr;
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = "
+    ASSERT_TRUE(db->adminGate()->Execute("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true));
+    ASSERT_TRUE(db->adminGate()->Execute("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = "
                                "(select min(raItem_id) from frwd.dbo.expRaItem where deleteRowDate is null)",
-                               data, error, 0, true, false));
+                               data, error, 0, true));
     qv::ClientDataSet &r = rows(warehouse::shippedSearchStatement(u("frwd"), 1, u(" 5234 ")));
     ASSERT_EQ(r.recordCount(), 1);
     EXPECT_EQ(r.value(u"ID_SHPR").toString(), u("VS-2015-03-0001"));
@@ -178,7 +178,7 @@ TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
     for (all.first(); !all.eof(); all.next())
         linked += all.value(u"linked").toString() == u("Y");
     EXPECT_EQ(linked, 1);
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
+    ASSERT_TRUE(db->adminGate()->Execute("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true));
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("  ")), QString());
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd; drop"), 1, u("1")), QString());
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("1'x")),

@@ -1,4 +1,5 @@
 #include "uFilterDlg.h"
+#include "layoutcheck.h"
 #include "qv/datagrid.h"
 
 #include "qvUiPrompter.h"
@@ -395,7 +396,6 @@ TEST_F(FilterDlgTest, ValueThatDoesNotFitTheColumnIsRefused)
             expected = c.focused ? c.focused(dlg) : nullptr;
         };
         TfFilterDlg dlg(nullptr, &prompter);
-        QString xml = QStringLiteral("untouched");
         QString packet;
         const bool ok = dlg.EditFilterCondition(grid, packet, -1, true, true, QString(), QString());
         EXPECT_EQ(ok, c.focused == nullptr);
@@ -410,4 +410,17 @@ TEST_F(FilterDlgTest, ValueThatDoesNotFitTheColumnIsRefused)
             EXPECT_FALSE(packet.isEmpty());
         }
     }
+}
+
+TEST_F(FilterDlgTest, OpensWithEverythingReadable)
+{
+    QStringList problems;
+    prompter.onExec = [&problems](TfFilterDlg &dlg) {
+        problems = qv::testing::checkWindowAtOpeningSize(&dlg, QStringLiteral("shared-filter"));
+    };
+    TfFilterDlg dlg(nullptr, &prompter);
+    QString xml;
+    dlg.EditFilterCondition(grid, xml, -1, true, true, QString(), QString());
+    ASSERT_EQ(prompter.execs, 1);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
