@@ -505,8 +505,12 @@ void DataGrid::refresh()
     if (ClientDataSet *ds = m_model->dataSet(); ds && ds->isActive()) {
         const int row = m_model->dataSetRow();
         if (row >= 0) {
+            // A new row takes the mark as well: it is the one being worked on.
+            const auto flags = ds->state() == DataSetState::Insert
+                ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                : QItemSelectionModel::NoUpdate;
             m_syncing = true;
-            m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::NoUpdate);
+            m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), flags);
             m_syncing = false;
             m_view->scrollTo(m_model->index(row, col));
         }

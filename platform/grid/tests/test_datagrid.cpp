@@ -620,6 +620,8 @@ TEST_P(NewRowTest, InsertedRowIsDrawnAndCurrentAtOnce)
     DataSetModel *m = grid->model();
     EXPECT_EQ(m->rowCount(), c.rows + 1);
     EXPECT_EQ(grid->currentRow(), c.currentRow);
+    EXPECT_TRUE(grid->view()->selectionModel()->isRowSelected(c.currentRow, QModelIndex()));
+    EXPECT_EQ(grid->view()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(cell(c.currentRow, 0), "");
     EXPECT_EQ(cell(c.currentRow, 3), "0") << "the default shows";
     for (int r = 0; r < c.rows; ++r) {
