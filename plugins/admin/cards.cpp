@@ -440,12 +440,16 @@ bool GroupCard::saveGroup()
         return true;
     if (m_link.catalog().isEmpty())
         return false;
+    // Without a transaction each write would commit on its own and a retry
+    // would store the group twice: a refused "begin tran" ends the save here.
+    if (!m_link.exec(QStringLiteral("begin tran")))
+        return false;
     const int groupPoint = cdsGroup.savePoint();
     const int varPoint = cdsVar.savePoint();
     cdsVar.first();
-    m_link.exec(QStringLiteral("begin tran"));
-    bool ok = writeGroup() && writeVariables();
+    bool ok = writeGroup() && writeVariables() && m_link.exec(QStringLiteral("commit"));
     if (ok) {
+        // Only what the server has committed joins the result and leaves the change log.
         const QVariant gid = cdsGroup.value(u"gid");
         if (!cdsResBuffer.locate(QStringLiteral("gid"), {gid})) {
             cdsResBuffer.append();
@@ -454,12 +458,15 @@ bool GroupCard::saveGroup()
         }
         cdsGroup.mergeChangeLog();
         cdsVar.mergeChangeLog();
-        ok = m_link.exec(QStringLiteral("commit"));
-    }
-    if (!ok) {
-        m_link.exec(QStringLiteral("rollback"));
+    } else {
+        // The real error has been shown; the gate has rolled back already, so
+        // the clean-up's own complaint would only be a second window.
+        m_link.exec(QStringLiteral("rollback"), false);
+        cdsGroup.cancel();
+        cdsVar.cancel();
         cdsGroup.restoreSavePoint(groupPoint);
         cdsVar.restoreSavePoint(varPoint);
+        cdsVar.setStatusFilter(qv::ShowCurrent);
     }
     refreshView();
     return ok;

@@ -538,9 +538,12 @@ bool HeaderItemsEditor::saveDocument()
     const bool itemsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
     if (m_doc.changeCount() == 0 && !headerNew && !itemsChanged)
         return true;
+    // Without a transaction every statement would commit on its own, and the
+    // user's next "Ок" would store the same rows again: nothing more is sent.
+    if (!m_sql.exec(QStringLiteral("begin tran")))
+        return false;
     const int headerPoint = m_doc.savePoint();
     const int itemPoint = m_itemData.savePoint();
-    m_sql.exec(QStringLiteral("begin tran"));
     // The key joins the result packet only once the server has committed it.
     if (saveHeader() && saveItems() && m_sql.exec(QStringLiteral("commit"))) {
         m_doc.mergeChangeLog();

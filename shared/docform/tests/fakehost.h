@@ -53,6 +53,7 @@ class RecordingNavigator : public INavigator
 public:
     QStringList statements;     // every text sent, in order
     QList<int> modes;           // the mode of each
+    QStringList shownErrors;    // statements that failed with their error asked to be shown
     std::function<Answer(const QString &sql)> answer = [](const QString &) { return Answer{}; };
 
     struct Pick
@@ -80,12 +81,15 @@ public:
     int32_t Release() override { return 1; }
     QvHandle GetAppHandle() override { return 0; }
     QvHandle GetMainWindow() override { return 0; }
-    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool showError,
+                   bool) override
     {
         const QString sql = QString::fromUtf8(SQL);
         statements << sql;
         modes << Mode;
         const Answer a = answer(sql);
+        if (!a.ok && showError)
+            shownErrors << sql;
         m_data = a.data;
         m_error = a.ok ? QByteArray() : QByteArray("Ошибка сервера");
         Data = a.ok && Mode == 1 ? m_data.constData() : nullptr;

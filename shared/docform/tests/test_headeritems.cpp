@@ -123,10 +123,19 @@ TEST_F(HeaderItems, NewDocumentWithItemsInOneTransaction)
 
 TEST_F(HeaderItems, FailureAtEachStepRollsBackAndRestores)
 {
-    const QString steps[] = {kNewHeader, QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=20"),
-                             QStringLiteral("commit")};
-    for (const QString &step : steps) {
+    const QString rollback = QStringLiteral("rollback");
+    // A refused "begin tran" opened nothing to roll back: the save ends there.
+    const struct
+    {
+        QString step, lastSent;
+    } cases[] = {{QStringLiteral("begin tran"), QStringLiteral("begin tran")},
+                 {kNewHeader, rollback},
+                 {QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=20"), rollback},
+                 {QStringLiteral("commit"), rollback}};
+    for (const auto &c : cases) {
+        const QString &step = c.step;
         nav.statements.clear();
+        nav.shownErrors.clear();
         failOn = step;
         form.user.answers = {true};
         form.user.script = [this, &step] {
@@ -145,8 +154,10 @@ TEST_F(HeaderItems, FailureAtEachStepRollsBackAndRestores)
         const char *res = nullptr;
         EXPECT_EQ(run(cmdDocNew, &res), resCancelled) << step.toStdString();
         EXPECT_EQ(nav.statements.first(), QStringLiteral("begin tran"));
-        EXPECT_EQ(nav.statements.last(), QStringLiteral("rollback")) << step.toStdString();
+        EXPECT_EQ(nav.statements.last(), c.lastSent) << step.toStdString();
         EXPECT_FALSE(nav.statements.contains(QStringLiteral("commit")) && step != QLatin1String("commit"));
+        // The failing statement's error only; the clean-up's stays unshown.
+        EXPECT_FALSE(nav.shownErrors.contains(rollback)) << step.toStdString();
     }
 }
 
