@@ -113,10 +113,10 @@ bool DocumentEditor::recordKey(const QVariant &key)
     return true;
 }
 
-bool DocumentEditor::saveReplyOk(const QByteArray &reply)
+bool DocumentEditor::saveReplyOk(const QByteArray &reply, bool keyFirst)
 {
     m_buffer.close();
-    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < 2 || m_buffer.recordCount() != 1)
+    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < (keyFirst ? 1 : 2) || m_buffer.recordCount() != 1)
         return false;
     m_buffer.first();
     bool ok = false;
@@ -124,20 +124,39 @@ bool DocumentEditor::saveReplyOk(const QByteArray &reply)
     return ok && result != 0;
 }
 
+QString DocumentEditor::loadArguments(const QString &key) const
+{
+    return QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key;
+}
+
+QString DocumentEditor::dropArguments(const QString &key) const
+{
+    return QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key;
+}
+
+bool DocumentEditor::dropReplyOk(ClientDataSet &reply)
+{
+    qlonglong result = 0;
+    return firstColumn(reply, &result) && result == 1;
+}
+
+const QList<PickerSpec> &DocumentEditor::pickers() const
+{
+    static const QList<PickerSpec> none;
+    return none;
+}
+
 bool DocumentEditor::dropDocument()
 {
     const QString key = selectedKeyLiteral();
     if (key == QLatin1String("null"))
         return false;
-    const QString sql = m_sql.call(dropProcedure(), QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key);
+    const QString sql = m_sql.call(dropProcedure(), dropArguments(key));
     QByteArray reply;
     if (!m_sql.open(sql, &reply))
         return false;
     m_buffer.close();
-    if (!m_buffer.loadPacket(reply))
-        return false;
-    qlonglong result = 0;
-    if (!firstColumn(m_buffer, &result) || result != 1)
+    if (!m_buffer.loadPacket(reply) || !dropReplyOk(m_buffer))
         return false;
     return recordKey(m_selected.value(m_keyField));
 }
@@ -193,10 +212,14 @@ bool DocumentEditor::closeQuery(EditorDialogs &ui)
 
 TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
 {
+    return pickerParam(picker, document());
+}
+
+TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker, ClientDataSet &doc)
+{
     TRefExecuteParam param;
     qvCopyText(param.Filter, picker.filter.toUtf8().constData());
     qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
-    ClientDataSet &doc = document();
     if (doc.isActive() && !picker.opensOn.isEmpty()) {
         const QVariant v = doc.value(picker.opensOn);
         if (!hasNoValue(v))
@@ -209,24 +232,33 @@ TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
 
 int DocumentEditor::pick(const PickerSpec &picker, IQvExtention *caller)
 {
+    return pick(picker, caller, document());
+}
+
+int DocumentEditor::pick(const PickerSpec &picker, IQvExtention *caller, ClientDataSet &target)
+{
     INavigator *nav = m_sql.navigator();
     if (!nav)
         return resFailed;
-    const TRefExecuteParam param = pickerParam(picker);
+    const TRefExecuteParam param = pickerParam(picker, target);
     const char *data = nullptr;
     const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
     if (result == resOk && data)
-        applyPick(picker, QByteArray(data));
+        applyPick(picker, QByteArray(data), target);
     return result;
 }
 
 bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply)
 {
+    return applyPick(picker, reply, document());
+}
+
+bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply, ClientDataSet &doc)
+{
     m_buffer.close();
     if (!m_buffer.loadPacket(reply) || m_buffer.isEmpty())
         return false;
     m_buffer.first();
-    ClientDataSet &doc = document();
     if (!doc.isActive() || !doc.edit())
         return false;
     for (const auto &[from, to] : picker.copies) {
@@ -277,8 +309,7 @@ bool RecordEditor::clearForCopy()
 bool RecordEditor::loadDocument(bool copy)
 {
     const QString key = selectedKeyLiteral();
-    const QString sql =
-        m_sql.call(m_spec.getProc, QStringLiteral(" @") + m_spec.keyField + QStringLiteral(" =") + key);
+    const QString sql = m_sql.call(m_spec.getProc, loadArguments(key));
     QByteArray reply;
     if (key == QLatin1String("null") || !m_sql.open(sql, &reply))
         return false;
@@ -321,12 +352,13 @@ bool RecordEditor::saveDocument()
     if (m_doc.changeCount() == 0 && !isNew)
         return true;
     QByteArray reply;
-    if (!m_sql.open(saveStatement(), &reply) || !saveReplyOk(reply))
+    if (!m_sql.open(saveStatement(), &reply) || !saveReplyOk(reply, m_spec.saveAnswersKeyFirst))
         return false;
     if (isNew) {
         if (!m_doc.edit())
             return false;
-        bool ok = m_doc.setValue(m_spec.keyField, m_buffer.value(m_spec.keyField));
+        bool ok = m_doc.setValue(m_spec.keyField, m_spec.saveAnswersKeyFirst ? m_buffer.value(0)
+                                                                             : m_buffer.value(m_spec.keyField));
         for (const QString &name : m_spec.writeBack)
             ok = ok && m_doc.setValue(name, m_buffer.value(name));
         if (!ok || !m_doc.post()) {
@@ -412,18 +444,57 @@ bool HeaderItemsEditor::copyItems()
     return true;
 }
 
+QString HeaderItemsEditor::itemListArguments(const QString &key) const
+{
+    return QStringLiteral(" @") + m_items.headerRef + QStringLiteral(" = ") + key;
+}
+
+bool HeaderItemsEditor::keepFirstItem()
+{
+    if (m_itemData.isEmpty())
+        return true;
+    while (m_itemData.recordCount() > 1) {
+        m_itemData.last();
+        if (!m_itemData.remove())
+            return false;
+    }
+    m_itemData.mergeChangeLog();
+    m_itemData.first();
+    // The kept item stays in edit state: OK saves it as a new item of the copy.
+    return m_itemData.edit() && m_itemData.setValue(m_items.keyField, nullVariant())
+           && m_itemData.setValue(m_items.headerRef, nullVariant());
+}
+
+int HeaderItemsEditor::pickItem(const PickerSpec &picker, IQvExtention *caller)
+{
+    INavigator *nav = m_sql.navigator();
+    if (!nav)
+        return resFailed;
+    const TRefExecuteParam param = pickerParam(picker, m_itemData);
+    const char *data = nullptr;
+    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result == resOk && data)
+        applyItemPick(picker, QByteArray(data));
+    return result;
+}
+
+bool HeaderItemsEditor::applyItemPick(const PickerSpec &picker, const QByteArray &reply)
+{
+    // The grid shows posted items only; an item the pick has just begun would
+    // stay out of sight with what the user picked.
+    return applyPick(picker, reply, m_itemData) && m_itemData.post();
+}
+
 bool HeaderItemsEditor::loadDocument(bool copy)
 {
     const QString key = selectedKeyLiteral();
     if (key == QLatin1String("null"))
         return false;
     QByteArray header, items;
-    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @") + m_header.keyField + QStringLiteral(" =") + key),
-                    &header)
+    if (!m_sql.open(m_sql.call(m_header.getProc, loadArguments(key)), &header)
         || !loadIntoFields(m_doc, m_header.fields, header))
         return false;
-    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @") + m_items.headerRef + QStringLiteral(" = ") + key),
-                    &items)
+    if (!m_sql.open(m_sql.call(m_items.listProc, itemListArguments(key)), &items)
         || !loadIntoFields(m_itemData, m_items.fields, items))
         return false;
     const bool ok = m_doc.recordCount() == 1 && m_itemData.isActive();
@@ -483,8 +554,10 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
     const int key = data.fieldIndex(desc.keyField);
     bool ok = true;
     std::vector<Bookmark> pending;
+    // A row without a key has never been stored, changed or not (an item kept by a copy).
     for (data.first(); !data.eof(); data.next())
-        if (data.updateStatus() == UpdateStatus::Inserted || data.updateStatus() == UpdateStatus::Modified)
+        if (data.updateStatus() == UpdateStatus::Inserted || data.updateStatus() == UpdateStatus::Modified
+            || data.isNull(key))
             pending.push_back(data.bookmark());
     for (Bookmark bm : pending) {
         if (!data.gotoBookmark(bm)) {
@@ -517,11 +590,10 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
         for (data.first(); ok && !data.eof(); data.next()) {
             if (data.isNull(key))
                 continue; // added and removed before any save
+            // The drop answers like a save: its result and the key, in one row.
             QByteArray reply;
-            qlonglong result = 0;
-            ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply);
-            m_buffer.close();
-            ok = ok && m_buffer.loadPacket(reply) && firstColumn(m_buffer, &result) && result != 0;
+            ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply)
+                 && saveReplyOk(reply);
         }
     }
     data.setStatusFilter(ShowCurrent);

@@ -93,21 +93,36 @@ public:
     void reportRefused(EditorDialogs &ui);
 
     // ---- pickers
-    // The parameter record a picker passes to the host.
+    // The pickers the form's description lists.
+    virtual const QList<PickerSpec> &pickers() const;
+    // The parameter record a picker passes to the host; opensOn and
+    // conditionOf are read from target (by default the document).
     TRefExecuteParam pickerParam(const PickerSpec &picker);
+    TRefExecuteParam pickerParam(const PickerSpec &picker, ClientDataSet &target);
     // SelectFromFolder through the held folder's navigator, then applyPick; the result code.
     int pick(const PickerSpec &picker, IQvExtention *caller);
-    // Copies the listed columns of the reply's first row into the document.
+    int pick(const PickerSpec &picker, IQvExtention *caller, ClientDataSet &target);
+    // Copies the listed columns of the reply's first row into the document
+    // (or target), which is left in edit state.
     bool applyPick(const PickerSpec &picker, const QByteArray &reply);
+    bool applyPick(const PickerSpec &picker, const QByteArray &reply, ClientDataSet &target);
 
     static constexpr int32_t kPickerCommands = 0x7FFFFFFD;
 
 protected:
     // Appends the key to the result packet unless it is there already.
     bool recordKey(const QVariant &key);
-    // The reply test of a save: at least two columns, exactly one row, first column not 0.
-    bool saveReplyOk(const QByteArray &reply);
+    // The reply test of a save: at least two columns, exactly one row, first
+    // column not 0 (with keyFirst: at least one column, the first the new key).
+    bool saveReplyOk(const QByteArray &reply, bool keyFirst = false);
     virtual QString dropProcedure() const = 0;
+    // The arguments of the document's "_get" and "_drop" for a key literal;
+    // by default " @" + key field + " =" + key.
+    virtual QString loadArguments(const QString &key) const;
+    virtual QString dropArguments(const QString &key) const;
+    // The test of the drop's reply (in m_buffer): by default at least one
+    // column and one row, the first column 1.
+    virtual bool dropReplyOk(ClientDataSet &reply);
 
     SqlLink m_sql;
     QString m_keyField;
@@ -124,6 +139,7 @@ public:
 
     const RecordSpec &desc() const { return m_spec; }
     ClientDataSet &document() override { return m_doc; }
+    const QList<PickerSpec> &pickers() const override { return m_spec.pickers; }
 
     void closeDocuments() override;
     void startNew() override;
@@ -155,6 +171,12 @@ public:
     const ItemSpec &itemSpec() const { return m_items; }
     ClientDataSet &document() override { return m_doc; }
     ClientDataSet &items() { return m_itemData; }
+    const QList<PickerSpec> &pickers() const override { return m_header.pickers; }
+
+    // A picker of the current item (a new item when there is none); the item
+    // is posted so that the grid shows what was picked. The result code.
+    int pickItem(const PickerSpec &picker, IQvExtention *caller);
+    bool applyItemPick(const PickerSpec &picker, const QByteArray &reply);
 
     void closeDocuments() override;
     void startNew() override;
@@ -170,6 +192,12 @@ public:
 
 protected:
     QString dropProcedure() const override { return m_header.dropProc; }
+    // The arguments of the items' list for the header's key literal; by
+    // default " @" + header reference + " = " + key.
+    virtual QString itemListArguments(const QString &key) const;
+    // Keeps only the first loaded item, as an unsaved copy without its key and
+    // header reference, left in edit state (a copy that starts from one item).
+    bool keepFirstItem();
     // Saves changed rows of one item set under the header, then drops its
     // deleted rows that have keys (a form with a second item list saves that too).
     bool saveItemSet(ClientDataSet &data, const ItemSpec &desc);

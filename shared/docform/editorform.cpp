@@ -1,13 +1,22 @@
 #include "editorform.h"
 
+#include "fieldtext.h"
 #include "qvUiPrompter.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFormLayout>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -46,9 +55,9 @@ void tintTaggedEdits(QWidget *form)
 
 namespace {
 // A long value shows its beginning.
-void showText(QLineEdit *edit, const QVariant &v)
+void showText(QLineEdit *edit, const QString &text)
 {
-    edit->setText(hasNoValue(v) ? QString() : v.toString());
+    edit->setText(text);
     edit->setCursorPosition(0);
 }
 } // namespace
@@ -58,35 +67,132 @@ FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
 {
 }
 
-void FieldBinder::write(QWidget *from, const QString &field, const QVariant &value)
+const Field *FieldBinder::fieldDef(const QString &name)
 {
-    if (m_updating)
-        return;
-    ClientDataSet &ds = m_data();
-    if (!ds.isActive())
-        return;
-    if (ds.edit())
-        ds.setValue(field, value);
-    // Others may have changed with it (the defaults of a new record).
-    m_updating = true;
-    for (const Binding &b : m_bindings)
-        if (b.widget != from)
-            b.show(ds.value(b.field));
-    m_updating = false;
+    for (const Field &f : m_data().fieldDefs())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
 }
 
-void FieldBinder::bindText(QLineEdit *edit, const QString &field)
+QString FieldBinder::captionOf(QWidget *widget, const QString &field) const
 {
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, field](const QString &text) {
+    const QString given = m_typed.value(widget).caption;
+    if (!given.isEmpty())
+        return given;
+    // The label a form layout made for the edit (or for the row holding it).
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (QWidget *top = w->window())
+            for (QLabel *label : top->findChildren<QLabel *>())
+                if (label->buddy() == w && !label->text().isEmpty())
+                    return QString(label->text()).remove(u'&');
+    if (!widget->toolTip().isEmpty())
+        return widget->toolTip();
+    return field;
+}
+
+bool FieldBinder::write(QWidget *from, const QString &field, const QVariant &value)
+{
+    if (m_updating)
+        return true;
+    ClientDataSet &ds = m_data();
+    if (!ds.isActive())
+        return true;
+    const bool ok = ds.edit() && ds.setValue(field, value);
+    if (ok)
+        m_refused.remove(from);
+    else
+        m_refused.insert(from, QStringLiteral("Поле «%1»: %2").arg(captionOf(from, field), ds.errorText()));
+    // Others may have changed with it (the defaults of a new record); a text
+    // still waiting to be mended stays as typed.
+    m_updating = true;
+    for (const Binding &b : m_bindings)
+        if (b.widget != from && !m_refused.contains(b.widget))
+            b.show(ds.value(b.field));
+    m_updating = false;
+    return ok;
+}
+
+void FieldBinder::writeText(QLineEdit *edit, const QString &field, const QString &text)
+{
+    if (m_updating || !m_data().isActive())
+        return;
+    const Field *def = fieldDef(field);
+    if (!def) {
         write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
+        return;
+    }
+    QString error;
+    const QVariant value = parseFieldText(*def, text, m_typed.value(edit).withTime, captionOf(edit, field), &error);
+    if (!error.isEmpty()) {
+        m_refused.insert(edit, error);
+        return;
+    }
+    write(edit, field, value);
+}
+
+void FieldBinder::bindText(QLineEdit *edit, const QString &field, const QString &caption, bool withTime)
+{
+    m_typed.insert(edit, {caption, withTime});
+    m_bindings.push_back({edit, field, [this, edit, field, withTime](const QVariant &v) {
+                              const Field *def = fieldDef(field);
+                              showText(edit, def ? fieldText(*def, v, withTime) : hasNoValue(v) ? QString() : v.toString());
+                          }});
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [this, edit, field](const QString &text) { writeText(edit, field, text); });
+}
+
+void FieldBinder::type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    for (const Binding &b : m_bindings)
+        if (b.widget == edit)
+            writeText(edit, b.field, text);
+}
+
+void FieldBinder::bindShown(QLineEdit *edit, const QString &field, bool withTime)
+{
+    edit->setReadOnly(true);
+    m_bindings.push_back({edit, field, [this, edit, field, withTime](const QVariant &v) {
+                              const Field *def = fieldDef(field);
+                              showText(edit, def ? fieldText(*def, v, withTime) : hasNoValue(v) ? QString() : v.toString());
+                          }});
+}
+
+void FieldBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
+{
+    m_bindings.push_back({memo, field, [memo](const QVariant &v) {
+                              const QString text = hasNoValue(v) ? QString() : v.toString();
+                              if (memo->toPlainText() != text)
+                                  memo->setPlainText(text);
+                          }});
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this, memo, field] {
+        if (m_updating || !m_data().isActive())
+            return;
+        const QString text = memo->toPlainText();
+        const Field *def = fieldDef(field);
+        // A memo keeps what its field holds; the rest would be lost without a word.
+        if (def && isTextType(def->type) && def->size > 0 && text.size() > def->size) {
+            m_refused.insert(memo, QStringLiteral("Поле «%1»: текст длиннее %2 знаков.")
+                                       .arg(captionOf(memo, field))
+                                       .arg(def->size));
+            return;
+        }
+        write(memo, field, text.isEmpty() ? nullVariant() : QVariant(text));
     });
 }
 
-void FieldBinder::bindShown(QLineEdit *edit, const QString &field)
+bool FieldBinder::firstRefused(QWidget **widget, QString *message) const
 {
-    edit->setReadOnly(true);
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
+    for (const Binding &b : m_bindings) {
+        const auto it = m_refused.constFind(b.widget);
+        if (it != m_refused.constEnd()) {
+            *widget = b.widget;
+            *message = it.value();
+            return true;
+        }
+    }
+    return false;
 }
 
 void FieldBinder::bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
@@ -114,6 +220,7 @@ void FieldBinder::bindChoice(QComboBox *box, const QString &field, const QList<Q
 void FieldBinder::refresh()
 {
     ClientDataSet &ds = m_data();
+    m_refused.clear();
     m_updating = true;
     for (const Binding &b : m_bindings)
         b.show(ds.isActive() ? ds.value(b.field) : QVariant());
@@ -140,6 +247,19 @@ struct FormRegistry
 EditorWindow::EditorWindow(std::function<bool()> mayClose)
     : m_mayClose(std::move(mayClose))
 {
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in a grid commits the cell (its editor has seen the key already)
+    // and stays there: pressing the form's "Ок" would save and close it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(w)) {
+                event->accept();
+                return;
+            }
+    QDialog::keyPressEvent(event);
 }
 
 void EditorWindow::done(int result)
@@ -175,12 +295,16 @@ EditorForm::EditorForm()
     top->addLayout(buttons);
 
     QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
+        if (!typedValuesAccepted())
+            return;
         const auto close = docEditor().pressOk(dialogs());
         refreshView();
         if (close == DocumentEditor::Close::Ok)
             m_window->accept();
     });
     QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
+        if (!typedValuesAccepted())
+            return;
         docEditor().pressApply(dialogs());
         refreshView();
     });
@@ -202,6 +326,17 @@ void EditorForm::dropWindow()
         m_window.reset();
     else
         (void)m_window.release();
+}
+
+bool EditorForm::typedValuesAccepted()
+{
+    QWidget *edit = nullptr;
+    QString message;
+    if (!m_binder.firstRefused(&edit, &message))
+        return true;
+    dialogs().showError(message);
+    edit->setFocus();
+    return false;
 }
 
 void EditorForm::refreshView()
@@ -280,9 +415,72 @@ QLineEdit *EditorForm::addText(TFlGrpPanel *panel, const QString &label, const Q
     auto *edit = new QLineEdit(panel->body());
     edit->setObjectName(field);
     fieldLength(edit, field);
-    m_binder.bindText(edit, field);
+    m_binder.bindText(edit, field, QString(label).remove(u'&'));
     formOf(panel)->addRow(label, edit);
     return edit;
+}
+
+QLineEdit *EditorForm::addDate(TFlGrpPanel *panel, const QString &label, const QString &field, bool withTime)
+{
+    auto *row = new QWidget(panel->body());
+    auto *edit = addDateEdit(row, field, withTime, QString(label).remove(u'&'));
+    formOf(panel)->addRow(label, row);
+    if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
+        caption->setBuddy(edit);
+    return edit;
+}
+
+QLineEdit *EditorForm::addDateEdit(QWidget *row, const QString &field, bool withTime, const QString &caption)
+{
+    auto *lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new QLineEdit(row);
+    edit->setObjectName(field);
+    edit->setPlaceholderText(withTime ? QStringLiteral("дд.мм.гггг чч:мм") : QStringLiteral("дд.мм.гггг"));
+    const QString longest = QStringLiteral("00.00.0000") + (withTime ? QStringLiteral(" 00:00") : QString());
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(longest + QStringLiteral("00")) + 12);
+    m_binder.bindText(edit, field, caption, withTime);
+    auto *button = new QToolButton(row);
+    button->setObjectName(field + QStringLiteral("Calendar"));
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(QStringLiteral("Календарь"));
+    button->setFocusPolicy(Qt::NoFocus);
+    lay->addWidget(edit, 1);
+    lay->addWidget(button);
+    QObject::connect(button, &QToolButton::clicked, edit, [this, edit, withTime] { openCalendar(edit, withTime); });
+    return edit;
+}
+
+QCalendarWidget *EditorForm::openCalendar(QLineEdit *edit, bool withTime)
+{
+    // Opens on the date in the edit, or on today when it holds none.
+    const QString typed = edit->text().trimmed();
+    QDateTime current = QDateTime::fromString(typed, dateFormat(true));
+    if (!current.isValid())
+        current = QDateTime(QDate::fromString(typed.left(10), dateFormat(false)), QTime(0, 0));
+    auto *popup = new QFrame(edit, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("calendarPopup"));
+    auto *lay = new QVBoxLayout(popup);
+    lay->setContentsMargins(1, 1, 1, 1);
+    auto *calendar = new QCalendarWidget(popup);
+    calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(true);
+    calendar->setSelectedDate(current.date().isValid() ? current.date() : QDate::currentDate());
+    lay->addWidget(calendar);
+    QObject::connect(calendar, &QCalendarWidget::activated, popup, [this, edit, popup, current, withTime](QDate date) {
+        // The time typed before stays with the new date.
+        const QTime time = withTime && current.isValid() ? current.time() : QTime(0, 0);
+        m_binder.type(edit, QDateTime(date, time).toString(dateFormat(withTime)));
+        popup->close();
+        edit->setFocus();
+    });
+    QObject::connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
+    popup->move(edit->mapToGlobal(QPoint(0, edit->height())));
+    popup->show();
+    calendar->setFocus();
+    return calendar;
 }
 
 QLineEdit *EditorForm::addShown(TFlGrpPanel *panel, const QString &label, const QString &field)
@@ -314,14 +512,20 @@ QComboBox *EditorForm::addChoice(TFlGrpPanel *panel, const QString &label, const
     return box;
 }
 
-QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker)
+QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker,
+                                 bool editable)
 {
     auto *row = new QWidget(panel->body());
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QLineEdit(row);
     edit->setObjectName(picker.name);
-    m_binder.bindShown(edit, field);
+    if (editable) {
+        fieldLength(edit, field);
+        m_binder.bindText(edit, field, QString(label).remove(u'&'));
+    } else {
+        m_binder.bindShown(edit, field);
+    }
     auto *button = new QToolButton(row);
     button->setObjectName(picker.name + QStringLiteral("Button"));
     button->setText(QStringLiteral("…"));
@@ -333,19 +537,27 @@ QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const
         refreshView();
     });
     formOf(panel)->addRow(label, row);
+    // The label's accelerator goes to the edit, not to the row around it.
+    if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
+        caption->setBuddy(edit);
     return edit;
 }
 
 // ============================================================================ RecordForm
 
 RecordForm::RecordForm(RecordSpec desc)
-    : m_editor(std::move(desc))
+    : m_editor(std::make_unique<RecordEditor>(std::move(desc)))
 {
 }
 
-const PickerSpec &RecordForm::picker(const QString &name) const
+RecordForm::RecordForm(std::unique_ptr<RecordEditor> editor)
+    : m_editor(std::move(editor))
 {
-    for (const PickerSpec &p : m_editor.desc().pickers)
+}
+
+const PickerSpec &EditorForm::picker(const QString &name)
+{
+    for (const PickerSpec &p : docEditor().pickers())
         if (p.name == name)
             return p;
     static const PickerSpec none;
@@ -354,21 +566,60 @@ const PickerSpec &RecordForm::picker(const QString &name) const
 
 // ============================================================================ HeaderItemsForm
 
+int gridHeightForRows(const DataGrid *grid, int rows)
+{
+    const QFontMetrics fm(grid->font());
+    // Title lines (two for a grouped title), the rows, the footer and frames.
+    const int line = fm.height() + 8;
+    return line * 2 + rows * line + line + 24;
+}
+
 HeaderItemsForm::HeaderItemsForm(RecordSpec header, ItemSpec items)
-    : m_editor(std::move(header), std::move(items))
+    : m_editor(std::make_unique<HeaderItemsEditor>(std::move(header), std::move(items)))
 {
 }
 
-DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns)
+HeaderItemsForm::HeaderItemsForm(std::unique_ptr<HeaderItemsEditor> editor)
+    : m_editor(std::move(editor))
 {
-    m_grid = new DataGrid(window());
+}
+
+DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns, TFlGrpPanel *panel)
+{
+    m_grid = new DataGrid(panel ? panel->body() : window());
     m_grid->setObjectName(QStringLiteral("grdItems"));
     m_grid->setEditable(true);
     m_grid->setColumns(columns);
-    m_grid->setDataSet(&m_editor.items());
+    m_grid->setDataSet(&m_editor->items());
+    m_grid->setMinimumHeight(gridHeightForRows(m_grid, 5));
     QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().showError(text); });
-    body()->addWidget(m_grid, 1);
+    QObject::connect(m_grid, &DataGrid::editButtonClicked, window(), [this](const QString &field) { itemButton(field); });
+    if (panel) {
+        // The panel gives the grid whatever height the window has to spare.
+        panel->setAutoSize(false);
+        panel->setAlign(alClient);
+        formOf(panel)->addRow(m_grid);
+        formOf(panel)->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        body()->setStretchFactor(panel, 1);
+    } else {
+        body()->addWidget(m_grid, 1);
+    }
     return m_grid;
+}
+
+void HeaderItemsForm::setItemPicker(const QString &column, const PickerSpec &picker)
+{
+    m_itemPickers.append({column, picker});
+}
+
+void HeaderItemsForm::itemButton(const QString &column)
+{
+    for (const auto &[name, picker] : m_itemPickers)
+        if (name == column) {
+            m_editor->pickItem(picker, this);
+            refreshView();
+            return;
+        }
 }
 
 void HeaderItemsForm::refreshView()

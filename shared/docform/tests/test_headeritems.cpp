@@ -52,6 +52,8 @@ struct HeaderItems : ::testing::Test
     FakeFolder folder{&nav};
     TestForm form;
     QString failOn; // the statement that fails, by its start
+    // An item drop answers like a save: the result and the key.
+    QByteArray itemDropReply = packet({intField("result"), intField("item_id")}, {{1, 82}});
     int itemKey = 100;
 
     void SetUp() override
@@ -68,6 +70,8 @@ struct HeaderItems : ::testing::Test
                 return {true, saveReply("doc_id", 9)};
             if (sql.contains(QLatin1String("docItem_save")))
                 return {true, saveReply("item_id", itemKey++)};
+            if (sql.contains(QLatin1String("docItem_drop")))
+                return {true, itemDropReply};
             if (sql.contains(QLatin1String("_drop")))
                 return {true, dropReply(1)};
             return {};
@@ -184,6 +188,37 @@ TEST_F(HeaderItems, EditSavesChangedItemsDropsDeletedOnesAndSkipsTheRest)
                            QStringLiteral("exec frwd.dbo.docItem_save @item_id=81, @weight=11, @doc_code = 8"),
                            QStringLiteral("exec frwd.dbo.docItem_drop @item_id=82"), QStringLiteral("commit")}));
     EXPECT_EQ(keysOf(res, "doc_id"), QList<int>{8});
+}
+
+TEST_F(HeaderItems, ItemDropReplyNeedsTwoColumnsAndExactlyOneRow)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        bool saved;
+    } cases[] = {
+        {"result and key", packet({intField("result"), intField("item_id")}, {{1, 82}}), true},
+        {"one column", dropReply(1), false},
+        {"two rows", packet({intField("result"), intField("item_id")}, {{1, 82}, {1, 83}}), false},
+        {"no row", packet({intField("result"), intField("item_id")}, {}), false},
+        {"result 0", packet({intField("result"), intField("item_id")}, {{0, 82}}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        nav.statements.clear();
+        itemDropReply = c.reply;
+        folder.select(packet({intField("doc_id")}, {{8}}));
+        form.user.answers = {true};
+        form.user.script = [this] {
+            items().first();
+            EXPECT_TRUE(items().remove());
+            save();
+            return false;
+        };
+        run(cmdDocEdit);
+        EXPECT_EQ(nav.statements.last(), c.saved ? QStringLiteral("commit") : QStringLiteral("rollback"));
+    }
 }
 
 TEST_F(HeaderItems, FailedItemDropRollsBackTheDeletion)

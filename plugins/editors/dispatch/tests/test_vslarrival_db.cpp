@@ -99,7 +99,7 @@ TEST_F(VslArrivalDb, NewEditCopyDropRoundTrip)
     select(id);
     user.script = [&] {
         EXPECT_EQ(doc().value(u"flag_rname").toString(), u("Япония"));
-        EXPECT_EQ(form.dateEdit(u("arive_date"))->text(), u("20/12/2026 07:45"));
+        EXPECT_EQ(form.dateEdit(u("arive_date"))->text(), u("20.12.2026 07:45"));
         EXPECT_TRUE(doc().edit());
         doc().setValue(u"driverName", u("O'Neil"));
         doc().setValue(u"sailing_date", QDateTime(QDate(2026, 12, 24), QTime(16, 0)));
