@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -244,6 +246,26 @@ struct FormRegistry
     }
 };
 
+QSize BodyScrollArea::sizeHint() const
+{
+    const int frame = frameWidth() * 2;
+    return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+}
+
+QSize BodyScrollArea::minimumSizeHint() const
+{
+    // Narrower than its contents it scrolls sideways; lower, it scrolls down.
+    const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+    return QSize(content.width() + frameWidth() * 2, qMin(content.height(), 120));
+}
+
+BodyScrollArea::BodyScrollArea(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+}
+
 EditorWindow::EditorWindow(std::function<bool()> mayClose)
     : m_mayClose(std::move(mayClose))
 {
@@ -278,8 +300,15 @@ EditorForm::EditorForm()
 
     m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs()); });
     auto *top = new QVBoxLayout(m_window.get());
-    m_body = new QVBoxLayout;
-    top->addLayout(m_body, 1);
+    // The panels scroll when the screen has less room than they need; the
+    // buttons below them stay in sight.
+    auto *scroll = new BodyScrollArea(m_window.get());
+    scroll->setObjectName(QStringLiteral("formBody"));
+    auto *content = new QWidget(scroll);
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    top->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("Ок"), m_window.get());
@@ -355,12 +384,57 @@ QvHandle EditorForm::windowHandle()
                                                  : 0;
 }
 
+void EditorForm::fitEditsToTexts()
+{
+    const QScreen *screen = m_window->screen();
+    const int widest = screen ? screen->availableGeometry().width() / 2 : 600;
+    for (QLineEdit *edit : m_window->findChildren<QLineEdit *>()) {
+        // The width the form gave the edit itself stays its least.
+        if (!edit->property("qvOwnMinWidth").isValid())
+            edit->setProperty("qvOwnMinWidth", edit->minimumWidth());
+        const int own = edit->property("qvOwnMinWidth").toInt();
+        const QMargins m = edit->textMargins();
+        const int frame = edit->minimumSizeHint().width() - edit->fontMetrics().maxWidth();
+        const int need = edit->text().isEmpty()
+                             ? 0
+                             : edit->fontMetrics().horizontalAdvance(edit->text()) + m.left() + m.right() + qMax(frame, 6) + 4;
+        edit->setMinimumWidth(qMax(own, qMin(need, widest)));
+    }
+}
+
 void EditorForm::aboutToShow(int32_t)
 {
     if (!m_window)
         return;
     refreshView();
+    // The size the form was drawn at is where it starts; the window grows to
+    // what its texts and grids need, as far as the screen allows.
+    if (!m_drawnSize.isValid() && m_window->testAttribute(Qt::WA_Resized))
+        m_drawnSize = m_window->size();
+    fitEditsToTexts();
+    // A panel that sizes itself keeps the height of its contents; when the
+    // window has less, the panels scroll rather than squeeze their fields.
+    for (TCustomFlGrpPanel *panel : m_window->findChildren<TCustomFlGrpPanel *>())
+        if (panel->AutoSize() && !panel->Collapsed() && (panel->Align() == alTop || panel->Align() == alBottom))
+            panel->setMinimumHeight(panel->sizeHint().height());
     m_window->adjustSize();
+    QSize want = m_window->sizeHint().expandedTo(m_window->minimumSizeHint());
+    if (m_drawnSize.isValid())
+        want = want.expandedTo(m_drawnSize);
+    if (const QScreen *screen = m_window->screen()) {
+        const QSize room = screen->availableGeometry().size();
+        // Scrolled panels need the scroll bar's width besides their own.
+        if (want.height() > room.height())
+            want.rwidth() += m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        want = want.boundedTo(room);
+    }
+    if (m_window->layout()->sizeConstraint() == QLayout::SetFixedSize && want != m_window->sizeHint()) {
+        // A fixed dialog larger than the screen: its panels scroll instead.
+        m_window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        m_window->setFixedSize(want);
+    }
+    if (m_window->layout()->sizeConstraint() != QLayout::SetFixedSize)
+        m_window->resize(want);
     if (const QScreen *screen = m_window->screen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     if (m_firstFocus)

@@ -16,6 +16,7 @@
 #include "qv/datagrid.h"
 
 #include <QDialog>
+#include <QScrollArea>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -92,6 +93,16 @@ private:
     QHash<QWidget *, Typed> m_typed;
     QHash<QWidget *, QString> m_refused;
     bool m_updating = false;
+};
+
+// The panels of a form: as large as its contents would like, scrolling when
+// the window cannot be that large.
+class BodyScrollArea : public QScrollArea
+{
+public:
+    explicit BodyScrollArea(QWidget *parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 // The dialog window of a form: every way of closing passes the form's close question.
@@ -173,6 +184,8 @@ private:
     bool confirm(const QString &question) override;
     void showError(const QString &text) override;
     void fieldLength(QLineEdit *edit, const QString &field);
+    // Every edit as wide as the text it shows (up to half the screen).
+    void fitEditsToTexts();
 
     std::unique_ptr<EditorWindow> m_window;
     QVBoxLayout *m_body = nullptr;
@@ -180,6 +193,7 @@ private:
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
     QWidget *m_firstFocus = nullptr;
+    QSize m_drawnSize;
     FieldBinder m_binder;
 };
 

@@ -134,6 +134,7 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view, &QAbstractItemView::doubleClicked, this, activate);
     connect(m_frozen, &QAbstractItemView::doubleClicked, this, activate);
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     m_frozen->installEventFilter(this);
     m_frozen->viewport()->installEventFilter(this);
 }
@@ -646,6 +647,9 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         applyFrozen();
+    // A grid laid out while hidden learns its viewport's width only when shown.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     return QWidget::eventFilter(watched, event);
 }
 

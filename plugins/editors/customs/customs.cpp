@@ -184,11 +184,8 @@ TfGTD::TfGTD()
     qv::DataGrid *grid = addItemsGrid(customs::cargoColumns(), cargoes);
     grid->setObjectName(s("grdCargoes"));
     grid->setAutoFitColumns(true);
-    // The description needs room to be read: the grid takes the width of its columns.
-    int width = 0;
-    for (const qv::GridColumn &c : customs::cargoColumns())
-        width += c.width;
-    grid->setMinimumWidth(width + 40);
+    // The description needs room to be read; the columns share what there is.
+    grid->setMinimumWidth(720);
     setFixedDialog();
 }
 

@@ -2,6 +2,7 @@
 // databases: every procedure it calls, the calls the receiving acts make on
 // the same family, and refusals that leave the data as it was.
 #include "customs.h"
+#include "windowcheck.h"
 #include "embeddedtest.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +266,13 @@ TEST_F(CustomsDb, DemoMetadataListsTheRegisterAndTheTypes)
                       .toInt(),
                   1);
     }
+}
+
+TEST_F(CustomsDb, WindowIsUsableAtItsOpeningSize)
+{
+    TfGTD window;
+    folder->select(nav->list(u("select * from frwd.dbo.vcstmDeclDoc where cstmDeclDoc_id = "
+                               "(select min(cstmDeclDoc_id) from frwd.dbo.vcstmDeclDoc)")));
+    const QStringList problems = openedWindowProblems(window, folder.get(), cmdDocEdit, u("TfGTD"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

@@ -6,6 +6,7 @@
 #include "embeddedhost.h"
 #include "uDocID.h"
 #include "vslarrival.h"
+#include "windowcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -273,4 +274,12 @@ TEST(VslArrivalMetadata, DemoServiceDatabaseNamesTheLibraryAndItsFolders)
     for (const TArrivalStatusInfo &st : arrivalStatuses)
         expected << u(st.caption);
     EXPECT_EQ(statusFolders, expected);
+}
+
+TEST_F(VslArrivalDb, WindowIsUsableAtItsOpeningSize)
+{
+    folder->select(nav->list(u("select * from frwd.dbo.vdspVesselArrival where arrival_id = "
+                               "(select min(arrival_id) from frwd.dbo.vdspVesselArrival)")));
+    const QStringList problems = openedWindowProblems(form, folder.get(), cmdDocEdit, u("TfVslArrival"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
