@@ -160,7 +160,7 @@ qv::DataGrid *ShippingForm::addGrid(TFlGrpPanel *panel, const QString &name, qv:
     grid->setColumns(columns);
     grid->setDataSet(data);
     grid->setMinimumSize(720, 200);
-    QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().showError(message); });
+    QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().error(window(), message); });
     formOf(panel)->addRow(grid);
     return grid;
 }
@@ -302,7 +302,7 @@ TfLoadOrder::TfLoadOrder()
             refreshView();
         });
         menu.addAction(s("Выровнять КВХ с наличием"), [this] {
-            if (dialogs().confirm(s("Перенести в порученее все доступные КВХ?")) && shipping::alignWithAvailable(m_editor.items()))
+            if (dialogs().question(window(), s("Перенести в порученее все доступные КВХ?")) && shipping::alignWithAvailable(m_editor.items()))
                 m_editor.items().post();
             refreshView();
         });

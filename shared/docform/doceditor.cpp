@@ -2,6 +2,7 @@
 
 #include "db_utils.h"
 #include "qvText.h"
+#include "qvUiPrompter.h"
 
 namespace qv {
 
@@ -161,50 +162,50 @@ bool DocumentEditor::dropDocument()
     return recordKey(m_selected.value(m_keyField));
 }
 
-DocumentEditor::Close DocumentEditor::pressOk(EditorDialogs &ui)
+DocumentEditor::Close DocumentEditor::pressOk(UiPrompter &ui, QWidget *parent)
 {
     QString error;
     if (!postEdits(&error)) {
-        ui.showError(error);
+        ui.error(parent, error);
         return Close::Stay;
     }
     if (!saveDocument()) {
-        reportRefused(ui);
+        reportRefused(ui, parent);
         return Close::Stay;
     }
-    return closeQuery(ui) ? Close::Ok : Close::Stay;
+    return closeQuery(ui, parent) ? Close::Ok : Close::Stay;
 }
 
-bool DocumentEditor::pressApply(EditorDialogs &ui)
+bool DocumentEditor::pressApply(UiPrompter &ui, QWidget *parent)
 {
     QString error;
     if (!postEdits(&error)) {
-        ui.showError(error);
+        ui.error(parent, error);
         return false;
     }
     if (saveDocument())
         return true;
-    reportRefused(ui);
+    reportRefused(ui, parent);
     return false;
 }
 
-void DocumentEditor::reportRefused(EditorDialogs &ui)
+void DocumentEditor::reportRefused(UiPrompter &ui, QWidget *parent)
 {
     // Failed calls were shown by the host; a statement never sent was not.
     if (m_sql.refused())
-        ui.showError(m_sql.lastError());
+        ui.error(parent, m_sql.lastError());
 }
 
-DocumentEditor::Close DocumentEditor::pressCancel(EditorDialogs &ui)
+DocumentEditor::Close DocumentEditor::pressCancel(UiPrompter &ui, QWidget *parent)
 {
-    return closeQuery(ui) ? Close::Cancel : Close::Stay;
+    return closeQuery(ui, parent) ? Close::Cancel : Close::Stay;
 }
 
-bool DocumentEditor::closeQuery(EditorDialogs &ui)
+bool DocumentEditor::closeQuery(UiPrompter &ui, QWidget *parent)
 {
     if (!hasUnsavedData())
         return true;
-    if (!ui.confirm(kUnsavedQuestion))
+    if (!ui.question(parent, kUnsavedQuestion))
         return false;
     discardEdits();
     return true;

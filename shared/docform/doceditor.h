@@ -14,21 +14,13 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace qv {
 
-// The seam around the modal run and the questions; a window implements it,
-// tests script the user through it.
-class EditorDialogs
-{
-public:
-    virtual ~EditorDialogs() = default;
-    // Shows the form modally; true when it closed with OK.
-    virtual bool runModal() = 0;
-    // A Yes/No confirmation; true for Yes.
-    virtual bool confirm(const QString &question) = 0;
-    // A message of the form's own (a post that failed, a bad catalog name).
-    virtual void showError(const QString &text) = 0;
-};
+// Questions and messages go through the program's one prompter (qvUiPrompter.h);
+// parent is the window they belong to.
+class UiPrompter;
 
 inline const QString kUnsavedQuestion = QStringLiteral("Данные не сохранены. Закрыть документ без сохранения?");
 
@@ -83,14 +75,14 @@ public:
     // ---- buttons
     enum class Close { Stay, Ok, Cancel };
     // Saves; closes with OK after a successful save and the close question.
-    Close pressOk(EditorDialogs &ui);
+    Close pressOk(UiPrompter &ui, QWidget *parent = nullptr);
     // Saves and stays open in either case; true when the save succeeded.
-    bool pressApply(EditorDialogs &ui);
+    bool pressApply(UiPrompter &ui, QWidget *parent = nullptr);
     // The close question; Cancel when the form may close.
-    Close pressCancel(EditorDialogs &ui);
-    bool closeQuery(EditorDialogs &ui);
+    Close pressCancel(UiPrompter &ui, QWidget *parent = nullptr);
+    bool closeQuery(UiPrompter &ui, QWidget *parent = nullptr);
     // Shows why a statement was not sent, when it was not.
-    void reportRefused(EditorDialogs &ui);
+    void reportRefused(UiPrompter &ui, QWidget *parent = nullptr);
 
     // ---- pickers
     // The pickers the form's description lists.

@@ -298,7 +298,7 @@ EditorForm::EditorForm()
         qAddPostRoutine(&FormRegistry::dropWindows);
     FormRegistry::forms().push_back(this);
 
-    m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs()); });
+    m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs(), m_window.get()); });
     auto *top = new QVBoxLayout(m_window.get());
     // The panels scroll when the screen has less room than they need; the
     // buttons below them stay in sight.
@@ -326,7 +326,7 @@ EditorForm::EditorForm()
     QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
         if (!typedValuesAccepted())
             return;
-        const auto close = docEditor().pressOk(dialogs());
+        const auto close = docEditor().pressOk(dialogs(), m_window.get());
         refreshView();
         if (close == DocumentEditor::Close::Ok)
             m_window->accept();
@@ -334,7 +334,7 @@ EditorForm::EditorForm()
     QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
         if (!typedValuesAccepted())
             return;
-        docEditor().pressApply(dialogs());
+        docEditor().pressApply(dialogs(), m_window.get());
         refreshView();
     });
     QObject::connect(m_cancel, &QPushButton::clicked, m_window.get(), &QDialog::reject);
@@ -363,7 +363,7 @@ bool EditorForm::typedValuesAccepted()
     QString message;
     if (!m_binder.firstRefused(&edit, &message))
         return true;
-    dialogs().showError(message);
+    dialogs().error(window(), message);
     edit->setFocus();
     return false;
 }
@@ -441,24 +441,19 @@ void EditorForm::aboutToShow(int32_t)
         m_firstFocus->setFocus();
 }
 
-bool EditorForm::runModal()
+UiPrompter &EditorForm::ownDialogs()
 {
-    return m_window && UiPrompter::standard().exec(*m_window) == QDialog::Accepted;
+    return UiPrompter::standard();
 }
 
-bool EditorForm::confirm(const QString &question)
+QWidget *EditorForm::dialogParent()
 {
-    QMessageBox box(QMessageBox::Question, m_window ? m_window->windowTitle() : QString(), question,
-                    QMessageBox::Yes | QMessageBox::No, m_window.get());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return m_window.get();
 }
 
-void EditorForm::showError(const QString &text)
+bool EditorForm::runWindow()
 {
-    UiPrompter::standard().error(m_window.get(), text);
+    return m_window && dialogs().exec(*m_window) == QDialog::Accepted;
 }
 
 TFlGrpPanel *EditorForm::addPanel(const QString &caption)
@@ -666,7 +661,7 @@ DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns, TFlGrpPanel 
     m_grid->setColumns(columns);
     m_grid->setDataSet(&m_editor->items());
     m_grid->setMinimumHeight(gridHeightForRows(m_grid, 5));
-    QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().showError(text); });
+    QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().error(window(), text); });
     QObject::connect(m_grid, &DataGrid::editButtonClicked, window(), [this](const QString &field) { itemButton(field); });
     if (panel) {
         // The panel gives the grid whatever height the window has to spare.

@@ -123,7 +123,7 @@ private:
 // A document form: the extension object handed to the host, with its window.
 // The form lives as long as its plug-in; its window goes with the application
 // object, since no widget may outlive it.
-class EditorForm : public DocExtension, public AdoptedForm, private EditorDialogs
+class EditorForm : public DocExtension, public AdoptedForm
 {
 public:
     EditorForm();
@@ -173,16 +173,15 @@ public:
     bool typedValuesAccepted();
 
 protected:
-    EditorDialogs &ownDialogs() override { return *this; }
+    UiPrompter &ownDialogs() override;
+    QWidget *dialogParent() override;
+    bool runWindow() override;
     QvHandle windowHandle() override;
     void aboutToShow(int32_t cmd) override;
 
 private:
     friend struct FormRegistry;
     void dropWindow();
-    bool runModal() override;
-    bool confirm(const QString &question) override;
-    void showError(const QString &text) override;
     void fieldLength(QLineEdit *edit, const QString &field);
     // Every edit as wide as the text it shows (up to half the screen).
     void fitEditsToTexts();

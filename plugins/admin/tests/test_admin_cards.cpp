@@ -37,7 +37,8 @@ public:
     }
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
+    qv::UiPrompter &ownDialogs() override { return user; }
+    bool runWindow() override { return user.play(); }
 };
 
 class TestUser : public Scripted<admin::UserCard>

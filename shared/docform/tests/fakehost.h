@@ -188,27 +188,33 @@ private:
     INavigator *m_nav;
 };
 
-// Plays the user while the form is "shown".
-class ScriptedDialogs : public qv::EditorDialogs
+// Plays the user while the form is "shown": a prompter whose modal runs call
+// the script and whose questions take the given answers.
+class ScriptedDialogs : public qv::UiPrompter
 {
 public:
     std::function<bool()> script; // returns whether the form closed with OK
     QList<bool> answers;          // answers to the questions, in order (No when none is left)
     QStringList questions;
     QStringList errors;
+    QStringList infos;
     int runs = 0;
 
-    bool runModal() override
+    // One modal run of the form; true when it closed with OK.
+    bool play()
     {
         ++runs;
         return script ? script() : false;
     }
-    bool confirm(const QString &question) override
+    int exec(QDialog &) override { return play() ? 1 : 0; }
+    bool question(QWidget *, const QString &text) override
     {
-        questions << question;
+        questions << text;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    void showError(const QString &text) override { errors << text; }
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &text) override { infos << text; }
+    bool openFile(const QString &) override { return false; }
 };
 
 // A form without a window over an editor; the user is played by its ScriptedDialogs.
@@ -237,7 +243,8 @@ public:
     }
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
+    qv::UiPrompter &ownDialogs() override { return user; }
+    bool runWindow() override { return user.play(); }
 };
 
 // The key values of a result packet.
