@@ -125,11 +125,6 @@ bool DocumentEditor::saveReplyOk(const QByteArray &reply, bool keyFirst)
     return ok && result != 0;
 }
 
-QString DocumentEditor::loadArguments(const QString &key) const
-{
-    return QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key;
-}
-
 QString DocumentEditor::dropArguments(const QString &key) const
 {
     return QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key;
@@ -310,7 +305,8 @@ bool RecordEditor::clearForCopy()
 bool RecordEditor::loadDocument(bool copy)
 {
     const QString key = selectedKeyLiteral();
-    const QString sql = m_sql.call(m_spec.getProc, loadArguments(key));
+    const QString sql =
+        m_sql.call(m_spec.getProc, QStringLiteral(" @") + m_spec.keyField + m_spec.getEquals + key);
     QByteArray reply;
     if (key == QLatin1String("null") || !m_sql.open(sql, &reply))
         return false;
@@ -445,11 +441,6 @@ bool HeaderItemsEditor::copyItems()
     return true;
 }
 
-QString HeaderItemsEditor::itemListArguments(const QString &key) const
-{
-    return QStringLiteral(" @") + m_items.headerRef + QStringLiteral(" = ") + key;
-}
-
 bool HeaderItemsEditor::keepFirstItem()
 {
     if (m_itemData.isEmpty())
@@ -492,10 +483,12 @@ bool HeaderItemsEditor::loadDocument(bool copy)
     if (key == QLatin1String("null"))
         return false;
     QByteArray header, items;
-    if (!m_sql.open(m_sql.call(m_header.getProc, loadArguments(key)), &header)
+    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @") + m_header.keyField + m_header.getEquals + key),
+                    &header)
         || !loadIntoFields(m_doc, m_header.fields, header))
         return false;
-    if (!m_sql.open(m_sql.call(m_items.listProc, itemListArguments(key)), &items)
+    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @") + m_items.headerRef + m_items.listEquals + key),
+                    &items)
         || !loadIntoFields(m_itemData, m_items.fields, items))
         return false;
     const bool ok = m_doc.recordCount() == 1 && m_itemData.isActive();

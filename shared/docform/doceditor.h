@@ -108,9 +108,8 @@ protected:
     // column not 0 (with keyFirst: at least one column, the first the new key).
     bool saveReplyOk(const QByteArray &reply, bool keyFirst = false);
     virtual QString dropProcedure() const = 0;
-    // The arguments of the document's "_get" and "_drop" for a key literal;
-    // by default " @" + key field + " =" + key.
-    virtual QString loadArguments(const QString &key) const;
+    // The arguments of the document's "_drop" for a key literal; by default
+    // " @" + key field + " =" + key.
     virtual QString dropArguments(const QString &key) const;
     // The test of the drop's reply (in m_buffer): by default at least one
     // column and one row, the first column 1.
@@ -184,9 +183,6 @@ public:
 
 protected:
     QString dropProcedure() const override { return m_header.dropProc; }
-    // The arguments of the items' list for the header's key literal; by
-    // default " @" + header reference + " = " + key.
-    virtual QString itemListArguments(const QString &key) const;
     // Keeps only the first loaded item, as an unsaved copy without its key and
     // header reference, left in edit state (a copy that starts from one item).
     bool keepFirstItem();

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -62,6 +64,7 @@ void showText(QLineEdit *edit, const QString &text)
     edit->setText(text);
     edit->setCursorPosition(0);
 }
+
 } // namespace
 
 FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
@@ -469,7 +472,10 @@ TFlGrpPanel *EditorForm::addPanel(const QString &caption)
 
 QFormLayout *EditorForm::formOf(TFlGrpPanel *panel)
 {
-    return static_cast<QFormLayout *>(panel->body()->layout());
+    // A form may put the rows of a tall panel inside a scrolling area of its body.
+    if (auto *form = qobject_cast<QFormLayout *>(panel->body()->layout()))
+        return form;
+    return panel->body()->findChild<QFormLayout *>();
 }
 
 void EditorForm::fieldLength(QLineEdit *edit, const QString &field)

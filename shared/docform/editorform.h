@@ -141,6 +141,8 @@ public:
     TFlGrpPanel *addPanel(const QString &caption);
     QLineEdit *addText(TFlGrpPanel *panel, const QString &label, const QString &field);
     QLineEdit *addShown(TFlGrpPanel *panel, const QString &label, const QString &field);
+    // An edit of several lines for a long text, lines high.
+    QPlainTextEdit *addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, int lines = 3);
     QCheckBox *addCheck(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &checked = QStringLiteral("Y"),
                         const QString &unchecked = QStringLiteral("N"));
     QComboBox *addChoice(TFlGrpPanel *panel, const QString &label, const QString &field,

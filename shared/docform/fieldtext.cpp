@@ -45,7 +45,8 @@ QVariant parseDate(const Field &field, const QString &text, bool withTime, const
         if (t.isValid())
             return t;
     } else {
-        QDateTime dt = QDateTime::fromString(typed, dateFormat(withTime && field.type != FieldType::Date));
+        // A date-and-time field takes a time wherever one is typed.
+        QDateTime dt = QDateTime::fromString(typed, dateFormat(field.type != FieldType::Date));
         // A date typed without its time stands for midnight.
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(typed, dateFormat(false));
@@ -138,7 +139,11 @@ QString fieldText(const Field &field, const QVariant &value, bool withTime)
     switch (field.type) {
     case FieldType::Date: return value.toDate().toString(dateFormat(false));
     case FieldType::Time: return value.toTime().toString(QStringLiteral("HH:mm"));
-    case FieldType::DateTime: return value.toDateTime().toString(dateFormat(withTime));
+    case FieldType::DateTime: {
+        // A time is shown where the field keeps one, and wherever the value has one.
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dateFormat(withTime || dt.time() != QTime(0, 0)));
+    }
     default: return value.toString();
     }
 }

@@ -28,6 +28,11 @@ bool UiPrompter::question(QWidget *parent, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+void UiPrompter::warning(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Предупреждение"), text);
+}
+
 int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
 
 bool UiPrompter::openFile(const QString &path)

@@ -20,6 +20,7 @@ public:
 
     virtual void error(QWidget *parent, const QString &text);
     virtual void information(QWidget *parent, const QString &text);
+    virtual void warning(QWidget *parent, const QString &text);
     // A question answered "Да" or "Нет" ("Нет" unless the user says otherwise); true for "Да".
     virtual bool question(QWidget *parent, const QString &text);
     // Runs the dialog modally; returns its result (QDialog::Accepted or Rejected).

@@ -87,6 +87,7 @@ RecordSpec partnerSpec()
         flag.calculate = [bit](const ClientDataSet &ds) { return QVariant(partner_roles::flag(rolesOf(ds), bit)); };
         desc.fields << flag;
     }
+    desc.getEquals = QStringLiteral(" = ");
     // partner_1Cid is loaded and shown; the save does not carry it.
     desc.saveParams = names({"partner_id", "partner_roles", "partner_archiveSign", "holding_code", "partner_ITN",
                              "partner_cstmDeptName", "partner_cstmDeptCode", "partner_cstmStrgName", "partner_rname",
@@ -146,6 +147,7 @@ ItemSpec agrServiceSpec()
     desc.saveProc = s("cmrAgrService_save");
     desc.dropProc = s("cmrAgrService_drop");
     // The key first; the header's key follows it, then the rest.
+    desc.listEquals = QStringLiteral(" =");
     desc.saveParams = names({"agrService_id", "service_code", "comerCargo_code", "serviceAmount", "agrService_rem"});
     desc.headerRefAt = 1;
     desc.fields = {num("agrService_id"),
@@ -202,11 +204,6 @@ PartnerEditor::PartnerEditor()
     };
 }
 
-QString PartnerEditor::loadArguments(const QString &key) const
-{
-    return QStringLiteral(" @partner_id = ") + key;
-}
-
 QString PartnerEditor::dropArguments(const QString &key) const
 {
     return u' ' + key;
@@ -234,11 +231,6 @@ bool PartnerEditor::setRole(partner_roles::Role role, bool on)
 AgreementEditor::AgreementEditor()
     : HeaderItemsEditor(roadfreight::agreementSpec(), roadfreight::agrServiceSpec())
 {
-}
-
-QString AgreementEditor::itemListArguments(const QString &key) const
-{
-    return QStringLiteral(" @agreement_code =") + key;
 }
 
 bool AgreementEditor::copyItems()

@@ -39,9 +39,7 @@ public:
     bool setRole(partner_roles::Role role, bool on);
 
 protected:
-    // The read carries a blank after "=", the drop the bare key; the drop
-    // succeeds on any result but 0.
-    QString loadArguments(const QString &key) const override;
+    // The drop carries the bare key and succeeds on any result but 0.
     QString dropArguments(const QString &key) const override;
     bool dropReplyOk(qv::ClientDataSet &reply) override;
 };
@@ -57,7 +55,5 @@ public:
 protected:
     // A new contract starts without a record: one appears with the first edit.
     bool initNewHeader() override { return true; }
-    // The lines' list carries no blank after "=".
-    QString itemListArguments(const QString &key) const override;
     bool copyItems() override;
 };

@@ -82,7 +82,9 @@ TEST(FieldText, DatesAreShownDayFirstWithTheTimeWhereTheFieldKeepsOne)
     const Field stamp(u("stamp"), FieldType::DateTime);
     const QDateTime when(QDate(2026, 12, 10), QTime(7, 5));
     EXPECT_EQ(qv::fieldText(stamp, when, true), u("10.12.2026 07:05"));
-    EXPECT_EQ(qv::fieldText(stamp, when, false), u("10.12.2026"));
+    EXPECT_EQ(qv::fieldText(stamp, when, false), u("10.12.2026 07:05")); // the value has a time
+    EXPECT_EQ(qv::fieldText(stamp, QDateTime(QDate(2026, 12, 10), QTime(0, 0)), false), u("10.12.2026"));
+    EXPECT_EQ(qv::fieldText(stamp, QDateTime(QDate(2026, 12, 10), QTime(0, 0)), true), u("10.12.2026 00:00"));
     EXPECT_EQ(qv::fieldText(stamp, qv::nullVariant(), true), QString());
     EXPECT_EQ(qv::fieldText(Field(u("d"), FieldType::Date), QDate(2026, 1, 2), false), u("02.01.2026"));
     // What is shown converts back to the same value.

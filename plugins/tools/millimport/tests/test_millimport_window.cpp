@@ -1,6 +1,7 @@
 // The import window played offscreen: the workbook and sheet steps over real
 // workbooks, and the transfer against a recording host.
 #include "fakehost.h"
+#include "layoutcheck.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
 
@@ -245,4 +246,20 @@ TEST_F(ImportWindow, ExecuteShowsTheWindowWithTheHostsNavigator)
     window.btnSave->click();
     EXPECT_EQ(host.statements.size(), 1); // the host answered nothing: the transfer stopped
     EXPECT_NE(window.GetHandle(), QvHandle(0));
+}
+
+TEST_F(ImportWindow, OpensReadableBeforeAndAfterAWorkbook)
+{
+    struct Case {
+        const char *name;
+        int rows; // 0: no workbook yet
+    };
+    const Case cases[] = {{"tools-import-empty", 0}, {"tools-import-workbook", 3}};
+    for (const Case &c : cases) {
+        if (c.rows > 0)
+            window.openWorkbook(workbook("reg.xlsx", c.rows));
+        const QStringList problems = qv::testing::checkWindowAtOpeningSize(&window, QString::fromLatin1(c.name));
+        EXPECT_TRUE(problems.isEmpty()) << c.name << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+        window.hide();
+    }
 }
