@@ -558,6 +558,19 @@ QCalendarWidget *EditorForm::openCalendar(QLineEdit *edit, bool withTime)
     return calendar;
 }
 
+QPlainTextEdit *EditorForm::addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, int lines)
+{
+    auto *edit = new QPlainTextEdit(panel->body());
+    edit->setObjectName(field);
+    edit->setTabChangesFocus(true);
+    const QFontMetrics fm(edit->font());
+    edit->setMinimumHeight(fm.lineSpacing() * lines + 2 * (edit->frameWidth() + int(edit->document()->documentMargin())));
+    edit->setMaximumHeight(edit->minimumHeight());
+    m_binder.bindMemo(edit, field);
+    formOf(panel)->addRow(label, edit);
+    return edit;
+}
+
 QLineEdit *EditorForm::addShown(TFlGrpPanel *panel, const QString &label, const QString &field)
 {
     auto *edit = new QLineEdit(panel->body());
