@@ -341,7 +341,7 @@ bool TfGroup::show()
 void TfGroup::openFolderTree(int key)
 {
     TfFolder window(parentWindow(), dialogs());
-    window.EditFolders(m_link.folder(), key);
+    window.EditFolders(m_link.folder(), key, admin::FolderOwner::Group);
 }
 
 // ============================================================ TfEntity
@@ -874,7 +874,7 @@ TfFolder::TfFolder(QWidget *parent, qv::EditorDialogs &prompts)
     });
 }
 
-void TfFolder::EditFolders(IFolder *folder, int key)
+void TfFolder::EditFolders(IFolder *folder, int key, admin::FolderOwner owner)
 {
     m_folder = folder;
     cdsFld.close();
@@ -883,8 +883,7 @@ void TfFolder::EditFolders(IFolder *folder, int key)
     const QString cat = link.catalog();
     ClientDataSet reply;
     if (!cat.isEmpty() &&
-        link.open(QStringLiteral("exec ") + cat + QStringLiteral("..qvFolders_get @ugid =") + QString::number(key),
-                  &reply) &&
+        link.open(admin::foldersText(cat, key, owner), &reply) &&
         qv::loadIntoFields(cdsFld, admin::folderFields(), reply.packet()) && cdsFld.isActive()) {
         admin::IconStore::instance().loadImages(folder);
         m_tree.build(cdsFld, [](const QVariant &code) { return admin::IconStore::instance().indexOf(code); });
