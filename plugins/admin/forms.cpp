@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include "gridfind.h"
+
 #include "FlshCtrl.h"
 #include "editorform.h"
 #include "qv/datagrid.h"
@@ -492,6 +494,7 @@ void TfEntity::openParamEditor()
     grid->setColumns(cols);
     grid->setMultiSelect(false);
     grid->setDataSet(&cdsParm);
+    qv::GridFindDialog::install(grid, [this](QWidget *, const QString &text) { dialogs().showError(text); }, &dlg);
     layout->addWidget(grid, 1);
     qv::FieldBinder binder([this]() -> ClientDataSet & { return cdsParm; });
     auto *form = new QFormLayout;

@@ -2,6 +2,8 @@
 // and the folder tree viewer built from a reply, played offscreen.
 #include "fakehost.h"
 #include "forms.h"
+#include "gridfind.h"
+#include "qv/datagrid.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -259,6 +263,23 @@ TEST(AdminForms, EntityWindowOpensItsParameterAndStatusWindows)
             auto boxes = params->findChildren<QCheckBox *>();
             EXPECT_EQ(boxes.size(), 9);
             EXPECT_TRUE(boxes[0]->isChecked()); // "P" of cargo_id
+            // Ctrl+F on the parameter grid: the shared find dialog on its current column.
+            auto *grid = params->findChild<qv::DataGrid *>();
+            QTableView *view = grid->view();
+            params->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(params));
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(0, grid->columnIndex(u("parmName"))));
+            QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+            auto *find = params->findChild<qv::GridFindDialog *>();
+            EXPECT_NE(find, nullptr);
+            if (find) {
+                find->edText->setText(u("RNAME"));
+                find->btnNext->click();
+                EXPECT_EQ(grid->currentRow(), 1);
+                EXPECT_EQ(form.cdsParm.value(u"parmName").toString(), u("cargo_rname"));
+                delete find;
+            }
             button(params, "Cancel")->click();
         });
         button(card, "Параметры и поля")->click();

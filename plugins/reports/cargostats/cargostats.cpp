@@ -1,6 +1,8 @@
 #include "filterconditions.h"
 #include "qv/gridlayout.h"
 #include "cargostats.h"
+
+#include "gridfind.h"
 #include "cargoprints.h"
 #include "FlshCtrl.h"
 #include "filterpacket.h"
@@ -195,40 +197,8 @@ qv::DataGrid *TfCargoReport::makeGrid(QWidget *parent, ClientDataSet *ds, const 
     g->setColumns(columns);
     g->setDataSet(ds);
     m_grids << g;
-    auto *find = new QShortcut(QKeySequence::Find, g, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this, g] { openFind(g); });
+    qv::GridFindDialog::install(g, [this](QWidget *, const QString &text) { m_prompter->information(this, text); }, this);
     return g;
-}
-
-bool TfCargoReport::findInGrid(qv::DataGrid *grid, const QString &field, const QString &text)
-{
-    ClientDataSet *ds = grid ? grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || !qv::findNextRow(*ds, field, text))
-        return false;
-    grid->syncCurrentFromDataSet();
-    return true;
-}
-
-void TfCargoReport::openFind(qv::DataGrid *grid)
-{
-    const int column = std::max(0, grid->view()->currentIndex().column());
-    if (column >= grid->columns().size())
-        return;
-    const QString field = grid->columns().at(column).fieldName;
-    auto *dlg = new QDialog(this);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(QStringLiteral("Поиск: ") + grid->columns().at(column).title);
-    auto *l = new QHBoxLayout(dlg);
-    auto *text = new QLineEdit(dlg);
-    auto *next = new QPushButton(QStringLiteral("Найти далее"), dlg);
-    l->addWidget(new QLabel(QStringLiteral("Найти:"), dlg));
-    l->addWidget(text, 1);
-    l->addWidget(next);
-    connect(next, &QPushButton::clicked, dlg, [this, grid, field, text] {
-        if (!findInGrid(grid, field, text->text()))
-            m_prompter->information(this, QStringLiteral("Значение не найдено"));
-    });
-    dlg->show();
 }
 
 void TfCargoReport::refreshGrids()

@@ -51,9 +51,6 @@ public:
     QPushButton *btZapros;
     QPushButton *btExcel;
 
-    // The search of a grid column (Ctrl+F on a grid): the next row whose cell holds text.
-    bool findInGrid(qv::DataGrid *grid, const QString &field, const QString &text);
-
 protected:
     // Sends the text (open mode, errors shown); on success the packet replaces the
     // target's rows (with the further fields); the target then goes to its first record.
@@ -68,7 +65,6 @@ protected:
     qv::DataGrid *makeGrid(QWidget *parent, qv::ClientDataSet *ds, const qv::GridColumns &columns);
     void refreshGrids();
     void showEvent(QShowEvent *event) override;
-    void openFind(qv::DataGrid *grid);
 
     qv::UiPrompter *m_prompter;
     QList<qv::DataGrid *> m_grids;
