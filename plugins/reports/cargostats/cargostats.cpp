@@ -2,6 +2,7 @@
 #include "qv/gridlayout.h"
 #include "cargostats.h"
 
+#include "conditionspanel.h"
 #include "gridfind.h"
 #include "cargoprints.h"
 #include "FlshCtrl.h"
@@ -873,31 +874,18 @@ void TfShipperStock::setupFilter(QWidget *)
     pnFilter->Caption().setText(QStringLiteral("Параметры фильтра"));
     auto *bl = new QVBoxLayout(pnFilter->body());
     bl->setContentsMargins(0, 0, 0, 0);
-    dbgFilter = new qv::DataGrid(pnFilter->body());
-    GridColumn used = col("used", "U");
-    used.width = 24;
-    GridColumn op = col("filterOper", "оператор");
-    GridColumn value = col("firstValue", "значение");
-    dbgFilter->setColumns({used, col("colTitle", "колонка"), op, value});
-    bl->addWidget(dbgFilter);
+    conditions = new qv::ConditionsPanel(cdsFilter, m_prompter, pnFilter->body());
+    // Tests replace editCondition after construction: ask it at each use.
+    conditions->editCondition = [this](QString &packet, int recNo) { return editCondition(packet, recNo); };
+    conditions->setTarget(&cdsOtchet, grOtchet);
+    dbgFilter = conditions->grid();
+    pmFilter = conditions->menu();
+    bl->addWidget(conditions);
     pnFilter->SetCollapsed(true);
-    pmFilter = new QMenu(this);
-    pmFilter->addAction(QStringLiteral("Добавить условие фильтра"), this, &TfShipperStock::addCondition);
-    pmFilter->addAction(QStringLiteral("Изменить условие"), this, &TfShipperStock::changeCondition);
-    pmFilter->addSeparator();
-    pmFilter->addAction(QStringLiteral("Удалить условие"), this, &TfShipperStock::deleteCondition);
-    for (QWidget *w : {static_cast<QWidget *>(dbgFilter), static_cast<QWidget *>(grOtchet)}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &p) { pmFilter->popup(w->mapToGlobal(p)); });
-    }
-    connect(dbgFilter, &qv::DataGrid::activated, this, [this] {
-        if (cdsFilter.isActive() && cdsFilter.recordCount() > 0) {
-            cdsFilter.edit();
-            cdsFilter.setValue(u"used", !cdsFilter.value(u"used").toBool());
-            cdsFilter.post();
-            usedToggled();
-        }
-    });
+    // The conditions' menu is offered on the report grid as well.
+    grOtchet->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grOtchet, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmFilter->popup(grOtchet->mapToGlobal(p)); });
 }
 
 bool TfShipperStock::checkShipper()
@@ -918,74 +906,17 @@ void TfShipperStock::pickShipper()
     btZaprosClick();
 }
 
-void TfShipperStock::loadConditions(const QString &conditions)
-{
-    cdsFilter.close();
-    cdsFilter.loadPacket(conditions.toUtf8());
-    // Operator and value shown as words, as the panel reads them.
-    QList<Field> defs = cdsFilter.fieldDefs();
-    if (cdsFilter.isActive() && cdsFilter.fieldIndex(u"operWord") < 0) {
-        loadWithFields(cdsFilter, conditions.toUtf8(),
-                       {calcField("operWord", FieldType::String, 40,
-                                  [](const ClientDataSet &d) {
-                                      return qv::filterOperCaption(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
-                                  }),
-                        calcField("valueText", FieldType::String, 255, [](const ClientDataSet &d) {
-                            return qv::filterConditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
-                                                      d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
-                        })});
-    }
-    GridColumns cols = dbgFilter->columns();
-    if (cols.size() == 4) {
-        cols[2].fieldName = QStringLiteral("operWord");
-        cols[3].fieldName = QStringLiteral("valueText");
-        dbgFilter->setColumns(cols);
-    }
-    dbgFilter->setDataSet(&cdsFilter);
-    dbgFilter->refresh();
-}
-
 void TfShipperStock::applyFilter()
 {
-    QString expr;
-    if (cdsFilter.isActive())
-        qv::BuildFilterExpr(QString::fromUtf8(cdsFilter.packet()), expr);
+    // A filter set before the first query must hold over its rows.
     if (!cdsOtchet.isActive())
         cdsOtchet.createDataSet(QList<Field>{});
-    cdsOtchet.setFilterText(expr);
-    cdsOtchet.setFiltered(true);
-    refreshGrids();
+    conditions->applyFilter();
 }
 
-void TfShipperStock::addCondition()
-{
-    QString conditions = cdsFilter.isActive() ? QString::fromUtf8(cdsFilter.packet()) : QString();
-    if (editCondition(conditions, -1)) {
-        loadConditions(conditions);
-        applyFilter();
-    }
-}
-
-void TfShipperStock::changeCondition()
-{
-    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
-        return;
-    QString conditions = QString::fromUtf8(cdsFilter.packet());
-    if (editCondition(conditions, cdsFilter.recNo())) {
-        loadConditions(conditions);
-        applyFilter();
-    }
-}
-
-void TfShipperStock::deleteCondition()
-{
-    if (!cdsFilter.isActive())
-        return;
-    cdsFilter.remove();
-    dbgFilter->refresh();
-    applyFilter();
-}
-
+void TfShipperStock::addCondition() { conditions->addCondition(); }
+void TfShipperStock::changeCondition() { conditions->changeCondition(); }
+void TfShipperStock::deleteCondition() { conditions->deleteCondition(); }
 void TfShipperStock::usedToggled() { applyFilter(); }
 
 namespace {

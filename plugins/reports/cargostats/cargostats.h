@@ -22,6 +22,7 @@ class QAction;
 class TFlGrpPanel;
 
 namespace qv {
+class ConditionsPanel;
 class UiPrompter;
 }
 
@@ -252,6 +253,7 @@ public:
     qv::DataGrid *grOtchet = nullptr;
     qv::DataGrid *dbgFilter;
     TFlGrpPanel *pnFilter;
+    qv::ConditionsPanel *conditions;
     QMenu *pmFilter;
 
     void pickShipper();
@@ -268,7 +270,6 @@ protected:
     bool checkShipper();
     void setupFilter(QWidget *host);
     void showEvent(QShowEvent *event) override;
-    void loadConditions(const QString &conditions);
 };
 
 class TfNalichiePoOtpravitBGK : public TfShipperStock

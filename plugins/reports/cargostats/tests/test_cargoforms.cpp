@@ -2,6 +2,9 @@
 // nothing, what they show and what they hand to the preview and the export.
 #include "cargostats.h"
 #include "gridfind.h"
+#include "layoutcheck.h"
+#include "FlshCtrl.h"
+#include "conditionspanel.h"
 #include "fakehost.h"
 #include "qvUiPrompter.h"
 #include "uDocID.h"
@@ -446,4 +449,13 @@ TEST_F(CargoForms, GridSearchMovesTheCurrentRow)
     dlg->btnNext->click();
     EXPECT_EQ(prompter.messages, QStringList{"Значение не найдено"});
     EXPECT_EQ(w.grOtchet->currentRow(), 2);
+}
+
+TEST_F(CargoForms, ShipperStockOpensUsableWithItsConditionsPanel)
+{
+    TfNalichiePoOtpravitBGK w(&prompter);
+    w.pnFilter->SetCollapsed(false);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, QStringLiteral("TfNalichiePoOtpravitBGK"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(w.dbgFilter->parentWidget(), w.conditions);
 }

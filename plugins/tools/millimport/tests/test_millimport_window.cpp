@@ -3,6 +3,7 @@
 #include "fakehost.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
+#include "layoutcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -318,4 +319,11 @@ TEST_F(ImportWindow, SheetThatCannotBeSentIsRefusedWhereTheUserSeesIt)
         EXPECT_EQ(window.pcSteps->currentWidget(), window.tsError);
         EXPECT_EQ(window.lblError->text(), QString::fromUtf8(c.message));
     }
+}
+
+TEST_F(ImportWindow, OpensUsableAtItsSize)
+{
+    window.openWorkbook(workbook("reg.xlsx", 3));
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&window, QStringLiteral("TfVarnelEls"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

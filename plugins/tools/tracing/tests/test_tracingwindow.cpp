@@ -4,6 +4,7 @@
 #include "tracinglogic.h"
 #include "uQsAttrib.h"
 #include "gridfind.h"
+#include "layoutcheck.h"
 
 #include "qvUiPrompter.h"
 
@@ -349,4 +350,11 @@ TEST_F(TracingWindow, ColumnsAreDraggedByTheirTitles)
     ASSERT_EQ(nav.commands.size(), 1);
     EXPECT_EQ(nav.commands[0].entity, DocID_ReceivingActs.guid);
     EXPECT_EQ(nav.commands[0].keyValue.toInt(), 11);
+}
+
+TEST_F(TracingWindow, OpensUsableAtItsSize)
+{
+    search("52001234", 1);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(form.get(), QStringLiteral("TfQsAttrib"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
