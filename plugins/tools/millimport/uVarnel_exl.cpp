@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,6 +21,10 @@
 #include <QVBoxLayout>
 
 using namespace qv::millimport;
+
+namespace {
+constexpr qint64 kEventsEveryMs = 15;
+}
 
 TfVarnelEls::TfVarnelEls(QWidget *parent)
     : QDialog(parent)
@@ -244,13 +249,25 @@ void TfVarnelEls::transfer()
 
     Transfer run;
     run.sheetRows = m_rowNumbers;
-    run.onRow = [this](int row) {
+    // Pending events run every few milliseconds, not after every row: often
+    // enough for the bar to move and "Отмена" to be answered at once, seldom
+    // enough not to cost the transfer its time.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    run.onRow = [this, &sinceEvents](int row) {
         pbSaveProg->setValue(std::min(row, pbSaveProg->maximum()));
-        QCoreApplication::processEvents();
+        if (row == 1 || sinceEvents.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
     };
     run.cancelRequested = [this] { return m_cancel; };
-    run.onSaveReply = [this](const QByteArray &packet) { m_buffer.loadPacket(packet); };
+    // Only the last reply is ever looked at: it is read once, after the run.
+    QByteArray lastReply;
+    run.onSaveReply = [&lastReply](const QByteArray &packet) { lastReply = packet; };
     const auto result = run.run(m_query, *m_navigator, settings, cbReplaceRow->isChecked());
+    if (!lastReply.isNull())
+        m_buffer.loadPacket(lastReply);
 
     btnFileName->setEnabled(true);
     edSheets->setEnabled(true);
