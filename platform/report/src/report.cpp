@@ -2,12 +2,18 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <cmath>
+#include <set>
 
 namespace qv::report {
 
@@ -58,6 +64,16 @@ TextObject &Band::addText(const QRectF &rect, const QString &text, const QFont &
     t.align = align;
     texts.push_back(t);
     return texts.back();
+}
+
+RunsObject &Band::addRuns(const QRectF &rect, std::vector<TextRun> pieces, Qt::Alignment align)
+{
+    RunsObject r;
+    r.rect = rect;
+    r.runs = std::move(pieces);
+    r.align = align;
+    runs.push_back(std::move(r));
+    return runs.back();
 }
 
 QSizeF Report::paperSize() const
@@ -217,25 +233,191 @@ QString formatValue(const QVariant &value, const QString &format, bool hideZeros
     }
 }
 
-// ---------------------------------------------------------------- measuring
+// ---------------------------------------------------------------- fonts and measuring
+
+namespace {
+
+// Texts are laid out and drawn at 300 dots per inch whatever the device: the
+// painter is scaled to the device, so a text measured to fit fits everywhere.
+constexpr double kRefDpm = 300.0 / 25.4;
+// Air the measurer leaves under the last line; a box that lacks no more than
+// this still holds its text.
+constexpr double kAir = 0.6;
+
+struct FaceMap
+{
+    const char *asked;
+    const char *installed;
+};
+// Metric-compatible faces of the Debian packages fonts-liberation2 and fonts-wine.
+// The Wine package's MS Sans Serif is a bitmap face that neither scales nor goes
+// into a PDF as outlines; Tahoma, its outline successor, stands in for it.
+const FaceMap kFaces[] = {
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Tahoma", "Tahoma"},
+    {"MS Sans Serif", "Tahoma"},
+    {"Microsoft Sans Serif", "Tahoma"},
+};
+
+// Faces that Debian installs outside the system's font folders.
+const char *const kApplicationFonts[] = {
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+};
+
+void registerApplicationFonts()
+{
+    static QMutex mutex;
+    static bool done = false;
+    QMutexLocker lock(&mutex);
+    if (done || !qGuiApp)
+        return;
+    done = true;
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        return; // a system font already
+    for (const char *file : kApplicationFonts) {
+        const QString path = QString::fromLatin1(file);
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
+    }
+}
+
+// The font set in pixels of the reference resolution: the same glyph sizes for
+// measuring and drawing.
+QFont referenceFont(const QFont &font)
+{
+    QFont f = printFont(font);
+    const double pt = font.pointSizeF() > 0 ? font.pointSizeF() : (font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 10);
+    f.setPixelSize(std::max(1, int(std::lround(pt * 0.3528 * kRefDpm))));
+    return f;
+}
+
+// Metrics of the fonts met so far: finding a face is slow, reports set many
+// texts in few fonts. One cache per thread, as font metrics belong to one.
+const QFontMetricsF &metricsOf(const QFont &font)
+{
+    thread_local std::map<QString, QFontMetricsF> cache;
+    const QString key = font.key() + QString::number(font.pointSizeF(), 'f', 3);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        it = cache.emplace(key, QFontMetricsF(referenceFont(font))).first;
+    }
+    return it->second;
+}
+
+QSizeF measureText(const QString &text, const QFont &font, double widthMm, bool wrap)
+{
+    const QFontMetricsF &fm = metricsOf(font);
+    const QString t = text.isEmpty() ? QStringLiteral(" ") : text;
+    double width = 0;
+    double height = 0;
+    const QStringList lines = t.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    int lineCount = int(lines.size());
+    if (wrap && width > widthMm * kRefDpm) {
+        // Lines broken where the painter's text layout breaks them (the Unicode
+        // line-break opportunities: blanks, after "/" or "-", ...), filled while
+        // they hold their text without its trailing blanks; a piece longer than
+        // the line stands out of it. Done here rather than through a text layout:
+        // reports measure thousands of cells.
+        const double room = std::max(1.0, widthMm * kRefDpm);
+        const auto advance = [&fm](const QString &para, int from, int to) {
+            int end = to;
+            while (end > from && para[end - 1].isSpace())
+                --end;
+            return fm.horizontalAdvance(para.mid(from, end - from));
+        };
+        width = 0;
+        lineCount = 0;
+        for (const QString &para : lines) {
+            ++lineCount;
+            // Break opportunities: the line-break rules' and, as the layout adds, after each run of blanks.
+            std::set<int> at;
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, para);
+            for (int pos = breaks.toNextBoundary(); pos > 0; pos = breaks.toNextBoundary())
+                at.insert(pos);
+            for (int i = 1; i < para.size(); ++i)
+                if (para[i - 1].isSpace() && !para[i].isSpace())
+                    at.insert(i);
+            at.insert(int(para.size()));
+            int lineStart = 0, lineEnd = 0;
+            for (const int pos : at) {
+                if (lineEnd == lineStart || advance(para, lineStart, pos) <= room) {
+                    lineEnd = pos;
+                    continue;
+                }
+                width = std::max(width, advance(para, lineStart, lineEnd));
+                ++lineCount;
+                lineStart = lineEnd;
+                lineEnd = pos;
+            }
+            width = std::max(width, advance(para, lineStart, int(para.size())));
+        }
+    }
+    // The painter's lines are whole dots apart.
+    height = std::max(fm.lineSpacing(), std::ceil(fm.height())) * lineCount;
+    return QSizeF(width / kRefDpm, height / kRefDpm + kAir);
+}
+
+} // namespace
+
+QString printFamily(const QString &family)
+{
+    for (const FaceMap &m : kFaces)
+        if (family.compare(QLatin1String(m.asked), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(m.installed);
+    return QString();
+}
+
+QFont printFont(const QFont &font)
+{
+    registerApplicationFonts();
+    QFont f = font;
+    const QString mapped = printFamily(font.family());
+    // Whether a face is installed is asked once.
+    static QMutex mutex;
+    static std::map<QString, bool> installed;
+    bool have = false;
+    if (!mapped.isEmpty() && qGuiApp) {
+        QMutexLocker lock(&mutex);
+        auto it = installed.find(mapped);
+        if (it == installed.end())
+            it = installed.emplace(mapped, QFontDatabase::hasFamily(mapped)).first;
+        have = it->second;
+    }
+    if (have)
+        f.setFamily(mapped);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    return f;
+}
 
 TextMeasurer fontMeasurer()
 {
-    return [](const QString &text, const QFont &font, double widthMm, bool wrap) -> double {
-        // A 300 dpi device, so that metrics do not depend on the screen.
-        static QImage device = [] {
-            QImage img(4, 4, QImage::Format_ARGB32);
-            img.setDotsPerMeterX(11811);
-            img.setDotsPerMeterY(11811);
-            return img;
-        }();
-        const double dpm = 300.0 / 25.4;
-        const QFontMetricsF fm(font, &device);
-        const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, widthMm * dpm), 1e6),
-                                         (wrap ? Qt::TextWordWrap : 0) | Qt::AlignLeft | Qt::AlignTop,
-                                         text.isEmpty() ? QStringLiteral(" ") : text);
-        return r.height() / dpm + 0.6; // a little air under the last line
-    };
+    return TextMeasurer([](const QString &text, const QFont &font, double widthMm, bool wrap) {
+        return measureText(text, font, widthMm, wrap);
+    });
+}
+
+std::vector<FitProblem> textsNotFitting(const PreparedReport &report, const TextMeasurer &measure)
+{
+    std::vector<FitProblem> out;
+    for (size_t p = 0; p < report.pages.size(); ++p)
+        for (const PreparedText &t : report.pages[p].texts) {
+            if (t.text.trimmed().isEmpty())
+                continue;
+            const double width = t.rect.width() - 2 * kTextPadding;
+            const QSizeF needs = measure.size(t.text, t.font, width, t.wordWrap);
+            if ((measure.knowsWidths() && needs.width() > width + 1e-6) || needs.height() > t.rect.height() + kAir + 1e-6)
+                out.push_back({int(p), t.text, t.rect, needs});
+        }
+    return out;
 }
 
 // ---------------------------------------------------------------- layout
@@ -428,16 +610,16 @@ private:
         if (band.beforePrint)
             band.beforePrint(c);
         c.page = int(m_out.pages.size());
-        std::vector<QString> texts;
-        const double h = measure(band, c, texts);
+        std::vector<Placed> texts;
+        std::vector<std::vector<PlacedRun>> runs;
+        const double h = measure(band, c, texts, runs);
         if (m_y + h > m_bottom - m_footerHeight + 1e-6 && m_pageHasRows) {
             finishPage();
             newPage(false);
             c.page = int(m_out.pages.size());
-            texts.clear();
-            measure(band, c, texts);
+            measure(band, c, texts, runs);
         }
-        put(band, texts, h);
+        put(band, texts, runs, h);
         m_pageHasRows = true;
         if (band.afterPrint)
             band.afterPrint(c);
@@ -450,17 +632,77 @@ private:
             return;
         if (band.beforePrint)
             band.beforePrint(c);
-        std::vector<QString> texts;
-        const double h = measure(band, c, texts);
-        put(band, texts, h);
+        std::vector<Placed> texts;
+        std::vector<std::vector<PlacedRun>> runs;
+        const double h = measure(band, c, texts, runs);
+        put(band, texts, runs, h);
         if (band.afterPrint)
             band.afterPrint(c);
     }
 
-    double measure(const Band &band, const Context &c, std::vector<QString> &texts)
+    // A text as it goes onto the page: its value and the font it fits in.
+    struct Placed
+    {
+        QString text;
+        QFont font;
+        double height = 0; // a stretched text's measured height
+    };
+    // The pieces of a runs object: where each starts and its font.
+    struct PlacedRun
+    {
+        QRectF rect; // inside the band
+        QString text;
+        QFont font;
+    };
+
+    // The text's font, made smaller until the text fits width (and, unless the
+    // box grows, height) or the smallest size is reached.
+    QFont fitted(const QString &text, const QFont &font, double width, double height, bool wrap) const
+    {
+        if (text.isEmpty() || !m_measure.knowsWidths())
+            return font;
+        const auto fits = [&](const QFont &f) {
+            const QSizeF need = m_measure.size(text, f, width, wrap);
+            return need.width() <= width + 1e-6 && (height <= 0 || need.height() <= height + kAir + 1e-6);
+        };
+        if (fits(font))
+            return font;
+        // The largest size in quarter points that fits, at least the smallest size.
+        QFont f = font;
+        const double asked = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+        int lo = int(std::ceil(kMinPointSize * 4)), hi = int(std::floor(asked * 4)) - 1;
+        // A single line needs no more than the width's share of the size.
+        const QSizeF need = m_measure.size(text, font, width, wrap);
+        if (need.width() > width && need.width() > 0)
+            hi = std::min(hi, int(std::floor(asked * width / need.width() * 4)));
+        if (hi < lo) {
+            f.setPointSizeF(kMinPointSize);
+            return f;
+        }
+        f.setPointSizeF(hi / 4.0);
+        if (fits(f))
+            return f;
+        int best = lo;
+        --hi;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            f.setPointSizeF(mid / 4.0);
+            if (fits(f)) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        f.setPointSizeF(best / 4.0);
+        return f;
+    }
+
+    double measure(const Band &band, const Context &c, std::vector<Placed> &texts, std::vector<std::vector<PlacedRun>> &runs)
     {
         double h = band.height;
         texts.clear();
+        runs.clear();
         for (size_t i = 0; i < band.texts.size(); ++i) {
             const TextObject &t = band.texts[i];
             QString s = textOf(t, c);
@@ -472,14 +714,69 @@ private:
                 if (repeated)
                     s.clear();
             }
-            texts.push_back(s);
-            if (t.stretch && !s.isEmpty())
-                h = std::max(h, t.rect.top() + std::max(t.rect.height(), m_measure(s, t.font, t.rect.width(), t.wordWrap)));
+            const double width = t.rect.width() - 2 * kTextPadding;
+            const QFont f = fitted(s, t.font, width, t.stretch ? 0.0 : t.rect.height(), t.wordWrap);
+            double needs = 0;
+            if (t.stretch && !s.isEmpty()) {
+                needs = m_measure.height(s, f, width, t.wordWrap);
+                h = std::max(h, t.rect.top() + std::max(t.rect.height(), needs));
+            }
+            texts.push_back({s, f, needs});
         }
+        for (const RunsObject &r : band.runs)
+            runs.push_back(placeRuns(r));
         return h;
     }
 
-    void put(const Band &band, const std::vector<QString> &texts, double h)
+    // Pieces one after another at their measured widths, all set smaller
+    // together when the line is longer than its box.
+    std::vector<PlacedRun> placeRuns(const RunsObject &r) const
+    {
+        std::vector<PlacedRun> out;
+        const double room = r.rect.width() - 2 * kTextPadding;
+        const auto widthOf = [this](const TextRun &run, const QFont &f) {
+            if (m_measure.knowsWidths())
+                return m_measure.size(run.text, f, 1e4, false).width();
+            // Without real widths: half an em a character.
+            return run.text.size() * f.pointSizeF() * 0.3528 * 0.5;
+        };
+        double scale = 1.0;
+        std::vector<QFont> fonts;
+        std::vector<double> widths;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            fonts.clear();
+            widths.clear();
+            double total = 0;
+            for (const TextRun &run : r.runs) {
+                QFont f = run.font;
+                const double pt = run.font.pointSizeF() > 0 ? run.font.pointSizeF() : 10;
+                f.setPointSizeF(std::max(kMinPointSize, pt * scale));
+                fonts.push_back(f);
+                widths.push_back(widthOf(run, f));
+                total += widths.back();
+            }
+            if (total <= room + 1e-6 || !m_measure.knowsWidths() || scale * 10 <= kMinPointSize)
+                break;
+            scale = std::min(scale * 0.98, scale * room / total);
+        }
+        double total = 0;
+        for (double w : widths)
+            total += w;
+        double x = r.rect.left() + kTextPadding;
+        if (r.align & Qt::AlignHCenter)
+            x += std::max(0.0, (room - total) / 2);
+        else if (r.align & Qt::AlignRight)
+            x += std::max(0.0, room - total);
+        for (size_t i = 0; i < r.runs.size(); ++i) {
+            // Each piece's box holds exactly its text (the padding on both sides).
+            out.push_back({QRectF(x - kTextPadding, r.rect.top(), widths[i] + 2 * kTextPadding, r.rect.height()),
+                           r.runs[i].text, fonts[i]});
+            x += widths[i];
+        }
+        return out;
+    }
+
+    void put(const Band &band, const std::vector<Placed> &texts, const std::vector<std::vector<PlacedRun>> &runs, double h)
     {
         PreparedPage &p = m_out.pages.back();
         const bool grown = h > band.height + 1e-9;
@@ -487,17 +784,28 @@ private:
             const TextObject &t = band.texts[i];
             PreparedText o;
             o.rect = t.rect.translated(m_left, m_y);
-            if (grown && t.stretch)
-                o.rect.setHeight(h - t.rect.top());
+            if (t.stretch)
+                // Down to the band's bottom when the band grew, else as far as the text needs.
+                o.rect.setHeight(std::max(t.rect.height(), grown ? h - t.rect.top() : texts[i].height));
             else if (grown && t.frame.any() && std::abs(t.rect.bottom() - band.height) < 1e-6)
                 o.rect.setHeight(h - t.rect.top()); // cells of one row keep one height
-            o.text = texts[i];
-            o.font = t.font;
+            o.text = texts[i].text;
+            o.font = texts[i].font;
             o.align = t.align;
             o.wordWrap = t.wordWrap;
             o.frame = t.frame;
             p.texts.push_back(o);
         }
+        for (size_t i = 0; i < band.runs.size(); ++i)
+            for (const PlacedRun &run : runs[i]) {
+                PreparedText o;
+                o.rect = run.rect.translated(m_left, m_y);
+                o.text = run.text;
+                o.font = run.font;
+                o.align = Qt::AlignLeft | (band.runs[i].align & Qt::AlignVertical_Mask);
+                o.wordWrap = false;
+                p.texts.push_back(o);
+            }
         for (const LineObject &l : band.lines)
             p.lines.push_back({l.from + QPointF(m_left, m_y), l.to + QPointF(m_left, m_y), l.width});
         for (const ImageObject &i : band.images)
@@ -536,23 +844,24 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
 {
     painter.save();
     painter.fillRect(QRectF(0, 0, page.size.width() * dotsPerMm, page.size.height() * dotsPerMm), Qt::white);
-    auto px = [dotsPerMm](const QRectF &r) {
-        return QRectF(r.x() * dotsPerMm, r.y() * dotsPerMm, r.width() * dotsPerMm, r.height() * dotsPerMm);
+    // Drawn at the resolution the texts were measured at, scaled to the device.
+    painter.scale(dotsPerMm / kRefDpm, dotsPerMm / kRefDpm);
+    const double dpm = kRefDpm;
+    auto px = [dpm](const QRectF &r) {
+        return QRectF(r.x() * dpm, r.y() * dpm, r.width() * dpm, r.height() * dpm);
     };
+    const double thinnest = std::max(1.0, kRefDpm / dotsPerMm); // one device dot
     for (const PreparedText &t : page.texts) {
         const QRectF r = px(t.rect);
         if (!t.text.isEmpty()) {
-            QFont f = t.font;
-            // Point sizes are absolute: 1 pt = 0.3528 mm on any device.
-            f.setPixelSize(std::max(1, int(std::lround(t.font.pointSizeF() * 0.3528 * dotsPerMm))));
-            painter.setFont(f);
+            painter.setFont(referenceFont(t.font));
             painter.setPen(Qt::black);
-            const double pad = 0.5 * dotsPerMm;
+            const double pad = kTextPadding * dpm;
             painter.drawText(r.adjusted(pad, 0, -pad, 0), int(t.align) | (t.wordWrap ? Qt::TextWordWrap : 0), t.text);
         }
         if (t.frame.any()) {
             QPen pen(Qt::black);
-            pen.setWidthF(std::max(1.0, t.frame.width * dotsPerMm));
+            pen.setWidthF(std::max(thinnest, t.frame.width * dpm));
             painter.setPen(pen);
             if (t.frame.left)
                 painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -573,9 +882,9 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
     }
     for (const PreparedLine &l : page.lines) {
         QPen pen(Qt::black);
-        pen.setWidthF(std::max(1.0, l.width * dotsPerMm));
+        pen.setWidthF(std::max(thinnest, l.width * dpm));
         painter.setPen(pen);
-        painter.drawLine(l.from * dotsPerMm, l.to * dotsPerMm);
+        painter.drawLine(l.from * dpm, l.to * dpm);
     }
     painter.restore();
 }

@@ -9,10 +9,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QUrl>
-#include <QUrlQuery>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -96,12 +98,16 @@ QByteArray htmlText(const PreparedReport &report)
                  .arg(p.size.width())
                  .arg(p.size.height());
         for (const PreparedText &t : p.texts) {
-            QString style = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-family:'%5';font-size:%6pt;")
+            // The installed metric-compatible face after the form's own, for browsers without it.
+            const QString installed = printFamily(t.font.family());
+            const QString families = QLatin1Char('\'') + t.font.family() + QLatin1Char('\'')
+                                     + (installed.isEmpty() ? QString() : QStringLiteral(",'%1'").arg(installed));
+            QString style = QStringLiteral("left:%1mm;top:%2mm;width:%3mm;height:%4mm;font-family:%5;font-size:%6pt;")
                                 .arg(t.rect.x(), 0, 'f', 2)
                                 .arg(t.rect.y(), 0, 'f', 2)
                                 .arg(t.rect.width(), 0, 'f', 2)
                                 .arg(t.rect.height(), 0, 'f', 2)
-                                .arg(t.font.family())
+                                .arg(families)
                                 .arg(t.font.pointSizeF());
             if (t.font.bold())
                 style += QLatin1String("font-weight:bold;");
@@ -280,6 +286,20 @@ bool exportJpeg(const PreparedReport &report, const QString &path, int dpi, QStr
     return true;
 }
 
+namespace {
+
+// A cell's text as a number when it reads as one ("1 234.5"), as the forms print them.
+bool numberOf(const QString &text, double *value)
+{
+    QString plain = text;
+    plain.remove(' ');
+    bool ok = false;
+    *value = plain.toDouble(&ok);
+    return ok && !plain.isEmpty() && plain.size() < 16 && !(plain.size() > 1 && plain.startsWith('0') && plain[1] != '.');
+}
+
+} // namespace
+
 std::vector<SheetCell> sheetCells(const PreparedReport &report)
 {
     // Columns: the distinct left edges (to a millimetre) of every text that holds something.
@@ -341,12 +361,8 @@ bool exportExcel(const PreparedReport &report, const QString &path, QString *err
     }());
     for (const SheetCell &cell : sheetCells(report)) {
         // Numbers as the forms print them ("1 234.5") become numbers again.
-        QString plain = cell.text;
-        plain.remove(' ');
-        bool isNumber = false;
-        const double v = plain.toDouble(&isNumber);
-        const bool ok = isNumber && !plain.isEmpty() && plain.size() < 16 && !(plain.size() > 1 && plain.startsWith('0') && plain[1] != '.')
-                ? w.writeNumber(cell.row, cell.column, v, wrap)
+        double v = 0;
+        const bool ok = numberOf(cell.text, &v) ? w.writeNumber(cell.row, cell.column, v, wrap)
                 : w.writeText(cell.row, cell.column, cell.text, wrap);
         if (!ok) {
             if (error)
@@ -362,15 +378,156 @@ bool exportExcel(const PreparedReport &report, const QString &path, QString *err
     return true;
 }
 
-QString mailtoLink(const QString &subject, const QString &pdfPath)
+std::vector<ExportFormat> reportExportFormats()
 {
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("subject"), QString(QUrl::toPercentEncoding(subject)));
-    q.addQueryItem(QStringLiteral("body"),
-                   QString(QUrl::toPercentEncoding(QStringLiteral("Отчет во вложении: %1").arg(pdfPath))));
-    QUrl url(QStringLiteral("mailto:"));
-    url.setQuery(q);
-    return url.toString(QUrl::FullyEncoded);
+    return {ExportFormat::Pdf, ExportFormat::Excel, ExportFormat::Rtf, ExportFormat::Html, ExportFormat::Jpeg,
+            ExportFormat::Mail};
+}
+
+std::vector<ExportFormat> documentExportFormats()
+{
+    return {ExportFormat::Text, ExportFormat::Html, ExportFormat::Excel, ExportFormat::Xml,
+            ExportFormat::Rtf,  ExportFormat::Pdf,  ExportFormat::Mail};
+}
+
+
+QByteArray xmlSpreadsheet(const PreparedReport &report)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeProcessingInstruction(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
+    const QString ns = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+    w.writeNamespace(ns, QStringLiteral("ss"));
+    w.writeDefaultNamespace(ns);
+    w.writeStartElement(ns, QStringLiteral("Workbook"));
+    w.writeStartElement(ns, QStringLiteral("Worksheet"));
+    QString name = report.name.left(31);
+    name.replace(QRegularExpression(QStringLiteral("[\\\\/?*\\[\\]:]")), QStringLiteral("_"));
+    w.writeAttribute(QStringLiteral("ss:Name"), name.isEmpty() ? QStringLiteral("Лист1") : name);
+    w.writeStartElement(ns, QStringLiteral("Table"));
+    int row = -1;
+    for (const SheetCell &cell : sheetCells(report)) {
+        if (cell.row != row) {
+            if (row >= 0)
+                w.writeEndElement(); // Row
+            w.writeStartElement(ns, QStringLiteral("Row"));
+            w.writeAttribute(QStringLiteral("ss:Index"), QString::number(cell.row + 1));
+            row = cell.row;
+        }
+        w.writeStartElement(ns, QStringLiteral("Cell"));
+        w.writeAttribute(QStringLiteral("ss:Index"), QString::number(cell.column + 1));
+        w.writeStartElement(ns, QStringLiteral("Data"));
+        double v = 0;
+        if (numberOf(cell.text, &v)) {
+            w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("Number"));
+            w.writeCharacters(QString::number(v, 'g', 15));
+        } else {
+            w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("String"));
+            w.writeCharacters(cell.text);
+        }
+        w.writeEndElement(); // Data
+        w.writeEndElement(); // Cell
+    }
+    if (row >= 0)
+        w.writeEndElement(); // Row
+    w.writeEndElement(); // Table
+    w.writeEndElement(); // Worksheet
+    w.writeEndElement(); // Workbook
+    w.writeEndDocument();
+    return out;
+}
+
+bool exportXml(const PreparedReport &report, const QString &path, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    return writeFile(path, xmlSpreadsheet(report), error);
+}
+
+QByteArray plainText(const PreparedReport &report)
+{
+    // Two millimetres a character column; a text never runs into the next one.
+    constexpr double kColumnMm = 2.0;
+    QString out;
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char('\f');
+        std::vector<const PreparedText *> texts;
+        for (const PreparedText &t : report.pages[i].texts)
+            if (!t.text.trimmed().isEmpty())
+                texts.push_back(&t);
+        std::stable_sort(texts.begin(), texts.end(), [](const PreparedText *a, const PreparedText *b) {
+            const long ya = std::lround(a->rect.y() * 2), yb = std::lround(b->rect.y() * 2);
+            return ya != yb ? ya < yb : a->rect.x() < b->rect.x();
+        });
+        QString line;
+        long lineY = std::numeric_limits<long>::min();
+        for (const PreparedText *t : texts) {
+            const long y = std::lround(t->rect.y() * 2); // half millimetres
+            if (y != lineY) {
+                if (lineY != std::numeric_limits<long>::min())
+                    out += line.trimmed().isEmpty() ? QString() : QString(line).remove(QRegularExpression(QStringLiteral("\\s+$"))) + QLatin1Char('\n');
+                line.clear();
+                lineY = y;
+            }
+            const int column = int(std::lround(t->rect.x() / kColumnMm));
+            if (line.size() < column)
+                line += QString(column - line.size(), QLatin1Char(' '));
+            else if (!line.isEmpty())
+                line += QLatin1Char(' ');
+            QString text = t->text;
+            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            line += text;
+        }
+        if (!line.trimmed().isEmpty())
+            out += QString(line).remove(QRegularExpression(QStringLiteral("\\s+$"))) + QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+bool exportText(const PreparedReport &report, const QString &path, QString *error)
+{
+    if (noPages(report, error))
+        return false;
+    return writeFile(path, plainText(report), error);
+}
+
+QStringList mailArguments(const QString &subject, const QString &file)
+{
+    QStringList args;
+    if (!subject.isEmpty())
+        args << QStringLiteral("--subject") << subject;
+    args << QStringLiteral("--attach") << file;
+    return args;
+}
+
+bool openMailWithAttachment(const QString &subject, const QString &file, QString *error)
+{
+    // Owned by itself: a mail program that stays open keeps its process running
+    // after the preview is gone.
+    auto *p = new QProcess;
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            p->deleteLater();
+    });
+    p->start(QStringLiteral("xdg-email"), mailArguments(subject, file));
+    if (!p->waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("Не найдена программа xdg-email");
+        return false;
+    }
+    if (!p->waitForFinished(5000))
+        return true; // still open: it answered
+    if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
 }
 
 } // namespace qv::report

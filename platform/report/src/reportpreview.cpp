@@ -2,7 +2,6 @@
 #include "qvUiPrompter.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -17,7 +16,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -38,6 +36,8 @@ const FormatInfo kFormats[] = {
     {ExportFormat::Html, "Страница HTML", "HTML (*.html)", "html"},
     {ExportFormat::Jpeg, "Рисунок JPEG", "JPEG (*.jpg)", "jpg"},
     {ExportFormat::Mail, "Отправить по e-mail", "PDF (*.pdf)", "pdf"},
+    {ExportFormat::Text, "Текстовый файл", "Текст (*.txt)", "txt"},
+    {ExportFormat::Xml, "Таблица XML", "XML (*.xml)", "xml"},
 };
 const FormatInfo &infoOf(ExportFormat f)
 {
@@ -48,8 +48,10 @@ const FormatInfo &infoOf(ExportFormat f)
 }
 } // namespace
 
-ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPrompter *prompter)
-    : QDialog(parent), m_report(std::move(report)), m_prompter(prompter ? prompter : &qv::UiPrompter::standard())
+ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPrompter *prompter,
+                             std::vector<ExportFormat> formats)
+    : QDialog(parent), m_report(std::move(report)), m_prompter(prompter ? prompter : &qv::UiPrompter::standard()),
+      m_formats(std::move(formats))
 {
     setWindowTitle(m_report.name.isEmpty() ? QStringLiteral("Просмотр") : QStringLiteral("Просмотр - ") + m_report.name);
     resize(1000, 760);
@@ -66,9 +68,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
     btExport = tool(QStringLiteral("Экспорт"), QStringLiteral("Экспорт"));
     btExport->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(btExport);
-    for (const FormatInfo &f : kFormats) {
-        const ExportFormat fmt = f.format;
-        menu->addAction(QString::fromUtf8(f.caption), this, [this, fmt] {
+    for (const ExportFormat fmt : m_formats) {
+        menu->addAction(QString::fromUtf8(infoOf(fmt).caption), this, [this, fmt] {
             const QString path = askFileName ? askFileName(fmt) : QString();
             if (!path.isEmpty())
                 exportTo(fmt, path);
@@ -115,6 +116,9 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
             return defaultFileName(f);
         const FormatInfo &i = infoOf(f);
         return QFileDialog::getSaveFileName(this, QString::fromUtf8(i.caption), defaultFileName(f), QString::fromUtf8(i.filter));
+    };
+    mailAction = [](const QString &subject, const QString &file, QString *error) {
+        return openMailWithAttachment(subject, file, error);
     };
     printAction = [this] {
         QPrinter printer(QPrinter::HighResolution);
@@ -210,20 +214,30 @@ bool ReportPreview::exportTo(ExportFormat format, const QString &path)
     case ExportFormat::Jpeg:
         ok = exportJpeg(m_report, path, 150, nullptr, &error);
         break;
-    case ExportFormat::Mail:
-        ok = exportPdf(m_report, path, &error);
-        if (ok && !QDesktopServices::openUrl(QUrl(mailtoLink(m_report.name, path))))
-            m_prompter->information(this, QStringLiteral("Почтовая программа не найдена. Файл отчета: %1").arg(path));
+    case ExportFormat::Text:
+        ok = exportText(m_report, path, &error);
         break;
+    case ExportFormat::Xml:
+        ok = exportXml(m_report, path, &error);
+        break;
+    case ExportFormat::Mail: {
+        ok = exportPdf(m_report, path, &error);
+        QString why;
+        if (ok && !(mailAction && mailAction(m_report.name, path, &why)))
+            m_prompter->information(this, QStringLiteral("Почтовая программа не ответила. Файл для отправки сохранен: %1")
+                                              .arg(QDir::toNativeSeparators(path)));
+        break;
+    }
     }
     if (!ok)
         m_prompter->error(this, error);
     return ok;
 }
 
-void showPreview(const PreparedReport &report, QWidget *parent, qv::UiPrompter *prompter)
+void showPreview(const PreparedReport &report, QWidget *parent, qv::UiPrompter *prompter,
+                 std::vector<ExportFormat> formats)
 {
-    ReportPreview dlg(report, parent, prompter);
+    ReportPreview dlg(report, parent, prompter, std::move(formats));
     (prompter ? *prompter : qv::UiPrompter::standard()).exec(dlg);
 }
 

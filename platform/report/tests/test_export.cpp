@@ -1,6 +1,7 @@
 // The prepared pages written to files and shown in the preview.
 #include "qv/reportexport.h"
 #include "qv/reportpreview.h"
+#include "layoutcheck.h"
 #include "qvUiPrompter.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUrlQuery>
+#include <QFileInfo>
+#include <QMenu>
+#include <QXmlStreamReader>
 
 using namespace qv::report;
 
@@ -43,9 +46,10 @@ class QuietPrompter : public qv::UiPrompter
 {
 public:
     QStringList errors;
+    QStringList infos;
     int runs = 0;
     void error(QWidget *, const QString &text) override { errors << text; }
-    void information(QWidget *, const QString &) override {}
+    void information(QWidget *, const QString &text) override { infos << text; }
     int exec(QDialog &) override
     {
         ++runs;
@@ -89,6 +93,11 @@ TEST(ReportExport, EveryFormatWritesItsFile)
     EXPECT_EQ(html.count("class=\"page\""), 2);
     EXPECT_TRUE(html.contains("font-weight:bold"));
     EXPECT_TRUE(html.contains(">Итого:<"));
+    QFont arial("Arial");
+    arial.setPointSizeF(9);
+    PreparedReport named = r;
+    named.pages[0].texts[0].font = arial;
+    EXPECT_TRUE(QString::fromUtf8(htmlText(named)).contains("font-family:'Arial','Liberation Sans';font-size:9pt"));
 
     ASSERT_TRUE(exportRtf(r, dir.filePath("a.rtf"), &error));
     const QByteArray rtf = readAll(dir.filePath("a.rtf"));
@@ -106,6 +115,25 @@ TEST(ReportExport, EveryFormatWritesItsFile)
 
     ASSERT_TRUE(exportExcel(r, dir.filePath("a.xlsx"), &error)) << error.toStdString();
     EXPECT_TRUE(readAll(dir.filePath("a.xlsx")).startsWith("PK"));
+
+    ASSERT_TRUE(exportText(r, dir.filePath("a.txt"), &error)) << error.toStdString();
+    const QString text = QString::fromUtf8(readAll(dir.filePath("a.txt")));
+    const QStringList pages = text.split('\f');
+    ASSERT_EQ(pages.size(), 2);
+    // The texts at their columns (2 mm a character), one line per row of texts.
+    EXPECT_EQ(pages[0], QStringLiteral("     Лист 1 {x}\n     Итого:                   1 234.5\n"));
+
+    ASSERT_TRUE(exportXml(r, dir.filePath("a.xml"), &error)) << error.toStdString();
+    QXmlStreamReader xml(readAll(dir.filePath("a.xml")));
+    QStringList cells;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Data")) {
+            const QString type = xml.attributes().value("urn:schemas-microsoft-com:office:spreadsheet", "Type").toString();
+            cells << type + ":" + xml.readElementText();
+        }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(cells, QStringList({"String:Лист 1 {x}", "String:Итого:", "Number:1234.5", "String:Лист 2 {x}",
+                                  "String:Итого:", "Number:1234.5"}));
 }
 
 TEST(ReportExport, FailuresAreReportedInRussian)
@@ -117,13 +145,77 @@ TEST(ReportExport, FailuresAreReportedInRussian)
     EXPECT_TRUE(error.startsWith("Не удалось записать файл"));
 }
 
-TEST(ReportExport, MailLinkNamesThePdf)
+TEST(ReportExport, MailAttachesTheFileThroughTheDesktop)
 {
-    const QUrl url(mailtoLink("Баланс по ДТ", "/tmp/Баланс.pdf"));
-    EXPECT_EQ(url.scheme(), "mailto");
-    const QUrlQuery q(url);
-    EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded), "Баланс по ДТ");
-    EXPECT_TRUE(q.queryItemValue("body", QUrl::FullyDecoded).contains("/tmp/Баланс.pdf"));
+    // Each value one argument: a subject or a path with blanks or quotes stays whole.
+    EXPECT_EQ(mailArguments("Баланс по ДТ", "/tmp/Баланс \"1\".pdf"),
+              QStringList({"--subject", "Баланс по ДТ", "--attach", "/tmp/Баланс \"1\".pdf"}));
+    EXPECT_EQ(mailArguments(QString(), "/tmp/a.pdf"), QStringList({"--attach", "/tmp/a.pdf"}));
+}
+
+TEST(ReportPreviewWindow, MailSendsThePdfOrSaysWhereItIs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Баланс.pdf");
+    for (const bool answers : {true, false}) {
+        QuietPrompter prompter;
+        ReportPreview w(twoPages(), nullptr, &prompter);
+        QString subject, attached;
+        w.mailAction = [&](const QString &s, const QString &file, QString *error) {
+            subject = s;
+            attached = file;
+            if (!answers)
+                *error = "no mail program";
+            return answers;
+        };
+        EXPECT_TRUE(w.exportTo(ExportFormat::Mail, path)) << answers;
+        EXPECT_EQ(subject, "Баланс");
+        EXPECT_EQ(attached, path);
+        EXPECT_TRUE(readAll(path).startsWith("%PDF"));
+        EXPECT_TRUE(prompter.errors.isEmpty());
+        if (answers) {
+            EXPECT_TRUE(prompter.infos.isEmpty());
+        } else {
+            ASSERT_EQ(prompter.infos.size(), 1);
+            EXPECT_TRUE(prompter.infos[0].contains(path)) << prompter.infos[0].toStdString();
+        }
+    }
+}
+
+TEST(ReportPreviewWindow, ExportMenuOffersTheCallersFormats)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<ExportFormat> formats;
+        QStringList captions;
+    } cases[] = {
+        {"reports", reportExportFormats(),
+         {"Файл PDF", "Таблица Excel", "Документ RTF", "Страница HTML", "Рисунок JPEG", "Отправить по e-mail"}},
+        {"documents", documentExportFormats(),
+         {"Текстовый файл", "Страница HTML", "Таблица Excel", "Таблица XML", "Документ RTF", "Файл PDF",
+          "Отправить по e-mail"}},
+    };
+    for (const auto &c : cases) {
+        QuietPrompter prompter;
+        ReportPreview w(twoPages(), nullptr, &prompter, c.formats);
+        QStringList captions;
+        for (QAction *a : w.btExport->menu()->actions())
+            captions << a->text();
+        EXPECT_EQ(captions, c.captions) << c.name;
+
+        // Each choice writes its file where the user says.
+        QTemporaryDir dir;
+        int n = 0;
+        w.askFileName = [&](ExportFormat) { return dir.filePath(QStringLiteral("f%1").arg(++n)); };
+        w.mailAction = [](const QString &, const QString &, QString *) { return true; };
+        for (QAction *a : w.btExport->menu()->actions())
+            a->trigger();
+        EXPECT_EQ(n, int(c.formats.size())) << c.name;
+        for (int i = 1; i <= n; ++i)
+            EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("f%1").arg(i))).size(), 0) << c.name << " " << i;
+        EXPECT_TRUE(prompter.errors.isEmpty()) << c.name;
+    }
 }
 
 TEST(ReportPreviewWindow, PagesZoomAndExport)
@@ -153,6 +245,14 @@ TEST(ReportPreviewWindow, PagesZoomAndExport)
     w.printAction = [&printed] { ++printed; };
     w.btPrint->click();
     EXPECT_EQ(printed, 1);
+}
+
+TEST(ReportPreviewWindow, UsableAtItsOpeningSize)
+{
+    QuietPrompter prompter;
+    ReportPreview w(twoPages(), nullptr, &prompter, documentExportFormats());
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, "ReportPreview");
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 TEST(ReportPreviewWindow, ShownThroughThePrompter)

@@ -264,3 +264,168 @@ TEST(ReportRows, DataSetRowsInItsOrderKeepingTheCursor)
     EXPECT_FALSE(rows.value(5, "a").isValid());
     EXPECT_EQ(ds.recNo(), 2);
 }
+
+namespace {
+
+// Widths known: 2 mm per character at 10 pt (in proportion to the size), 4 mm
+// per line at any size, wrapping at blanks.
+QSizeF sizeFixed(const QString &text, const QFont &font, double widthMm, bool wrap)
+{
+    const double perChar = 2.0 * font.pointSizeF() / 10.0;
+    double widest = 0;
+    int lines = 0;
+    for (const QString &para : text.split('\n')) {
+        if (!wrap) {
+            widest = std::max(widest, para.size() * perChar);
+            ++lines;
+            continue;
+        }
+        double line = 0;
+        int n = 1;
+        for (const QString &word : para.split(' ', Qt::SkipEmptyParts)) {
+            const double w = word.size() * perChar;
+            if (line > 0 && line + perChar + w > widthMm) {
+                ++n;
+                line = w;
+            } else {
+                line += (line > 0 ? perChar : 0) + w;
+            }
+            widest = std::max(widest, std::max(line, w));
+        }
+        lines += n;
+    }
+    return QSizeF(widest, 4.0 * lines);
+}
+
+QFont tenPoint()
+{
+    QFont f;
+    f.setPointSizeF(10);
+    return f;
+}
+
+PreparedPage onePage(Band band)
+{
+    Report r;
+    r.pageSize = QSizeF(200, 200);
+    r.reportTitle = std::move(band);
+    const PreparedReport p = prepare(r, sizeFixed);
+    return p.pages.at(0);
+}
+
+} // namespace
+
+TEST(ReportFit, TextsTooLargeForTheirBoxesAreSetSmaller)
+{
+    // Box 21 mm wide: 20 mm for the text inside the padding.
+    const struct
+    {
+        const char *name;
+        QString text;
+        double height;
+        bool wrap;
+        bool stretch;
+        double pointSize; // the size the text is set in
+    } cases[] = {
+        {"fits as it is", "1234567890", 5, false, false, 10},
+        // 46 mm at 10 pt: 20/46 of the size, in quarter points.
+        {"one line too wide", "10702030/011226/0012345", 5, false, false, 4.25},
+        {"wraps where the box has the lines", "12345 67890 12345", 13, true, false, 10},
+        // Three lines at 10 pt, two lines from 9 pt down.
+        {"wraps into fewer lines", "12345 67890 12345", 9, true, false, 9},
+        {"one line in a one-line box", "12345 67890 12345", 5, true, false, 5.75},
+        {"stretched box grows instead", "12345 67890 12345", 5, true, true, 10},
+        {"a word longer than a stretched box", "123456789012345678901234", 5, true, true, 4},
+        {"empty text keeps its font", "", 5, false, false, 10},
+    };
+    for (const auto &c : cases) {
+        Band b;
+        b.height = 30;
+        TextObject &t = b.addText(QRectF(0, 0, 21, c.height), c.text, tenPoint());
+        t.wordWrap = c.wrap;
+        t.stretch = c.stretch;
+        const PreparedPage p = onePage(b);
+        ASSERT_EQ(p.texts.size(), 1u) << c.name;
+        EXPECT_NEAR(p.texts[0].font.pointSizeF(), c.pointSize, 0.01) << c.name;
+        EXPECT_EQ(p.texts[0].text, c.text) << c.name;
+        PreparedReport whole;
+        whole.pages.push_back(p);
+        EXPECT_TRUE(textsNotFitting(whole, sizeFixed).empty()) << c.name;
+    }
+}
+
+TEST(ReportFit, TheSmallestSizeIsTheLimitAndTheCheckReportsWhatStillSpills)
+{
+    Band b;
+    b.height = 10;
+    b.addText(QRectF(0, 0, 5, 5), QString(40, 'x'), tenPoint()).wordWrap = false;
+    const PreparedPage p = onePage(b);
+    EXPECT_DOUBLE_EQ(p.texts[0].font.pointSizeF(), kMinPointSize);
+    PreparedReport whole;
+    whole.pages.push_back(p);
+    const std::vector<FitProblem> problems = textsNotFitting(whole, sizeFixed);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].page, 0);
+    EXPECT_EQ(problems[0].text, QString(40, 'x'));
+    EXPECT_GT(problems[0].needs.width(), 4);
+}
+
+TEST(ReportFit, TheCheckFindsTextsWiderOrTallerThanTheirBoxes)
+{
+    PreparedPage page;
+    page.size = QSizeF(100, 100);
+    const auto text = [](const QString &s, const QRectF &r, bool wrap) {
+        PreparedText t;
+        t.text = s;
+        t.rect = r;
+        t.font = tenPoint();
+        t.wordWrap = wrap;
+        return t;
+    };
+    page.texts = {text("12345", QRectF(0, 0, 11, 5), false),       // fits: 10 mm in 10
+                  text("123456", QRectF(0, 10, 11, 5), false),     // 12 mm in 10
+                  text("123 456 789", QRectF(0, 20, 11, 5), true), // two lines in one
+                  text("   ", QRectF(0, 30, 1, 1), false)};        // blanks are no text
+    PreparedReport r;
+    r.pages.push_back(page);
+    const std::vector<FitProblem> problems = textsNotFitting(r, sizeFixed);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].text, "123456");
+    EXPECT_EQ(problems[1].text, "123 456 789");
+    // A measurer that knows heights only cannot tell widths.
+    EXPECT_EQ(textsNotFitting(r, measureFixed).size(), 1u);
+}
+
+TEST(ReportFit, RunsFollowEachOtherAndShrinkTogether)
+{
+    QFont bold = tenPoint();
+    bold.setBold(true);
+    const struct
+    {
+        const char *name;
+        double width;
+        Qt::Alignment align;
+        double firstLeft, secondLeft, pointSize;
+    } cases[] = {
+        // "Масса " 12 mm + "2180" 8 mm, each with 0.5 mm padding before the first.
+        {"room enough", 50, Qt::AlignLeft, 0, 12, 10},
+        {"centred", 41, Qt::AlignHCenter, 10, 22, 10},
+        {"too long: both smaller", 11, Qt::AlignLeft, 0, 6, 5},
+    };
+    for (const auto &c : cases) {
+        Band b;
+        b.height = 10;
+        b.addRuns(QRectF(0, 0, c.width, 5), {{"Масса ", tenPoint()}, {"2180", bold}}, c.align);
+        const PreparedPage p = onePage(b);
+        ASSERT_EQ(p.texts.size(), 2u) << c.name;
+        EXPECT_EQ(p.texts[0].text, "Масса ") << c.name;
+        EXPECT_EQ(p.texts[1].text, "2180") << c.name;
+        EXPECT_NEAR(p.texts[0].rect.left() - 10, c.firstLeft, 0.01) << c.name; // the page margin is 10 mm
+        EXPECT_NEAR(p.texts[1].rect.left() - 10, c.secondLeft, 0.01) << c.name;
+        EXPECT_NEAR(p.texts[1].font.pointSizeF(), c.pointSize, 0.01) << c.name;
+        EXPECT_TRUE(p.texts[1].font.bold()) << c.name;
+        PreparedReport whole;
+        whole.pages.push_back(p);
+        EXPECT_TRUE(textsNotFitting(whole, sizeFixed).empty()) << c.name;
+    }
+}

@@ -88,6 +88,18 @@ QString itemsSql(const QString &catalog, const QString &id)
     return qv::cmd::procCall(catalog, s("expRecActItems_list"), s("@recAct_code =") + id);
 }
 
+QString edifactEscaped(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u'\'' || c == u'+' || c == u':' || c == u'?')
+            out += u'?';
+        out += c;
+    }
+    return out;
+}
+
 QByteArray codecoMessage(const QString &containerN)
 {
     const QStringList segments = {
@@ -99,7 +111,7 @@ QByteArray codecoMessage(const QString &containerN)
         s("NAD+CA+BOSVEL:160:20'"),
         s("NAD+MS+TARMEX:160:20'"),
         s("GID+1'"),
-        s("EQD+CN+") + containerN + s("+2010:102:5+++4") + s("'"),
+        s("EQD+CN+") + edifactEscaped(containerN) + s("+2010:102:5+++4") + s("'"),
         s("LOC+165+RUZRM:139:6+ZRM11:TER:ZZZ'"),
         s("MEA+AAE+T+KGM:2180'"),
         s("MEA+AAE+G+KGM:'"),
@@ -150,14 +162,12 @@ Report actReport(const ClientDataSet &header, const ClientDataSet &item)
     addFixed(b, {0, y, 190, 6}, s("(Equipment Interchange Report)"), tahoma(12, false, true), centre);
     y += 10;
 
-    // Labels in the plain font, values in bold, one line each.
+    // Labels in the plain font, values in bold, one line each, set at their real widths.
     const auto line = [&](double at, const std::vector<std::pair<QString, bool>> &pieces) {
-        double x = 0;
-        for (const auto &[text, value] : pieces) {
-            const double w = std::max(8.0, text.size() * (value ? 2.2 : 1.8));
-            addFixed(b, {x, at, w, 5}, text, value ? arialBold : arial);
-            x += w;
-        }
+        std::vector<TextRun> runs;
+        for (const auto &[text, value] : pieces)
+            runs.push_back({text, value ? arialBold : arial});
+        b.addRuns({0, at, 190, 5}, std::move(runs));
     };
     line(y, {{s("Префикс и № контейнера "), false},
              {fieldText(item, s("containerN")), true},

@@ -12,6 +12,9 @@ namespace qv::act {
 QString headerSql(const QString &catalog, const QString &id);
 QString itemsSql(const QString &catalog, const QString &id);
 
+// A data value with the service characters of the message (' + : ?) released
+// by "?", so that no value ends a segment or an element early.
+QString edifactEscaped(const QString &value);
 // The 24 segments of the gate message of one container, each line ended by CR LF.
 QByteArray codecoMessage(const QString &containerN);
 // containerN + ".edi" in the folder.

@@ -14,7 +14,10 @@ public:
     {
         return QFileDialog::getExistingDirectory(nullptr, QString(), start);
     }
-    void preview(const qv::report::PreparedReport &pages) override { qv::report::showPreview(pages); }
+    void preview(const qv::report::PreparedReport &pages) override
+    {
+        qv::report::showPreview(pages, nullptr, nullptr, qv::report::documentExportFormats());
+    }
     void error(const QString &text) override { qv::UiPrompter::standard().error(nullptr, text); }
 };
 

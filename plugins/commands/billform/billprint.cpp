@@ -149,9 +149,10 @@ Band packingSummary()
 {
     Band b = band(60);
     // "PACKING LIST" stands out in bold inside the sentence.
-    addFixed(b, {0, 2, 90, 5}, s("It is hereby certified that the quality of goods mentioned in this"), plain());
-    addFixed(b, {90, 2, 25, 5}, s("PACKING LIST"), bold());
-    addFixed(b, {115, 2, 75, 5}, s("is in conformity with"), plain());
+    b.addRuns({0, 2, kWidth, 5},
+              {{s("It is hereby certified that the quality of goods mentioned in this "), plain()},
+               {s("PACKING LIST"), bold()},
+               {s(" is in conformity with"), plain()}});
     addFixed(b, {0, 7, kWidth, 5}, s("the standards and specifications and the goods may be exported."), plain());
     addFixed(b, {0, 12, kWidth, 5}, QString(), plain());
     addFixed(b, {0, 17, kWidth, 5},

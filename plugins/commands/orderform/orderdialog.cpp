@@ -66,7 +66,7 @@ QString OrderWindowUi::chooseFolder(const QString &start)
 
 void OrderWindowUi::preview(const qv::report::PreparedReport &pages)
 {
-    qv::report::showPreview(pages);
+    qv::report::showPreview(pages, nullptr, nullptr, qv::report::documentExportFormats());
 }
 
 void OrderWindowUi::error(const QString &text)

@@ -5,12 +5,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QXmlStreamWriter>
 
-#ifndef QV_TD_SCHEMA_NS
-#define QV_TD_SCHEMA_NS "http://td.local/TD/Document"
-#endif
 
 namespace qv::order {
 
@@ -384,7 +383,18 @@ QString xmlFileName(const QString &folder, const QString &vessel, const QString 
     return qv::cmd::joinPath(folder, qv::cmd::safeFileName(vessel + s(" - ") + number) + s(".xml"));
 }
 
-QString schemaNamespace() { return s(QV_TD_SCHEMA_NS); }
+QString schemaNamespace(const QString &iniPath)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    return ini.value(s("EDocument/Namespace")).toString().trimmed();
+}
+
+QString noNamespaceText(const QString &iniPath)
+{
+    return s("Электронные документы не записаны: не задано пространство имен документа. Укажите его в файле ")
+           + QDir::toNativeSeparators(iniPath)
+           + s(", раздел [EDocument], параметр Namespace (например, Namespace=http://schemas.example.ru/TD/Document).");
+}
 
 namespace {
 
@@ -457,6 +467,11 @@ void print(qv::cmd::CommandFolder &f, OrderUi &ui, const Environment &env)
 
 void saveDocuments(qv::cmd::CommandFolder &f, OrderUi &ui, const Environment &env)
 {
+    // A document without its schema's namespace is of no use to its receiver.
+    if (env.schemaNs.trimmed().isEmpty()) {
+        ui.error(noNamespaceText(env.iniPath));
+        return;
+    }
     ClientDataSet selected;
     const bool any = f.loadSelected(selected);
     const QString folder =

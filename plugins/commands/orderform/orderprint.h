@@ -54,8 +54,12 @@ report::Report loadOrderReport(ClientDataSet &header, ClientDataSet &cargo, int 
 QByteArray commissionShipmentXml(const ClientDataSet &header, ClientDataSet &goods, const QString &ns);
 // vessel + " - " + number + ".xml" in the folder.
 QString xmlFileName(const QString &folder, const QString &vessel, const QString &number);
-// The namespace the documents are written in (set when the library is built).
-QString schemaNamespace();
+// The namespace the documents are written in: the outside schema publisher's
+// URI, kept in the settings file (section "EDocument", key "Namespace"); ""
+// while it is not set.
+QString schemaNamespace(const QString &iniPath);
+// Why no document is written while the namespace is not set.
+QString noNamespaceText(const QString &iniPath);
 
 class OrderUi
 {
@@ -73,7 +77,7 @@ struct Environment
 {
     QString iniPath;              // setup.INI
     report::TextMeasurer measure;
-    QString schemaNs;
+    QString schemaNs; // "": the documents are refused
 };
 
 // 4096 prints, 16384 writes the electronic documents; anything else does nothing.

@@ -5,8 +5,8 @@ QV_EXPORT void LoadOrderExtExecute(int32_t Cmd, intptr_t, intptr_t, IQvUnknown *
 {
     try {
         OrderWindowUi ui;
-        const qv::order::Environment env{qv::cmd::OutputFolder::hostIniPath(), qv::report::fontMeasurer(),
-                                         qv::order::schemaNamespace()};
+        const QString ini = qv::cmd::OutputFolder::hostIniPath();
+        const qv::order::Environment env{ini, qv::report::fontMeasurer(), qv::order::schemaNamespace(ini)};
         qv::order::execute(Cmd, Folder, ui, env);
     } catch (...) {
         // Nothing may cross into the caller; what was written stays.

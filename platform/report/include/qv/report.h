@@ -5,9 +5,15 @@
 // footer, master data, summary, page footer) and the rows it runs over. prepare()
 // lays the bands out page by page and returns a PreparedReport: positioned
 // texts and lines in millimetres with every expression already resolved. The
-// layout needs no window and no painter (text heights come from a measurer that
+// layout needs no window and no painter (text sizes come from a measurer that
 // tests replace); renderPage() and the exports (reportexport.h) paint or write
 // the prepared pages; the preview (reportpreview.h) shows them.
+//
+// Fonts: the forms name the faces their users know (Arial, Tahoma, Times New
+// Roman, Courier New, MS Sans Serif); printFont() maps each to the metric-
+// compatible face installed here. No value is cut: a text wider or taller than
+// its box is laid out in a smaller size until it fits, and textsNotFitting()
+// tells which prepared texts would still spill out of their boxes.
 //
 // Texts: an object's text is a template; "[name]" is replaced by
 //   - "Page#" / "TotalPages#": the page number / the number of pages;
@@ -32,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QPainter;
@@ -81,6 +88,22 @@ struct TextObject
     Frame frame;
 };
 
+// Pieces of one line in their own fonts (a bold value after a plain label),
+// set one after another at their real widths; a line too long for its box is
+// set smaller as a whole.
+struct TextRun
+{
+    QString text;
+    QFont font;
+};
+
+struct RunsObject
+{
+    QRectF rect; // mm, inside the band
+    std::vector<TextRun> runs;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+};
+
 struct LineObject
 {
     QPointF from, to; // mm, inside the band
@@ -98,6 +121,7 @@ struct Band
 {
     double height = 5; // mm; the least height when objects stretch
     std::vector<TextObject> texts;
+    std::vector<RunsObject> runs;
     std::vector<LineObject> lines;
     std::vector<ImageObject> images;
     std::function<void(Context &)> beforePrint; // may change report variables
@@ -105,6 +129,8 @@ struct Band
     std::function<bool(const Context &)> visible; // unset: always printed
 
     TextObject &addText(const QRectF &rect, const QString &text, const QFont &font = QFont(),
+                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
+    RunsObject &addRuns(const QRectF &rect, std::vector<TextRun> runs,
                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 };
 
@@ -195,10 +221,78 @@ struct PreparedReport
     std::vector<PreparedPage> pages;
 };
 
-// Height in mm that the text takes at this width (wrapping when asked).
-using TextMeasurer = std::function<double(const QString &text, const QFont &font, double widthMm, bool wrap)>;
-// Measures with the font's real metrics (needs a QGuiApplication).
+// Room a text is drawn inside its box: this much is kept free at the left and
+// the right edge.
+constexpr double kTextPadding = 0.5; // mm
+// The smallest size a text is set in to make it fit.
+constexpr double kMinPointSize = 3.0;
+
+// Measures a text: the width of its widest line and the height it takes (with
+// a little air under the last line), in mm, when set in widthMm (wrapping at
+// words when asked). A measurer may know heights only (a callable returning a
+// double): then the layout stretches bands but cannot tell whether a text is
+// too wide, and sets every text in its own size.
+class TextMeasurer
+{
+public:
+    using SizeFn = std::function<QSizeF(const QString &text, const QFont &font, double widthMm, bool wrap)>;
+
+    TextMeasurer() = default;
+    template <class F>
+        requires std::is_invocable_v<F &, const QString &, const QFont &, double, bool>
+    TextMeasurer(F f) // NOLINT: a plain callable stands for a measurer
+    {
+        using R = std::invoke_result_t<F &, const QString &, const QFont &, double, bool>;
+        if constexpr (std::is_convertible_v<R, QSizeF>) {
+            m_size = SizeFn(std::move(f));
+            m_widths = true;
+        } else {
+            m_size = [f = std::move(f)](const QString &t, const QFont &font, double w, bool wrap) mutable {
+                return QSizeF(0, double(f(t, font, w, wrap)));
+            };
+        }
+    }
+
+    QSizeF size(const QString &text, const QFont &font, double widthMm, bool wrap) const
+    {
+        return m_size ? m_size(text, font, widthMm, wrap) : QSizeF();
+    }
+    double height(const QString &text, const QFont &font, double widthMm, bool wrap) const
+    {
+        return size(text, font, widthMm, wrap).height();
+    }
+    bool knowsWidths() const { return m_widths; }
+    explicit operator bool() const { return bool(m_size); }
+
+private:
+    SizeFn m_size;
+    bool m_widths = false;
+};
+
+// Measures with the printing faces' real metrics (needs a QGuiApplication); what
+// it measures is what renderPage() draws on any device.
 TextMeasurer fontMeasurer();
+
+// The font a form's font prints in: its face mapped to the installed metric-
+// compatible one (Arial to Liberation Sans, Times New Roman to Liberation
+// Serif, Courier New to Liberation Mono, Tahoma and MS Sans Serif to the Tahoma
+// face of the Wine fonts, registered with the application on first use), its
+// size kept, hinting off so that the layout does not depend on the device.
+// Needs a QGuiApplication.
+QFont printFont(const QFont &font);
+// The family a form's family name prints in ("" for a name left to the system).
+QString printFamily(const QString &family);
+
+// A prepared text that spills out of its box: wider or taller than the box.
+struct FitProblem
+{
+    int page = 0; // 0-based
+    QString text;
+    QRectF rect;  // the box, mm
+    QSizeF needs; // the text's size, mm
+};
+// Every prepared text that does not fit its box when measured with measure.
+std::vector<FitProblem> textsNotFitting(const PreparedReport &report, const TextMeasurer &measure = fontMeasurer());
 
 PreparedReport prepare(const Report &report, const TextMeasurer &measure = fontMeasurer());
 // Several documents in one preview or file: the pages of more go after those of

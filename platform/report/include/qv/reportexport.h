@@ -1,7 +1,8 @@
 #pragma once
-// Writing prepared pages to files: PDF, HTML, RTF, JPEG pages and an Excel
-// workbook, and an e-mail message that carries a PDF. Every writer returns
-// false with a Russian message in *error when the file could not be written.
+// Writing prepared pages to files: PDF, HTML, RTF, plain text, JPEG pages, an
+// Excel workbook and an XML spreadsheet, and a new e-mail message that carries
+// a PDF. Every writer returns false with a Russian message in *error when the
+// file could not be written.
 
 #include "qv/report.h"
 
@@ -9,7 +10,13 @@
 
 namespace qv::report {
 
-enum class ExportFormat { Pdf, Excel, Rtf, Html, Jpeg, Mail };
+enum class ExportFormat { Pdf, Excel, Rtf, Html, Jpeg, Mail, Text, Xml };
+
+// What a preview offers, in menu order. The reports: PDF, Excel, RTF, HTML, JPEG
+// and e-mail; the documents (load orders, receiving acts): text, HTML, Excel,
+// XML, RTF, PDF and e-mail.
+std::vector<ExportFormat> reportExportFormats();
+std::vector<ExportFormat> documentExportFormats();
 
 bool exportPdf(const PreparedReport &report, const QString &path, QString *error);
 // One page per section, texts at their places.
@@ -20,6 +27,11 @@ bool exportRtf(const PreparedReport &report, const QString &path, QString *error
 bool exportJpeg(const PreparedReport &report, const QString &path, int dpi, QStringList *written, QString *error);
 // The texts on a grid of cells: one row per line of text, one column per left edge.
 bool exportExcel(const PreparedReport &report, const QString &path, QString *error);
+// The same cells as an XML spreadsheet (the Excel 2003 XML format).
+bool exportXml(const PreparedReport &report, const QString &path, QString *error);
+// Each page as lines of plain text (UTF-8), the texts at their columns, pages
+// separated by a form feed.
+bool exportText(const PreparedReport &report, const QString &path, QString *error);
 
 // The pieces of the Excel sheet, for tests and for writers of other grids.
 struct SheetCell
@@ -30,12 +42,17 @@ struct SheetCell
 };
 std::vector<SheetCell> sheetCells(const PreparedReport &report);
 
-// A mailto: link whose body names the attached PDF; mail programs are not
-// allowed to attach files through such a link, so the user attaches it.
-QString mailtoLink(const QString &subject, const QString &pdfPath);
+// A new message in the desktop's mail program with the file attached, through
+// xdg-email (xdg-utils): the program and its arguments.
+QStringList mailArguments(const QString &subject, const QString &file);
+// Starts it; false with *error when no mail program answers (xdg-email missing
+// or failing). A mail program still open after a while counts as answered.
+bool openMailWithAttachment(const QString &subject, const QString &file, QString *error);
 
 // The RTF text of the report (exportRtf writes it out).
 QByteArray rtfText(const PreparedReport &report);
 QByteArray htmlText(const PreparedReport &report);
+QByteArray plainText(const PreparedReport &report);
+QByteArray xmlSpreadsheet(const PreparedReport &report);
 
 } // namespace qv::report

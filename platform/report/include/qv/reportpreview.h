@@ -1,6 +1,6 @@
 #pragma once
 // The preview window of a prepared report: pages with zoom and navigation,
-// printing, and export to the formats of reportexport.h.
+// printing, and export to the formats of reportexport.h that its caller offers.
 
 #include "qv/reportexport.h"
 
@@ -23,8 +23,11 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    // prompter: null for the standard one; not owned.
-    explicit ReportPreview(PreparedReport report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr);
+    // prompter: null for the standard one; not owned. formats: the export menu.
+    explicit ReportPreview(PreparedReport report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr,
+                           std::vector<ExportFormat> formats = reportExportFormats());
+
+    const std::vector<ExportFormat> &exportFormats() const { return m_formats; }
 
     int pageCount() const { return int(m_report.pages.size()); }
     int currentPage() const { return m_page; } // 0-based
@@ -41,6 +44,9 @@ public:
     std::function<QString(ExportFormat)> askFileName;
     // Opens the printer dialog and prints; tests replace it.
     std::function<void()> printAction;
+    // Opens a new message with the file attached; false with *error when no mail
+    // program answers. Tests replace it.
+    std::function<bool(const QString &subject, const QString &file, QString *error)> mailAction;
 
     QToolButton *btFirst;
     QToolButton *btPrior;
@@ -58,12 +64,14 @@ private:
 
     PreparedReport m_report;
     qv::UiPrompter *m_prompter;
+    std::vector<ExportFormat> m_formats;
     QScrollArea *m_scroll;
     int m_page = 0;
     double m_zoom = 1.0;
 };
 
 // Shows the report modally through the prompter (null: the standard one).
-void showPreview(const PreparedReport &report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr);
+void showPreview(const PreparedReport &report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr,
+                 std::vector<ExportFormat> formats = reportExportFormats());
 
 } // namespace qv::report

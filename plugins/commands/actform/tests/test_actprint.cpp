@@ -67,6 +67,57 @@ TEST(Codeco, TwentyFourSegmentsWithTheContainerInLineNine)
     EXPECT_EQ(codecoMessage(QString()).split('\n')[8], QByteArray("EQD+CN++2010:102:5+++4'\r"));
 }
 
+TEST(Codeco, ServiceCharactersInDataAreReleased)
+{
+    const struct
+    {
+        const char *value, *escaped;
+    } cases[] = {
+        {"MSKU1234565", "MSKU1234565"}, {"AB'C+D", "AB?'C?+D"}, {"A:B", "A?:B"},
+        {"A?B", "A??B"},                {"'+:?", "?'?+?:??"},   {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(edifactEscaped(QString::fromUtf8(c.value)), QString::fromUtf8(c.escaped)) << c.value;
+}
+
+// Segments as a receiver splits them: at each "'" that no "?" releases.
+QList<QByteArray> segmentsOf(const QByteArray &message)
+{
+    QList<QByteArray> out;
+    QByteArray seg;
+    for (int i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c == '?' && i + 1 < message.size() && i > 3) { // "UNA:+.? '" names the characters itself
+            seg += c;
+            seg += message[++i];
+        } else if (c == '\'') {
+            out << seg.trimmed();
+            seg.clear();
+        } else {
+            seg += c;
+        }
+    }
+    return out;
+}
+
+TEST(Codeco, AContainerNumberWithServiceCharactersKeepsTheMessageWellFormed)
+{
+    const QByteArray message = codecoMessage(QStringLiteral("AB'C+D"));
+    const QList<QByteArray> segments = segmentsOf(message);
+    ASSERT_EQ(segments.size(), 24);
+    EXPECT_EQ(segments[8], QByteArray("EQD+CN+AB?'C?+D+2010:102:5+++4"));
+    // The number stays one element: without its released "+" the segment has seven.
+    EXPECT_EQ(QByteArray(segments[8]).replace("?+", "").split('+').size(), 7);
+    EXPECT_EQ(segments[9], QByteArray("LOC+165+RUZRM:139:6+ZRM11:TER:ZZZ"));
+    EXPECT_EQ(segments[23], QByteArray("UNZ+1+000003277"));
+    // The fixed segments stay as they are.
+    const QList<QByteArray> plain = codecoMessage(QStringLiteral("MSKU1234565")).split('\n');
+    const QList<QByteArray> lines = message.split('\n');
+    for (int i = 0; i < 24; ++i)
+        if (i != 8)
+            EXPECT_EQ(lines[i], plain[i]) << i;
+}
+
 TEST(Codeco, FileNameStaysInTheFolder)
 {
     EXPECT_EQ(ediFileName(QStringLiteral("/out"), QStringLiteral("MSKU1")), QStringLiteral("/out/MSKU1.edi"));

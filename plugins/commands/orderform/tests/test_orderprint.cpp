@@ -301,6 +301,50 @@ TEST_F(OrderCommand, PdfFilesInTheChosenFolder)
         EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromUtf8(f)))) << f;
 }
 
+TEST_F(OrderCommand, DocumentsAreRefusedWhileTheNamespaceIsNotSet)
+{
+    ui.folder = dir.path();
+    for (const QString &ns : {QString(), QStringLiteral("   ")}) {
+        env.schemaNs = ns;
+        ui.errors.clear();
+        qv::order::execute(cmdDocSaveToFile, &folder, ui, env);
+        ASSERT_EQ(ui.errors.size(), 1);
+        EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("[EDocument]"))) << ui.errors[0].toStdString();
+        EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("Namespace=")));
+        EXPECT_TRUE(nav.statements.isEmpty());
+        EXPECT_TRUE(ui.offered.isEmpty()); // no folder asked in vain
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.xml")}).isEmpty());
+    }
+}
+
+TEST(OrderNamespace, ReadFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        const char *ini; // null: no file
+        const char *ns;
+    } cases[] = {
+        {"no file", nullptr, ""},
+        {"no key", "[Files]\nDirXML=/out\n", ""},
+        {"empty", "[EDocument]\nNamespace=\n", ""},
+        {"set", "[Files]\nDirXML=/out\n[EDocument]\nNamespace=http://td.example.ru/TD/Document\n",
+         "http://td.example.ru/TD/Document"},
+        {"blanks around", "[EDocument]\nNamespace = http://td.example.ru/TD/Document  \n", "http://td.example.ru/TD/Document"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("setup%1.INI").arg(++n));
+        if (c.ini) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.ini);
+        }
+        EXPECT_EQ(qv::order::schemaNamespace(path), QString::fromUtf8(c.ns)) << c.name;
+    }
+}
+
 TEST_F(OrderCommand, SaveToFileWritesOneDocumentPerOrder)
 {
     ui.folder = dir.path();
