@@ -7,6 +7,7 @@
 #include "folderservices.h"
 #include "keyboardstate.h"
 #include "qvextension.h"
+#include "qvRussianUi.h"
 #include "tabwiring.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    qv::installRussianUi(app);
     QApplication::setApplicationName(QStringLiteral("Документооборот"));
     const QString hostDir = QCoreApplication::applicationDirPath();
 

@@ -1,6 +1,7 @@
 #include "qvextension.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -69,12 +70,45 @@ QString TQvExtLibrarysManager::LibraryPath(const QString &fileName) const
     return QDir(m_hostDir).filePath(qv::nativeLibraryName(fileName));
 }
 
+namespace {
+
+// A library of the metadata is a file of the plug-in folder: a name with a folder
+// of its own or a ".." could make the host run any file's constructors.
+bool inPluginFolder(const QString &path, const QString &folder)
+{
+    if (path.contains(u'\\'))
+        return false;
+    for (const QString &part : path.split(u'/'))
+        if (part == QLatin1String(".."))
+            return false;
+    const QFileInfo file(QDir::cleanPath(path));
+    return file.isAbsolute() && !file.fileName().isEmpty()
+           && file.absolutePath() == QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+} // namespace
+
 TQvExtLibrary *TQvExtLibrarysManager::GetLibrary(const QString &path, QString *error)
 {
     if (error)
         error->clear();
     if (path.trimmed().isEmpty())
         return nullptr;
+    if (!inPluginFolder(path, m_hostDir)) {
+        for (int i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i] == path)
+                return m_libs[std::size_t(i)].get();
+        // Refused before anything is opened, and kept so that it is explained once.
+        auto lib = std::make_unique<TQvExtLibrary>(path);
+        lib->Refuse(QStringLiteral("Исключительная ситуация при загрузке библиотеки \r\nрасширений ") + path
+                    + QStringLiteral("\r\n библиотека должна быть файлом папки модулей ")
+                    + QDir::toNativeSeparators(m_hostDir));
+        if (error)
+            *error = lib->Reason();
+        m_keys.append(path);
+        m_libs.push_back(std::move(lib));
+        return m_libs.back().get();
+    }
     const QString resolved = qv::resolveLibraryPath(path);
     for (int i = 0; i < m_keys.size(); ++i)
         if (m_keys[i].compare(resolved, Qt::CaseInsensitive) == 0)

@@ -34,6 +34,12 @@ public:
     bool Load(void *hostApplication, QString &error);
 
     const QString &Path() const { return m_path; }
+    // Refuses the library without opening it (a name outside the plug-in folder).
+    void Refuse(const QString &reason)
+    {
+        m_state = Refused;
+        m_reason = reason;
+    }
     State GetState() const { return m_state; }
     QString Reason() const { return m_reason; }
 
@@ -65,6 +71,9 @@ public:
     // the first request. A library refused for a missing export gives its
     // message in error on that first request only; later requests return the
     // refused library quietly.
+    // A path that is not a file of hostDir itself (another folder, a "..", a
+    // "\\") is refused before anything is opened, with its message on the first
+    // request.
     TQvExtLibrary *GetLibrary(const QString &path, QString *error = nullptr);
 
     int Count() const { return int(m_libs.size()); }

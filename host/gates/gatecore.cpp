@@ -39,15 +39,15 @@ QByteArray errorHtml(const QString &message, const std::vector<Diag> &diags, Err
     for (const Diag &d : diags) {
         html += "<tr>\r\n";
         if (style == ErrorStyle::Ado) {
-            html += "<td>" + d.state.toUtf8() + "&nbsp</td>\r\n";
+            html += "<td>" + d.state.toUtf8() + "&nbsp;</td>\r\n";
             html += "<td>" + QByteArray::number(d.native) + "</td>\r\n";
             const QString text = d.state == QLatin1String("28000")
                                      ? QStringLiteral("Неверное имя пользователя или пароль")
                                      : d.message;
             html += "<td>" + text.toUtf8() + "</td>\r\n";
         } else {
-            html += "<td>" + d.state.toUtf8() + "&nbsp</td>\r\n";
-            html += "<td>" + QByteArray::number(d.native) + "&nbsp</td>\r\n";
+            html += "<td>" + d.state.toUtf8() + "&nbsp;</td>\r\n";
+            html += "<td>" + QByteArray::number(d.native) + "&nbsp;</td>\r\n";
             html += "<td>" + d.message.toUtf8() + "</td>\r\n";
         }
         html += "</tr>\r\n";
@@ -90,6 +90,27 @@ QByteArray stripPacketAttributes(QByteArray packet)
     packet.replace("readonly=\"true\"", "");
     packet.replace(" SUBTYPE=\"Autoinc\"", "");
     packet.replace("SUBTYPE=\"Autoinc\"", "");
+    return packet;
+}
+
+QByteArray markRowIdFields(QByteArray packet, const ResultSet &set)
+{
+    bool any = false;
+    for (const Column &c : set.columns)
+        any = any || c.rowId;
+    if (!any)
+        return packet;
+    const QStringList names = uniqueColumnNames(set.columns);
+    const qsizetype metadataEnd = packet.indexOf("</FIELDS>");
+    for (size_t i = 0; i < set.columns.size(); ++i) {
+        if (!set.columns[i].rowId)
+            continue;
+        QString escaped = names[qsizetype(i)].toHtmlEscaped();
+        const QByteArray field = "<FIELD attrname=\"" + escaped.toUtf8() + "\"";
+        const qsizetype at = packet.indexOf(field);
+        if (at >= 0 && (metadataEnd < 0 || at < metadataEnd))
+            packet.insert(at + field.size(), " hidden=\"true\"");
+    }
     return packet;
 }
 
@@ -187,7 +208,8 @@ bool GateCore::Connect(const char *&ErrorText)
         m_diags.clear();
         const RunResult r = backendConnect();
         if (!r.ok) {
-            setError(QString());
+            // The back end's reason in Russian above the server's own records.
+            setError(r.message);
             ErrorText = m_error.data();
         }
     } catch (...) {
@@ -279,7 +301,8 @@ bool GateCore::Execute(const char *SQL, const char *&Data, const char *&ErrorTex
     const bool ok = runCore(sql, Mode, sets);
     if (ok && !sets.empty()) {
         try {
-            Data = m_data.set(packetOf(sets.front()));
+            const QByteArray packet = markRowIdFields(packetOf(sets.front()), sets.front());
+            Data = m_data.set(m_policy.executeStripsAttributes ? stripPacketAttributes(packet) : packet);
         } catch (...) {
         }
     }
@@ -301,7 +324,7 @@ bool GateCore::ExecuteMulti(const char *SQL, const char *const *&Packets, int32_
             ++Count;
             if (m_packets.size() < size_t(Count))
                 m_packets.push_back(std::make_unique<TextBuffer>());
-            m_packets[size_t(Count) - 1]->set(stripPacketAttributes(packetOf(set)));
+            m_packets[size_t(Count) - 1]->set(stripPacketAttributes(markRowIdFields(packetOf(set), set)));
         }
     } else {
         m_error.clear();
@@ -323,7 +346,8 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
         return false;
     }
     m_diags.clear();
-    const QStringList names = ParamNames ? QString::fromUtf8(ParamNames).split(u';') : QStringList();
+    // A nil or empty text names nothing.
+    const QStringList names = ParamNames && *ParamNames ? QString::fromUtf8(ParamNames).split(u';') : QStringList();
     const bool isArray = Params.typeId() == QMetaType::QVariantList;
     const QVariantList values = isArray ? Params.toList() : QVariantList();
     if (!Params.isValid() || Params.isNull() || (!names.isEmpty() && (!isArray || values.size() < names.size()))) {
@@ -385,7 +409,7 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
         if (!r.ok)
             setError(r.message);
         else if (!sets.empty())
-            Data = m_data.set(stripPacketAttributes(packetOf(sets.front())));
+            Data = m_data.set(stripPacketAttributes(markRowIdFields(packetOf(sets.front()), sets.front())));
     } else if (Mode == gateModeAuto) {
         m_error.set(QStringLiteral("Автоматическое распознавание режима для %1 невозможно")
                         .arg(QLatin1String(m_policy.engineName))

@@ -33,7 +33,7 @@ private:
 
 enum class ErrorStyle {
     Ado, // state, native error, description; a failed log-in gets the fixed Russian text
-    Bde, // engine code and native error, each followed by "&nbsp"
+    Bde, // engine code and native error, each followed by "&nbsp;"
 };
 
 // "<p>message</p>" followed by the table of the connection's errors, if any.
@@ -49,6 +49,9 @@ QByteArray packetOf(const ResultSet &set);
 // Drops the attributes that mark fields read-only or auto-incremented, so the
 // client datasets that load the packet can edit every column.
 QByteArray stripPacketAttributes(QByteArray packet);
+
+// Marks the fields of the set's row-identifier columns hidden="true" in its packet.
+QByteArray markRowIdFields(QByteArray packet, const ResultSet &set);
 
 // One ":name" parameter marker of a statement: where it stands and its name.
 struct ParamMarker {
@@ -66,6 +69,7 @@ struct GatePolicy {
     bool transactionTexts = true; // "begin tran", "commit", "rollback" run as connection transactions
     const char *engineName = "ADO";
     ErrorStyle errorStyle = ErrorStyle::Ado;
+    bool executeStripsAttributes = false; // Execute's packet loses readonly / Autoinc as the others do
 };
 
 class GateCore : public IDbGate

@@ -8,8 +8,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qv::gate {
@@ -28,9 +32,62 @@ QByteArray odbcAttributeValue(const QByteArray &value, bool always)
     return "{" + v + "}";
 }
 
+QByteArray odbcConnectionString(const QString &connectionParams, const TLoginInfo *login)
+{
+    const QByteArray user = login ? QByteArray(login->UserName, int(strnlen(login->UserName, QV_TEXT_SIZE))) : "";
+    const QByteArray password = login ? QByteArray(login->Password, int(strnlen(login->Password, QV_TEXT_SIZE)))
+                                      : "";
+    QByteArray conn = connectionParams.toUtf8();
+    if (login && login->Integrated)
+        return conn + ";Trusted_Connection=yes";
+    return conn + ";UID=" + odbcAttributeValue(user) + ";PWD=" + odbcAttributeValue(password);
+}
+
+QByteArray odbcDataSourceString(const QString &dataSource, const TLoginInfo *login)
+{
+    const QByteArray user = login ? QByteArray(login->UserName, int(strnlen(login->UserName, QV_TEXT_SIZE))) : "";
+    const QByteArray password = login ? QByteArray(login->Password, int(strnlen(login->Password, QV_TEXT_SIZE)))
+                                      : "";
+    // The alias names a data source; integrated security plays no part here.
+    return "DSN=" + odbcAttributeValue(dataSource.toUtf8(), false) + ";UID=" + odbcAttributeValue(user)
+           + ";PWD=" + odbcAttributeValue(password);
+}
+
+int odbcLoginTimeout(const QString &attribute)
+{
+    bool ok = false;
+    const int seconds = attribute.trimmed().toInt(&ok);
+    return ok && seconds > 0 ? seconds : kOdbcLoginTimeoutDefault;
+}
+
+QString odbcReason(const QString &sqlState, bool connecting)
+{
+    if (sqlState == QLatin1String("28000"))
+        return QStringLiteral("Сервер базы данных отказал во входе: неверное имя пользователя или пароль.");
+    if (sqlState == QLatin1String("HYT00") && connecting)
+        return QStringLiteral("Сервер базы данных не ответил вовремя: время ожидания входа истекло.");
+    if (connecting)
+        return QStringLiteral("Не удалось соединиться с сервером базы данных.");
+    if (sqlState.startsWith(QLatin1String("08")))
+        return QStringLiteral("Соединение с сервером базы данных потеряно.");
+    return QStringLiteral("Сервер базы данных не выполнил запрос.");
+}
+
 namespace {
 
 constexpr SQLSMALLINT kSqlSsTime2 = -154;
+
+// One log-in attempt, shared by the gate and the thread that runs it.
+struct ConnectAttempt {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    QByteArray conn;
+    SQLRETURN rc = SQL_ERROR;
+    bool done = false;
+    bool abandoned = false; // the gate gave up: the thread frees the handles
+    std::mutex mutex;
+    std::condition_variable finished;
+};
 
 class OdbcGate final : public GateCore
 {
@@ -40,7 +97,7 @@ public:
     explicit OdbcGate(Flavour flavour)
         : GateCore(flavour == Flavour::ConnectionString
                        ? GatePolicy{true, true, "ADO", ErrorStyle::Ado}
-                       : GatePolicy{false, false, "BDE", ErrorStyle::Bde}),
+                       : GatePolicy{false, false, "BDE", ErrorStyle::Bde, true}),
           m_flavour(flavour)
     {
     }
@@ -121,43 +178,67 @@ GateCore::RunResult OdbcGate::failed(SQLSMALLINT type, SQLHANDLE handle)
 {
     const size_t before = m_diags.size();
     collectDiags(type, handle);
-    QString message = m_diags.size() > before ? m_diags[before].message : QString();
-    return RunResult{false, message};
+    // The driver's records are in English; the line above them says what happened.
+    const QString state = m_diags.size() > before ? m_diags[before].state : QString();
+    return RunResult{false, odbcReason(state, !m_connected)};
 }
 
 GateCore::RunResult OdbcGate::backendConnect()
 {
     disconnectHandles();
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env)))
-        return RunResult{false, QString()};
-    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc)))
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return RunResult{false, odbcReason(QString(), true)};
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        m_env = env;
         return failed(SQL_HANDLE_ENV, m_env);
-
-    const TLoginInfo *login = loginInfo();
-    const QByteArray user = login ? QByteArray(login->UserName, int(strnlen(login->UserName, QV_TEXT_SIZE))) : "";
-    const QByteArray password = login ? QByteArray(login->Password, int(strnlen(login->Password, QV_TEXT_SIZE)))
-                                      : "";
-    QByteArray conn;
-    if (m_flavour == Flavour::ConnectionString) {
-        conn = sourceAttribute(QStringLiteral("connectionParams")).toUtf8();
-        if (login && login->Integrated)
-            conn += ";Trusted_Connection=yes";
-        else
-            conn += ";UID=" + odbcAttributeValue(user) + ";PWD=" + odbcAttributeValue(password);
-    } else {
-        // The alias names a data source; integrated security plays no part here.
-        conn = "DSN=" + odbcAttributeValue(sourceAttribute(QStringLiteral("server")).toUtf8(), false) + ";UID="
-               + odbcAttributeValue(user) + ";PWD=" + odbcAttributeValue(password);
     }
+    const int timeout = odbcLoginTimeout(sourceAttribute(QStringLiteral("loginTimeout")));
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
+    SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)), 0);
 
-    SQLCHAR out[1024];
-    SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(conn.data()), SQL_NTS, out,
-                                          sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
-    // The connection string holds the password: wipe our copy at once.
-    conn.fill('\0');
-    if (!succeeded(rc))
+    auto attempt = std::make_shared<ConnectAttempt>();
+    attempt->env = env;
+    attempt->dbc = dbc;
+    attempt->conn = m_flavour == Flavour::ConnectionString
+                        ? odbcConnectionString(sourceAttribute(QStringLiteral("connectionParams")), loginInfo())
+                        : odbcDataSourceString(sourceAttribute(QStringLiteral("server")), loginInfo());
+    // A driver may not keep the log-in time-out (or a peer may accept and never
+    // answer): the attempt runs aside, and past the time-out plus a grace the
+    // gate gives up on it; the attempt then frees its own handles when it ends.
+    std::thread([attempt] {
+        SQLCHAR out[1024];
+        SQLSMALLINT outLen = 0;
+        const SQLRETURN rc = SQLDriverConnect(attempt->dbc, nullptr, reinterpret_cast<SQLCHAR *>(attempt->conn.data()),
+                                              SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+        // The connection string holds the password: wipe our copy at once.
+        attempt->conn.fill('\0');
+        std::lock_guard<std::mutex> lock(attempt->mutex);
+        attempt->rc = rc;
+        attempt->done = true;
+        if (attempt->abandoned) {
+            if (succeeded(rc))
+                SQLDisconnect(attempt->dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, attempt->dbc);
+            SQLFreeHandle(SQL_HANDLE_ENV, attempt->env);
+        }
+        attempt->finished.notify_all();
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    if (!attempt->finished.wait_for(lock, std::chrono::seconds(timeout) + std::chrono::milliseconds(500),
+                                    [&] { return attempt->done; })) {
+        attempt->abandoned = true;
+        const QString message = QStringLiteral("Сервер базы данных не ответил за %1 с: время ожидания входа истекло.")
+                                    .arg(timeout);
+        m_diags.push_back(Diag{QStringLiteral("HYT00"), 0, message});
+        return RunResult{false, message};
+    }
+    m_env = attempt->env;
+    m_dbc = attempt->dbc;
+    if (!succeeded(attempt->rc))
         return failed(SQL_HANDLE_DBC, m_dbc);
     m_connected = true;
     return RunResult{true, QString()};

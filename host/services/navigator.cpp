@@ -40,8 +40,9 @@ bool TNavigator::noGate(const char *&ErrorText)
 
 void TNavigator::logQuery(const char *sql, const char *error, bool showError)
 {
-    const QString shown = qv::maskSecrets(QString::fromUtf8(sql));
-    const QString errorText = (error && *error) ? QString::fromUtf8(error) : QString();
+    const QString sent = QString::fromUtf8(sql);
+    const QString shown = qv::maskSecrets(sent);
+    const QString errorText = (error && *error) ? qv::maskSecretsInError(QString::fromUtf8(error), sent) : QString();
     m_log.AddQuery(shown, errorText);
     if (showError && !errorText.isEmpty() && m_ctx.ui)
         m_ctx.ui->ShowErrorMessage(errorText, shown);

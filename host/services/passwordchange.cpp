@@ -10,6 +10,10 @@ QString PasswordChange::Check(const QString &current, const QString &newPassword
     const QString nw = newPassword.trimmed();
     if (nw.size() < kMinLength)
         return QStringLiteral("Длина пароля 6 или более символов.");
+    // The log-in takes the password as typed: one kept with blanks around it
+    // would not let its owner in.
+    if (nw != newPassword)
+        return QStringLiteral("Пароль не может начинаться или заканчиваться пробелом.");
     if (nw == cur)
         return QStringLiteral("Новый и старый должны различаться.");
     if (nw != confirm.trimmed())

@@ -12,7 +12,7 @@ public:
     static constexpr int kMinLength = 6;
 
     // Empty when the three texts may be sent; otherwise the Russian message.
-    // Every text is compared trimmed.
+    // Every text is compared trimmed; a new password with blanks at either end is refused.
     static QString Check(const QString &current, const QString &newPassword, const QString &confirm);
 
     // "sp_password" with both passwords (trimmed) as text literals.

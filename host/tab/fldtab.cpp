@@ -582,13 +582,18 @@ void TfTab::ShowFolder(TFolder *folder)
         for (int i = 0; i < m_colList.size() && index < 0; ++i)
             if (!firstMarked.isEmpty() && m_colList[i].first.compare(firstMarked, Qt::CaseInsensitive) == 0)
                 index = i;
+        // With nothing stored and nothing sorted the box shows the first
+        // column, so that column is the one searched: the user must never
+        // type into a search that names one column and filters by none.
+        if (index < 0)
+            index = 0;
         {
             const QSignalBlocker block(cbSearchField);
             for (const auto &entry : std::as_const(m_colList))
                 cbSearchField->addItem(entry.second, entry.first);
-            cbSearchField->setCurrentIndex(index < 0 ? 0 : index);
+            cbSearchField->setCurrentIndex(index);
         }
-        m_searchField = index < 0 ? QString() : m_colList[index].first;
+        m_searchField = m_colList[index].first;
         m_searchFieldIndex = m_searchField.isEmpty() ? -1 : cdsBrw.fieldIndex(m_searchField);
         edSearchValue->setText(folder->View().searchText);
         if (!edSearchValue->text().isEmpty())

@@ -7,6 +7,7 @@
 #include "menumodel.h"
 #include "metadatasequence.h"
 #include "pagerules.h"
+#include "qvWindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +60,7 @@ TfMain::TfMain(qv::MainContext context, QWidget *parent)
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setTabPosition(QTabWidget::South);
     setCentralWidget(pcMain);
+    connect(pcMain, &QTabWidget::currentChanged, this, &TfMain::syncViewActions);
 
     buildMenus();
 
@@ -67,8 +69,10 @@ TfMain::TfMain(qv::MainContext context, QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel(QString::fromUtf8(texts[i]), this);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        // The designed widths were made for a narrower font: a panel keeps
+        // its width as a least and grows to what its text needs.
         if (widths[i])
-            m_panels[i]->setFixedWidth(widths[i]);
+            m_panels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(m_panels[i], widths[i] ? 0 : 1);
     }
 
@@ -216,6 +220,8 @@ void TfMain::addPage(qv::TabPage *page, const QString &caption)
 {
     connect(page, &qv::TabPage::regionsChanged, this, &TfMain::syncViewActions);
     pcMain->setCurrentIndex(pcMain->addTab(page, caption));
+    // The first page makes no change of the current page: mirror it here.
+    syncViewActions();
 }
 
 void TfMain::showEvent(QShowEvent *event)
@@ -232,6 +238,10 @@ void TfMain::firstShow()
     qv::TabPage *page = m_ctx.pages->CreatePage(kPageCommands, pcMain);
     page->InitRoot(m_ctx.metadata ? m_ctx.metadata->Root.get() : nullptr);
     addPage(page, qv::PageRules::MainPageCaption());
+    // With its first page in, the window knows what its tool bar and page
+    // need: it opens that large (never beyond the screen) so nothing hides
+    // behind the tool bar's overflow button.
+    qv::fitWindowToScreen(this);
     if (m_ctx.metadata) {
         m_panels[1]->setText(QLatin1Char(' ') + m_ctx.metadata->UserInfo.srvName);
         m_panels[3]->setText(QLatin1Char(' ') + m_ctx.metadata->UserInfo.rusDescr);

@@ -272,7 +272,34 @@ void passwordVerifyFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, crypto_pwhash_str_verify(hash.constData(), password.constData(), password.size()) == 0);
 }
 
+// qv_check_row(table index, value...): the check triggers of the session's
+// tables call it before a row is written; it raises the server's refusal.
+void checkRowFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *tables = static_cast<const std::vector<CheckedTable> *>(sqlite3_user_data(ctx));
+    const qlonglong index = sqlite3_value_int64(argv[0]);
+    if (!tables || index < 0 || index >= qlonglong(tables->size()))
+        return sqlite3_result_null(ctx);
+    const CheckedTable &table = (*tables)[size_t(index)];
+    for (int i = 1; i < argc && size_t(i - 1) < table.columns.size(); ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        if (auto diag = checkStoredValue(table, table.columns[size_t(i - 1)], valueArg(argv[i]))) {
+            const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(diag->nativeError) + ':'
+                                    + diag->message.toUtf8();
+            return sqlite3_result_error(ctx, text.constData(), int(text.size()));
+        }
+    }
+    sqlite3_result_null(ctx);
+}
+
 } // namespace
+
+void registerValueChecks(sqlite3 *db, const std::vector<CheckedTable> *tables)
+{
+    sqlite3_create_function(db, "qv_check_row", -1, SQLITE_UTF8, const_cast<std::vector<CheckedTable> *>(tables),
+                            checkRowFunc, nullptr, nullptr);
+}
 
 sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error)
 {

@@ -64,6 +64,13 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
             return fail(QStringLiteral("неизвестная директива \"%1\"").arg(directive));
         }
     }
+    // Comments and texts may name a verb without writing anything; a false
+    // "writes" only takes the write lock early, a missed one would not wait for it.
+    static const QRegularExpression comments(QStringLiteral(R"(--[^\n]*|/\*.*?\*/|'(?:[^']|'')*')"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression verbs(QStringLiteral(R"(\b(?:insert|update|delete)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    proc.writes = QString(source).replace(comments, QStringLiteral(" ")).contains(verbs);
     return proc;
 }
 

@@ -34,6 +34,7 @@ struct Column
     int scale = 0;
     bool nullable = true;
     bool identity = false;
+    bool rowId = false; // the table's own row identifier (rowid), no declared column
 };
 
 // Rows hold values of the column's Qt type: int, qlonglong, bool, double, QDateTime,

@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <chrono>
 #include <climits>
+#include <cstring>
 #include <set>
+#include <thread>
 
 namespace qv::sql {
 
@@ -370,8 +373,30 @@ void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
     }
 }
 
-// The server's answer to an SQLite failure.
-Diag sqliteDiag(sqlite3 *db, int rc)
+// The table a statement writes, as the authorizer saw it while preparing it.
+struct WriteTarget
+{
+    QString verb; // INSERT, UPDATE or DELETE
+    QString catalog;
+    QString table;
+};
+
+// "UNIQUE constraint failed: t.a, t.b": the table and the columns named.
+void constraintColumns(const QString &message, QString *table, QStringList *columns)
+{
+    const int colon = int(message.indexOf(QLatin1String(": ")));
+    if (colon < 0)
+        return;
+    for (const QString &item : message.mid(colon + 2).split(QLatin1String(", "), Qt::SkipEmptyParts)) {
+        const int dot = int(item.lastIndexOf(u'.'));
+        if (table->isEmpty())
+            *table = item.left(std::max(dot, 0));
+        *columns << item.mid(dot + 1);
+    }
+}
+
+// The server's answer to an SQLite failure; target: what the failed statement writes.
+Diag sqliteDiag(sqlite3 *db, int rc, const WriteTarget *target = nullptr)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     const QString marker = QString::fromUtf8(raiserrorMarker);
@@ -379,23 +404,50 @@ Diag sqliteDiag(sqlite3 *db, int rc)
         const QString rest = message.mid(marker.size());
         const int colon = int(rest.indexOf(u':'));
         const int number = rest.left(colon).toInt();
-        const QString state = number == err::dateConversion ? QStringLiteral("22007")
-                              : number == err::conversion   ? QStringLiteral("22018")
-                                                            : QStringLiteral("42000");
-        return makeDiag(number, rest.mid(colon + 1), state);
+        return makeDiag(number, rest.mid(colon + 1), sqlStateOf(number));
     }
     const int ext = sqlite3_extended_errcode(db);
+    const QString verb = target ? target->verb : QStringLiteral("INSERT");
+    const QString inTable = target ? QStringLiteral(" в таблице \"%1.dbo.%2\"").arg(target->catalog, target->table)
+                                   : QString();
     switch (ext) {
     case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return makeDiag(err::uniqueKey, QStringLiteral("Нарушение ограничения уникальности: %1").arg(message),
+    case SQLITE_CONSTRAINT_PRIMARYKEY: {
+        QString table;
+        QStringList columns;
+        constraintColumns(message, &table, &columns);
+        return makeDiag(err::uniqueKey,
+                        QStringLiteral("Нарушение ограничения уникальности: в таблицу \"%1\" нельзя вставить "
+                                       "повторяющийся ключ (столбцы: %2).")
+                            .arg(table, columns.join(QLatin1String(", "))),
                         QStringLiteral("23000"));
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return makeDiag(err::notNull, QStringLiteral("Не удается вставить значение NULL: %1").arg(message),
+    }
+    case SQLITE_CONSTRAINT_NOTNULL: {
+        QString table;
+        QStringList columns;
+        constraintColumns(message, &table, &columns);
+        return makeDiag(err::notNull,
+                        QStringLiteral("Не удается вставить значение NULL в столбец \"%1\" таблицы \"%2\": "
+                                       "столбец не допускает значений NULL.")
+                            .arg(columns.value(0), table),
                         QStringLiteral("23000"));
+    }
     case SQLITE_CONSTRAINT_FOREIGNKEY:
-        return makeDiag(err::foreignKey, QStringLiteral("Конфликт с ограничением внешнего ключа: %1").arg(message),
+        return makeDiag(err::foreignKey,
+                        target ? QStringLiteral("Конфликт инструкции %1 с ограничением внешнего ключа%2: связанная "
+                                                "запись не найдена или на запись есть ссылки.")
+                                     .arg(verb, inTable)
+                               : QStringLiteral("Конфликт с ограничением внешнего ключа: связанная запись не найдена "
+                                                "или на запись есть ссылки."),
                         QStringLiteral("23000"));
+    case SQLITE_CONSTRAINT_CHECK: {
+        const int colon = int(message.indexOf(QLatin1String(": ")));
+        const QString rule = colon < 0 ? QString() : message.mid(colon + 2);
+        return makeDiag(err::foreignKey,
+                        QStringLiteral("Конфликт инструкции %1 с ограничением CHECK%2%3.")
+                            .arg(verb, rule.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(rule), inTable),
+                        QStringLiteral("23000"));
+    }
     default: break;
     }
     if ((rc & 0xff) == SQLITE_CONSTRAINT)
@@ -448,6 +500,11 @@ struct Session::Private
     QString current;
     int trancount = 0;
     QString text; // the batch being run, for messages
+    // What the statement prepared last writes (authorizer), while recordWrites holds.
+    std::vector<WriteTarget> writes;
+    bool recordWrites = true;
+    std::vector<CheckedTable> checkedTables; // read by qv_check_row while the connection lives
+    std::chrono::steady_clock::time_point busySince;
 
     explicit Private(const Server &s)
         : server(s)
@@ -461,13 +518,103 @@ struct Session::Private
         db = nullptr;
         context.login.clear();
         trancount = 0;
+        writes.clear();
+        checkedTables.clear();
+    }
+
+    const WriteTarget *target() const { return writes.empty() ? nullptr : &writes.front(); }
+
+    static int authorize(void *self, int action, const char *object, const char *, const char *database,
+                         const char *trigger)
+    {
+        auto *d = static_cast<Private *>(self);
+        // Writes made by triggers are the table owner's, not the statement's.
+        if (!d->recordWrites || trigger || !object || !database || std::strcmp(database, "temp") == 0)
+            return SQLITE_OK;
+        const char *verb = action == SQLITE_INSERT   ? "INSERT"
+                           : action == SQLITE_UPDATE ? "UPDATE"
+                           : action == SQLITE_DELETE ? "DELETE"
+                                                     : nullptr;
+        if (!verb)
+            return SQLITE_OK;
+        const QString table = QString::fromUtf8(object);
+        for (const WriteTarget &w : d->writes)
+            if (w.table == table && w.verb == QLatin1String(verb))
+                return SQLITE_OK;
+        QString catalog = QString::fromUtf8(database);
+        for (const QString &c : d->server.catalogs())
+            if (c.compare(catalog, Qt::CaseInsensitive) == 0)
+                catalog = c;
+        d->writes.push_back(WriteTarget{QString::fromLatin1(verb), catalog, table});
+        return SQLITE_OK;
+    }
+
+    // SQLite's own handler backs off to 100 ms sleeps, so the desk that has waited
+    // longest looks least often and loses the lock to newcomers until its time is
+    // up; a short even step gives every waiter the same chance.
+    static int busyWait(void *self, int count)
+    {
+        auto *d = static_cast<Private *>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0)
+            d->busySince = now;
+        if (now - d->busySince >= std::chrono::milliseconds(d->server.lockTimeout()))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(count < 20 ? 200 : 1000));
+        return 1;
+    }
+
+    // Membership of the log-in's user in an administrators' group, as it is now.
+    bool isAdmin()
+    {
+        recordWrites = false;
+        Stmt st;
+        const QString service = quoteName(server.serviceCatalog());
+        const QByteArray sql = QStringLiteral("select 1 from %1.qvUsers u join %1.qvAdminGroups a on a.gid = u.gid "
+                                              "where u.srvName = ?1 collate RU_CI")
+                                   .arg(service)
+                                   .toUtf8();
+        bool admin = false;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st.st, nullptr) == SQLITE_OK) {
+            bindValue(st.st, 1, context.login);
+            admin = sqlite3_step(st.st) == SQLITE_ROW;
+        }
+        recordWrites = true;
+        return admin;
+    }
+
+    // Every table of every catalog gets temporary triggers that check the values
+    // written into it against the column types: SQLite would keep any value.
+    bool installValueChecks(QString *error);
+
+    // A call or statement that writes takes the write lock at its start when no
+    // transaction is open: a read that later wants to write cannot wait in SQLite.
+    bool beginOwnWrite(bool *own, Diag *diag)
+    {
+        *own = false;
+        if (!sqlite3_get_autocommit(db))
+            return true;
+        if (!exec("begin immediate", diag))
+            return false;
+        *own = true;
+        return true;
+    }
+    bool endOwnWrite(bool ok, Diag *diag)
+    {
+        if (ok) {
+            if (exec("commit", diag))
+                return true;
+        }
+        if (!sqlite3_get_autocommit(db))
+            exec("rollback", nullptr);
+        return false;
     }
 
     bool exec(const char *sql, Diag *error)
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             if (error)
-                *error = sqliteDiag(db, sqlite3_errcode(db));
+                *error = sqliteDiag(db, sqlite3_errcode(db), target());
             return false;
         }
         return true;
@@ -566,7 +713,9 @@ Outcome Session::login(const QString &user, const QString &password)
         }
     }
     d->exec("pragma foreign_keys = on", nullptr);
-    sqlite3_busy_timeout(d->db, d->server.lockTimeout());
+    // "name" is a name, never a text that SQLite guesses when no column has that name.
+    sqlite3_db_config(d->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_busy_handler(d->db, &Private::busyWait, d.get());
     const QString service = d->server.serviceCatalog();
     Stmt check;
     const QByteArray sql = QStringLiteral("select login_name, pwd_hash from %1.qvLogins where login_name = ?1 collate RU_CI")
@@ -589,6 +738,13 @@ Outcome Session::login(const QString &user, const QString &password)
         d->close();
         return Outcome::failure(QStringLiteral("28000"), err::loginFailed, failed);
     }
+    QString checkError;
+    if (!d->installValueChecks(&checkError)) {
+        d->close();
+        return Outcome::failure(QStringLiteral("42000"), 4060,
+                                QStringLiteral("Не удается открыть базу данных: %1").arg(checkError));
+    }
+    sqlite3_set_authorizer(d->db, &Private::authorize, d.get());
     d->context.login = canonical;
     d->current = service;
     return Outcome{};
@@ -656,6 +812,64 @@ bool Session::Private::runStatement(const Tokens &toks, Range r, bool firstInBat
         return refuse();
     out.errors.push_back(syntaxNear(tokenText(first)));
     return false;
+}
+
+bool Session::Private::installValueChecks(QString *error)
+{
+    registerValueChecks(db, &checkedTables);
+    QString script;
+    for (const QString &catalog : server.catalogs()) {
+        Stmt tables;
+        const QByteArray sql = QStringLiteral("select name from %1.sqlite_master where type = 'table' "
+                                              "and substr(name, 1, 7) <> 'sqlite_' order by name")
+                                   .arg(quoteName(catalog))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &tables.st, nullptr) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        while (sqlite3_step(tables.st) == SQLITE_ROW) {
+            CheckedTable table{catalog, rawValue(tables.st, 0).toString(), {}};
+            Stmt info;
+            const QByteArray pragma = QStringLiteral("pragma %1.table_xinfo(%2)")
+                                          .arg(quoteName(catalog), quoteName(table.table))
+                                          .toUtf8();
+            if (sqlite3_prepare_v2(db, pragma.constData(), -1, &info.st, nullptr) != SQLITE_OK) {
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+                return false;
+            }
+            while (sqlite3_step(info.st) == SQLITE_ROW) {
+                const QString name = rawValue(info.st, 1).toString();
+                const QString declared = rawValue(info.st, 2).toString();
+                const bool key = sqlite3_column_int(info.st, 5) > 0;
+                const bool hidden = sqlite3_column_int(info.st, 6) != 0;
+                const auto type = parseTypeSpec(declared);
+                // An "integer" key is the row id: SQLite takes nothing else there.
+                if (!type || hidden || (key && declared.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0))
+                    continue;
+                table.columns.push_back(CheckedColumn{name, *type, kindOf(type->name)});
+            }
+            if (table.columns.empty())
+                continue;
+            QString inserted, updated;
+            for (const CheckedColumn &c : table.columns) {
+                const QString q = quoteName(c.name);
+                inserted += QStringLiteral(", new.%1").arg(q);
+                // A value left as it was is not checked again.
+                updated += QStringLiteral(", case when new.%1 is old.%1 then null else new.%1 end").arg(q);
+            }
+            const int index = int(checkedTables.size());
+            const QString on = quoteName(catalog) + u'.' + quoteName(table.table);
+            script += QStringLiteral("create temp trigger qv_check_%1_i before insert on %2 begin "
+                                     "select qv_check_row(%1%3); end;\n"
+                                     "create temp trigger qv_check_%1_u before update on %2 begin "
+                                     "select qv_check_row(%1%4); end;\n")
+                          .arg(index)
+                          .arg(on, inserted, updated);
+            checkedTables.push_back(std::move(table));
+        }
+    }
+    return script.isEmpty() || execScript(db, script, error);
 }
 
 bool Session::Private::runTransaction(const Tokens &toks, Range r, Outcome &out)
@@ -905,9 +1119,16 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*select\s+raiserror\s*\()"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     Diag diag;
+    bool own = false;
+    if (proc.writes && !beginOwnWrite(&own, &diag)) {
+        out.errors.push_back(diag);
+        return false;
+    }
     // A failed call leaves none of its own writes behind.
     if (!exec("savepoint qv_call", &diag)) {
         out.errors.push_back(diag);
+        if (own)
+            endOwnWrite(false, nullptr);
         return false;
     }
     const QByteArray body = proc.body.toUtf8();
@@ -917,6 +1138,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     while (ok && tail && *tail) {
         Stmt st;
         const char *rest = nullptr;
+        writes.clear();
         if (sqlite3_prepare_v2(db, tail, -1, &st.st, &rest) != SQLITE_OK) {
             diag = sqliteDiag(db, sqlite3_errcode(db));
             diag.message = QStringLiteral("%1 (процедура %2)").arg(diag.message, proc.name);
@@ -954,7 +1176,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
             while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE) {
-                diag = sqliteDiag(db, rc);
+                diag = sqliteDiag(db, rc, target());
                 ok = false;
             } else if (!isCheck && sqlite3_stmt_readonly(st.st) == 0) {
                 out.rowsAffected += sqlite3_changes(db);
@@ -965,9 +1187,17 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         out.errors.push_back(diag);
         if (!sqlite3_get_autocommit(db))
             exec("rollback to qv_call; release qv_call", nullptr);
+        if (own)
+            endOwnWrite(false, nullptr);
         return false;
     }
     if (!exec("release qv_call", &diag)) {
+        out.errors.push_back(diag);
+        if (own)
+            endOwnWrite(false, nullptr);
+        return false;
+    }
+    if (own && !endOwnWrite(true, &diag)) {
         out.errors.push_back(diag);
         return false;
     }
@@ -983,13 +1213,20 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     const bool useDeclared = declared && int(declared->size()) == n;
     for (int i = 0; i < n; ++i) {
         Column &c = rs.columns[i];
+        const char *origin = useDeclared ? nullptr : sqlite3_column_origin_name(st, i);
         if (useDeclared) {
             c = (*declared)[i];
+        } else if (origin && sqlite3_column_table_name(st, i)
+                   && (qstricmp(origin, "rowid") == 0 || qstricmp(origin, "oid") == 0
+                       || qstricmp(origin, "_rowid_") == 0)) {
+            // SQLite's own row number of a table without an integer key of its own.
+            c = columnFor(QString(), TypeSpec{QStringLiteral("bigint"), 19, 19, 0});
+            c.rowId = true;
+            c.nullable = false;
         } else if (const char *decl = sqlite3_column_decltype(st, i); decl && parseTypeSpec(QString::fromUtf8(decl))) {
             c = columnFor(QString(), *parseTypeSpec(QString::fromUtf8(decl)));
             const char *dbName = sqlite3_column_database_name(st, i);
             const char *table = sqlite3_column_table_name(st, i);
-            const char *origin = sqlite3_column_origin_name(st, i);
             int notNull = 0, primary = 0, autoinc = 0;
             if (dbName && table && origin
                 && sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull, &primary,
@@ -1016,7 +1253,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         rs.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        *error = sqliteDiag(db, rc);
+        *error = sqliteDiag(db, rc, target());
         return false;
     }
     for (int i = 0; i < n; ++i) {
@@ -1186,6 +1423,12 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 }
                 if (k >= r.end || !toks[k].op(",") || !parseTypeSpec(type))
                     return fail(syntaxNear(QStringLiteral("convert")));
+                // A text or binary type without a length is 30 long in convert.
+                if (const auto spec = parseTypeSpec(type); !type.contains(u'(')
+                    && (spec->name == QLatin1String("char") || spec->name == QLatin1String("varchar")
+                        || spec->name == QLatin1String("nchar") || spec->name == QLatin1String("nvarchar")
+                        || spec->name == QLatin1String("binary") || spec->name == QLatin1String("varbinary")))
+                    type += QStringLiteral("(30)");
                 sql += QStringLiteral(" qv_convert ( ") + bind(type) + QStringLiteral(" ,");
                 ++depth;
                 i = k;
@@ -1230,7 +1473,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                                  QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(t.text)));
         case Tok::SysVariable:
             if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
-                sql += QStringLiteral(" last_insert_rowid()");
+                // Nothing inserted yet: NULL, as the server answers.
+                sql += QStringLiteral(" nullif ( last_insert_rowid() , 0 )");
                 // A bare select item has no column name on the server.
                 const bool listed = i > r.begin && (toks[i - 1].is("select") || toks[i - 1].op(","));
                 const bool named = i + 1 < r.end && toks[i + 1].is("as");
@@ -1250,6 +1494,12 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             sql += QStringLiteral(" :") + t.text;
             break;
         case Tok::Op:
+            // SQLite adds texts as numbers ('a' + 'b' is 0): refused rather than answered differently.
+            if (t.op("+") && ((i > r.begin && toks[i - 1].kind == Tok::String)
+                              || (i + 1 < r.end && toks[i + 1].kind == Tok::String)))
+                return fail(makeDiag(err::keywordSyntax,
+                                     QStringLiteral("Сцепление строк знаком \"+\" встроенный сервер не выполняет: %1")
+                                         .arg(statementText(toks, r).left(200))));
             if (t.op(",") && fromDepth == depth)
                 expectTable = true;
             if (t.op("!<"))
@@ -1274,6 +1524,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     Stmt st;
     const QByteArray utf8 = sql.toUtf8();
     const char *rest = nullptr;
+    writes.clear();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st.st, &rest) != SQLITE_OK) {
         Diag diag = sqliteDiag(db, sqlite3_errcode(db));
         if (diag.nativeError == err::syntax || diag.nativeError == 0)
@@ -1282,6 +1533,17 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     }
     if (!st.st || (rest && QByteArray(rest).trimmed().size()))
         return fail(syntaxNear(statementText(toks, r).left(200)));
+    // Users hold only SELECT and EXECUTE: tables change through procedures,
+    // except for the administrators.
+    if (!writes.empty()) {
+        const std::vector<WriteTarget> targets = writes;
+        if (!isAdmin())
+            return fail(makeDiag(err::permission,
+                                 QStringLiteral("Отказано в разрешении %1 на объект \"%2\", база данных \"%3\", "
+                                                "схема \"dbo\".")
+                                     .arg(targets.front().verb, targets.front().table, targets.front().catalog)));
+        writes = targets;
+    }
     for (size_t k = 0; k < binds.size(); ++k)
         bindValue(st.st, sqlite3_bind_parameter_index(st.st, QByteArray("@qv_lit_") + QByteArray::number(qulonglong(k + 1))),
                   binds[k]);
@@ -1290,16 +1552,27 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         if (index > 0)
             bindValue(st.st, index, values[k]);
     }
+    Diag diag;
+    bool own = false;
+    if (!sqlite3_stmt_readonly(st.st) && !beginOwnWrite(&own, &diag))
+        return fail(diag);
+    bool ok = true;
     if (sqlite3_column_count(st.st) > 0) {
-        Diag diag;
-        if (!collect(st.st, nullptr, out, &diag))
-            return fail(diag);
-        return true;
+        ok = collect(st.st, nullptr, out, &diag);
+    } else {
+        const int rc = sqlite3_step(st.st);
+        if (rc != SQLITE_DONE) {
+            diag = sqliteDiag(db, rc, target());
+            ok = false;
+        } else {
+            out.rowsAffected += sqlite3_changes(db);
+        }
     }
-    const int rc = sqlite3_step(st.st);
-    if (rc != SQLITE_DONE)
-        return fail(sqliteDiag(db, rc));
-    out.rowsAffected += sqlite3_changes(db);
+    sqlite3_reset(st.st);
+    if (own && !endOwnWrite(ok, ok ? &diag : nullptr))
+        ok = false;
+    if (!ok)
+        return fail(diag);
     return true;
 }
 

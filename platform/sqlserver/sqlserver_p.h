@@ -28,6 +28,10 @@ constexpr int paramTwice = 8143;     // 42000
 constexpr int namedThenPositional = 119; // 42000
 constexpr int conversion = 8114;     // 22018
 constexpr int dateConversion = 241;  // 22007
+constexpr int valueConversion = 245; // 22018: a text that is no number of the column's type
+constexpr int truncation = 8152;     // 22001: a text longer than its column
+constexpr int overflow = 8115;       // 22003: a number out of its column's range
+constexpr int permission = 229;      // 42000: a direct write by a log-in outside the administrators
 constexpr int commitNoBegin = 3902;  // 25000
 constexpr int rollbackNoBegin = 3903; // 25000
 constexpr int uniqueKey = 2627;      // 23000
@@ -78,6 +82,27 @@ struct ConnectionContext
     QString login; // what suser_sname() answers
 };
 
+// A table column whose values are checked on the way in, as the server converts
+// them to the column's type or refuses them.
+struct CheckedColumn
+{
+    QString name;
+    TypeSpec type;
+    ValueKind kind = ValueKind::Text;
+};
+struct CheckedTable
+{
+    QString catalog;
+    QString table;
+    std::vector<CheckedColumn> columns; // in the order the check trigger passes them
+};
+// Does `value` (as SQLite holds it) fit the column? The server's refusal when not.
+std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedColumn &column, const QVariant &value);
+// The SQL state that goes with a server error number raised inside SQLite.
+QString sqlStateOf(int nativeError);
+// Registers qv_check_row(table index, values...) over the session's tables.
+void registerValueChecks(sqlite3 *db, const std::vector<CheckedTable> *tables);
+
 // Opens an SQLite connection with the server's collation, LIKE, functions and
 // busy timeout; context may be null (tools with no log-in).
 sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error);
@@ -124,6 +149,7 @@ struct ProcedureInfo
     std::vector<ProcParam> params;
     std::vector<std::vector<Column>> resultSets;
     QString body;
+    bool writes = false; // the body inserts, updates or deletes
 };
 
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace qv::sql {
 
@@ -278,6 +279,189 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         return out;
     }
     return out;
+}
+
+} // namespace qv::sql
+
+namespace qv::sql {
+
+QString sqlStateOf(int nativeError)
+{
+    switch (nativeError) {
+    case err::dateConversion: return QStringLiteral("22007");
+    case err::conversion:
+    case err::valueConversion: return QStringLiteral("22018");
+    case err::truncation: return QStringLiteral("22001");
+    case err::overflow: return QStringLiteral("22003");
+    default: return QStringLiteral("42000");
+    }
+}
+
+namespace {
+
+// The stored form "yyyy-MM-dd hh:mm:ss" first: it is what nearly every write holds.
+bool isDateText(const QString &text)
+{
+    if (text.size() == 19) {
+        const QByteArray a = text.toLatin1();
+        const char *p = a.constData();
+        if (p[4] == '-' && p[7] == '-' && p[10] == ' ' && p[13] == ':' && p[16] == ':') {
+            auto num = [p](int at, int len) {
+                int v = 0;
+                for (int k = at; k < at + len; ++k) {
+                    if (p[k] < '0' || p[k] > '9')
+                        return -1;
+                    v = v * 10 + (p[k] - '0');
+                }
+                return v;
+            };
+            if (QDate(num(0, 4), num(5, 2), num(8, 2)).isValid() && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid())
+                return true;
+        }
+    }
+    return parseDateTime(text).has_value();
+}
+
+bool integerRange(const QString &type, qlonglong *low, qlonglong *high)
+{
+    if (type == QLatin1String("int")) {
+        *low = -2147483648LL;
+        *high = 2147483647LL;
+    } else if (type == QLatin1String("smallint")) {
+        *low = -32768;
+        *high = 32767;
+    } else if (type == QLatin1String("tinyint")) {
+        *low = 0;
+        *high = 255;
+    } else {
+        return false; // bigint holds all SQLite integers, bit takes any number
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedColumn &column, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    const int type = value.typeId();
+    // Built only for a refusal: the check runs for every value written.
+    auto where = [&]() {
+        return QStringLiteral("столбец \"%1\", таблица \"%2.dbo.%3\"").arg(column.name, table.catalog, table.table);
+    };
+    auto typeText = [&]() {
+        const TypeSpec &t = column.type;
+        if (t.name == QLatin1String("numeric") || t.name == QLatin1String("decimal"))
+            return QStringLiteral("%1(%2,%3)").arg(t.name).arg(t.precision).arg(t.scale);
+        return t.name;
+    };
+    auto conversion = [&](int number) {
+        const QString shown = type == QMetaType::QByteArray ? QStringLiteral("varbinary") : QStringLiteral("nvarchar");
+        const QString text = type == QMetaType::QByteArray ? QString() : value.toString().left(100);
+        return makeDiag(number,
+                        number == err::dateConversion
+                            ? QStringLiteral("Ошибка преобразования даты или времени из символьной строки \"%1\" (%2).")
+                                  .arg(text, where())
+                            : QStringLiteral("Ошибка преобразования значения %1 \"%2\" в тип данных %3 (%4).")
+                                  .arg(shown, text, typeText(), where()),
+                        sqlStateOf(number));
+    };
+    auto overflow = [&]() {
+        return makeDiag(err::overflow,
+                        QStringLiteral("Ошибка арифметического переполнения при преобразовании значения %1 в тип "
+                                       "данных %2 (%3).")
+                            .arg(value.toString(), typeText(), where()),
+                        sqlStateOf(err::overflow));
+    };
+    switch (column.kind) {
+    case ValueKind::Int:
+    case ValueKind::BigInt:
+    case ValueKind::Bool: {
+        double number = 0;
+        if (type == QMetaType::LongLong) {
+            qlonglong low = 0, high = 0;
+            if (integerRange(column.type.name, &low, &high) && (value.toLongLong() < low || value.toLongLong() > high))
+                return overflow();
+            return std::nullopt;
+        }
+        if (type == QMetaType::Double) {
+            number = value.toDouble();
+        } else if (type == QMetaType::QString) {
+            // The column's affinity has already made numbers of numeric texts.
+            bool ok = false;
+            number = value.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                return conversion(err::valueConversion);
+        } else {
+            return conversion(err::conversion);
+        }
+        qlonglong low = 0, high = 0;
+        if (!integerRange(column.type.name, &low, &high)) {
+            low = std::numeric_limits<qlonglong>::min();
+            high = std::numeric_limits<qlonglong>::max();
+        }
+        if (column.kind != ValueKind::Bool && (std::trunc(number) < double(low) || std::trunc(number) > double(high)))
+            return overflow();
+        return std::nullopt;
+    }
+    case ValueKind::Double: {
+        double number = 0;
+        if (type == QMetaType::LongLong || type == QMetaType::Double) {
+            number = value.toDouble();
+        } else if (type == QMetaType::QString) {
+            bool ok = false;
+            number = value.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                return conversion(err::conversion);
+        } else {
+            return conversion(err::conversion);
+        }
+        if ((column.type.name == QLatin1String("numeric") || column.type.name == QLatin1String("decimal"))
+            && column.type.precision > column.type.scale
+            && std::abs(number) >= std::pow(10.0, column.type.precision - column.type.scale))
+            return overflow();
+        return std::nullopt;
+    }
+    case ValueKind::DateTime:
+        if (type == QMetaType::QString) {
+            if (!isDateText(value.toString()))
+                return conversion(err::dateConversion);
+            return std::nullopt;
+        }
+        return conversion(err::conversion);
+    case ValueKind::Text: {
+        const TypeSpec &t = column.type;
+        if (type != QMetaType::QString || t.name == QLatin1String("text") || t.name == QLatin1String("ntext")
+            || t.name == QLatin1String("uniqueidentifier") || t.size <= 0)
+            return std::nullopt;
+        if (value.toString().size() > t.size)
+            return makeDiag(err::truncation,
+                            QStringLiteral("Строковые или двоичные данные были бы усечены: значение длиной %1 не "
+                                           "помещается в %2(%3) (%4).")
+                                .arg(value.toString().size())
+                                .arg(t.name)
+                                .arg(t.size)
+                                .arg(where()),
+                            sqlStateOf(err::truncation));
+        return std::nullopt;
+    }
+    case ValueKind::Binary: {
+        const TypeSpec &t = column.type;
+        if (type == QMetaType::QByteArray && (t.name == QLatin1String("varbinary") || t.name == QLatin1String("binary"))
+            && t.size > 0 && value.toByteArray().size() > t.size)
+            return makeDiag(err::truncation,
+                            QStringLiteral("Строковые или двоичные данные были бы усечены: %1 байт не помещается в "
+                                           "%2(%3) (%4).")
+                                .arg(value.toByteArray().size())
+                                .arg(t.name)
+                                .arg(t.size)
+                                .arg(where()),
+                            sqlStateOf(err::truncation));
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
 }
 
 } // namespace qv::sql

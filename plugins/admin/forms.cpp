@@ -6,6 +6,7 @@
 #include "editorform.h"
 #include "qv/datagrid.h"
 #include "qvUiPrompter.h"
+#include "qvWindowSize.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -800,6 +801,7 @@ TfFolder::TfFolder(QWidget *parent, qv::EditorDialogs &prompts)
     for (int i = 0; i < 4; ++i)
         connect(bar->addAction(QString::fromUtf8(captions[i])), &QAction::triggered, this, [this, i] { act(i); });
     connect(bar->addAction(QStringLiteral("✓")), &QAction::triggered, this, [this] { act(4); });
+    bar->setMinimumWidth(bar->sizeHint().width()); // no action hidden behind the overflow button
     left->addWidget(bar);
     m_view = new QTreeWidget;
     m_view->setColumnCount(3);
@@ -892,6 +894,7 @@ void TfFolder::EditFolders(IFolder *folder, int key, admin::FolderOwner owner)
         m_tree.build(cdsFld, [](const QVariant &code) { return admin::IconStore::instance().indexOf(code); });
         rebuild();
         selectNode(m_tree.first());
+        qv::fitWindowToScreen(this);
         exec();
     }
     m_folder = nullptr;
@@ -953,6 +956,11 @@ void TfFolder::rebuild()
         };
     add(nullptr, m_tree.roots());
     m_view->expandAll();
+    // The designed width cuts the deeper folder names: the column takes what they need.
+    const int designed = m_view->columnWidth(0);
+    m_view->resizeColumnToContents(0);
+    if (m_view->columnWidth(0) < designed)
+        m_view->setColumnWidth(0, designed);
     if (current)
         m_view->setCurrentItem(current);
     m_view->setUpdatesEnabled(true);

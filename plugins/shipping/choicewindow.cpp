@@ -9,16 +9,38 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
+
+// The designed size grown to what the layout needs, within the screen's free area.
+void openAtDesignedSize(QWidget *w, const QSize &designed)
+{
+    QSize size = designed.expandedTo(w->minimumSizeHint());
+    if (const QScreen *screen = w->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    w->resize(size);
+}
+
+// The wizard's pages show a picture on their left, as a wizard does.
+QLabel *wizardPicture(QWidget *parent)
+{
+    auto *picture = new QLabel(parent);
+    picture->setPixmap(parent->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(64, 64));
+    picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    picture->setFixedWidth(96);
+    return picture;
+}
 
 qv::GridColumn column(const char *field, const char *title, const char *format = "", bool sum = false)
 {
@@ -53,7 +75,13 @@ ChoiceWindow::ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *
                           column("pktCnt", "не отгруженно|пакеты", "#0", true), column("pkgCnt", "не отгруженно|упаковки", "#0", true)});
     m_orders->setMultiSelect(false);
     m_orders->setDataSet(&m_choice.orders());
-    m_pages->addWidget(m_orders);
+    auto *ordersPage = new QWidget(m_pages);
+    ordersPage->setObjectName(s("tsOrder"));
+    auto *ordersLay = new QHBoxLayout(ordersPage);
+    ordersLay->addWidget(wizardPicture(ordersPage));
+    m_orders->setParent(ordersPage);
+    ordersLay->addWidget(m_orders, 1);
+    m_pages->addWidget(ordersPage);
 
     auto *itemsPage = new QWidget(m_pages);
     auto *itemsLay = new QVBoxLayout(itemsPage);
@@ -71,6 +99,17 @@ ChoiceWindow::ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *
                          column("avlPkgCnt", "остаток поручения|штуки", "### ### ##0", true),
                          column("avlTtlLng", "остаток поручения|длина", "### ### ##0.00", true),
                          column("avlTtlVlm", "остаток поручения|обьем", "### ### ##0.00", true)});
+    {
+        // The items come grouped by load order, contract, customs document and act.
+        qv::GridColumns cols = m_items->columns();
+        const QStringList marked{s("loadOrder_number"), s("contractNo"), s("cstmDocNumber"), s("recAct_number")};
+        for (qv::GridColumn &c : cols)
+            if (marked.contains(c.fieldName)) {
+                c.sortMarker = qv::SortMarker::Down;
+                c.sortIndex = int(marked.indexOf(c.fieldName)) + 1;
+            }
+        m_items->setColumns(cols);
+    }
     m_items->setDataSet(&m_choice.items());
     itemsLay->addWidget(m_items, 1);
     auto *filter = new QWidget(itemsPage);
@@ -85,11 +124,11 @@ ChoiceWindow::ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *
     filterLay->addRow(s("номер ПА"), m_ra);
     filterLay->addRow(s("номер ТТН"), m_waybill);
     filterLay->addRow(s("номер перевозчика"), m_carrier);
-    for (QLineEdit *e : {m_ra, m_waybill, m_carrier})
-        connect(e, &QLineEdit::textEdited, this, [this] {
-            m_choice.filterItems(m_ra->text(), m_waybill->text(), m_carrier->text());
-            m_items->refresh();
-        });
+    for (QLineEdit *e : {m_ra, m_waybill, m_carrier}) {
+        connect(e, &QLineEdit::textEdited, this, &ChoiceWindow::applyFilter);
+        // Enter in a filter box filters; it presses no button of the wizard.
+        connect(e, &QLineEdit::returnPressed, this, &ChoiceWindow::applyFilter);
+    }
     itemsLay->addWidget(filter);
     m_pages->addWidget(itemsPage);
 
@@ -101,14 +140,16 @@ ChoiceWindow::ChoiceWindow(ItemChoice &choice, const QString &caption, QWidget *
     m_next->setObjectName(s("btnNext"));
     auto *cancel = new QPushButton(s("Отмена"), this);
     cancel->setObjectName(s("btnCancel"));
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_next);
-    buttons->addWidget(cancel);
+    for (QPushButton *b : {m_back, m_next, cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
     top->addLayout(buttons);
     connect(m_next, &QPushButton::clicked, this, &ChoiceWindow::pressNext);
     connect(m_back, &QPushButton::clicked, this, &ChoiceWindow::pressBack);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 560);
+    openAtDesignedSize(this, QSize(900, 560));
 }
 
 void ChoiceWindow::showPage()
@@ -134,7 +175,7 @@ void ChoiceWindow::pressNext()
     const int from = m_choice.page();
     const ItemChoice::Step step = m_choice.next(from == 1 ? m_items->selectedBookmarks() : QList<qv::Bookmark>{});
     if (!m_choice.warning().isEmpty())
-        QMessageBox::warning(this, windowTitle(), m_choice.warning());
+        m_prompter->warning(this, m_choice.warning());
     if (step == ItemChoice::Step::Finished) {
         accept();
         return;
@@ -147,6 +188,12 @@ void ChoiceWindow::pressNext()
         else if (m_choice.lastPage() == 2)
             m_items->selectAll(); // a bill proposes every item of the order
     }
+}
+
+void ChoiceWindow::applyFilter()
+{
+    m_choice.filterItems(m_ra->text(), m_waybill->text(), m_carrier->text());
+    m_items->refresh();
 }
 
 void ChoiceWindow::pressBack()
@@ -163,6 +210,9 @@ TfBll_selLO::TfBll_selLO(shipping::ItemChoice &choice, QWidget *parent)
     auto *rules = new QWidget(m_pages);
     rules->setObjectName(s("tsCopyRules"));
     auto *lay = new QHBoxLayout(rules);
+    auto *left = wizardPicture(rules);
+    left->setObjectName(s("pnRule_lft"));
+    lay->addWidget(left);
     auto *middle = new QGroupBox(s("  Перенести из поручений в заголовок коносамента:  "), rules);
     middle->setObjectName(s("gbRule_mdl"));
     auto *ml = new QVBoxLayout(middle);
@@ -304,7 +354,7 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     connect(back, &QPushButton::clicked, this, &TfSelRAItems::remove);
     connect(ok, &QPushButton::clicked, this, &TfSelRAItems::pressOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1169, 669);
+    openAtDesignedSize(this, QSize(1169, 669));
     m_exstGrid->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include "shipping.h"
 #include "wizard.h"
 #include "qv/datasetmodel.h"
+#include "qvUiPrompter.h"
 
 #include <QDialog>
 
@@ -39,6 +40,9 @@ public:
     QStackedWidget *pages() const { return m_pages; }
     void pressNext();
     void pressBack();
+    QLineEdit *recActFilter() const { return m_ra; }
+    // Where the wizard's warnings go (tests record them).
+    void setPrompter(qv::UiPrompter *prompter) { m_prompter = prompter; }
 
 protected:
     ItemChoice &m_choice;
@@ -46,10 +50,12 @@ protected:
 
 private:
     void showPage();
+    void applyFilter();
     qv::DataGrid *m_orders = nullptr;
     qv::DataGrid *m_items = nullptr;
     QLineEdit *m_ra = nullptr, *m_waybill = nullptr, *m_carrier = nullptr;
     QPushButton *m_next = nullptr, *m_back = nullptr;
+    qv::UiPrompter *m_prompter = &qv::UiPrompter::standard();
 };
 
 } // namespace shipping

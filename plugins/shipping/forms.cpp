@@ -2,14 +2,26 @@
 
 #include "choicewindow.h"
 #include "uExp2Exc.h"
+#include "uSM_edt.h"
 
 #include "uDocID.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QAction>
+#include <QCompleter>
+#include <QStyle>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 using qv::GridColumn;
@@ -20,7 +32,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 // "field|title|width" entries, "-" before a field hides it, "+" sums it in the footer.
 qv::GridColumns columnsOf(std::initializer_list<const char *> list, bool editableQuantities = false,
-                          const QString &editablePrefix = QString())
+                          const QString &editablePrefix = QString(), const char *decimals = "### ### ##0.00")
 {
     qv::GridColumns out;
     for (const char *entry : list) {
@@ -45,11 +57,39 @@ qv::GridColumns columnsOf(std::initializer_list<const char *> list, bool editabl
         else if (field.endsWith(u"Cnt"))
             c.displayFormat = s("### ### ##0");
         else if (field.contains(u"Wght") || field.endsWith(u"Lng") || field.endsWith(u"Vlm"))
-            c.displayFormat = s("### ### ##0.00");
+            c.displayFormat = s(decimals);
         out << c;
     }
     return out;
 }
+
+// Runs an action on one key of the widget it watches, instead of the widget.
+class KeyAction : public QObject
+{
+public:
+    KeyAction(int key, Qt::KeyboardModifiers mods, std::function<void()> action, QObject *parent)
+        : QObject(parent), m_key(key), m_mods(mods), m_action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->key() == m_key && ke->modifiers() == m_mods) {
+                m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_key;
+    Qt::KeyboardModifiers m_mods;
+    std::function<void()> m_action;
+};
 
 } // namespace
 
@@ -77,8 +117,21 @@ qv::GridColumns loadOrderItemColumns()
                       "waybillNumber#накладная|номер", "waybillDate#накладная|дата", "carrierNumber#номер транспорта",
                       "cargo_rshort#груз краткое#120", "ID_SHPR#ID отправителя", "-cargo_rname#груз полное",
                       "storage_name#расположение груза|склад", "splace_name#расположение груза|площадка",
-                      "stack#расположение груза|бунт", "contractNo#контракт|номер", "remark#примечания#140",
+                      "stack#расположение груза|бунт", "contractNo#контракт|номер", "markingFactory#маркировка|заводская",
+                      "deliveryLot#поставка|лот", "cargoSizeS#размеры|все прописью#120", "damageDescr#дефекты, повреждения#140",
+                      "markingClient#маркировка|клиента", "markingBarCode#маркировка|штрих-код",
+                      "markingOnBoard#маркировка|на судне", "maikingPlace#место выработки",
+                      "maikingPart#номер партии, плавки ...#120", "cargoStandart#ГОСТ, ОСТ, DIN ...#110",
+                      "cargoQuality#сорт", "cargoMark#марка", "tareWeight#вес тары", "refuseWeight#мусор, вес",
+                      "refusePercent#мусор, %", "waybillWeight#вес по накладной#110", "cargoSizeT1#размеры|толщ.min",
+                      "cargoSizeT2#размеры|толщ.max", "cargoSizeW2#размеры|шир.max", "cargoSizeW1#размеры|шир. min",
+                      "cargoSizeL1#размеры|длин.min", "cargoSizeL2#размеры|длин.max", "remark#примечания#140",
                       "remark2#примечания*#140", "agrNumber#договор|номер", "agrStartDate#договор|дата",
+                      "comerCargo_nativeCode#договор|код груза", "comerCargo_name#договор|наименование груза#140",
+                      "loiWghtGr#брутто|поручение", "contractAppendix#контракт|дополнение",
+                      "specificationNo#контракт|спецификация#100", "orderNo#заказ|номер", "orderDate#заказ|дата",
+                      "orderRow#заказ|строка", "certificateNo#сертификат|номер", "certificateDate#сертификат|дата",
+                      "certificateRow#сертификат|строка",
                       "+loiWghtGr#брутто|поручение", "+nshWghtGr#брутто|не исполн", "+exstWghtGr#брутто|доступно",
                       "+loiWghtNt#нето|поручение", "+nshWghtNt#нето|не исполн", "+exstWghtNt#нето|доступно",
                       "+loiTtlLng#общяя длина|поручение", "+nshTtlLng#общяя длина|не исполн",
@@ -96,9 +149,13 @@ qv::GridColumns billGoodsColumns()
                            "cargoMark#cargo mark", "cargoSizeS#cargo size", "+blgWghtGr#Gross weight", "+blgWghtNt#Net weight",
                            "unitOfQuantity#units of quantity", "+blgPkgCnt#Package count", "+blgPktCnt#Packet count",
                            "package_ename#Package type", "packet_ename#Packet type", "-origin#origin", "-brand#brand",
-                           "-+blgTtlVlm#Total volume", "-colorMark#colorMark", "-+blgTtlLng#Total length"});
+                           "-+blgTtlVlm#Total volume", "-colorMark#colorMark", "-+blgTtlLng#Total length"},
+                          false, QString(), "### ### ##0.###");
     for (GridColumn &c : cols) {
         c.readOnly = c.fieldName.endsWith(u"_ename");
+        // Pickers behind the packing and unit columns, the text editor behind the descriptions.
+        c.editButton = !shipping::billGoodsPicker(c.fieldName).name.isEmpty() || c.fieldName == u"bllGoodsDescr"
+                       || c.fieldName == u"man_goodsDescr";
         if (c.fieldName.startsWith(u"+"))
             c.fieldName.remove(0, 1), c.footer = qv::FooterKind::Sum;
     }
@@ -113,7 +170,8 @@ qv::GridColumns billLinkColumns()
                       "contractNo#контракт", "cstmDocNumber#таможенный документ|номер", "cstmDocType_code#таможенный документ|тип",
                       "+bliWghtGr#брутто", "+bliWghtNt#нетто", "+bliPktCnt#груз. мест", "+bliPkgCnt#штук",
                       "-bliTtlLng#длина", "-bliTtlVlm#объем", "containerT#контейнер|тип", "containerS#контейнер|размер",
-                      "containerF#контейнер|темп С", "contSeal#контейнер|пломба", "contWght#контейнер|вес кг"});
+                      "containerF#контейнер|темп С", "contSeal#контейнер|пломба", "contWght#контейнер|вес кг"},
+                     false, QString(), "### ### ##0.###");
 }
 
 qv::GridColumns underloadItemColumns()
@@ -126,7 +184,7 @@ qv::GridColumns underloadItemColumns()
                       "+uliWghtNt#нетто|справка", "-+loiTtlLng#общая длина|поручение", "-+uliTtlLng#общая длина|справка",
                       "-+loiPktCnt#груз. мест|поручение", "-+uliPktCnt#груз. мест|справка",
                       "-+loiPkgCnt#штук|поручение", "-+uliPkgCnt#штук|справка"},
-                     true, s("uli"));
+                     true, s("uli"), "### ### ##0.###");
 }
 
 QLineEdit *ShippingForm::addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
@@ -154,15 +212,68 @@ QLineEdit *ShippingForm::addAction(TFlGrpPanel *panel, const QString &label, con
 qv::DataGrid *ShippingForm::addGrid(TFlGrpPanel *panel, const QString &name, qv::ClientDataSet *data,
                                     const qv::GridColumns &columns, bool editable)
 {
-    auto *grid = new qv::DataGrid(panel->body());
+    auto *grid = new qv::DataGrid(panel ? panel->body() : window());
     grid->setObjectName(name);
     grid->setEditable(editable);
     grid->setColumns(columns);
     grid->setDataSet(data);
-    grid->setMinimumSize(720, 200);
+    keepRowsVisible(grid);
     QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().showError(message); });
-    formOf(panel)->addRow(grid);
+    if (panel)
+        formOf(panel)->addRow(grid);
     return grid;
+}
+
+void ShippingForm::offerEarlierValues(QLineEdit *edit, const QStringList &values)
+{
+    auto *completer = new QCompleter(values, edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    edit->setCompleter(completer);
+    // The list opens on a click into the empty edit, as a drop-down of earlier values does.
+    auto *show = new QAction(edit);
+    show->setIcon(edit->style()->standardIcon(QStyle::SP_ArrowDown));
+    show->setToolTip(s("Ранее введённые значения"));
+    QObject::connect(show, &QAction::triggered, edit, [completer] { completer->setCompletionPrefix(QString()); completer->complete(); });
+    edit->addAction(show, QLineEdit::TrailingPosition);
+}
+
+void ShippingForm::keepRowsVisible(qv::DataGrid *grid, int rows)
+{
+    // Two title lines, the rows, the footer and a half row of slack.
+    const int row = grid->view()->verticalHeader()->defaultSectionSize();
+    grid->setMinimumHeight(row * (rows + 4) + row / 2);
+}
+
+void ShippingForm::makeScrolling(TFlGrpPanel *panel)
+{
+    delete panel->body()->layout();
+    auto *lay = new QVBoxLayout(panel->body());
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(panel->body());
+    area->setObjectName(panel->objectName() + s("Scroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *rows = new QWidget(area);
+    new QFormLayout(rows);
+    area->setWidget(rows);
+    lay->addWidget(area);
+}
+
+QWidget *ShippingForm::sideBySide(TFlGrpPanel *left, TFlGrpPanel *right)
+{
+    auto *row = new QWidget(window());
+    auto *lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    const int at = body()->indexOf(left);
+    body()->removeWidget(left);
+    body()->removeWidget(right);
+    left->setParent(row);
+    right->setParent(row);
+    lay->addWidget(left, 1);
+    lay->addWidget(right, 1);
+    body()->insertWidget(at, row, 1);
+    return row;
 }
 
 int32_t ShippingForm::print(qv::CommandLibrary &lib, int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder,
@@ -186,6 +297,8 @@ TfLoadInstr::TfLoadInstr()
     window()->setWindowTitle(s("Инструкция по оформлению"));
     const qv::RecordSpec &desc = m_editor.desc();
     auto *general = addPanel(s("Общие данные"));
+    general->setObjectName(s("pnGeneral"));
+    makeScrolling(general);
     setFirstFocus(addText(general, s("ИНСТРУКЦИЯ №"), s("loadInst_number")));
     addText(general, s("ДАТА"), s("loadInst_date"));
     addPicker(general, s("Судно (Т/Х)"), s("vehicle_ename"), pickerOf(desc, s("dbeVessel")));
@@ -205,6 +318,7 @@ TfLoadInstr::TfLoadInstr()
     addShown(general, QString(), s("dischargeCountry_ename"))->setProperty("tag", -1);
 
     auto *order = addPanel(s("Данные для поручения"));
+    order->setObjectName(s("pnOrder"));
     addPicker(order, s("отправитель"), s("shipper_rname"), pickerOf(desc, s("dbeShipperRname")));
     addPicker(order, s("договор на экспедирование"), s("frwdAgrNumber"), pickerOf(desc, s("dbeFrwdAgrNumber")));
     addShown(order, QString(), s("frwdAgrClient_rname"))->setProperty("tag", -1);
@@ -217,16 +331,27 @@ TfLoadInstr::TfLoadInstr()
     addPicker(order, s("Название груза"), s("cstmCargoDescr"), pickerOf(desc, s("pick_cstmCargoDescr")));
 
     auto *bill = addPanel(s("Данные для коносамента"));
+    bill->setObjectName(s("pnBill"));
     addPicker(bill, s("Place of issue"), s("bllPlaceOfIssue"), pickerOf(desc, s("pick_bllPlaceOfIssue")));
     addPicker(bill, s("Shipper"), s("bllShipper"), pickerOf(desc, s("pick_bllShipper")));
     addPicker(bill, s("Consignee"), s("bllConsignee"), pickerOf(desc, s("pick_bllConsignee")));
-    addText(bill, s("Notify"), s("bllNotifyAddress"));
+    addMemo(bill, s("Notify"), s("bllNotifyAddress"), 2);
     addPicker(bill, s("Description of cargo"), s("bllGoodsDescr"), pickerOf(desc, s("pick_bllGoodsDescr")));
     addText(bill, s("B/L marked"), s("bllMarked"));
     addPicker(bill, s("Freight payment"), s("freightPay_type"), pickerOf(desc, s("dbeFreightPay_type")));
     addText(bill, s("Charter-party date"), s("freightChapterParty_date"));
     addPicker(bill, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(desc, s("dbeOriginCountry")));
     addPicker(bill, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(desc, s("dbeDistinationCountry_ename")));
+    // The lower panels share the width and keep their rows; the general data
+    // scroll when the window is low.
+    for (TFlGrpPanel *half : {order, bill}) {
+        formOf(half)->setContentsMargins(2, 2, 2, 2);
+        formOf(half)->setHorizontalSpacing(4);
+    }
+    QWidget *lower = sideBySide(order, bill);
+    lower->setMinimumHeight(lower->sizeHint().height());
+    body()->setStretchFactor(general, 1);
+    body()->setStretchFactor(lower, 0);
     qv::tintTaggedEdits(window());
     window()->resize(966, 627);
 }
@@ -238,6 +363,11 @@ TfLoadOrder::TfLoadOrder()
     window()->setWindowTitle(s("Поручение на погрузку"));
     const qv::RecordSpec &desc = m_editor.headerSpec();
     auto *head = addPanel(s("Общие данные"));
+    head->setObjectName(s("pnHeader"));
+    // The header's rows scroll within it; its caption button folds it away for the items.
+    makeScrolling(head);
+    head->Caption().setButtons(cbCollapse);
+    head->setMinimumHeight(84);
     setFirstFocus(addText(head, s("ПОРУЧЕНИЕ №"), s("loadOrder_number")));
     addText(head, s("ДАТА"), s("loadOrder_date"));
     addChoice(head, s("статус"), s("loadOrder_status"), shipping::loadOrderStatusChoices());
@@ -275,22 +405,41 @@ TfLoadOrder::TfLoadOrder()
     addText(head, s("отметки для склада"), s("stvdRemark1"));
 
     auto *items = addPanel(s("Грузовые позиции"));
-    m_grid = addGrid(items, s("dbgLoItem"), &m_editor.items(), shipping::loadOrderItemColumns(), false);
+    items->setObjectName(s("pnItems"));
+    body()->setStretchFactor(head, 2);
+    body()->setStretchFactor(items, 3);
+    delete items->body()->layout();
+    auto *itemsLay = new QVBoxLayout(items->body());
+    itemsLay->setContentsMargins(0, 0, 0, 0);
+    m_grid = addGrid(nullptr, s("dbgLoItem"), &m_editor.items(), shipping::loadOrderItemColumns(), false);
+    m_grid->setParent(items->body());
+    itemsLay->addWidget(m_grid, 1);
     m_grid->setRowStyle(shipping::quantityRowStyle);
     auto *bar = new QWidget(items->body());
-    auto *barLay = new QHBoxLayout(bar);
+    bar->setObjectName(s("pnTotals"));
+    // Each sum under its caption, so that the bar fits a narrow window too.
+    auto *barLay = new QGridLayout(bar);
     barLay->setContentsMargins(0, 0, 0, 0);
-    barLay->addWidget(new QLabel(s("Всего по поручению"), bar));
+    barLay->setVerticalSpacing(0);
+    barLay->addWidget(new QLabel(s("Всего по поручению"), bar), 1, 0);
+    int column = 1;
     for (const char *caption : {"брутто", "нето", "упаков", "штук", "длина", "объем"}) {
-        barLay->addWidget(new QLabel(s(caption), bar));
+        auto *label = new QLabel(s(caption), bar);
+        label->setAlignment(Qt::AlignCenter);
+        barLay->addWidget(label, 0, column);
         auto *box = new QLineEdit(bar);
         box->setReadOnly(true);
+        box->setAlignment(Qt::AlignRight);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(s("99 999 999,00")) + 12);
         qv::tintReadOnly(box);
-        barLay->addWidget(box);
+        barLay->addWidget(box, 1, column++);
         m_totals << box;
     }
-    formOf(items)->addRow(bar);
+    barLay->setColumnStretch(column, 1);
+    itemsLay->addWidget(bar);
     QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(), [this](const QString &) { refreshView(); });
+    // The grid is read-only, so Ctrl+Del is the menu's "Удалить запись", not an edit of the grid.
+    m_grid->view()->installEventFilter(new KeyAction(Qt::Key_Delete, Qt::ControlModifier, [this] { removeCurrentItem(); }, m_grid));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
@@ -301,23 +450,32 @@ TfLoadOrder::TfLoadOrder()
             });
             refreshView();
         });
-        menu.addAction(s("Выровнять КВХ с наличием"), [this] {
-            if (dialogs().confirm(s("Перенести в порученее все доступные КВХ?")) && shipping::alignWithAvailable(m_editor.items()))
-                m_editor.items().post();
-            refreshView();
-        });
+        menu.addAction(s("Выровнять КВХ с наличием"), [this] { alignSelected(); });
         menu.addSeparator();
-        menu.addAction(s("Удалить запись"), [this] {
-            if (m_editor.items().isActive() && !m_editor.items().isEmpty())
-                m_editor.items().remove();
-            refreshView();
-        });
+        menu.addAction(s("Удалить запись"), [this] { removeCurrentItem(); })->setShortcut(QKeySequence(s("Ctrl+Del")));
         menu.addSeparator();
         menu.addAction(s("Передать в Excel"), [this] { ExportGridToExcel(m_grid, window()); });
         menu.exec(m_grid->mapToGlobal(at));
     });
     qv::tintTaggedEdits(window());
     window()->resize(1000, 795);
+}
+
+void TfLoadOrder::alignSelected()
+{
+    if (!dialogs().confirm(s("Перенести в порученее все доступные КВХ?")))
+        return;
+    // Several selected rows are aligned together; otherwise the current one.
+    const QList<qv::Bookmark> selected = m_grid->selectedBookmarks();
+    shipping::alignWithAvailable(m_editor.items(), selected.size() > 1 ? selected : QList<qv::Bookmark>{});
+    refreshView();
+}
+
+void TfLoadOrder::removeCurrentItem()
+{
+    if (m_editor.items().isActive() && !m_editor.items().isEmpty())
+        m_editor.items().remove();
+    refreshView();
 }
 
 void TfLoadOrder::refreshView()
@@ -345,6 +503,8 @@ TfExpBll::TfExpBll()
     window()->setWindowTitle(s("Экспортный коносамент"));
     const qv::RecordSpec &desc = m_editor.headerSpec();
     auto *head = addPanel(s("Общие данные"));
+    head->setObjectName(s("pnHeader"));
+    makeScrolling(head);
     addChoice(head, s("Bll type"), s("bll_type"), shipping::billTypeChoices());
     setFirstFocus(addText(head, s("№"), s("bllNumber")));
     addText(head, s("Ref. No"), s("bllRefNo"));
@@ -354,23 +514,43 @@ TfExpBll::TfExpBll()
               [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::billVesselCallColumns()); });
     addShown(head, s("voyag"), s("sailing_date"))->setProperty("tag", -1);
     addShown(head, s("Master"), s("driverName"))->setProperty("tag", -1);
-    addText(head, s("Shipper"), s("bllShipper"));
-    addText(head, s("Consignee"), s("bllConsignee"));
-    addText(head, s("Notify"), s("bllNotifyAddress"));
-    addText(head, s("B/L marked"), s("bllMarked"));
+    addMemo(head, s("Shipper"), s("bllShipper"));
+    addMemo(head, s("Consignee"), s("bllConsignee"));
+    addMemo(head, s("Notify"), s("bllNotifyAddress"));
+    addMemo(head, s("B/L marked"), s("bllMarked"), 2);
     addPicker(head, s("Freight payment"), s("freightPay_type"), pickerOf(desc, s("dbeFreightPayType")));
     addText(head, s("Charter-party dated"), s("freightChapterParty_date"));
-    addText(head, s("Master's remark"), s("masterRemarks"));
-    addText(head, s("Port of Loading"), s("loadPort_descr"));
+    addMemo(head, s("Master's remark"), s("masterRemarks"), 2);
+    // The port of loading and the place of issue offer the earlier value.
+    const QStringList earlier{s("ZARELMSK BLACKSEA PORT")};
+    offerEarlierValues(addText(head, s("Port of Loading"), s("loadPort_descr")), earlier);
     addText(head, s("Port of Discharge"), s("dischargePort_descr"));
     addPicker(head, s("Country of origin"), s("countryOfOrigin_ename"), pickerOf(desc, s("dbeOriginCountry")));
     addPicker(head, s("Country of destination"), s("countryOfDestin_ename"), pickerOf(desc, s("dbeDistinationCountry")));
-    addText(head, s("Place and date of issue"), s("bllPlaceOfIssue"));
+    offerEarlierValues(addText(head, s("Place and date of issue"), s("bllPlaceOfIssue")), earlier);
     addText(head, QString(), s("bllDateOfIssue"));
     addText(head, s("Number of original Bs/L"), s("numberOfOriginal"));
 
-    auto *goods = addPanel(s("Список грузов"));
-    m_goods = addGrid(goods, s("dbgItems"), &m_editor.goods(), shipping::billGoodsColumns(), true);
+    auto *pages = new QTabWidget(window());
+    pages->setObjectName(s("pcBll"));
+    body()->addWidget(pages, 2);
+    body()->setStretchFactor(head, 3);
+    // The header keeps a few of its rows in sight; the rest scroll.
+    head->setMinimumHeight(8 * QFontMetrics(head->font()).lineSpacing() * 2);
+    m_goods = addGrid(nullptr, s("dbgItems"), &m_editor.goods(), shipping::billGoodsColumns(), true);
+    m_goods->setRowLines(3);
+    keepRowsVisible(m_goods);
+    pages->addTab(m_goods, s("Список грузов"));
+    QObject::connect(m_goods, &qv::DataGrid::editButtonClicked, window(), [this](const QString &field) {
+        if (field == u"bllGoodsDescr" || field == u"man_goodsDescr") {
+            qv::ClientDataSet &goods = m_editor.goods();
+            if (goods.isActive() && !goods.isEmpty() && goods.edit())
+                EditMemoField(goods, goods.fieldIndex(field), window());
+        } else {
+            m_editor.pickGoods(field, this);
+        }
+        refreshView();
+    });
     m_goods->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_goods, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
@@ -390,8 +570,8 @@ TfExpBll::TfExpBll()
         });
         menu.exec(m_goods->mapToGlobal(at));
     });
-    auto *links = addPanel(s("Поручения"));
-    m_links = addGrid(links, s("dbgLOI"), &m_editor.links(), shipping::billLinkColumns(), false);
+    m_links = addGrid(nullptr, s("dbgLOI"), &m_editor.links(), shipping::billLinkColumns(), false);
+    pages->addTab(m_links, s("Поручения"));
     m_links->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_links, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
@@ -437,7 +617,13 @@ TfUL_list::TfUL_list()
     addPicker(head, s("судно (Т/Х)"), s("vehicle_rname"), pickerOf(m_editor.headerSpec(), s("dbeVesselName")));
     addShown(head, s("рейс"), s("arive_date"));
     auto *items = addPanel(s("Позиции"));
-    m_grid = addGrid(items, s("dbgPos"), &m_editor.items(), shipping::underloadItemColumns(), true);
+    body()->setStretchFactor(items, 1);
+    delete items->body()->layout();
+    auto *itemsLay = new QVBoxLayout(items->body());
+    itemsLay->setContentsMargins(0, 0, 0, 0);
+    m_grid = addGrid(nullptr, s("dbgPos"), &m_editor.items(), shipping::underloadItemColumns(), true);
+    m_grid->setParent(items->body());
+    itemsLay->addWidget(m_grid, 1);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;

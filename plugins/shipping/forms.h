@@ -28,8 +28,16 @@ protected:
     // A read-only edit of a field with a button that runs action.
     QLineEdit *addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
                          std::function<void()> action);
+    // A grid in the panel's rows (no panel: the caller places it), with room for five rows.
     qv::DataGrid *addGrid(TFlGrpPanel *panel, const QString &name, qv::ClientDataSet *data, const qv::GridColumns &columns,
                           bool editable);
+    static void keepRowsVisible(qv::DataGrid *grid, int rows = 5);
+    // The edit offers the given earlier values in a drop-down list.
+    static void offerEarlierValues(QLineEdit *edit, const QStringList &values);
+    // The rows of a tall panel scroll inside it (call before adding rows).
+    static void makeScrolling(TFlGrpPanel *panel);
+    // Two panels of the form next to each other, each half of the width; the row takes the spare height.
+    QWidget *sideBySide(TFlGrpPanel *left, TFlGrpPanel *right);
     // Hands a print command to a library when a selection is open.
     int32_t print(qv::CommandLibrary &lib, int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res);
     qv::CommandLibrary *m_printLibrary = nullptr;
@@ -65,6 +73,10 @@ public:
     // The boxes of "Всего по поручению", left to right.
     const QList<QLineEdit *> &totals() const { return m_totals; }
     void refreshView() override;
+    // "Выровнять КВХ с наличием" over the selected rows (the current one when fewer than two).
+    void alignSelected();
+    // "Удалить запись" and Ctrl+Del: the current item goes without a question.
+    void removeCurrentItem();
 
 protected:
     int32_t extraCommands(int count) override;

@@ -264,6 +264,12 @@ qv::PickerSpec loadInstructionPicker()
     return {s("dbeLoadInstruction"), DocID_LoadInstructions, {}, s("loadInst_code"), {{s("loadInst_id"), s("loadInst_code")}}};
 }
 
+QString loadInstructionCondition(const ClientDataSet &order)
+{
+    // Without a vessel call the list answers every instruction.
+    return s("@arrival_code = ") + FieldValueToSQL(order, u"arrival_code");
+}
+
 const qv::PickerSpec &pickerOf(const qv::RecordSpec &desc, const QString &name)
 {
     for (const qv::PickerSpec &p : desc.pickers)
@@ -279,6 +285,7 @@ qv::ItemSpec loadOrderItemSpec()
     desc.keyField = s("loItem_id");
     desc.headerRef = s("loadOrder_code");
     desc.listProc = s("expLoadOrderItems_list");
+    desc.listEquals = s(" =");
     desc.saveProc = s("expLoadOrderItem_save");
     desc.dropProc = s("expLoadOrderItem_drop");
     desc.saveParams = names("loItem_id raItem_code loItem_SN loiWghtGr loiWghtNt loiPktCnt loiPkgCnt loiTtlLng loiTtlVlm");
@@ -329,6 +336,7 @@ qv::ItemSpec billGoodsSpec()
     desc.keyField = s("bllGood_id");
     desc.headerRef = s("bll_code");
     desc.listProc = s("expBllGoods_list");
+    desc.listEquals = s(" =");
     desc.saveProc = s("expBllGood_save");
     desc.dropProc = s("expBllGood_drop");
     desc.saveParams = names("bllGood_id bllGoodsDescr colorMark blgWghtGr blgWghtNt blgPktCnt blgPkgCnt blgTtlLng "
@@ -363,6 +371,7 @@ qv::RecordSpec underloadSpec()
     qv::RecordSpec desc;
     desc.keyField = s("underloadList_id");
     desc.getProc = s("expUnderloadList_get");
+    desc.getEquals = s(" = ");
     desc.saveProc = s("expUnderloadList_save");
     desc.dropProc = s("expUnderloadList_drop");
     desc.fields = fieldsOf("underloadList_id:i underloadList_number:s30 underloadList_date:d arrival_code:i "
@@ -478,6 +487,24 @@ QStringList loadOrderTotals(ClientDataSet &items)
     return out;
 }
 
+QString negativeQuantityError(ClientDataSet &rows, const QString &prefix)
+{
+    static const QPair<const char *, const char *> captions[] = {
+        {"WghtGr", "вес брутто"},       {"WghtNt", "вес нетто"},           {"PktCnt", "количество штук"},
+        {"PkgCnt", "количество упаковок"}, {"TtlLng", "общая длина"}, {"TtlVlm", "общий объем"}};
+    if (!rows.isActive())
+        return {};
+    ClientDataSet c;
+    c.cloneCursor(rows);
+    for (c.first(); !c.eof(); c.next())
+        for (const auto &[suffix, caption] : captions) {
+            const int f = c.fieldIndex(prefix + s(suffix));
+            if (f >= 0 && !c.isNull(f) && c.value(f).toDouble() < 0)
+                return s("Поле \"%1\" не может быть меньше нуля.").arg(s(caption));
+        }
+    return {};
+}
+
 // ============================================================================ merges
 
 bool moveRows(ClientDataSet &src, ClientDataSet &dest, const QList<qv::Bookmark> &rows)
@@ -514,8 +541,17 @@ bool mergeChosenItems(ClientDataSet &chosen, ClientDataSet &items)
                     return false;
             if (!items.post())
                 return false;
-        } else if (!appendByName(chosen, items)) {
-            return false;
+        } else {
+            // A new item is numbered after the last one of the order.
+            int next = 1;
+            {
+                ClientDataSet c;
+                c.cloneCursor(items);
+                for (c.first(); !c.eof(); c.next())
+                    next = std::max(next, int(number(c, s("loItem_SN"))) + 1);
+            }
+            if (!appendByName(chosen, items) || !items.edit() || !items.setValue(u"loItem_SN", next) || !items.post())
+                return false;
         }
     }
     return true;
@@ -534,9 +570,21 @@ bool mergeChosenLinks(ClientDataSet &chosen, ClientDataSet &links)
         if (found) {
             if (!links.edit())
                 return false;
-            for (const QString &q : prefixed("bli"))
-                if (!links.setValue(q, quantity(q, number(links, q) + number(chosen, q))))
+            for (const QString &q : names(kQuantities)) {
+                const QString bli = s("bli") + q;
+                const double have = number(links, bli);
+                double add = number(chosen, bli);
+                // The chosen row's avl is what the database holds free; this bill's
+                // own unsaved additions to the link take from it as well.
+                const int avl = chosen.fieldIndex(s("avl") + q);
+                if (avl >= 0 && !chosen.isNull(avl)) {
+                    const QVariant old = links.oldValue(links.fieldIndex(bli));
+                    const double saved = qv::hasNoValue(old) ? 0.0 : old.toDouble();
+                    add = std::clamp(chosen.value(avl).toDouble() - (have - saved), 0.0, std::max(add, 0.0));
+                }
+                if (!links.setValue(bli, quantity(bli, have + add)))
                     return false;
+            }
             if (!links.post())
                 return false;
         } else if (!appendByName(chosen, links)) {
@@ -559,13 +607,22 @@ bool mergeUnderloadItems(ClientDataSet &chosen, ClientDataSet &items)
     return true;
 }
 
-bool alignWithAvailable(ClientDataSet &items)
+bool alignWithAvailable(ClientDataSet &items, const QList<qv::Bookmark> &rows)
 {
-    if (!items.isActive() || items.isEmpty() || !items.edit())
+    if (!items.isActive() || items.isEmpty())
         return false;
-    for (const QString &q : names(kQuantities))
-        if (!items.setValue(s("loi") + q, items.value(s("exst") + q)))
+    const QList<qv::Bookmark> targets = rows.isEmpty() ? QList<qv::Bookmark>{items.bookmark()} : rows;
+    const qv::Bookmark current = items.bookmark();
+    for (qv::Bookmark bm : targets) {
+        if (!items.gotoBookmark(bm) || !items.edit())
             return false;
+        for (const QString &q : names(kQuantities))
+            if (!items.setValue(s("loi") + q, items.value(s("exst") + q)))
+                return false;
+        if (!items.post())
+            return false;
+    }
+    items.gotoBookmark(current);
     return true;
 }
 
@@ -719,6 +776,21 @@ int pickDischargePort(qv::DocumentEditor &editor, const qv::PickerSpec &picker, 
 
 // ============================================================================ editors
 
+namespace {
+
+// False with the message when a row holds a quantity below zero.
+bool refuseNegative(ClientDataSet &rows, const QString &prefix, QString *error)
+{
+    const QString message = negativeQuantityError(rows, prefix);
+    if (message.isEmpty())
+        return true;
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace
+
 LoadInstructionEditor::LoadInstructionEditor()
     : RecordEditor(loadInstructionSpec())
 {
@@ -735,6 +807,11 @@ void LoadInstructionEditor::startNew()
 LoadOrderEditor::LoadOrderEditor()
     : HeaderItemsEditor(loadOrderSpec(), loadOrderItemSpec())
 {
+}
+
+bool LoadOrderEditor::postEdits(QString *error)
+{
+    return HeaderItemsEditor::postEdits(error) && refuseNegative(m_itemData, s("loi"), error);
 }
 
 void LoadOrderEditor::closeDocuments()
@@ -870,7 +947,7 @@ int LoadOrderEditor::pickInstruction(qv::EditorDialogs &ui, IQvExtention *caller
 {
     const qv::PickerSpec picker = loadInstructionPicker();
     TRefExecuteParam param = pickerParam(picker);
-    qvCopyText(param.Condition, (s("@arrival_code = ") + m_doc.value(u"arrival_code").toString()).toUtf8().constData());
+    qvCopyText(param.Condition, loadInstructionCondition(m_doc).toUtf8().constData());
     qvCopyText(param.Description, "Шаблон/инструкция");
     INavigator *nav = m_sql.navigator();
     const char *data = nullptr;
@@ -984,7 +1061,7 @@ bool BillEditor::postEdits(QString *error)
             *error = m_links.errorText();
         return false;
     }
-    return true;
+    return refuseNegative(m_itemData, s("blg"), error) && refuseNegative(m_links, s("bli"), error);
 }
 
 bool BillEditor::saveDocument()
@@ -1050,10 +1127,18 @@ static bool availableOrders(qv::SqlLink &sql, ClientDataSet &doc, ClientDataSet 
     if (!buffer.loadPacket(reply))
         return false;
     if (buffer.isEmpty()) {
-        *message = s("Подходящих поручений не найденно");
+        *message = kNoOrdersFound;
         return false;
     }
     return true;
+}
+
+void reportNoOrders(qv::EditorDialogs &ui, const QString &message)
+{
+    if (message == kNoOrdersFound)
+        ui.showInfo(message);
+    else if (!message.isEmpty())
+        ui.showError(message);
 }
 
 bool BillEditor::fetchAvailableOrders(QString *message)
@@ -1092,12 +1177,49 @@ int BillEditor::openInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
     return result;
 }
 
+qv::PickerSpec billGoodsPicker(const QString &column)
+{
+    if (column == u"packet_ename")
+        return {s("packet_ename"), DocID_Packings, {}, s("packet_code"),
+                {{s("packet_id"), s("packet_code")}, {s("packet_ename"), s("packet_ename")}}};
+    if (column == u"package_ename")
+        return {s("package_ename"), DocID_Packings, {}, s("package_code"),
+                {{s("packet_id"), s("package_code")}, {s("packet_ename"), s("package_ename")}}};
+    if (column == u"unitOfQuantity")
+        return {s("unitOfQuantity"), DocID_QuantityUnits, {}, s("unitOfQuantity"), {{s("unitOfQuantity"), s("unitOfQuantity")}}};
+    return {};
+}
+
+int BillEditor::pickGoods(const QString &column, IQvExtention *caller)
+{
+    const qv::PickerSpec picker = billGoodsPicker(column);
+    INavigator *nav = m_sql.navigator();
+    if (picker.name.isEmpty() || !nav || !m_itemData.isActive())
+        return resFailed;
+    TRefExecuteParam param;
+    if (!m_itemData.isEmpty() && !qv::hasNoValue(m_itemData.value(picker.opensOn)))
+        param.KeyValue = m_itemData.value(picker.opensOn);
+    const char *data = nullptr;
+    const int result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result != resOk || !data)
+        return result;
+    m_buffer.close();
+    if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
+        return resCancelled;
+    m_buffer.first();
+    if (!m_itemData.edit())
+        return resFailed;
+    for (const auto &[from, to] : picker.copies)
+        if (!m_itemData.setValue(to, m_buffer.value(from)))
+            return resFailed;
+    return resOk;
+}
+
 bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
 {
     QString message;
     if (!fetchAvailableOrders(&message)) {
-        if (!message.isEmpty())
-            ui.showError(message);
+        reportNoOrders(ui, message);
         return false;
     }
     ItemChoice choice(ItemChoice::Kind::Bill);
@@ -1126,8 +1248,7 @@ bool UnderloadEditor::addItems(qv::EditorDialogs &ui, const std::function<bool(I
 {
     QString message;
     if (!availableOrders(m_sql, m_doc, m_buffer, &message)) {
-        if (!message.isEmpty())
-            ui.showError(message);
+        reportNoOrders(ui, message);
         return false;
     }
     ItemChoice choice(ItemChoice::Kind::Underload);
@@ -1144,6 +1265,11 @@ bool UnderloadEditor::addItems(qv::EditorDialogs &ui, const std::function<bool(I
 UnderloadEditor::UnderloadEditor()
     : HeaderItemsEditor(underloadSpec(), underloadItemSpec())
 {
+}
+
+bool UnderloadEditor::postEdits(QString *error)
+{
+    return HeaderItemsEditor::postEdits(error) && refuseNegative(m_itemData, s("uli"), error);
 }
 
 bool UnderloadEditor::initNewHeader()

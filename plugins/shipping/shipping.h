@@ -23,11 +23,15 @@ qv::RecordSpec loadInstructionSpec();
 qv::RecordSpec loadOrderSpec();
 qv::ItemSpec loadOrderItemSpec();
 qv::PickerSpec loadInstructionPicker();
+// The instruction picker's condition: the order's vessel call, or null when it has none.
+QString loadInstructionCondition(const qv::ClientDataSet &order);
 // The picker of this name in a document's description (an empty one when there is none).
 const qv::PickerSpec &pickerOf(const qv::RecordSpec &desc, const QString &name);
 qv::RecordSpec billSpec();
 qv::ItemSpec billGoodsSpec();
 qv::ItemSpec billLinksSpec();
+// The picker behind a goods column's button; an empty one (no name) for the others.
+qv::PickerSpec billGoodsPicker(const QString &column);
 qv::RecordSpec underloadSpec();
 qv::ItemSpec underloadItemSpec();
 
@@ -48,6 +52,10 @@ bool orderedDiffersFromAvailable(const qv::ClientDataSet &row);
 // "### ### ##0", no sum "0"); empty texts while the items are closed.
 QStringList loadOrderTotals(qv::ClientDataSet &items);
 
+// The message naming the first quantity (prefix + WghtGr, WghtNt, PktCnt,
+// PkgCnt, TtlLng, TtlVlm) below zero in any row; empty when there is none.
+QString negativeQuantityError(qv::ClientDataSet &rows, const QString &prefix);
+
 // ---- merges
 // Moves the given rows (the current one when none is given) from src to dest,
 // creating dest from src's fields when it is closed.
@@ -56,12 +64,14 @@ bool moveRows(qv::ClientDataSet &src, qv::ClientDataSet &dest, const QList<qv::B
 // the six ordered quantities, an unknown one becomes a new item.
 bool mergeChosenItems(qv::ClientDataSet &chosen, qv::ClientDataSet &items);
 // Chosen load order items into bill links: a known loItem_code adds the six
-// bill quantities, an unknown one becomes a new link.
+// bill quantities, no more than is still available of the item (its avl less
+// what this bill added to the link since it was saved); an unknown one becomes a new link.
 bool mergeChosenLinks(qv::ClientDataSet &chosen, qv::ClientDataSet &links);
 // Chosen load order items into underload items; a listed one is left as it is.
 bool mergeUnderloadItems(qv::ClientDataSet &chosen, qv::ClientDataSet &items);
-// The ordered quantities of the current item := its available ones.
-bool alignWithAvailable(qv::ClientDataSet &items);
+// The ordered quantities of the given items (the current one when none is
+// given) := their available ones.
+bool alignWithAvailable(qv::ClientDataSet &items, const QList<qv::Bookmark> &rows = {});
 // "Скопировать строку": a new goods line with the current one's texts, without
 // its key and its quantities.
 bool copyGoodsLine(qv::ClientDataSet &goods);
@@ -113,6 +123,8 @@ class LoadOrderEditor : public qv::HeaderItemsEditor
 {
 public:
     LoadOrderEditor();
+    // Also refuses an item quantity below zero, naming it.
+    bool postEdits(QString *error) override;
     qv::ClientDataSet &candidates() { return m_candidates; }
     void closeDocuments() override;
     // Loads the candidate receiving act items of the shipper once per command;
@@ -173,6 +185,9 @@ public:
     // rules fill header and goods. run shows the wizard; false when cancelled.
     using BillWizard = std::function<bool(ItemChoice &, BillRuleChoice &)>;
     bool addOrders(qv::EditorDialogs &ui, const BillWizard &run);
+    // The picker of a goods column (packet_ename, package_ename, unitOfQuantity)
+    // for the current goods line; the host's result code.
+    int pickGoods(const QString &column, IQvExtention *caller);
     // The "open" button of the load instruction: the host is asked for the
     // instruction and, when it answers with one, the header takes its reference.
     int openInstruction(qv::EditorDialogs &ui, IQvExtention *caller);
@@ -190,6 +205,7 @@ class UnderloadEditor : public qv::HeaderItemsEditor
 public:
     UnderloadEditor();
     bool loadDocument(bool copy) override;
+    bool postEdits(QString *error) override;
     // "Добавить": the chosen load order items not yet listed become items.
     bool addItems(qv::EditorDialogs &ui, const std::function<bool(ItemChoice &)> &run);
 
@@ -198,6 +214,9 @@ protected:
     bool copyItems() override;
 };
 
+inline const QString kNoOrdersFound = QStringLiteral("Подходящих поручений не найденно");
+// The message of an available-orders read: "nothing found" is information, the rest errors.
+void reportNoOrders(qv::EditorDialogs &ui, const QString &message);
 inline const QString kNoVesselCall = QStringLiteral("Судозаход не выбран.\r\nИнформация не доступна");
 
 } // namespace shipping

@@ -41,6 +41,11 @@ public:
     bool finished() const { return m_chosen.isActive() && m_chosen.recordCount() > 0; }
 
 private:
+    // The items read again for an order already chosen from: what the choice
+    // holds is taken off their available and proposed quantities, and items
+    // with nothing left go.
+    void takeOffChosen();
+
     Kind m_kind;
     int m_page = 0;
     QString m_warning;

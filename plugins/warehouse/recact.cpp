@@ -908,14 +908,23 @@ void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const st
     postIfEditing(m_itemData);
     // The first item is the template of the new ones. Every item leaves the
     // list, so that the save drops the saved ones: replaced cargo must not stay
-    // in stock beside the cargo that replaces it.
+    // in stock beside the cargo that replaces it. An item a load order ships
+    // from stays: the order would lose its cargo.
+    const QSet<int> kept = itemsUsedByLoadOrders();
     m_itemData.first();
     const std::vector<QVariant> source = currentItemValues();
-    while (!m_itemData.isEmpty()) {
-        m_itemData.last();
-        if (!m_itemData.remove())
-            return;
+    std::vector<qv::Bookmark> leaving;
+    int counter = 1;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+        const int id = m_itemData.isNull(m_itemData.fieldIndex(u"raItem_id")) ? 0 : m_itemData.value(u"raItem_id").toInt();
+        if (id != 0 && kept.contains(id))
+            counter = std::max(counter, m_itemData.value(u"raItem_SN").toInt() + 1);
+        else
+            leaving.push_back(m_itemData.bookmark());
     }
+    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
+        if (!m_itemData.gotoBookmark(*it) || !m_itemData.remove())
+            return;
     static const QStringList templateClears = {
         QStringLiteral("raItem_id"),     QStringLiteral("recAct_code"),   QStringLiteral("raiComWghtGr"),
         QStringLiteral("raiComWghtNt"),  QStringLiteral("raiComTtlLng"),  QStringLiteral("raiComTtlVlm"),
@@ -931,7 +940,6 @@ void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const st
     if (!clearFields(m_itemData, templateClears) || !m_itemData.post())
         return;
     const std::vector<QVariant> templ = currentItemValues();
-    int counter = 1;
     m_itemData.edit();
     const QList<QPair<QString, QString>> quantities = {
         {QStringLiteral("raiComWghtGr"), QStringLiteral("wghtGr")}, {QStringLiteral("raiComWghtNt"), QStringLiteral("wghtNt")},
@@ -962,6 +970,24 @@ void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const st
     m_itemData.first();
 }
 
+QSet<int> RecActEditor::itemsUsedByLoadOrders()
+{
+    QSet<int> used;
+    const QVariant key = m_doc.isActive() && !m_doc.isEmpty() ? m_doc.value(u"recAct_id") : QVariant();
+    if (qv::hasNoValue(key))
+        return used;
+    QByteArray reply;
+    if (!m_sql.open(m_sql.call(QStringLiteral("expRecActItems_loadOrders"), QStringLiteral(" @recAct_code = ") + key.toString()),
+                    &reply))
+        return used;
+    ClientDataSet rows;
+    if (!rows.loadPacket(reply))
+        return used;
+    for (rows.first(); !rows.eof(); rows.next())
+        used.insert(rows.value(u"raItem_id").toInt());
+    return used;
+}
+
 void RecActEditor::ensureCustomsDeclaration(QString &docType, const PickPacket &pickPacket)
 {
     if (!m_itemData.edit())
@@ -977,6 +1003,10 @@ void RecActEditor::ensureCustomsDeclaration(QString &docType, const PickPacket &
         m_itemData.setValue(u"cstmDocType_code", m_buffer.value(u"cstmDocType_code"));
         return;
     }
+    // A declaration is known by its number: none is made without one (it would
+    // stay behind, committed, whatever becomes of the act).
+    if (m_itemData.text(m_itemData.fieldIndex(u"cstmDocNumber")).trimmed().isEmpty())
+        return;
     if (docType.isEmpty()) {
         const QByteArray picked = pickPacket ? pickPacket(DocID_CustomsDocTypes) : QByteArray();
         ClientDataSet types;

@@ -8,6 +8,7 @@
 #include "doceditor.h"
 #include "qv/gridcolumn.h"
 
+#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -110,6 +111,8 @@ public:
 
 private:
     bool saveReply(const QString &sql);
+    // The saved items of the act that load orders ship from (their raItem_id).
+    QSet<int> itemsUsedByLoadOrders();
     std::vector<QVariant> currentItemValues() const;
     bool lastNumber(int *n);
 

@@ -62,6 +62,19 @@ private:
     std::function<bool(const QKeyEvent &)> m_handle;
 };
 
+// An edit never narrower than its usual values: a date, or a text of so many
+// letters (the layout otherwise squeezes a read-only value to a few letters).
+QLineEdit *dateWide(QLineEdit *edit)
+{
+    edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+    return edit;
+}
+QLineEdit *lettersWide(QLineEdit *edit, int letters)
+{
+    edit->setMinimumWidth(QFontMetrics(edit->font()).horizontalAdvance(QString(letters, u'о')) + 12);
+    return edit;
+}
+
 QLineEdit *greyed(QLineEdit *edit)
 {
     edit->setReadOnly(true);
@@ -128,32 +141,33 @@ TfRecAct::TfRecAct()
 
     QLineEdit *actNumber = text("dbeActNumber", "recAct_number");
     actNumber->setMaxLength(15);
+    lettersWide(actNumber, 8);
     grid->addWidget(label("ПРИЕМНЫЙ АКТ №", true), 0, 0);
     grid->addWidget(actNumber, 0, 1);
     grid->addWidget(label("ДАТА", true), 0, 2);
-    grid->addWidget(text("DBDateTimeEditEh1", "recAct_date"), 0, 3);
+    grid->addWidget(dateWide(text("DBDateTimeEditEh1", "recAct_date")), 0, 3);
     grid->addWidget(label("склад №"), 0, 4);
-    grid->addWidget(pickerRow(shown("dbeStorageName", "storage_name"), "dbeStorageName"), 0, 5);
+    grid->addWidget(pickerRow(lettersWide(shown("dbeStorageName", "storage_name"), 14), "dbeStorageName"), 0, 5);
 
     grid->addWidget(label("договор"), 1, 0);
-    grid->addWidget(pickerRow(shown("dbeAgrNumber", "agrNumber"), "dbeAgrNumber"), 1, 1);
+    grid->addWidget(pickerRow(lettersWide(shown("dbeAgrNumber", "agrNumber"), 8), "dbeAgrNumber"), 1, 1);
     grid->addWidget(label("от"), 1, 2);
-    grid->addWidget(greyed(shown("dbeAgrStartDate", "agrStartDate")), 1, 3);
+    grid->addWidget(dateWide(greyed(shown("dbeAgrStartDate", "agrStartDate"))), 1, 3);
     grid->addWidget(label("клиент"), 2, 0);
     grid->addWidget(greyed(shown("dbeClient_rname", "client_rname")), 2, 1, 1, 3);
     grid->addWidget(label("стивидор"), 2, 4);
-    grid->addWidget(greyed(shown("dbeExecutor_rname", "executor_rname")), 2, 5);
+    grid->addWidget(lettersWide(greyed(shown("dbeExecutor_rname", "executor_rname")), 18), 2, 5);
 
     grid->addWidget(label("отправитель"), 3, 0);
     grid->addWidget(pickerRow(shown("dbeShipperRname", "shipper_rname"), "dbeShipperRname"), 3, 1, 1, 3);
     grid->addWidget(label("трейдер"), 3, 4);
-    grid->addWidget(pickerRow(shown("dbeTrader", "trader_rname"), "dbeTrader"), 3, 5);
+    grid->addWidget(pickerRow(lettersWide(shown("dbeTrader", "trader_rname"), 14), "dbeTrader"), 3, 5);
     grid->addWidget(label("получатель"), 4, 0);
     QLineEdit *consignee = text("dbeConsigneeRname", "consignee_rname");
     consignee->setMaxLength(255);
     grid->addWidget(pickerRow(consignee, "dbeConsigneeRname"), 4, 1, 1, 3);
     grid->addWidget(label("страна назн."), 4, 4);
-    grid->addWidget(pickerRow(shown("dbeDestCountry_rname", "destCountry_rname"), "dbeDestCountry_rname"), 4, 5);
+    grid->addWidget(pickerRow(lettersWide(shown("dbeDestCountry_rname", "destCountry_rname"), 10), "dbeDestCountry_rname"), 4, 5);
     grid->addWidget(label("примечание"), 5, 0);
     grid->addWidget(text("dbeRemark", "remark"), 5, 1, 1, 5);
     grid->addWidget(label("примечание*"), 6, 0);
@@ -167,12 +181,17 @@ TfRecAct::TfRecAct()
     gbWaybill->setFont(bold);
     auto *wb = new QGridLayout(gbWaybill);
     host = gbWaybill;
-    wb->addWidget(label("&накладная №"), 0, 0);
-    wb->addWidget(text("dbeWaybillNumber", "waybillNumber"), 0, 1);
+    {
+        QLabel *number = label("&накладная №");
+        QLineEdit *edit = text("dbeWaybillNumber", "waybillNumber");
+        number->setBuddy(edit); // Alt+Н goes to the number; the "&" is its mark, not a character
+        wb->addWidget(number, 0, 0);
+        wb->addWidget(edit, 0, 1);
+    }
     wb->addWidget(label("отправ"), 0, 2);
-    wb->addWidget(text("dbeWaybillDate", "waybillDate"), 0, 3);
+    wb->addWidget(dateWide(text("dbeWaybillDate", "waybillDate")), 0, 3);
     wb->addWidget(label("раскред"), 0, 4);
-    wb->addWidget(text("dbeWaybillDirectDate", "waybillDirectDate"), 0, 5);
+    wb->addWidget(dateWide(text("dbeWaybillDirectDate", "waybillDirectDate")), 0, 5);
     wb->addWidget(label("транспорт"), 1, 0);
     {
         QLineEdit *carrier = text("dbeCarrierNumber", "carrierNumber");
@@ -199,8 +218,17 @@ TfRecAct::TfRecAct()
     wb->addWidget(label("ГУ-12 номер"), 4, 0);
     wb->addWidget(pickerRow(shown("dbeGU12doc_number", "gu12doc_number"), "dbeGU12doc_number"), 4, 1);
     wb->addWidget(label("дата"), 4, 2);
-    wb->addWidget(greyed(shown("dbeGU12doc_regDate", "gu12doc_regDate")), 4, 3);
+    wb->addWidget(dateWide(greyed(shown("dbeGU12doc_regDate", "gu12doc_regDate"))), 4, 3);
     grid->addWidget(gbWaybill, 0, 6, 7, 1);
+    // Only the caption is bold: the controls inside keep the window's font.
+    for (QWidget *child : gbWaybill->findChildren<QWidget *>()) {
+        QFont plain = child->font();
+        plain.setBold(false);
+        child->setFont(plain);
+    }
+    // The names take what room is left; the waybill box keeps what it needs.
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(5, 2);
     setFirstFocus(actNumber);
 
     // ---------------------------------------------------------------- items

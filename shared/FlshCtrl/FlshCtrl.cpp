@@ -155,17 +155,21 @@ void TCustomFlGrpPanel::applySize(const qv::PanelSizeKeeper::Size &s)
     updateGeometry();
 }
 
-QSize TCustomFlGrpPanel::sizeHint() const
+QSize TCustomFlGrpPanel::chromeSize() const
 {
-    const QSize inner = m_body->sizeHint().expandedTo(m_body->minimumSize()).expandedTo(QSize(0, 0));
     // The caption, frame and bevels measured on an expanded panel of any roomy size.
     qv::PanelLayoutInput in;
     in.size = QSize(1000, 1000);
     in.frame = m_frame;
     in.captionHeight = m_caption.Height();
     in.position = qv::effectiveCaptionPosition(false, m_caption.Position(), m_caption.CollapsePosition(), m_align, m_position);
-    const QSize chrome = in.size - qv::computePanelLayout(in).client.size();
-    QSize hint = inner + chrome;
+    return in.size - qv::computePanelLayout(in).client.size();
+}
+
+QSize TCustomFlGrpPanel::sizeHint() const
+{
+    const QSize inner = m_body->sizeHint().expandedTo(m_body->minimumSize()).expandedTo(QSize(0, 0));
+    QSize hint = inner + chromeSize();
     if (m_collapsed)
         hint = qv::isHorizontalCaption(m_position) || m_align == alTop || m_align == alBottom || m_align == alNone
             ? QSize(hint.width(), qv::kCollapsedSize)
@@ -175,7 +179,12 @@ QSize TCustomFlGrpPanel::sizeHint() const
 
 QSize TCustomFlGrpPanel::minimumSizeHint() const
 {
-    return QSize(qv::kCollapsedSize, qv::kCollapsedSize);
+    if (m_collapsed)
+        return QSize(qv::kCollapsedSize, qv::kCollapsedSize);
+    // Expanded, the panel needs what its controls need: a layout must never
+    // squeeze them below that; a panel that must give up room is collapsed.
+    return (m_body->minimumSizeHint().expandedTo(m_body->minimumSize()).expandedTo(QSize(0, 0)) + chromeSize())
+        .expandedTo(QSize(qv::kCollapsedSize, qv::kCollapsedSize));
 }
 
 void TCustomFlGrpPanel::SetCollapsed(bool value)

@@ -186,6 +186,7 @@ protected:
     void relayout();             // caption position, rectangles and the body's place
     void applySize(const qv::PanelSizeKeeper::Size &s);
     void drawButtonPicture(QPainter &p, const QRect &r, int picture) const;
+    QSize chromeSize() const;    // what the caption, frame and bevels take around the body
 
     TFlGrpPnlCaption m_caption;
     TFlPanelFrame m_frame;

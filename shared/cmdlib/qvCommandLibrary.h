@@ -1,7 +1,8 @@
 #pragma once
-// The caller's side of a command library: a library loaded by its bare file
-// name (the loader's own search order: the calling library's run path, then the
-// system's), whose one entry is looked up once and kept for the process.
+// The caller's side of a command library: a file of the calling module's own
+// folder (the plug-in folder beside qvhost), opened by its absolute path, whose
+// one entry is looked up once and kept for the process. A name with a folder
+// part or ".." is never opened.
 // Nothing is reported when the library or its entry cannot be found; the next
 // call simply tries again.
 
@@ -28,6 +29,9 @@ public:
     bool isBound() const { return m_entry != nullptr; }
     // The file name looked for on this platform.
     const QString &fileName() const { return m_fileName; }
+    // The absolute path opened: the file name in the calling module's folder;
+    // empty for a name that is not a bare file name.
+    QString filePath() const;
 
     // The platform's name of a library written for the Windows program.
     static QString nativeName(const QString &fileName);

@@ -39,6 +39,7 @@ struct RecordSpec
     FieldType resultKeyType = FieldType::Integer; // type of the key in the result packet
     QString archiveField;      // set to "N" on every new record when not empty
     QList<PickerSpec> pickers;
+    QString getEquals = QStringLiteral(" ="); // between the key parameter of the read and its value
 };
 
 // The items of a header-with-items document.
@@ -52,6 +53,7 @@ struct ItemSpec
     QStringList saveParams;    // in order; the header reference is added after them
     int headerRefAt = -1;      // or at this position among them (1: right after the item key)
     QList<Field> fields;
+    QString listEquals = QStringLiteral(" = "); // between the header reference of the list call and its value
 };
 
 } // namespace qv

@@ -278,7 +278,7 @@ bool RecordEditor::loadDocument(bool copy)
 {
     const QString key = selectedKeyLiteral();
     const QString sql =
-        m_sql.call(m_spec.getProc, QStringLiteral(" @") + m_spec.keyField + QStringLiteral(" =") + key);
+        m_sql.call(m_spec.getProc, QStringLiteral(" @") + m_spec.keyField + m_spec.getEquals + key);
     QByteArray reply;
     if (key == QLatin1String("null") || !m_sql.open(sql, &reply))
         return false;
@@ -418,11 +418,11 @@ bool HeaderItemsEditor::loadDocument(bool copy)
     if (key == QLatin1String("null"))
         return false;
     QByteArray header, items;
-    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @") + m_header.keyField + QStringLiteral(" =") + key),
+    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @") + m_header.keyField + m_header.getEquals + key),
                     &header)
         || !loadIntoFields(m_doc, m_header.fields, header))
         return false;
-    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @") + m_items.headerRef + QStringLiteral(" = ") + key),
+    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @") + m_items.headerRef + m_items.listEquals + key),
                     &items)
         || !loadIntoFields(m_itemData, m_items.fields, items))
         return false;

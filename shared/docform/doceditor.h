@@ -28,6 +28,8 @@ public:
     virtual bool confirm(const QString &question) = 0;
     // A message of the form's own (a post that failed, a bad catalog name).
     virtual void showError(const QString &text) = 0;
+    // An information message (nothing went wrong, there is just nothing to do).
+    virtual void showInfo(const QString &text) { showError(text); }
 };
 
 inline const QString kUnsavedQuestion = QStringLiteral("Данные не сохранены. Закрыть документ без сохранения?");

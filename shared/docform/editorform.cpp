@@ -1,14 +1,18 @@
 #include "editorform.h"
 
 #include "qvUiPrompter.h"
+#include "qvWindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -45,11 +49,39 @@ void tintTaggedEdits(QWidget *form)
 // ============================================================================ FieldBinder
 
 namespace {
+// A date as users write it: "dd.mm.yyyy", with "hh:mm" when it has a time.
+QString dateText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QDateTime dt = v.toDateTime();
+    return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))
+                                    : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
 // A long value shows its beginning.
 void showText(QLineEdit *edit, const QVariant &v)
 {
-    edit->setText(hasNoValue(v) ? QString() : v.toString());
+    if (hasNoValue(v))
+        edit->setText(QString());
+    else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        edit->setText(dateText(v));
+    else
+        edit->setText(v.toString());
     edit->setCursorPosition(0);
+}
+
+// The typed text of a date field: "dd.mm.yyyy" or "dd.mm.yyyy hh:mm"; null
+// while the text is not a whole date yet.
+QVariant typedDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"dd.MM.yyyy hh:mm", "d.M.yyyy h:mm", "dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return nullVariant();
 }
 } // namespace
 
@@ -79,7 +111,10 @@ void FieldBinder::bindText(QLineEdit *edit, const QString &field)
 {
     m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, field](const QString &text) {
-        write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
+        const ClientDataSet &ds = m_data();
+        const int at = ds.fieldIndex(field);
+        const bool isDate = at >= 0 && (ds.field(at).type == FieldType::DateTime || ds.field(at).type == FieldType::Date);
+        write(edit, field, text.isEmpty() ? nullVariant() : isDate ? typedDate(text) : QVariant(text));
     });
 }
 
@@ -87,6 +122,17 @@ void FieldBinder::bindShown(QLineEdit *edit, const QString &field)
 {
     edit->setReadOnly(true);
     m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
+}
+
+void FieldBinder::bindMemo(QPlainTextEdit *edit, const QString &field)
+{
+    m_bindings.push_back({edit, field, [edit](const QVariant &v) {
+                              edit->setPlainText(hasNoValue(v) ? QString() : v.toString());
+                          }});
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, edit, field] {
+        const QString text = edit->toPlainText();
+        write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
+    });
 }
 
 void FieldBinder::bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
@@ -225,7 +271,7 @@ void EditorForm::aboutToShow(int32_t)
     if (!m_window)
         return;
     refreshView();
-    m_window->adjustSize();
+    qv::fitWindowToScreen(m_window.get());
     if (const QScreen *screen = m_window->screen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     if (m_firstFocus)
@@ -252,6 +298,11 @@ void EditorForm::showError(const QString &text)
     UiPrompter::standard().error(m_window.get(), text);
 }
 
+void EditorForm::showInfo(const QString &text)
+{
+    UiPrompter::standard().information(m_window.get(), text);
+}
+
 TFlGrpPanel *EditorForm::addPanel(const QString &caption)
 {
     auto *panel = new TFlGrpPanel(m_window.get());
@@ -265,7 +316,10 @@ TFlGrpPanel *EditorForm::addPanel(const QString &caption)
 
 QFormLayout *EditorForm::formOf(TFlGrpPanel *panel)
 {
-    return static_cast<QFormLayout *>(panel->body()->layout());
+    // A form may put the rows of a tall panel inside a scrolling area of its body.
+    if (auto *form = qobject_cast<QFormLayout *>(panel->body()->layout()))
+        return form;
+    return panel->body()->findChild<QFormLayout *>();
 }
 
 void EditorForm::fieldLength(QLineEdit *edit, const QString &field)
@@ -281,6 +335,19 @@ QLineEdit *EditorForm::addText(TFlGrpPanel *panel, const QString &label, const Q
     edit->setObjectName(field);
     fieldLength(edit, field);
     m_binder.bindText(edit, field);
+    formOf(panel)->addRow(label, edit);
+    return edit;
+}
+
+QPlainTextEdit *EditorForm::addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, int lines)
+{
+    auto *edit = new QPlainTextEdit(panel->body());
+    edit->setObjectName(field);
+    edit->setTabChangesFocus(true);
+    const QFontMetrics fm(edit->font());
+    edit->setMinimumHeight(fm.lineSpacing() * lines + 2 * (edit->frameWidth() + int(edit->document()->documentMargin())));
+    edit->setMaximumHeight(edit->minimumHeight());
+    m_binder.bindMemo(edit, field);
     formOf(panel)->addRow(label, edit);
     return edit;
 }

@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -48,6 +49,8 @@ public:
     void bindText(QLineEdit *edit, const QString &field);
     // Read-only: shows the field, never writes it.
     void bindShown(QLineEdit *edit, const QString &field);
+    // A text of several lines (Enter starts a new line).
+    void bindMemo(QPlainTextEdit *edit, const QString &field);
     void bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked);
     // items: display text -> stored value.
     void bindChoice(QComboBox *box, const QString &field, const QList<QPair<QString, QString>> &items);
@@ -100,6 +103,8 @@ public:
     TFlGrpPanel *addPanel(const QString &caption);
     QLineEdit *addText(TFlGrpPanel *panel, const QString &label, const QString &field);
     QLineEdit *addShown(TFlGrpPanel *panel, const QString &label, const QString &field);
+    // An edit of several lines for a long text, lines high.
+    QPlainTextEdit *addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, int lines = 3);
     QCheckBox *addCheck(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &checked = QStringLiteral("Y"),
                         const QString &unchecked = QStringLiteral("N"));
     QComboBox *addChoice(TFlGrpPanel *panel, const QString &label, const QString &field,
@@ -126,6 +131,7 @@ private:
     bool runModal() override;
     bool confirm(const QString &question) override;
     void showError(const QString &text) override;
+    void showInfo(const QString &text) override;
     void fieldLength(QLineEdit *edit, const QString &field);
 
     std::unique_ptr<EditorWindow> m_window;

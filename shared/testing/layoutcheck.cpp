@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QSplitterHandle>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -77,6 +78,11 @@ void checkText(const QWidget *w, QStringList &out)
     if (auto *l = qobject_cast<const QLabel *>(w)) {
         if (l->text().isEmpty() || l->pixmap().isNull() == false)
             return;
+        // A plain label draws its "&" as a character unless it marks a buddy's key.
+        QString plain = l->text();
+        plain.remove(QStringLiteral("&&"));
+        if (!l->buddy() && plain.contains(QLatin1Char('&')) && !Qt::mightBeRichText(l->text()))
+            out << QStringLiteral("%1: shows its \"&\", which has no edit to mark").arg(describe(w));
         if (l->wordWrap()) {
             const int h = l->heightForWidth(l->width());
             if (h > l->height() + kSlack)
@@ -127,6 +133,28 @@ void checkGrid(const QWidget *w, int minRows, QStringList &out)
     const int rows = t->viewport()->height() / qMax(1, rowHeight);
     if (rows < minRows)
         out << QStringLiteral("%1: room for %2 rows, at least %3 wanted").arg(describe(w)).arg(rows).arg(minRows);
+
+    // A column title cut while the grid has room to the right of its last
+    // column: the column could have been as wide as its title.
+    const QHeaderView *h = t->horizontalHeader();
+    if (!t->model() || h->isHidden())
+        return;
+    int used = 0;
+    for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+            used += h->sectionSize(c);
+    const int room = t->viewport()->width() - used;
+    const QFontMetrics fm(h->font());
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        // Titles of several lines ("груз|вес") show their last line in the column's own cell.
+        const QString title = t->model()->headerData(c, Qt::Horizontal).toString().section(QLatin1Char('|'), -1);
+        const int need = fm.horizontalAdvance(title) + 8;
+        if (!title.isEmpty() && h->sectionSize(c) + kSlack < need && room >= need - h->sectionSize(c))
+            out << QStringLiteral("%1: column \"%2\" is %3 px, its title needs %4 and the grid has %5 px to spare")
+                       .arg(describe(w), title).arg(h->sectionSize(c)).arg(need).arg(room);
+    }
 }
 
 void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)
@@ -160,7 +188,9 @@ void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)
         return;
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j) {
-            if (qobject_cast<QSplitterHandle *>(shown[i]) || qobject_cast<QSplitterHandle *>(shown[j]))
+            // A splitter's handle and a window's size grip sit on their neighbours by design.
+            if (qobject_cast<QSplitterHandle *>(shown[i]) || qobject_cast<QSplitterHandle *>(shown[j])
+                || qobject_cast<QSizeGrip *>(shown[i]) || qobject_cast<QSizeGrip *>(shown[j]))
                 continue;
             const QRect both = shown[i]->geometry().intersected(shown[j]->geometry());
             if (both.width() > kSlack && both.height() > kSlack)
@@ -186,7 +216,9 @@ QString saveWindowPicture(QWidget *window, const QString &name)
     if (!QDir().mkpath(dir))
         return {};
     QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]")), QStringLiteral("_"));
+    // Letters of any script stay (a window named after a Russian folder keeps its name).
+    file.replace(QRegularExpression(QStringLiteral("[^\\w.-]"), QRegularExpression::UseUnicodePropertiesOption),
+                 QStringLiteral("_"));
     const QString path = QDir(dir).filePath(file + QStringLiteral(".png"));
     return window->grab().save(path) ? path : QString();
 }

@@ -14,7 +14,9 @@ namespace qv::testing {
 // - a visible widget reaching outside its parent (scrolled contents aside);
 // - two visible siblings overlapping;
 // - a label, button, edit, combo box or spin box smaller than its text needs;
-// - a grid (table view) with room for fewer than minGridRows rows.
+// - a label that shows a mnemonic "&" as a character (it has no buddy);
+// - a grid (table view) with room for fewer than minGridRows rows, or with a
+//   column title cut while the grid has room to spare.
 QStringList layoutProblems(QWidget *window, int minGridRows = 5);
 
 // Writes the window as it is drawn into <pictures folder>/<name>.png and

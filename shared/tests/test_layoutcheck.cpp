@@ -24,8 +24,10 @@ TEST(LayoutCheck, AWindowLaidOutByItsLayoutsHasNoProblem)
     QDialog d;
     auto *v = new QVBoxLayout(&d);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Номер акта:")));
+    auto *caption = new QLabel(QStringLiteral("&Номер акта:"));
+    row->addWidget(caption);
     auto *edit = new QLineEdit(QStringLiteral("10702030/011226/0012345"));
+    caption->setBuddy(edit); // the "&" marks the edit's key
     row->addWidget(edit);
     v->addLayout(row);
     auto *model = new QStandardItemModel(3, 2, &d);
@@ -62,6 +64,19 @@ TEST(LayoutCheck, FindsWhatAUserCannotUse)
         {"a squashed edit",
          [](QWidget *w) { (new QLineEdit(QStringLiteral("10702030/011226/0012345"), w))->setGeometry(5, 5, 40, 8); },
          "its text needs"},
+        {"a title cut in a grid with room to spare",
+         [](QWidget *w) {
+             auto *t = new QTableView(w);
+             auto *m = new QStandardItemModel(3, 2, t);
+             m->setHorizontalHeaderLabels({QStringLiteral("груз|наименование груза"), QStringLiteral("вес")});
+             t->setModel(m);
+             t->horizontalHeader()->resizeSection(0, 20);
+             t->setGeometry(5, 5, 280, 190);
+         },
+         "its title needs"},
+        {"an ampersand shown as a character",
+         [](QWidget *w) { (new QLabel(QStringLiteral("&накладная №"), w))->setGeometry(5, 5, 150, 25); },
+         "shows its"},
         {"a grid of two rows",
          [](QWidget *w) {
              auto *t = new QTableView(w);

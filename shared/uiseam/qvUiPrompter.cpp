@@ -17,6 +17,11 @@ void UiPrompter::information(QWidget *parent, const QString &text)
     QMessageBox::information(parent, QStringLiteral("Информация"), text);
 }
 
+void UiPrompter::warning(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Предупреждение"), text);
+}
+
 int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
 
 bool UiPrompter::openFile(const QString &path)

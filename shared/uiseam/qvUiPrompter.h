@@ -17,6 +17,7 @@ public:
 
     virtual void error(QWidget *parent, const QString &text);
     virtual void information(QWidget *parent, const QString &text);
+    virtual void warning(QWidget *parent, const QString &text);
     // Runs the dialog modally; returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog &dialog);
     // Opens a file with the desktop's program for its type; false when none did.

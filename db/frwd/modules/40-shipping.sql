@@ -2,6 +2,15 @@
 -- bills of lading with their goods lines and links to load order items, and
 -- underload lists; the lists of earlier texts their pickers offer; demo rows.
 
+-- How the freight of a bill is paid; its text is printed on the bill.
+create table refFreightPay (
+    freightPay_id integer primary key autoincrement,
+    freightPay_type nvarchar(255) collate RU_CI not null
+);
+
+create view vrefFreightPay as
+select freightPay_id, freightPay_type from refFreightPay;
+
 create table expLoadInstruction (
     loadInst_id integer primary key autoincrement,
     arrival_code int references dspVesselArrival (arrival_id),
@@ -21,7 +30,7 @@ create table expLoadInstruction (
     bllNotifyAddress ntext collate RU_CI,
     bllGoodsDescr ntext collate RU_CI,
     bllMarked nvarchar(255) collate RU_CI,
-    freightPay_code int,
+    freightPay_code int references refFreightPay (freightPay_id),
     freightChapterParty_date datetime,
     deliveryTerm_code nchar(3) collate RU_CI,
     deliveryPlace nvarchar(100) collate RU_CI,
@@ -98,7 +107,7 @@ create table expBillOfLading (
     bllConsignee ntext collate RU_CI,
     bllGoodsDescr ntext collate RU_CI,
     bllNotifyAddress ntext collate RU_CI,
-    freightPay_code int,
+    freightPay_code int references refFreightPay (freightPay_id),
     freightChapterParty_date datetime,
     dischargePort_descr nvarchar(255) collate RU_CI,
     dischargePort_code int references refDockPlace (dockPlace_id),
@@ -173,7 +182,7 @@ select i.loadInst_id, i.loadInst_number, i.loadInst_date, i.arrival_code, a.flag
        fa.client_rname as frwdAgrClient_rname, i.shipper_code, sh.partner_rname as shipper_rname,
        sh.partner_ename as shipper_ename, i.unitOfQuantity, i.cargoCounts, i.cstmShipper, i.cstmConsignee,
        i.cstmCargoDescr, i.bllPlaceOfIssue, i.bllShipper, i.bllConsignee, i.bllGoodsDescr, i.bllNotifyAddress,
-       i.bllMarked, i.freightPay_code, null as freightPay_type, i.freightChapterParty_date, i.deliveryTerm_code,
+       i.bllMarked, i.freightPay_code, fp.freightPay_type, i.freightChapterParty_date, i.deliveryTerm_code,
        i.deliveryPlace, i.contractNumber, i.dischargePort_code, dp.dockPlace_ename as dischargePort_ename,
        i.dischargePort_descr, dp.country_a2code as dischargeCountry_a2code, dc.country_ename as dischargeCountry_ename,
        i.loadPort_descr, i.countryOfOrigin_a2code, co.country_ename as countryOfOrigin_ename,
@@ -186,7 +195,8 @@ left join refPartner sh on sh.partner_id = i.shipper_code
 left join refDockPlace dp on dp.dockPlace_id = i.dischargePort_code
 left join refCountry dc on dc.country_a2id = dp.country_a2code
 left join refCountry co on co.country_a2id = i.countryOfOrigin_a2code
-left join refCountry cd on cd.country_a2id = i.countryOfDestin_a2code;
+left join refCountry cd on cd.country_a2id = i.countryOfDestin_a2code
+left join refFreightPay fp on fp.freightPay_id = i.freightPay_code;
 
 create view vexpLoadOrder as
 select o.loadOrder_id, o.loadOrder_number, o.loadOrder_date, o.loadOrder_status,
@@ -232,6 +242,21 @@ join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
 left join (select loItem_code, sum(bliWghtGr) as wghtGr, sum(bliWghtNt) as wghtNt, sum(bliPktCnt) as pktCnt,
                   sum(bliPkgCnt) as pkgCnt, sum(bliTtlLng) as ttlLng, sum(bliTtlVlm) as ttlVlm
            from expBll2loItem group by loItem_code) b on b.loItem_code = i.loItem_id;
+
+-- A load order item as the bills and underload lists show it: its load order,
+-- what is left for further bills, and where the cargo came from (receiving
+-- act, waybill, customs document, container) and its vessel call's arrival.
+create view vexpLoItemLink as
+select a.loItem_code, a.loadOrder_code, a.loadOrder_number, a.loadOrder_date, a.raItem_code,
+       a.loiWghtGr, a.loiWghtNt, a.loiPktCnt, a.loiPkgCnt, a.loiTtlLng, a.loiTtlVlm,
+       a.avlWghtGr, a.avlWghtNt, a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm,
+       r.recAct_code, r.recAct_number, r.recAct_date, r.cstmDeclDoc_code, r.cstmDocNumber, r.cstmDocType_code,
+       r.contractNo, r.packet_code, r.package_code, r.waybillNumber, r.waybillDate, r.carrierNumber,
+       r.containerN, r.containerT, r.containerS, r.containerF, r.contSeal, r.contWght, va.arive_date
+from vexpLoadOrderItemAvailable a
+join expLoadOrder o on o.loadOrder_id = a.loadOrder_code
+left join vexpRaItem r on r.raItem_id = a.raItem_code
+left join vdspVesselArrival va on va.arrival_id = o.arrival_code;
 
 -- What the load orders hold of each receiving act item.
 create view vexpRaItemOrdered as
@@ -313,7 +338,7 @@ select b.bll_id, b.bll_type, case b.bll_type when 'B' then 'BILL OF LADING' when
        li.loadInst_date, b.arrival_code, a.flag_a2code, a.flag_rname, a.flag_ename, a.vehicle_ename, a.vehicle_rname,
        a.arive_date, a.sailing_date, a.driverName, a.vehicleOwner_ename, a.vehicleOwner_rname, b.bllShipper,
        b.bllConsignee, b.bllGoodsDescr, b.bllNotifyAddress, b.bllMarked, li.unitOfQuantity, li.cargoCounts,
-       b.freightPay_code, null as freightPay_type, b.freightChapterParty_date, b.loadPort_descr, b.dischargePort_descr,
+       b.freightPay_code, fp.freightPay_type, b.freightChapterParty_date, b.loadPort_descr, b.dischargePort_descr,
        b.dischargePort_code, dp.dockPlace_ename as dischargePort_ename, dp.country_a2code as dischargeCountry_a2code,
        dc.country_ename as dischargeCountry_ename, b.countryOfOrigin_a2code, co.country_ename as countryOfOrigin_ename,
        b.countryOfDestin_a2code, cd.country_ename as countryOfDestin_ename, b.masterRemarks, b.numberOfOriginal
@@ -323,7 +348,8 @@ left join vdspVesselArrival a on a.arrival_id = b.arrival_code
 left join refDockPlace dp on dp.dockPlace_id = b.dischargePort_code
 left join refCountry dc on dc.country_a2id = dp.country_a2code
 left join refCountry co on co.country_a2id = b.countryOfOrigin_a2code
-left join refCountry cd on cd.country_a2id = b.countryOfDestin_a2code;
+left join refCountry cd on cd.country_a2id = b.countryOfDestin_a2code
+left join refFreightPay fp on fp.freightPay_id = b.freightPay_code;
 
 create view vexpBllGood as
 select g.bllGood_id, g.bll_code, g.bllGoodsDescr, g.man_goodsDescr, g.cargoMark, g.cargoSizeS, g.blgWghtGr,
@@ -337,9 +363,12 @@ create view vexpBll2loItem as
 select l.exp_bll_items_id, l.bll_code, l.loItem_code, l.bliWghtGr, l.bliWghtNt, l.bliPktCnt, l.bliPkgCnt,
        l.bliTtlLng, l.bliTtlVlm, a.loadOrder_code, a.loadOrder_number, a.loadOrder_date, a.raItem_code,
        a.loiWghtGr, a.loiWghtNt, a.loiPktCnt, a.loiPkgCnt, a.loiTtlLng, a.loiTtlVlm, a.avlWghtGr, a.avlWghtNt,
-       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm
+       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm,
+       a.recAct_code, a.recAct_number, a.recAct_date, a.cstmDeclDoc_code, a.cstmDocNumber, a.cstmDocType_code,
+       a.contractNo, a.packet_code, a.package_code, a.waybillNumber, a.waybillDate, a.carrierNumber,
+       a.containerN, a.containerT, a.containerS, a.containerF, a.contSeal, a.contWght, a.arive_date
 from expBll2loItem l
-join vexpLoadOrderItemAvailable a on a.loItem_code = l.loItem_code;
+join vexpLoItemLink a on a.loItem_code = l.loItem_code;
 
 create view vexpUnderloadList as
 select u.underloadList_id, u.underloadList_number, u.underloadList_date, u.arrival_code, a.vehicle_ename,
@@ -351,9 +380,12 @@ create view vexpUnderloadListItem as
 select u.ulItem_id, u.underloadList_code, u.loItem_code, u.uliWghtGr, u.uliWghtNt, u.uliPktCnt, u.uliPkgCnt,
        u.uliTtlLng, u.uliTtlVlm, a.loadOrder_code, a.loadOrder_number, a.loadOrder_date, a.raItem_code,
        a.loiWghtGr, a.loiWghtNt, a.loiPktCnt, a.loiPkgCnt, a.loiTtlLng, a.loiTtlVlm, a.avlWghtGr, a.avlWghtNt,
-       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm
+       a.avlPktCnt, a.avlPkgCnt, a.avlTtlLng, a.avlTtlVlm,
+       a.recAct_code, a.recAct_number, a.recAct_date, a.cstmDeclDoc_code, a.cstmDocNumber, a.cstmDocType_code,
+       a.contractNo, a.packet_code, a.package_code, a.waybillNumber, a.waybillDate, a.carrierNumber,
+       a.containerN, a.containerT, a.containerS, a.containerF, a.contSeal, a.contWght, a.arive_date
 from expUnderloadListItem u
-join vexpLoadOrderItemAvailable a on a.loItem_code = u.loItem_code;
+join vexpLoItemLink a on a.loItem_code = u.loItem_code;
 
 -- Per load order: its bill of lading (the first made when its items went on
 -- several) and how much of the order is on bills; the vessel reports read it.
@@ -385,23 +417,27 @@ select bllPlaceOfIssue from expLoadInstruction where bllPlaceOfIssue is not null
 union select bllPlaceOfIssue from expBillOfLading where bllPlaceOfIssue is not null;
 
 -- ---------------------------------------------------------------- demo rows
+insert into refFreightPay (freightPay_id, freightPay_type)
+values (1, 'FREIGHT PREPAID'), (2, 'FREIGHT PAYABLE AS PER CHARTER-PARTY'), (3, 'FREIGHT COLLECT');
+
 insert into expLoadInstruction (loadInst_id, arrival_code, loadInst_number, loadInst_date, shipper_code, cstmShipper,
                                 cstmConsignee, cstmCargoDescr, bllShipper, bllConsignee, bllGoodsDescr, deliveryTerm_code,
-                                deliveryPlace, loadPort_descr, dischargePort_descr)
+                                deliveryPlace, loadPort_descr, dischargePort_descr, freightPay_code)
 values (1, 2, 'И-1', '2026-12-09 00:00:00', null, 'ООО "Металл-Экспорт"', 'Steel Trading Ltd', 'Прокат стальной',
-        'METALL-EXPORT LLC', 'TO ORDER', 'STEEL PRODUCTS', 'FOB', 'Зарельмск', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI');
+        'METALL-EXPORT LLC', 'TO ORDER', 'STEEL PRODUCTS', 'FOB', 'Зарельмск', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI', 1);
 
 insert into expLoadOrder (loadOrder_id, arrival_code, loadInst_code, shipper_code, loadOrder_number, loadOrder_date, loadOrder_status,
                           cstmShipper, bllShipper, bllConsignee, bllGoodsDescr, loadPort_descr, dischargePort_descr)
 values (1, 2, 1, 3, 'П-101', '2026-12-10 00:00:00', 4, 'ООО "Металл-Экспорт"', 'METALL-EXPORT LLC', 'TO ORDER',
         'STEEL PRODUCTS', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI');
 insert into expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)
-values (1, 1, 1, 1, 25000, 24900, 10, 20, 0, 0),
-       (2, 1, 2, 2, 12000, 11950, 5, 10, 0, 0);
+values (1, 1, 1, 1, 25000, 24900, 10, 2, 0, 0),
+       (2, 1, 2, 2, 12000, 11950, 5, 2, 0, 0);
 
-insert into expBillOfLading (bll_id, arrival_code, loadInst_code, bll_type, bllNumber, bllRefNo, bllShipper, loadPort_descr)
-values (1, 2, 1, 'B', 'ZRL-001', 'П-101', 'METALL-EXPORT LLC', 'ZARELMSK BLACKSEA PORT');
+insert into expBillOfLading (bll_id, arrival_code, loadInst_code, bll_type, bllNumber, bllRefNo, bllShipper, loadPort_descr,
+                             freightPay_code)
+values (1, 2, 1, 'B', 'ZRL-001', 'П-101', 'METALL-EXPORT LLC', 'ZARELMSK BLACKSEA PORT', 1);
 insert into expBllGood (bllGood_id, bll_code, bllGoodsDescr, blgWghtGr, blgWghtNt, blgPktCnt, blgPkgCnt)
-values (1, 1, 'STEEL PRODUCTS', 10000, 9950, 4, 8);
+values (1, 1, 'STEEL PRODUCTS', 10000, 9950, 4, 1);
 insert into expBll2loItem (exp_bll_items_id, bll_code, loItem_code, bliWghtGr, bliWghtNt, bliPktCnt, bliPkgCnt, bliTtlLng, bliTtlVlm)
-values (1, 1, 1, 10000, 9950, 4, 8, 0, 0);
+values (1, 1, 1, 10000, 9950, 4, 1, 0, 0);

@@ -2,6 +2,8 @@
 -- @param @service_id int
 -- @resultset
 -- @column result int not null
+select raiserror('Услуга не найдена: возможно, ее удалил другой пользователь.')
+where not exists (select 1 from cmrService where service_id = @service_id);
 select raiserror('Услугу нельзя удалить: она указана в договорах.')
 where exists (select 1 from cmrAgrService where service_code = @service_id);
 select raiserror('Услугу нельзя удалить: к ней относятся другие услуги.')

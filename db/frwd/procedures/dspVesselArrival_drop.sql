@@ -1,3 +1,5 @@
+select raiserror('Судозаход не найден: возможно, его удалил другой пользователь.')
+where not exists (select 1 from dspVesselArrival where arrival_id = @arrival_id);
 select raiserror('Судозаход используется в инструкциях, поручениях на погрузку, коносаментах или справках о недогрузе: удалить его нельзя.')
 where exists (select 1 from expLoadInstruction where arrival_code = @arrival_id)
    or exists (select 1 from expLoadOrder where arrival_code = @arrival_id)

@@ -1,8 +1,9 @@
 select null as exp_bll_items_id, null as bll_code, loItem_code,
-       avlWghtGr as bliWghtGr, avlWghtNt as bliWghtNt, avlPktCnt as bliPktCnt, avlPkgCnt as bliPkgCnt, avlTtlLng as bliTtlLng, avlTtlVlm as bliTtlVlm,
+       max(avlWghtGr, 0) as bliWghtGr, max(avlWghtNt, 0) as bliWghtNt, max(avlPktCnt, 0) as bliPktCnt, max(avlPkgCnt, 0) as bliPkgCnt, max(avlTtlLng, 0) as bliTtlLng, max(avlTtlVlm, 0) as bliTtlVlm,
        loadOrder_code, loadOrder_number, loadOrder_date, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm,
-       avlWghtGr, avlWghtNt, avlPktCnt, avlPkgCnt, avlTtlLng, avlTtlVlm
-from vexpLoadOrderItemAvailable
+       avlWghtGr, avlWghtNt, avlPktCnt, avlPkgCnt, avlTtlLng, avlTtlVlm,
+       recAct_code, recAct_number, recAct_date, cstmDeclDoc_code, cstmDocNumber, cstmDocType_code, contractNo, packet_code, package_code, waybillNumber, waybillDate, carrierNumber, containerN, containerT, containerS, containerF, contSeal, contWght, arive_date
+from vexpLoItemLink
 where loadOrder_code = @loadOrder_code
   and (avlWghtGr > 0 or avlWghtNt > 0 or avlPktCnt > 0 or avlPkgCnt > 0)
 order by loItem_code;
@@ -35,3 +36,22 @@ order by loItem_code;
 -- @column avlPkgCnt int
 -- @column avlTtlLng decimal(12,3)
 -- @column avlTtlVlm decimal(12,3)
+-- @column recAct_code int
+-- @column recAct_number nvarchar(15)
+-- @column recAct_date datetime
+-- @column cstmDeclDoc_code int
+-- @column cstmDocNumber nvarchar(23)
+-- @column cstmDocType_code nvarchar(3)
+-- @column contractNo nvarchar(60)
+-- @column packet_code int
+-- @column package_code int
+-- @column waybillNumber nvarchar(30)
+-- @column waybillDate datetime
+-- @column carrierNumber nvarchar(30)
+-- @column containerN nvarchar(30)
+-- @column containerT nvarchar(5)
+-- @column containerS nvarchar(2)
+-- @column containerF decimal(4,2)
+-- @column contSeal nvarchar(40)
+-- @column contWght decimal(6,2)
+-- @column arive_date datetime

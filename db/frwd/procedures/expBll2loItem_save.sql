@@ -1,3 +1,9 @@
+select raiserror('Поле "вес брутто" не может быть меньше нуля.') where @bliWghtGr < 0;
+select raiserror('Поле "вес нетто" не может быть меньше нуля.') where @bliWghtNt < 0;
+select raiserror('Поле "количество штук" не может быть меньше нуля.') where @bliPktCnt < 0;
+select raiserror('Поле "количество упаковок" не может быть меньше нуля.') where @bliPkgCnt < 0;
+select raiserror('Поле "общая длина" не может быть меньше нуля.') where @bliTtlLng < 0;
+select raiserror('Поле "общий объем" не может быть меньше нуля.') where @bliTtlVlm < 0;
 select raiserror('Коносамент не найден: возможно, его удалил другой пользователь.')
 where not exists (select 1 from expBillOfLading where bll_id = @bll_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')

@@ -1,3 +1,9 @@
+select raiserror('Поле "вес брутто" не может быть меньше нуля.') where @blgWghtGr < 0;
+select raiserror('Поле "вес нетто" не может быть меньше нуля.') where @blgWghtNt < 0;
+select raiserror('Поле "количество штук" не может быть меньше нуля.') where @blgPktCnt < 0;
+select raiserror('Поле "количество упаковок" не может быть меньше нуля.') where @blgPkgCnt < 0;
+select raiserror('Поле "общая длина" не может быть меньше нуля.') where @blgTtlLng < 0;
+select raiserror('Поле "общий объем" не может быть меньше нуля.') where @blgTtlVlm < 0;
 select raiserror('Коносамент не найден: возможно, его удалил другой пользователь.')
 where not exists (select 1 from expBillOfLading where bll_id = @bll_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')

@@ -1,3 +1,9 @@
+select raiserror('Поле "вес брутто" не может быть меньше нуля.') where @loiWghtGr < 0;
+select raiserror('Поле "вес нетто" не может быть меньше нуля.') where @loiWghtNt < 0;
+select raiserror('Поле "количество штук" не может быть меньше нуля.') where @loiPktCnt < 0;
+select raiserror('Поле "количество упаковок" не может быть меньше нуля.') where @loiPkgCnt < 0;
+select raiserror('Поле "общая длина" не может быть меньше нуля.') where @loiTtlLng < 0;
+select raiserror('Поле "общий объем" не может быть меньше нуля.') where @loiTtlVlm < 0;
 select raiserror('Поручение не найдено: возможно, его удалил другой пользователь.')
 where not exists (select 1 from expLoadOrder where loadOrder_id = @loadOrder_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')

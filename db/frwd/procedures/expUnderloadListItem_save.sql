@@ -1,3 +1,9 @@
+select raiserror('Поле "вес брутто" не может быть меньше нуля.') where @uliWghtGr < 0;
+select raiserror('Поле "вес нетто" не может быть меньше нуля.') where @uliWghtNt < 0;
+select raiserror('Поле "количество штук" не может быть меньше нуля.') where @uliPktCnt < 0;
+select raiserror('Поле "количество упаковок" не может быть меньше нуля.') where @uliPkgCnt < 0;
+select raiserror('Поле "общая длина" не может быть меньше нуля.') where @uliTtlLng < 0;
+select raiserror('Поле "общий объем" не может быть меньше нуля.') where @uliTtlVlm < 0;
 select raiserror('Справка о недогрузе не найдена: возможно, её удалил другой пользователь.')
 where not exists (select 1 from expUnderloadList where underloadList_id = @underloadList_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')

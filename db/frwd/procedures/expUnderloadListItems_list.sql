@@ -1,4 +1,5 @@
-select ulItem_id, underloadList_code, loItem_code, uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm, loadOrder_code, loadOrder_number, loadOrder_date, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm, avlWghtGr, avlWghtNt, avlPktCnt, avlPkgCnt, avlTtlLng, avlTtlVlm
+select ulItem_id, underloadList_code, loItem_code, uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm, loadOrder_code, loadOrder_number, loadOrder_date, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm, avlWghtGr, avlWghtNt, avlPktCnt, avlPkgCnt, avlTtlLng, avlTtlVlm,
+       recAct_code, recAct_number, recAct_date, cstmDeclDoc_code, cstmDocNumber, cstmDocType_code, contractNo, packet_code, package_code, waybillNumber, waybillDate, carrierNumber, containerN, containerT, containerS, containerF, contSeal, contWght, arive_date
 from vexpUnderloadListItem
 where underloadList_code = @underloadList_code
 order by loadOrder_number, loItem_code;
@@ -30,3 +31,22 @@ order by loadOrder_number, loItem_code;
 -- @column avlPkgCnt int
 -- @column avlTtlLng decimal(12,3)
 -- @column avlTtlVlm decimal(12,3)
+-- @column recAct_code int
+-- @column recAct_number nvarchar(15)
+-- @column recAct_date datetime
+-- @column cstmDeclDoc_code int
+-- @column cstmDocNumber nvarchar(23)
+-- @column cstmDocType_code nvarchar(3)
+-- @column contractNo nvarchar(60)
+-- @column packet_code int
+-- @column package_code int
+-- @column waybillNumber nvarchar(30)
+-- @column waybillDate datetime
+-- @column carrierNumber nvarchar(30)
+-- @column containerN nvarchar(30)
+-- @column containerT nvarchar(5)
+-- @column containerS nvarchar(2)
+-- @column containerF decimal(4,2)
+-- @column contSeal nvarchar(40)
+-- @column contWght decimal(6,2)
+-- @column arive_date datetime

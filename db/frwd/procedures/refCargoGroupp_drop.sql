@@ -1,3 +1,5 @@
+select raiserror('Группа грузов не найдена: возможно, её удалил другой пользователь.')
+where not exists (select 1 from refCargoGroupp where cargoGroupp_id = @cargoGroupp_id);
 select raiserror('Группу грузов нельзя удалить: в ней есть грузы. Сначала переведите эти грузы в другую группу.')
 where exists (select 1 from refCargo where cargoGroupp_code = @cargoGroupp_id);
 delete from refCargoGroupp where cargoGroupp_id = @cargoGroupp_id;

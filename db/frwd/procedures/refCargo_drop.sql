@@ -1,3 +1,5 @@
+select raiserror('Груз не найден: возможно, его удалил другой пользователь.')
+where not exists (select 1 from refCargo where cargo_id = @cargo_id);
 select raiserror('Груз нельзя удалить: с ним объединены другие грузы.')
 where exists (select 1 from refCargo where cargoJoin_code = @cargo_id and cargo_id <> @cargo_id);
 delete from refCargo where cargo_id = @cargo_id;

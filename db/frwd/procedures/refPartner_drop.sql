@@ -2,6 +2,8 @@
 -- @param @partner_id int
 -- @resultset
 -- @column result int not null
+select raiserror('Партнер не найден: возможно, его удалил другой пользователь.')
+where not exists (select 1 from refPartner where partner_id = @partner_id);
 select raiserror('Партнера нельзя удалить: он указан холдингом других партнеров.')
 where exists (select 1 from refPartner where holding_code = @partner_id);
 select raiserror('Партнера нельзя удалить: он указан стивидором района.')

@@ -1,3 +1,5 @@
+select raiserror('Район не найден: возможно, его удалил другой пользователь.')
+where not exists (select 1 from refRegion where region_id = @region_id);
 select raiserror('Район нельзя удалить: к нему относятся склады. Сначала переведите склады в другой район.')
 where exists (select 1 from refStorage where region_code = @region_id);
 select raiserror('Район нельзя удалить: к нему относятся складские площадки.')

@@ -135,6 +135,14 @@ select entity_id, 'cstmConsignee', 'Получатель по ДТ', 'memo', 255
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'bllShipper', 'Отправитель по коносаменту', 'memo', 255, 0, 4, 30, 2, 'Отправитель по коносаменту' from qvEntities where entGUID = '{95EB262C-1953-4B2A-8F25-0E43A14888AC}';
 
+-- The freight payment types the instruction and the bill pick from.
+insert into qvEntities (ecName, owner, entType, entName, entDescr, entDLL, entGUID, dataDescr, defaultFilter, entTitle)
+values ('frwd', 'dbo', 'VIEW', 'vrefFreightPay', 'Оплата фрахта', null, '{9478B83B-868E-4CAE-B1F3-324E0ED8DEFA}', 'Виды оплаты фрахта', 0, 'Оплата фрахта');
+insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
+select entity_id, 'freightPay_id', 'Код', 'int', 10, 0, 1, 8, 1, 'Код' from qvEntities where entGUID = '{9478B83B-868E-4CAE-B1F3-324E0ED8DEFA}';
+insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
+select entity_id, 'freightPay_type', 'Оплата фрахта', 'string', 255, 0, 4, 40, 2, 'Оплата фрахта' from qvEntities where entGUID = '{9478B83B-868E-4CAE-B1F3-324E0ED8DEFA}';
+
 -- A folder of each document type under each user's top folder.
 insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
 select f.folder_id, f.uid, e.entity_id, 'Инструкции', 'Инструкции', 'Инструкции', 0

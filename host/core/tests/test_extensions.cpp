@@ -105,6 +105,51 @@ TEST(ExtLibraries, RefusedLibrariesKeepTheirReason)
     EXPECT_EQ(mgr.Count(), 3);
 }
 
+// Names the metadata could hold that point outside the plug-in folder.
+TEST(ExtLibraries, OnlyFilesOfThePluginFolderAreOpened)
+{
+    HostDir host({"fixture_plugin_ok.so"});
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::copy(kFixtures + "/fixture_plugin_marker.so", elsewhere.filePath("x.so")));
+    ASSERT_TRUE(QDir().mkpath(host.path("sub")));
+    ASSERT_TRUE(QFile::copy(kFixtures + "/fixture_plugin_marker.so", host.path("sub/y.so")));
+    const QString marker = elsewhere.filePath("constructed");
+    qputenv("QV_FIXTURE_MARKER", QFile::encodeName(marker));
+    TQvExtLibrarysManager mgr(host.dir.path(), &appObject);
+
+    QString up;
+    for (int i = 0; i < 12; ++i)
+        up += QStringLiteral("../");
+    const QString names[] = {
+        elsewhere.filePath("x.dll"),
+        up + elsewhere.filePath("x.dll").mid(1),
+        QStringLiteral("sub/y.dll"),
+        QStringLiteral("sub/../fixture_plugin_ok.dll"),
+        QStringLiteral("..\\x.dll"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QString error;
+        TQvExtLibrary *lib = mgr.GetLibrary(mgr.LibraryPath(name), &error);
+        ASSERT_NE(lib, nullptr);
+        EXPECT_EQ(lib->GetState(), TQvExtLibrary::Refused);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Исключительная ситуация при загрузке библиотеки"))) << error.toStdString();
+        EXPECT_EQ(lib->Reason(), error);
+        EXPECT_EQ(lib->GetQvExtention, nullptr);
+        EXPECT_FALSE(QFile::exists(marker)) << "the library was opened";
+        // Asked again: refused quietly.
+        EXPECT_EQ(mgr.GetLibrary(mgr.LibraryPath(name), &error), lib);
+        EXPECT_TRUE(error.isEmpty());
+    }
+    // The same file inside the folder is opened: the marker shows the fixture works.
+    ASSERT_TRUE(QFile::copy(kFixtures + "/fixture_plugin_marker.so", host.path("z.so")));
+    TQvExtLibrary *inside = mgr.GetLibrary(mgr.LibraryPath("z.dll"));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(mgr.GetLibrary(mgr.LibraryPath("fixture_plugin_ok.dll"))->GetState(), TQvExtLibrary::Loaded);
+    qunsetenv("QV_FIXTURE_MARKER");
+}
+
 TEST(Extensions, LoadFromRowsAndRunAnEntry)
 {
     HostDir host({"fixture_plugin_ok.so", "fixture_plugin_noexport.so"});

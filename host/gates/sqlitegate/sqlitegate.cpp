@@ -54,8 +54,10 @@ protected:
         m_session.reset();
         m_server.reset();
         if (loginInfo() && loginInfo()->Integrated)
-            return refuse(QStringLiteral("28000"), 18456,
-                          QStringLiteral("Встроенная база данных не поддерживает вход с паролем Windows"));
+            // Not a wrong password: a state of its own, so that the error text keeps the reason.
+            return refuse(QStringLiteral("08004"), 18456,
+                          QStringLiteral("Встроенная база данных не поддерживает вход с паролем Windows: войдите "
+                                         "с именем пользователя и паролем."));
 
         auto server = std::make_unique<sql::Server>(sourceAttribute(QStringLiteral("serviceDb")));
         const QDir dir(sourceAttribute(QStringLiteral("dataDir")));
@@ -168,6 +170,7 @@ private:
                 col.precision = c.precision;
                 col.scale = c.scale;
                 col.autoIncrement = c.identity;
+                col.rowId = c.rowId;
                 set.columns.push_back(col);
             }
             set.rows = std::move(in.rows);

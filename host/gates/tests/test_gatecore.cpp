@@ -109,9 +109,9 @@ TEST(ErrorHtml, AdoLayoutWithFixedTextForFailedLogin)
     EXPECT_EQ(QString::fromUtf8(html),
               QStringLiteral("<p>Ошибка</p><table border=\"1\" width=\"100%\" cellspacing=\"0\">\r\n"
                              "<tr><td>SQL state</td><td>Native error</td><td>Description</td></tr>"
-                             "<tr>\r\n<td>42000&nbsp</td>\r\n<td>2812</td>\r\n"
+                             "<tr>\r\n<td>42000&nbsp;</td>\r\n<td>2812</td>\r\n"
                              "<td>Could not find stored procedure 'x'.</td>\r\n</tr>\r\n"
-                             "<tr>\r\n<td>28000&nbsp</td>\r\n<td>18456</td>\r\n"
+                             "<tr>\r\n<td>28000&nbsp;</td>\r\n<td>18456</td>\r\n"
                              "<td>Неверное имя пользователя или пароль</td>\r\n</tr>\r\n</table>"));
     EXPECT_EQ(errorHtml(QString(), {}, ErrorStyle::Ado), QByteArray("<p></p>"));
 }
@@ -119,7 +119,7 @@ TEST(ErrorHtml, AdoLayoutWithFixedTextForFailedLogin)
 TEST(ErrorHtml, BdeLayoutKeepsServerTextAndMarksBothNumbers)
 {
     const QByteArray html = errorHtml(QString(), {{"28000", 18456, "Login failed"}}, ErrorStyle::Bde);
-    EXPECT_TRUE(html.contains("<td>28000&nbsp</td>\r\n<td>18456&nbsp</td>\r\n<td>Login failed</td>"));
+    EXPECT_TRUE(html.contains("<td>28000&nbsp;</td>\r\n<td>18456&nbsp;</td>\r\n<td>Login failed</td>"));
 }
 
 TEST(ColumnNames, UnnamedAndRepeatedColumnsGetFreeNames)
@@ -290,4 +290,49 @@ TEST(GateCore, BdePolicyRefusesMultiAndParams)
     EXPECT_EQ(gate.sent.front(), QStringLiteral("begin tran")) << "the BDE gate sends transaction texts on";
     EXPECT_FALSE(gate.Execute("x", data, err, gateModeAuto, true));
     EXPECT_STREQ(err, "Автоматическое распознавание режима для BDE невозможно");
+}
+
+TEST(GateCore, EmptyNamesTextMeansNoNames)
+{
+    ScriptedGate gate;
+    const char *data = nullptr, *err = nullptr;
+    for (const char *names : {static_cast<const char *>(nullptr), ""}) {
+        ASSERT_TRUE(gate.ExecuteParams("select :img", names, QVariant(QByteArray("pic")), data, err, 0, true))
+            << (names ? "empty" : "nil") << ": " << err;
+        ASSERT_EQ(gate.lastParams.size(), 1u);
+        EXPECT_EQ(gate.lastParams[0].name, QStringLiteral("img"));
+        EXPECT_EQ(gate.lastParams[0].bytes, QByteArray("pic"));
+    }
+}
+
+TEST(GateCore, ExecutePacketAttributesFollowTheGatesStyle)
+{
+    auto answer = [](const QString &, std::vector<ResultSet> &sets) {
+        ResultSet set;
+        Column id{QStringLiteral("id"), SqlType::Integer};
+        id.autoIncrement = true;
+        Column row{QStringLiteral("rowid"), SqlType::BigInt};
+        row.rowId = true;
+        set.columns = {id, row, Column{QStringLiteral("name"), SqlType::WVarChar, 10}};
+        set.rows.push_back({QVariant(1), QVariant(qlonglong(7)), QVariant(QStringLiteral("a"))});
+        sets.push_back(set);
+        return GateCore::RunResult{true, {}};
+    };
+    struct Style {
+        GatePolicy policy;
+        bool autoinc;
+    } styles[] = {
+        {GatePolicy{}, true},
+        {GatePolicy{false, false, "BDE", ErrorStyle::Bde, true}, false},
+    };
+    for (const Style &s : styles) {
+        ScriptedGate gate(s.policy);
+        gate.answer = answer;
+        const char *data = nullptr, *err = nullptr;
+        ASSERT_TRUE(gate.Execute("select", data, err, gateModeOpen, true)) << err;
+        const QByteArray packet(data);
+        EXPECT_EQ(packet.contains("Autoinc"), s.autoinc) << packet.constData();
+        EXPECT_TRUE(packet.contains("<FIELD attrname=\"rowid\" hidden=\"true\"")) << packet.constData();
+        EXPECT_FALSE(packet.contains("<FIELD attrname=\"name\" hidden")) << packet.constData();
+    }
 }

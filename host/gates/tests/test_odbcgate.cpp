@@ -9,8 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using namespace qv::gate;
 
@@ -142,6 +149,155 @@ TEST_F(OdbcGateTest, ParametersAreBoundAsBlobs)
     EXPECT_TRUE(ds.isNull(1));
 }
 
+struct Credentials
+{
+    const char *user, *password, *expected;
+};
+
+// The exact text the gate hands the driver: a user name or password can never
+// end an attribute or open another one.
+TEST(OdbcConnectionString, CredentialsStayInsideTheirAttributes)
+{
+    const Credentials cases[] = {
+        {"clerk", "secret", "Driver=X;Database=d;UID={clerk};PWD={secret}"},
+        {"clerk", "a;Database=other", "Driver=X;Database=d;UID={clerk};PWD={a;Database=other}"},
+        {"clerk", "x}y", "Driver=X;Database=d;UID={clerk};PWD={x}}y}"},
+        {"clerk", "}", "Driver=X;Database=d;UID={clerk};PWD={}}}"},
+        {"clerk", "{x", "Driver=X;Database=d;UID={clerk};PWD={{x}"},
+        {"clerk", "a=b", "Driver=X;Database=d;UID={clerk};PWD={a=b}"},
+        {"clerk", " pad ", "Driver=X;Database=d;UID={clerk};PWD={ pad }"},
+        {"ив ан;PWD=x", "p", "Driver=X;Database=d;UID={ив ан;PWD=x};PWD={p}"},
+        {"a}b{", "", "Driver=X;Database=d;UID={a}}b{};PWD={}"},
+    };
+    for (const Credentials &c : cases) {
+        TLoginInfo login{};
+        std::strcpy(login.UserName, c.user);
+        std::strcpy(login.Password, c.password);
+        EXPECT_EQ(odbcConnectionString(QStringLiteral("Driver=X;Database=d"), &login), QByteArray(c.expected))
+            << c.user << " / " << c.password;
+    }
+    TLoginInfo integrated{};
+    integrated.Integrated = 1;
+    std::strcpy(integrated.Password, "ignored");
+    EXPECT_EQ(odbcConnectionString(QStringLiteral("Driver=X"), &integrated), QByteArray("Driver=X;Trusted_Connection=yes"));
+    TLoginInfo bde{};
+    std::strcpy(bde.UserName, "u;x");
+    std::strcpy(bde.Password, "p}");
+    EXPECT_EQ(odbcDataSourceString(QStringLiteral("qv test"), &bde), QByteArray("DSN=qv test;UID={u;x};PWD={p}}}"));
+    EXPECT_EQ(odbcDataSourceString(QStringLiteral("a;b"), &bde), QByteArray("DSN={a;b};UID={u;x};PWD={p}}}"));
+}
+
+TEST(OdbcConnectionString, LoginTimeoutComesFromTheDataSource)
+{
+    const struct {
+        const char *attribute;
+        int seconds;
+    } cases[] = {{"", kOdbcLoginTimeoutDefault}, {"5", 5}, {" 30 ", 30}, {"0", kOdbcLoginTimeoutDefault},
+                 {"-3", kOdbcLoginTimeoutDefault}, {"x", kOdbcLoginTimeoutDefault}};
+    for (const auto &c : cases)
+        EXPECT_EQ(odbcLoginTimeout(QString::fromUtf8(c.attribute)), c.seconds) << c.attribute;
+}
+
+namespace {
+
+// A server on 127.0.0.1 that accepts a connection and never says a word.
+struct SilentServer
+{
+    int listener = -1;
+    int port = 0;
+    std::vector<int> accepted;
+    std::thread acceptor;
+
+    SilentServer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        listen(listener, 4);
+        acceptor = std::thread([this] {
+            const int s = accept(listener, nullptr, nullptr);
+            if (s >= 0)
+                accepted.push_back(s);
+        });
+    }
+    ~SilentServer()
+    {
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        acceptor.join();
+        for (int s : accepted)
+            close(s);
+    }
+};
+
+IDbGate *silentDriverGate(int port, const char *timeout, QByteArray &xml, TLoginInfo &login)
+{
+    IDbGate *gate = nullptr;
+    CreateAdoGate(&gate, qvGuidToText(GateID_Ado).c_str());
+    xml = QStringLiteral("<main default=\"true\" gate=\"ado\" serviceDb=\"service\" loginTimeout=\"%1\" "
+                         "connectionParams=\"Driver=%2;Server=127.0.0.1;Port=%3\"/>")
+              .arg(QLatin1String(timeout), QStringLiteral(QV_SILENT_DRIVER))
+              .arg(port)
+              .toUtf8();
+    gate->SetConnectionXml(xml.constData());
+    std::memset(&login, 0, sizeof login);
+    std::strcpy(login.UserName, "clerk");
+    std::strcpy(login.Password, "secret");
+    gate->SetLoginInfo(&login);
+    return gate;
+}
+
+} // namespace
+
+TEST(OdbcLogin, SilentServerEndsInATimeOutError)
+{
+    SilentServer server;
+    QByteArray xml;
+    TLoginInfo login;
+    IDbGate *gate = silentDriverGate(server.port, "1", xml, login);
+    const char *err = nullptr;
+    EXPECT_FALSE(gate->Connect(err));
+    EXPECT_FALSE(gate->IsConnected());
+    const QString html = QString::fromUtf8(err ? err : "");
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<p>Сервер базы данных не ответил за 1 с"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>HYT00&nbsp;</td>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("secret"))) << html.toStdString();
+}
+
+TEST(OdbcLogin, RefusedConnectionGivesTheRussianReason)
+{
+    int port = 0;
+    {
+        SilentServer gone; // its port is closed again when the test connects
+        port = gone.port;
+    }
+    QByteArray xml;
+    TLoginInfo login;
+    IDbGate *gate = silentDriverGate(port, "5", xml, login);
+    const char *err = nullptr;
+    EXPECT_FALSE(gate->Connect(err));
+    EXPECT_TRUE(QString::fromUtf8(err ? err : "").startsWith(QStringLiteral("<p>Не удалось соединиться с сервером базы данных.</p>")))
+        << err;
+    const struct {
+        const char *state;
+        bool connecting;
+        const char *reason;
+    } reasons[] = {
+        {"28000", true, "Сервер базы данных отказал во входе: неверное имя пользователя или пароль."},
+        {"08001", true, "Не удалось соединиться с сервером базы данных."},
+        {"HYT00", true, "Сервер базы данных не ответил вовремя: время ожидания входа истекло."},
+        {"08S01", false, "Соединение с сервером базы данных потеряно."},
+        {"42S02", false, "Сервер базы данных не выполнил запрос."},
+    };
+    for (const auto &r : reasons)
+        EXPECT_EQ(odbcReason(QString::fromLatin1(r.state), r.connecting), QString::fromUtf8(r.reason)) << r.state;
+}
+
 TEST_F(OdbcGateTest, CredentialsCannotAddConnectionAttributes)
 {
     gate->Disconnect();
@@ -178,4 +334,23 @@ TEST(BdeOdbcGate, ConnectsThroughDataSourceName)
     EXPECT_TRUE(QFile::exists(db));
     EXPECT_FALSE(gate->Execute("select * from nothing", data, err, 1, true));
     EXPECT_TRUE(QString::fromUtf8(err).startsWith(QStringLiteral("<p></p><table"))) << err;
+
+    // The data source's driver reports the key as auto-incremented; the BDE form drops the mark.
+    ASSERT_TRUE(gate->Execute("create table k (id integer primary key autoincrement, n int)", data, err, 0, true))
+        << err;
+    ASSERT_TRUE(gate->Execute("insert into k (n) values (1)", data, err, 0, true)) << err;
+    ASSERT_TRUE(gate->Execute("select id, n from k", data, err, 1, true)) << err;
+    EXPECT_FALSE(QByteArray(data).contains("Autoinc")) << data;
+    EXPECT_FALSE(QByteArray(data).contains("readonly")) << data;
+    IDbGate *ado = nullptr;
+    CreateAdoGate(&ado, qvGuidToText(GateID_Ado).c_str());
+    const QByteArray adoXml = QStringLiteral("<main default=\"true\" gate=\"ado\" serviceDb=\"service\" "
+                                             "connectionParams=\"Driver=SQLite3;Database=%1\"/>")
+                                  .arg(db)
+                                  .toUtf8();
+    ado->SetConnectionXml(adoXml.constData());
+    ado->SetLoginInfo(&login);
+    ASSERT_TRUE(ado->Connect(err)) << (err ? err : "");
+    ASSERT_TRUE(ado->Execute("select id, n from k", data, err, 1, true)) << err;
+    EXPECT_TRUE(QByteArray(data).contains("Autoinc")) << "the ADO form keeps it: " << data;
 }

@@ -84,7 +84,7 @@ TEST_F(EmbeddedGateTest, WrongPasswordGivesTheLoginErrorText)
     EXPECT_EQ(connect("operator", "wrong", &error), nullptr);
     ASSERT_NE(error, nullptr);
     const QString html = QString::fromUtf8(error);
-    EXPECT_TRUE(html.contains(QStringLiteral("<td>28000&nbsp</td>"))) << error;
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>28000&nbsp;</td>"))) << error;
     EXPECT_TRUE(html.contains(QStringLiteral("<td>18456</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>Неверное имя пользователя или пароль</td>")));
 }
@@ -177,4 +177,96 @@ TEST_F(EmbeddedGateTest, SeveralResultSetsComeBackTogether)
     EXPECT_EQ(ds.field(1).name, QStringLiteral("b_1"));
     ASSERT_TRUE(ds.loadPacket(QByteArray(packets[2])));
     EXPECT_EQ(ds.value(0).toString(), QStringLiteral("три"));
+}
+
+namespace {
+
+// What the rights tables and the metadata hold, as text, through a gate.
+QStringList rightsRows(IDbGate *gate)
+{
+    QStringList rows;
+    for (const char *sql : {"select * from service..qvUsers", "select * from service..qvAdminGroups",
+                            "select * from service..qvGroups", "select entGUID, entDLL from service..qvEntities"}) {
+        qv::ClientDataSet ds;
+        QString error;
+        EXPECT_TRUE(openPacket(gate, sql, ds, &error)) << sql << ": " << error.toStdString();
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QStringList cells;
+            for (int i = 0; i < ds.fieldCount(); ++i)
+                cells << ds.value(i).toString();
+            rows << QString::fromLatin1(sql) + u':' + cells.join(u'|');
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(EmbeddedGateTest, OperatorCannotRaiseHisRightsWithDirectStatements)
+{
+    const char *error = nullptr;
+    IDbGate *op = connect("operator", "operator-pw", &error);
+    ASSERT_NE(op, nullptr) << (error ? error : "");
+    const QStringList before = rightsRows(op);
+    ASSERT_FALSE(before.isEmpty());
+    const char *const statements[] = {
+        "update service.dbo.qvUsers set gid = 1 where srvName='operator'",
+        "insert into service.dbo.qvAdminGroups (gid) select gid from service..qvUsers where srvName = 'operator'",
+        "update service.dbo.qvEntities set entDLL = '/tmp/x.so'",
+        "delete from service..qvAdminGroups",
+    };
+    for (const char *sql : statements) {
+        const char *data = nullptr, *err = nullptr;
+        EXPECT_FALSE(op->Execute(sql, data, err, gateModeExecute, true)) << sql;
+        const QString html = QString::fromUtf8(err ? err : "");
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>229</td>"))) << sql << ": " << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("Отказано в разрешении"))) << html.toStdString();
+    }
+    EXPECT_EQ(rightsRows(op), before);
+    op->Disconnect();
+}
+
+TEST_F(EmbeddedGateTest, WindowsLogInIsRefusedWithTheGatesOwnReason)
+{
+    IDbGate *gate = nullptr;
+    alloc(&gate, kGateGuid);
+    ASSERT_NE(gate, nullptr);
+    xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
+                         "catalogs=\"service;frwd\"/>")
+              .arg(dir->path())
+              .toUtf8();
+    gate->SetConnectionXml(xml.constData());
+    std::memset(&login, 0, sizeof login);
+    login.Integrated = 1;
+    gate->SetLoginInfo(&login);
+    const char *error = nullptr;
+    EXPECT_FALSE(gate->Connect(error));
+    const QString html = QString::fromUtf8(error ? error : "");
+    EXPECT_TRUE(html.contains(QStringLiteral("не поддерживает вход с паролем Windows"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("Неверное имя пользователя или пароль"))) << html.toStdString();
+}
+
+TEST_F(EmbeddedGateTest, RowIdColumnIsHiddenAndEmptyNamesMeanNone)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("admin", "admin-pw", &error);
+    ASSERT_NE(gate, nullptr) << (error ? error : "");
+    const char *data = nullptr, *err = nullptr;
+    // qvAdminGroups keys on an "int", so its rows keep SQLite's own row number apart.
+    ASSERT_TRUE(gate->Execute("select rowid, gid from service..qvAdminGroups", data, err, gateModeOpen, true)) << err;
+    const QByteArray packet(data);
+    EXPECT_TRUE(packet.contains("<FIELD attrname=\"rowid\" hidden=\"true\"")) << packet.constData();
+    EXPECT_FALSE(packet.contains("<FIELD attrname=\"gid\" hidden")) << packet.constData();
+    // A key column of the table's own is data, not hidden.
+    ASSERT_TRUE(gate->Execute("select uid from service..qvUsers", data, err, gateModeOpen, true)) << err;
+    EXPECT_FALSE(QByteArray(data).contains("hidden")) << data;
+
+    // An empty names text names no parameter: the value is the statement's first one.
+    ASSERT_TRUE(gate->ExecuteParams("select n = length(:who)", "", QVariant(QByteArray("admin")), data, err,
+                                    gateModeOpen, true))
+        << err;
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value(0).toInt(), 5);
 }

@@ -23,6 +23,11 @@ TEST(PasswordChange, ChecksInOrder)
         // Case matters: a new password differing only in case is a change.
         {"Secret1", "secret1", " secret1", ""},
         {"", "новыйпароль", "новыйпароль", ""},
+        // Blanks around a new password would be trimmed away and the log-in then refused.
+        {"operator", "newpass1 ", "newpass1 ", "Пароль не может начинаться или заканчиваться пробелом."},
+        {"operator", " newpass1", " newpass1", "Пароль не может начинаться или заканчиваться пробелом."},
+        {"operator", "newpass1\t", "newpass1\t", "Пароль не может начинаться или заканчиваться пробелом."},
+        {"operator", "new pass1", "new pass1", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PasswordChange::Check(QString::fromUtf8(c.current), QString::fromUtf8(c.fresh),
@@ -47,17 +52,52 @@ TEST(SqlMask, MasksEveryLiteralOfPasswordStatements)
         {"  EXEC sp_password 'a', 'b', 'user'", "  EXEC sp_password '***', '***', '***'"},
         {"sp_password null, 'x''", "sp_password null, '***'"},
         {"exec service..qvUser_write @gid=2, @srvName='ivan', @password='s''cret'",
-         "exec service..qvUser_write @gid=2, @srvName='***', @password='***'"},
+         // A bare value may be a password too, a number included.
+         "exec service..qvUser_write @gid=***, @srvName='***', @password='***'"},
+        {"EXEC  sp_password 'a', 'b'", "EXEC  sp_password '***', '***'"},
+        {"exec\tsp_password 'a', 'b'", "exec\tsp_password '***', '***'"},
+        {"exec service..sp_password 'a', 'b'", "exec service..sp_password '***', '***'"},
+        {"exec service.dbo.sp_password @old='a', @new='b'", "exec service.dbo.sp_password @old='***', @new='***'"},
+        {"exec service.dbo.sp_password @old = N'a', @new = \"b\"",
+         "exec service.dbo.sp_password @old = N'***', @new = '***'"},
+        {"exec [sp_password] 'a', 'b'", "exec [sp_password] '***', '***'"},
+        {"exec [service].[dbo].[SP_PASSWORD] 'a', 'b'", "exec [service].[dbo].[SP_PASSWORD] '***', '***'"},
+        {"sp_password oldword, newword", "sp_password ***, ***"},
+        {"exec service..qvUser_write @gid=2, @srvName=ivan, @PASSWORD = secret99",
+         "exec service..qvUser_write @gid=***, @srvName=***, @PASSWORD = ***"},
+        {"select 1\nexec sp_password 'a', 'b'", "select 1\nexec sp_password '***', '***'"},
         // Other statements are shown as sent.
         {"select 'sp_password' from t", "select 'sp_password' from t"},
+        {"exec service..sp_passwords 'a'", "exec service..sp_passwords 'a'"},
         {"exec service..qvUVariable_save @variable_id=1, @ucode=2, @varValue = 'v'",
          "exec service..qvUVariable_save @variable_id=1, @ucode=2, @varValue = 'v'"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(qv::maskSecrets(QString::fromUtf8(c.sql)), QString::fromUtf8(c.shown)) << c.sql;
+        EXPECT_EQ(qv::maskSecrets(QString::fromUtf8(c.sql)).toStdString(), std::string(c.shown));
     // The statement the dialog builds is masked whatever the passwords hold.
     const QString built = PasswordChange::Statement(QStringLiteral("a'b, 'c"), QStringLiteral("x', 'y'z"));
     EXPECT_EQ(qv::maskSecrets(built), QStringLiteral("sp_password '***', '***'"));
+}
+
+TEST(SqlMask, MasksServerErrorsAboutPasswordStatements)
+{
+    struct Case {
+        const char *error, *sql, *shown;
+    };
+    const Case cases[] = {
+        {"<p>Неправильный синтаксис. Инструкция: sp_password 'old1', 'new1' x</p>", "sp_password 'old1', 'new1' x",
+         "<p>Неправильный синтаксис. Инструкция: sp_password '***', '***' x</p>"},
+        // The text quotes a password statement although the statement sent is another.
+        {"<p>near exec [sp_password] 'a1', 'b1'</p>", "select 1", "<p>near exec [sp_password] '***', '***'</p>"},
+        {"<td>42000&nbsp;</td><td>Ошибка 'x'</td>", "exec service..qvUser_write @password='p1'",
+         "<td>42000&nbsp;</td><td>Ошибка '***'</td>"},
+        // Other errors are shown as the server gave them.
+        {"<p>Недопустимое имя 'x'</p>", "select x", "<p>Недопустимое имя 'x'</p>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qv::maskSecretsInError(QString::fromUtf8(c.error), QString::fromUtf8(c.sql)),
+                  QString::fromUtf8(c.shown))
+            << c.error;
 }
 
 TEST(MenuModel, EntriesInListOrderWithSeparators)

@@ -5,6 +5,7 @@
 #include "qv/datagrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -75,6 +76,28 @@ TEST_F(Wiring, PickerReturnsTheSelectedRowOnOkAndCancelledOtherwise)
     EXPECT_EQ(services.SelectFromFolder(guid, nullptr, 0x7FFFFFFD, nullptr, data), resCancelled);
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(services.PickerFolderCount(), 1);
+}
+
+TEST_F(Wiring, TypingIntoTheSearchThenEnterPicksTheRowFound)
+{
+    // Nothing is sorted: the search goes by the first column, as the box shows.
+    struct Case {
+        const char *typed;
+        QStringList picked;
+    };
+    const Case cases[] = {{"3", {"3|третий"}}, {"2", {"2|второй"}}};
+    for (const Case &c : cases) {
+        dialogs.onExec = [&c](QDialog &d) {
+            auto *tab = d.findChild<TfTab *>();
+            EXPECT_EQ(tab->SearchField()->currentIndex(), 0);
+            QTest::keyClicks(tab->SearchEdit(), QString::fromUtf8(c.typed));
+            QTest::keyClick(tab->SearchEdit(), Qt::Key_Return);
+            return d.result();
+        };
+        const char *data = nullptr;
+        EXPECT_EQ(services.SelectFromFolder(guid, nullptr, 0x7FFFFFFD, nullptr, data), resOk) << c.typed;
+        EXPECT_EQ(rowsOf(data), c.picked) << c.typed;
+    }
 }
 
 TEST_F(Wiring, PickerIsPlacedOverItsCaller)

@@ -215,6 +215,31 @@ TEST_F(MainTest, ViewActionsRunThePageActionsAndMirrorThem)
     EXPECT_FALSE(filter->isChecked());
 }
 
+TEST_F(MainTest, ViewActionsMirrorTheCurrentPageAtStartAndAfterSwitching)
+{
+    ActionPageFactory factory;
+    ctx.pages = &factory;
+    TfMain window(ctx);
+    window.show();
+    QAction *own = window.Action("acShowFoldersTree");
+    EXPECT_TRUE(own->isChecked()); // the first page shows its tree
+
+    auto *first = static_cast<ActionPage *>(window.ActiveTab());
+    {
+        // The page changes without telling: only switching pages can bring it over.
+        const QSignalBlocker quiet(first->tree);
+        first->tree->setChecked(false);
+    }
+    auto *tabs = window.findChild<QTabWidget *>("pcMain");
+    window.Action("acTabNew")->trigger();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_TRUE(own->isChecked());
+    tabs->setCurrentIndex(0);
+    EXPECT_FALSE(own->isChecked());
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(own->isChecked());
+}
+
 TEST_F(MainTest, ChangedUserVariablesAreSavedOnClose)
 {
     qv::VectorRowSource rows({"variable_id", "ucode", "varGUID", "varName", "varDescr", "varType_code",

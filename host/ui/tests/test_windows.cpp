@@ -1,4 +1,5 @@
 #include "fakegate.h"
+#include "gatecore.h"
 #include "fchangepsw.h"
 #include "ferrormessage.h"
 #include "floader.h"
@@ -61,6 +62,23 @@ TEST_F(WindowsTest, ErrorWindowShowsStatementPageOnlyWithStatement)
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Ошибка приложения"));
 }
 
+// The gates' error tables as the window renders them: every entity is complete.
+TEST_F(WindowsTest, ErrorWindowRendersTheGatesErrorTables)
+{
+    const std::vector<qv::gate::Diag> diags{{QStringLiteral("42000"), 2812, QStringLiteral("Нет процедуры")},
+                                            {QStringLiteral("28000"), 18456, QStringLiteral("Login failed")}};
+    for (const qv::gate::ErrorStyle style : {qv::gate::ErrorStyle::Ado, qv::gate::ErrorStyle::Bde}) {
+        TfErrorMessage window;
+        window.SetError(QString::fromUtf8(qv::gate::errorHtml(QStringLiteral("Ошибка"), diags, style)),
+                        QStringLiteral("exec x"));
+        const QString shown = window.wbMessage->toPlainText();
+        EXPECT_FALSE(shown.contains(QLatin1String("&nbsp"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(u'&')) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("42000"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("2812"))) << shown.toStdString();
+    }
+}
+
 TEST_F(WindowsTest, SqlMonitorListsTheLogAndShowsErrors)
 {
     FakeGate gate;
@@ -108,6 +126,7 @@ TEST_F(WindowsTest, PasswordChangeChecksThenSendsMaskedInTheLog)
         {"old", "12345 ", "12345 ", "Длина пароля 6 или более символов."},
         {"secret1", "secret1", "secret1", "Новый и старый должны различаться."},
         {"old", "secret1", "secret2", "Новый пароль и подверждение не одинаковыю"},
+        {"operator", "newpass1 ", "newpass1 ", "Пароль не может начинаться или заканчиваться пробелом."},
     };
     for (const Case &c : refused) {
         dialog.edCurPsw->setText(QString::fromUtf8(c.current));
@@ -122,7 +141,7 @@ TEST_F(WindowsTest, PasswordChangeChecksThenSendsMaskedInTheLog)
     // The server refuses: its text in the error window, the dialog stays.
     gate.errorFor = [](const QString &) { return QStringLiteral("Old password incorrect"); };
     dialog.edCurPsw->setText(QStringLiteral("o'ld"));
-    dialog.edNewPsw->setText(QStringLiteral("new-secret "));
+    dialog.edNewPsw->setText(QStringLiteral("new-secret"));
     dialog.edConfirm->setText(QStringLiteral("new-secret"));
     dialog.btnOkClick();
     ASSERT_EQ(ui.errorWindows.size(), 1);

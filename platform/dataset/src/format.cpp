@@ -58,6 +58,15 @@ QString plainDateTime(const QDateTime &dt)
     return dt.toString(u"dd.MM.yyyy hh:mm:ss");
 }
 
+// What a user reads: the date, and hours and minutes when there is a time.
+// Seconds stay in the plain text, which must round-trip.
+QString shownDateTime(const QDateTime &dt)
+{
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(u"dd.MM.yyyy");
+    return dt.toString(u"dd.MM.yyyy hh:mm");
+}
+
 } // namespace
 
 // Formats like "### ### ##0.00" or "###.###": "0" a digit always shown, "#" a digit
@@ -249,7 +258,8 @@ QString displayTextOf(const Column &c, quint32 r, const Field &f)
         return formatDateTime(QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(c.i32[r])), fmt,
                               false, true);
     case FieldType::DateTime:
-        return formatDateTime(dateTimeOfMsecs(c.i64[r]), fmt, true, true);
+        return fmt.isEmpty() ? shownDateTime(dateTimeOfMsecs(c.i64[r]))
+                             : formatDateTime(dateTimeOfMsecs(c.i64[r]), fmt, true, true);
     default:
         return plainText(c, r, f);
     }
@@ -270,6 +280,8 @@ QString variantText(const QVariant &v, const Field &f, bool display)
         return formatDateTime(QDateTime(QDate(2000, 1, 1), v.toTime()), display ? f.displayFormat : QString(),
                               false, true);
     case QMetaType::QDateTime:
+        if (display && f.displayFormat.isEmpty())
+            return shownDateTime(v.toDateTime());
         return formatDateTime(v.toDateTime(), display ? f.displayFormat : QString(), true, true);
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -26,6 +26,9 @@ TEST(DisplayText, RussianConventionsAndFormats)
         {FieldType::DateTime, 0, "dd.mm.yyyy hh:nn", QDateTime(QDate(2026, 1, 2), QTime(9, 5)), "02.01.2026 09:05:00",
          "02.01.2026 09:05"},
         {FieldType::DateTime, 0, "", QDateTime(QDate(2026, 1, 2), QTime(0, 0)), "02.01.2026", "02.01.2026"},
+        // a user reads hours and minutes; the plain text keeps the seconds
+        {FieldType::DateTime, 0, "", QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7)), "02.01.2026 09:05:07",
+         "02.01.2026 09:05"},
         {FieldType::Time, 0, "hh:mm", QTime(13, 7, 9), "13:07:09", "13:07"},
         {FieldType::Boolean, 0, "", true, "True", "Да"},
         {FieldType::Boolean, 0, "Y;N", false, "False", "N"},

@@ -52,7 +52,10 @@ DataGrid::DataGrid(QWidget *parent)
     m_frozen = new GridView(m_view);
     m_frozenHeader = new TitleHeader(m_frozen);
     m_frozen->setHorizontalHeader(m_frozenHeader);
-    setupView(m_frozen, m_model, m_delegate);
+    // A view hears every commit of its delegate's editors: a delegate shared
+    // by both views would hand one view's editor to the other as well.
+    auto *frozenDelegate = new CellDelegate(this);
+    setupView(m_frozen, m_model, frozenDelegate);
     m_frozen->setSelectionModel(m_view->selectionModel());
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);
@@ -123,10 +126,11 @@ DataGrid::DataGrid(QWidget *parent)
         updateFooters();
         syncCurrentFromDataSet();
     });
-    connect(m_delegate, &CellDelegate::buttonClicked, this, [this](const QModelIndex &index) {
-        m_view->setCurrentIndex(index);
-        emit editButtonClicked(m_model->columns().value(index.column()).fieldName);
-    });
+    for (CellDelegate *d : {m_delegate, frozenDelegate})
+        connect(d, &CellDelegate::buttonClicked, this, [this](const QModelIndex &index) {
+            m_view->setCurrentIndex(index);
+            emit editButtonClicked(m_model->columns().value(index.column()).fieldName);
+        });
     auto activate = [this](const QModelIndex &index) {
         if (!(m_model->flags(index) & Qt::ItemIsEditable))
             emit activated();
@@ -134,6 +138,9 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view, &QAbstractItemView::doubleClicked, this, activate);
     connect(m_frozen, &QAbstractItemView::doubleClicked, this, activate);
     m_view->installEventFilter(this);
+    // Fitted widths follow the viewport, whose size the view sets only after
+    // the grid's own resize (and, before the first show, long after it).
+    m_view->viewport()->installEventFilter(this);
     m_frozen->installEventFilter(this);
     m_frozen->viewport()->installEventFilter(this);
 }
@@ -222,8 +229,49 @@ void DataGrid::applyColumns()
     m_frozenHeader->setTitles(&cols, &m_titles);
     applyFrozen();
     fitColumns();
+    growToTitles();
     relayout();
     m_footer->setVisible(hasFooter(cols));
+    updateGeometry();
+}
+
+// The designed widths were made for a narrower font: a column narrower than
+// its own title line is shown as wide as the title while the grid has room to
+// spare, from the left. The columns keep their designed widths (what a layout
+// or the folder's view state stores); only the shown widths grow.
+void DataGrid::growToTitles()
+{
+    if (m_autoFit || m_fitting)
+        return;
+    const GridColumns &cols = m_model->columns();
+    const int avail = m_view->viewport()->width();
+    if (avail <= 0)
+        return;
+    int room = avail;
+    for (const GridColumn &c : cols)
+        room -= c.visible ? c.width : 0;
+    const QFontMetrics fm(m_header->font());
+    m_fitting = true;
+    for (int i = 0; i < cols.size(); ++i) {
+        const GridColumn &c = cols[i];
+        if (!c.visible)
+            continue;
+        int w = c.width;
+        if (!c.verticalTitle) {
+            // Text margins as the title cell draws them, and the sort marker's room.
+            const int need = fm.horizontalAdvance(c.titleLevels().value(c.titleLevels().size() - 1)) + 8
+                             + (c.sortMarker != SortMarker::None ? 11 : 0);
+            if (need > w && need - w <= room) {
+                room -= need - w;
+                w = need;
+            }
+        }
+        if (m_view->columnWidth(i) != w)
+            m_view->setColumnWidth(i, w);
+    }
+    m_fitting = false;
+    applyFrozen();
+    m_footer->update();
 }
 
 void DataGrid::applyFrozen()
@@ -328,6 +376,7 @@ void DataGrid::setRowLines(int lines)
         v->verticalHeader()->setDefaultSectionSize(h);
         v->setWordWrap(m_rowLines > 1);
     }
+    updateGeometry(); // the least height counts rows
 }
 
 void DataGrid::onSectionResized(int column, int, int newSize)
@@ -579,6 +628,20 @@ void DataGrid::fail(const QString &text)
     emit dataSetError(text);
 }
 
+QSize DataGrid::minimumSizeHint() const
+{
+    constexpr int kLeastRows = 5;
+    QSize least = QWidget::minimumSizeHint();
+    int h = m_view->horizontalHeader()->sizeHint().height()
+            + kLeastRows * m_view->verticalHeader()->defaultSectionSize() + 2 * m_view->frameWidth();
+    if (m_view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        h += m_view->horizontalScrollBar()->sizeHint().height();
+    if (!m_footer->isHidden())
+        h += m_footer->sizeHint().height();
+    least.setHeight(std::max(least.height(), h));
+    return least;
+}
+
 // ---- events
 
 void DataGrid::resizeEvent(QResizeEvent *event)
@@ -646,6 +709,10 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         applyFrozen();
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+        growToTitles();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -87,6 +87,9 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
 signals:
     void buttonClicked(const QModelIndex &index);
 };

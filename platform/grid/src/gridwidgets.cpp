@@ -3,6 +3,8 @@
 #include "qv/datasetmodel.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -275,6 +277,26 @@ bool CellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool CellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Qt's own handling lets the editor ignore the key, which then
+            // reaches the window and presses its default button: Enter in a
+            // cell commits the cell and the key goes no further.
+            if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->hasAcceptableInput())
+                return true;
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 } // namespace qv::GridInternal

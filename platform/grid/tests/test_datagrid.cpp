@@ -4,6 +4,10 @@
 #include "qv/datasetmodel.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
@@ -378,6 +382,97 @@ TEST_F(GridTest, ActivatedOnEnterAndDoubleClickWhenReadOnly)
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(act.count(), 2);
+}
+
+namespace {
+
+// The warnings Qt prints while a test runs.
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+} // namespace
+
+TEST(GridInADialog, EnterInACellCommitsItAndStaysInTheGrid)
+{
+    // A typed cell ends with Enter or keypad Enter; with or without frozen
+    // columns (a second view over the same rows); the window's default button
+    // must never be pressed by it.
+    struct Case {
+        const char *what;
+        Qt::Key key;
+        int frozen;
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, 0},
+                          {"keypad Enter", Qt::Key_Enter, 0},
+                          {"Return, frozen columns", Qt::Key_Return, 1}};
+    for (const Case &c : cases) {
+        ClientDataSet ds;
+        fillLots(ds);
+        QDialog window;
+        auto *lay = new QVBoxLayout(&window);
+        auto *grid = new DataGrid;
+        grid->setColumns({col("id", "№"), col("port", "порт"), col("pieces", "штук")});
+        grid->setDataSet(&ds);
+        grid->setEditable(true);
+        lay->addWidget(grid);
+        auto *ok = new QPushButton(QStringLiteral("Ок"));
+        ok->setDefault(true);
+        lay->addWidget(ok);
+        QSignalSpy pressed(ok, &QPushButton::clicked);
+        window.resize(500, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        grid->setFrozenColumns(c.frozen);
+
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        const QModelIndex cell = grid->model()->index(1, 2);
+        grid->view()->setCurrentIndex(cell);
+        grid->view()->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.what;
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("42"));
+        QTest::keyClick(editor, c.key);
+        QApplication::processEvents();
+        qInstallMessageHandler(previous);
+
+        EXPECT_EQ(pressed.count(), 0) << c.what;
+        EXPECT_TRUE(window.isVisible()) << c.what;
+        EXPECT_EQ(ds.value(u"pieces").toInt(), 42) << c.what;
+        EXPECT_EQ(ds.state(), DataSetState::Browse) << c.what;
+        EXPECT_EQ(QApplication::focusWidget(), grid->view()) << c.what; // the editor closed, the grid kept the keys
+        EXPECT_TRUE(g_warnings.isEmpty()) << c.what << ": " << g_warnings.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(GridTest, NarrowColumnsShowTheirTitlesWhileTheGridHasRoom)
+{
+    // Designed for a narrower font: 20 px for titles that need more.
+    grid->setColumns({col("id", "№", 20), col("port", "груз|порт назначения", 20), col("weight", "груз|вес", 80),
+                      col("pieces", "штук", 20)});
+    showGrid(grid.get());
+    const QFontMetrics fm(grid->view()->horizontalHeader()->font());
+    struct Case {
+        const char *what;
+        int gridWidth;
+        bool grown;
+    };
+    const Case cases[] = {{"room to spare", 600, true}, {"no room", 120, false}, {"room again", 600, true}};
+    for (const Case &c : cases) {
+        grid->resize(c.gridWidth, 300);
+        QApplication::processEvents();
+        const int shown = grid->view()->columnWidth(1);
+        if (c.grown)
+            EXPECT_GE(shown, fm.horizontalAdvance(QStringLiteral("порт назначения"))) << c.what;
+        else
+            EXPECT_LT(shown, fm.horizontalAdvance(QStringLiteral("порт назначения"))) << c.what;
+        EXPECT_EQ(grid->columns()[1].width, 20) << c.what << ": the designed width is kept";
+    }
 }
 
 TEST_F(GridTest, TitleHeightGrowsWithLevelsAndVerticalTitles)

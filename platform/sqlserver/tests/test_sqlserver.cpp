@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 using namespace qv::sql;
 
 namespace {
@@ -36,7 +39,10 @@ protected:
                                "  headName nvarchar(60) not null);"
                                "create table docItem (item_id integer primary key autoincrement, "
                                "  head_code int not null, weight numeric(12,3) not null check (weight > 0), "
-                               "  cargo nvarchar(60), arrived datetime);",
+                               "  cargo nvarchar(60), arrived datetime);"
+                               "create table typed (id integer primary key autoincrement, code nvarchar(3), "
+                               "  n int, small smallint, tiny tinyint, amount numeric(5,2), d datetime, flag bit, "
+                               "  ratio float);",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
@@ -62,6 +68,17 @@ protected:
                   "select raiserror('Вес должен быть больше нуля') where @weight <= 0;\n"
                   "insert into docItem (head_code, weight, cargo, arrived) values (@head_code, @weight, @cargo, @arrived);\n"
                   "select 1 as result, last_insert_rowid() as item_id;\n");
+        // The save procedures' shape: a check that reads, then the write.
+        writeFile(procs + QStringLiteral("/docHead_rename.sql"),
+                  "-- @param @head_id int\n"
+                  "-- @param @headName nvarchar(60)\n"
+                  "select raiserror('Запись не найдена') where not exists (select 1 from docHead where head_id = @head_id);\n"
+                  "update docHead set headName = @headName where head_id = @head_id;\n");
+        writeFile(procs + QStringLiteral("/typed_put.sql"),
+                  "-- @param @long nvarchar(10)\n"
+                  "-- @param @short nvarchar(3)\n"
+                  "insert into typed (code) values (@short);\n"
+                  "insert into typed (code) values (@long);\n");
         writeFile(procs + QStringLiteral("/echo.sql"),
                   "-- @param @a int\n"
                   "-- @param @b nvarchar(50)\n"
@@ -345,7 +362,8 @@ TEST_F(SqlServerTest, ArgumentsInEveryForm)
 
 TEST_F(SqlServerTest, QuotesInsideLiteralsChangeNothing)
 {
-    auto s = loggedIn();
+    // Direct writes are the administrators' only.
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
     const QString evil = QStringLiteral("x'); delete from docHead; --");
     QString quoted = evil;
     quoted.replace(u'\'', QLatin1String("''"));
@@ -386,7 +404,8 @@ TEST_F(SqlServerTest, CyrillicComparisonIgnoresCase)
 
 TEST_F(SqlServerTest, PlainStatementsTranslate)
 {
-    auto s = loggedIn();
+    // Direct writes are the administrators' only.
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
     ASSERT_TRUE(s->execute(QStringLiteral("insert into frwd.dbo.docHead (headName) values ('A')")).ok);
     const QVariant id = scalar(*s, QStringLiteral("select @@identity"));
     // As on the server, the bare value has no column name.
@@ -534,7 +553,8 @@ struct BatchShape
 
 TEST_F(SqlServerTest, BatchesSplitIntoStatements)
 {
-    auto s = loggedIn();
+    // Direct writes are the administrators' only.
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
     ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='Акт'")).ok);
     const BatchShape cases[] = {
         {"select 1 select 2", 2, 2},
@@ -619,6 +639,387 @@ TEST_F(SqlServerTest, OddTextsFailCleanly)
         EXPECT_EQ(s->trancount(), 0);
     }
     EXPECT_TRUE(s->execute(QString()).ok);
+}
+
+} // namespace
+
+namespace {
+
+// Every row of the tables a log-in could use to raise its own rights, as text.
+QStringList rightsSnapshot(Session &s)
+{
+    QStringList rows;
+    for (const char *table : {"service..qvUsers", "service..qvGroups", "service..qvAdminGroups", "service..qvEntities",
+                              "frwd..docHead"}) {
+        const Outcome o = s.execute(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        EXPECT_TRUE(o.ok) << table;
+        if (!o.ok)
+            continue;
+        for (const auto &row : o.sets[0].rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            rows << QLatin1String(table) + u':' + cells.join(u'|');
+        }
+    }
+    return rows;
+}
+
+struct DirectWrite
+{
+    const char *sql;
+    const char *object;
+};
+
+TEST_F(SqlServerTest, OperatorCannotWriteAnyTableDirectly)
+{
+    auto s = loggedIn();
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='keep'")).ok);
+    const QStringList before = rightsSnapshot(*s);
+    const DirectWrite cases[] = {
+        {"update service.dbo.qvUsers set gid = 1 where srvName = 'operator'", "qvUsers"},
+        {"insert into service.dbo.qvAdminGroups (gid) select gid from service..qvUsers where srvName = 'operator'",
+         "qvAdminGroups"},
+        {"update service.dbo.qvEntities set entDLL = '/tmp/x.so'", "qvEntities"},
+        {"delete from service..qvGroups", "qvGroups"},
+        {"delete frwd..docHead", "docHead"},
+        {"insert into frwd.dbo.docHead (headName) values ('mine')", "docHead"},
+        {"update [frwd].[dbo].[docHead] set headName = 'x'", "docHead"},
+        {"select 1 update frwd..docHead set headName = 'y'", "docHead"},
+    };
+    for (const DirectWrite &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(o.ok);
+        EXPECT_EQ(o.errors[0].nativeError, 229);
+        EXPECT_TRUE(o.errors[0].message.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.object))))
+            << firstError(o);
+        EXPECT_EQ(s->trancount(), 0);
+    }
+    EXPECT_EQ(rightsSnapshot(*s), before);
+    // Procedures go on writing for him, and an administrator may still write directly.
+    EXPECT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='more'")).ok);
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const Outcome direct = admin->execute(QStringLiteral("update frwd..docHead set headName = 'z' where headName = 'keep'"));
+    EXPECT_TRUE(direct.ok) << firstError(direct);
+    EXPECT_EQ(direct.rowsAffected, 1);
+}
+
+struct BadValue
+{
+    const char *sql;
+    int native;
+    const char *state;
+};
+
+TEST_F(SqlServerTest, ValuesAreStoredAsGivenOrRefused)
+{
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    ASSERT_TRUE(s->execute(QStringLiteral("insert into frwd..typed (code, n) values ('abc', 1)")).ok);
+    const BadValue cases[] = {
+        {"insert into frwd..typed (code) values ('ABCDEFGHIJ')", 8152, "22001"},
+        {"insert into frwd..typed (code) values (N'АБВГ')", 8152, "22001"},
+        {"update frwd..typed set code = 'ABCD'", 8152, "22001"},
+        {"insert into frwd..typed (n) values ('abc')", 245, "22018"},
+        {"insert into frwd..typed (n) values (99999999999)", 8115, "22003"},
+        {"insert into frwd..typed (n) values (-2147483649)", 8115, "22003"},
+        {"insert into frwd..typed (small) values (32768)", 8115, "22003"},
+        {"insert into frwd..typed (tiny) values (-1)", 8115, "22003"},
+        {"insert into frwd..typed (amount) values (1000)", 8115, "22003"},
+        {"insert into frwd..typed (amount) values ('много')", 8114, "22018"},
+        {"insert into frwd..typed (ratio) values ('x1')", 8114, "22018"},
+        {"insert into frwd..typed (flag) values ('да')", 245, "22018"},
+        {"insert into frwd..typed (d) values ('2024-02-30')", 241, "22007"},
+        {"insert into frwd..typed (d) values ('завтра')", 241, "22007"},
+        {"update frwd..typed set d = 'never'", 241, "22007"},
+    };
+    for (const BadValue &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(o.ok);
+        EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+        EXPECT_EQ(o.errors[0].sqlState, QLatin1String(c.state));
+    }
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..typed")).toInt(), 1);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select code from frwd..typed")).toString(), QStringLiteral("abc"));
+
+    // What fits is kept exactly.
+    const Outcome fits = s->execute(QStringLiteral(
+        "insert into frwd..typed (code, n, small, tiny, amount, d, flag, ratio) "
+        "values (N'АБВ', 2147483647, -32768, 255, 999.99, '20240131 12:30', 1, '2.5')"));
+    ASSERT_TRUE(fits.ok) << firstError(fits);
+    const Outcome row = s->execute(QStringLiteral("select code, n, small, tiny, amount, d, flag, ratio from frwd..typed "
+                                                  "where id = @@identity"));
+    ASSERT_TRUE(row.ok) << firstError(row);
+    const auto &r = row.sets[0].rows[0];
+    EXPECT_EQ(r[0].toString(), QStringLiteral("АБВ"));
+    EXPECT_EQ(r[1].toLongLong(), 2147483647);
+    EXPECT_EQ(r[2].toInt(), -32768);
+    EXPECT_EQ(r[3].toInt(), 255);
+    EXPECT_DOUBLE_EQ(r[4].toDouble(), 999.99);
+    EXPECT_EQ(r[5].toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(12, 30)));
+    EXPECT_TRUE(r[6].toBool());
+    EXPECT_DOUBLE_EQ(r[7].toDouble(), 2.5);
+    // Updating another column of a row is not blocked by the values it keeps.
+    EXPECT_TRUE(s->execute(QStringLiteral("update frwd..typed set n = 3")).ok);
+}
+
+TEST_F(SqlServerTest, ProcedureWritesAreCheckedButParametersAreCut)
+{
+    auto s = loggedIn();
+    // The parameter of 3 keeps "ABC"; the parameter of 10 keeps ten letters, which the column refuses.
+    const Outcome o = s->execute(QStringLiteral("exec frwd..typed_put @short='ABCDEF', @long='ABCDEFGHIJKLMN'"));
+    ASSERT_FALSE(o.ok);
+    EXPECT_EQ(o.errors[0].nativeError, 8152) << firstError(o);
+    EXPECT_TRUE(o.errors[0].message.contains(QStringLiteral("code"))) << firstError(o);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..typed")).toInt(), 0) << "the call wrote nothing";
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..typed_put @short='ABCDEF', @long='XY'")).ok);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select min(code) from frwd..typed")).toString(), QStringLiteral("ABC"));
+}
+
+struct Construct
+{
+    const char *sql;
+    int native;
+    const char *mentions;
+};
+
+// Every construct the server refuses rather than answering differently.
+TEST_F(SqlServerTest, ConstructsOutsideTheSubsetAreRefusedByName)
+{
+    const Construct cases[] = {
+        {"select 'a' + 'b'", 156, "+"},
+        {"select N'код: ' + headName from frwd..docHead", 156, "+"},
+        {"select headName + 'x' from frwd..docHead", 156, "+"},
+        {"select \"quoted id\"", 207, "quoted id"},
+        {"select top 1 head_id from frwd..docHead", 102, "top"},
+        {"select @x", 137, "@x"},
+        {"select @@version", 137, "@@version"},
+        {"select * from #work", 208, "#work"},
+        {"select nosuchfunc(1)", 195, "nosuchfunc"},
+        {"begin", 156, "begin"},
+        {"create table x (a int)", 156, "create"},
+        {"drop table frwd..docHead", 156, "drop"},
+        {"alter table frwd..docHead add x int", 156, "alter"},
+        {"truncate table frwd..docHead", 156, "truncate"},
+        {"declare @x int", 156, "declare"},
+        {"set nocount on", 156, "set"},
+        {"if 1 = 1 select 1", 156, "if"},
+        {"while 1 = 0 select 1", 156, "while"},
+        {"grant select on x to y", 156, "grant"},
+        {"revoke select on x to y", 156, "revoke"},
+        {"deny select on x to y", 156, "deny"},
+        {"print 'x'", 156, "print"},
+        {"waitfor delay '00:00:01'", 156, "waitfor"},
+        {"shutdown", 156, "shutdown"},
+        {"kill 1", 156, "kill"},
+        {"dbcc checkdb", 156, "dbcc"},
+        {"backup database frwd to disk = 'x'", 156, "backup"},
+        {"restore database frwd from disk = 'x'", 156, "restore"},
+        {"bulk insert x from 'y'", 156, "bulk"},
+        {"merge into x using y on 1 = 1", 156, "merge"},
+        {"return", 156, "return"},
+        {"goto x", 156, "goto"},
+        {"fetch next from c", 156, "fetch"},
+        {"deallocate c", 156, "deallocate"},
+        {"raiserror('x', 16, 1)", 156, "raiserror"},
+        {"attach database 'x' as y", 156, "attach"},
+        {"detach database frwd", 156, "detach"},
+        {"pragma foreign_keys = off", 156, "pragma"},
+        {"vacuum", 156, "vacuum"},
+        {"reindex", 156, "reindex"},
+    };
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    for (const Construct &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(o.ok);
+        EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+        EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions), Qt::CaseInsensitive)) << firstError(o);
+    }
+}
+
+TEST_F(SqlServerTest, ConstructsAnsweredAsTheServerDoes)
+{
+    auto s = loggedIn();
+    const Outcome none = s->execute(QStringLiteral("select @@identity"));
+    ASSERT_TRUE(none.ok) << firstError(none);
+    EXPECT_TRUE(none.sets[0].rows[0][0].isNull()) << "nothing inserted yet";
+    EXPECT_EQ(scalar(*s, QStringLiteral("select convert(varchar, getdate(), 104)")).toString(),
+              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(scalar(*s, QStringLiteral("select convert(nvarchar, 'абвгдеёжзийклмнопрстуфхцчшщъыьэюя')")).toString(),
+              QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыь"));
+    EXPECT_EQ(scalar(*s, QStringLiteral("select convert(varchar(3), 'abcdef')")).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(scalar(*s, QStringLiteral("select 1 + 2")).toInt(), 3);
+    ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='Акт'")).ok);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select [headName] from frwd..docHead")).toString(), QStringLiteral("Акт"));
+    EXPECT_EQ(scalar(*s, QStringLiteral("select \"headName\" from frwd..docHead")).toString(), QStringLiteral("Акт"));
+}
+
+struct RefusedWrite
+{
+    const char *sql;
+    int native;
+    const char *mentions;
+};
+
+TEST_F(SqlServerTest, ConstraintRefusalsReadInRussianAndNameTheTable)
+{
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const RefusedWrite cases[] = {
+        {"insert into service..qvUsers (gid, srvName) values (9999, 'ghost')", 547, "qvUsers"},
+        {"delete from service..qvGroups", 547, "qvGroups"},
+        {"insert into frwd..docItem (head_code, weight) values (1, -1)", 547, "docItem"},
+        {"insert into service..qvUsers (gid, srvName) select gid, 'admin' from service..qvGroups", 2627, "qvUsers"},
+        {"insert into frwd..docHead (headName) values (null)", 515, "headName"},
+    };
+    for (const RefusedWrite &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(o.ok);
+        EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+        EXPECT_EQ(o.errors[0].sqlState, QStringLiteral("23000"));
+        const QString message = o.errors[0].message;
+        EXPECT_TRUE(message.contains(QLatin1String(c.mentions))) << firstError(o);
+        for (const char *english : {"constraint failed", "FOREIGN KEY", "NOT NULL", "UNIQUE", "CHECK constraint"})
+            EXPECT_FALSE(message.contains(QLatin1String(english))) << firstError(o);
+    }
+}
+
+// A call that writes waits for another desk's write lock, as "begin tran" does,
+// instead of failing at once when the other desk's write lands first.
+TEST_F(SqlServerTest, WritingCallWaitsForAnotherDesksWriteLock)
+{
+    server.setLockTimeout(5000);
+    auto a = loggedIn();
+    auto b = loggedIn();
+    ASSERT_TRUE(b->execute(QStringLiteral("exec frwd..docHead_save @headName='first'")).ok);
+    ASSERT_TRUE(a->execute(QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(a->execute(QStringLiteral("exec frwd..docHead_save @headName='A'")).ok);
+    Outcome waited;
+    std::thread desk([&] { waited = b->execute(QStringLiteral("exec frwd..docHead_rename @head_id=1, @headName='B'")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(a->execute(QStringLiteral("commit")).ok);
+    desk.join();
+    EXPECT_TRUE(waited.ok) << firstError(waited);
+    EXPECT_EQ(scalar(*a, QStringLiteral("select headName from frwd..docHead where head_id = 1")).toString(),
+              QStringLiteral("B"));
+    EXPECT_EQ(scalar(*a, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The demo catalogs with the procedures built into the library.
+class BuiltInProceduresTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        ASSERT_TRUE(createDemoDatabases(dir.path(), QStringLiteral("adm-pass"), QStringLiteral("op-pass"), &error))
+            << error.toStdString();
+        for (const char *catalog : {"service", "frwd"})
+            ASSERT_TRUE(server.addCatalog(QLatin1String(catalog), demoCatalogFile(dir.path(), QLatin1String(catalog)),
+                                          QString(), &error))
+                << error.toStdString();
+        ASSERT_TRUE(session.login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    }
+
+    QTemporaryDir dir;
+    Server server;
+    Session session{server};
+};
+
+struct Drop
+{
+    const char *procedure;
+    const char *key;
+    const char *message;
+};
+
+TEST_F(BuiltInProceduresTest, DropOfAMissingRecordIsRefused)
+{
+    const Drop cases[] = {
+        {"cmrAgrService_drop", "agrService_id", "Услуга договора не найдена"},
+        {"cmrCargo_drop", "comerCargo_id", "Груз не найден"},
+        {"cmrService_drop", "service_id", "Услуга не найдена"},
+        {"cstmDeclCargo_drop", "cstmDeclCargo_id", "Задекларированный груз не найден"},
+        {"cstmDeclDoc_drop", "cstmDeclDoc_id", "Таможенная декларация не найдена"},
+        {"dspVesselArrival_drop", "arrival_id", "Судозаход не найден"},
+        {"refCargoGroupp_drop", "cargoGroupp_id", "Группа грузов не найдена"},
+        {"refCargo_drop", "cargo_id", "Груз не найден"},
+        {"refDockPlace_drop", "dockPlace_id", "Место погрузки/выгрузки не найдено"},
+        {"refPacket_drop", "packet_id", "Упаковка не найдена"},
+        {"refPartner_drop", "partner_id", "Партнер не найден"},
+        {"refRegion_drop", "region_id", "Район не найден"},
+        {"refStoragePlace_drop", "splace_id", "Складская площадка не найдена"},
+        {"refStorage_drop", "storage_id", "Склад не найден"},
+        {"rwGU12doc_drop", "gu12doc_id", "Заявка ГУ-12 не найдена"},
+    };
+    for (const Drop &c : cases) {
+        SCOPED_TRACE(c.procedure);
+        for (const char *key : {"987654", "null"}) {
+            const Outcome o = session.execute(
+                QStringLiteral("exec frwd.dbo.%1 @%2=%3").arg(QLatin1String(c.procedure), QLatin1String(c.key), QLatin1String(key)));
+            ASSERT_FALSE(o.ok) << key;
+            EXPECT_EQ(o.errors[0].nativeError, 50000);
+            EXPECT_TRUE(o.errors[0].message.startsWith(QString::fromUtf8(c.message))) << o.errors[0].message.toStdString();
+        }
+    }
+    // A record that is there still goes.
+    const Outcome saved = session.execute(QStringLiteral("exec frwd.dbo.refPacket_save @packet_rname=N'Мешок'"));
+    ASSERT_TRUE(saved.ok) << saved.errors[0].message.toStdString();
+    const int id = saved.sets[0].rows[0][1].toInt();
+    const Outcome dropped = session.execute(QStringLiteral("exec frwd.dbo.refPacket_drop @packet_id=%1").arg(id));
+    ASSERT_TRUE(dropped.ok) << dropped.errors[0].message.toStdString();
+    EXPECT_EQ(dropped.sets[0].rows[0][0].toInt(), 1);
+    EXPECT_FALSE(session.execute(QStringLiteral("exec frwd.dbo.refPacket_drop @packet_id=%1").arg(id)).ok);
+}
+
+} // namespace
+
+namespace {
+
+// Eight desks saving at once, each a transaction of two saves then a single
+// call that checks and writes: every one succeeds and every row is there.
+TEST_F(SqlServerTest, EightDesksSavingAtOnceAreAllServed)
+{
+    server.setLockTimeout(5000);
+    constexpr int desks = 8;
+    constexpr int rounds = 25;
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int d = 0; d < desks; ++d)
+        sessions.push_back(loggedIn());
+    ASSERT_TRUE(sessions[0]->execute(QStringLiteral("exec frwd..docHead_save @headName='shared'")).ok);
+    std::vector<QStringList> failures(desks);
+    std::vector<std::thread> threads;
+    for (int d = 0; d < desks; ++d)
+        threads.emplace_back([&, d] {
+            Session &s = *sessions[size_t(d)];
+            auto run = [&](const QString &sql) {
+                const Outcome o = s.execute(sql);
+                if (!o.ok)
+                    failures[size_t(d)] << sql + QStringLiteral(": ") + o.errors[0].message;
+                return o.ok;
+            };
+            for (int r = 0; r < rounds; ++r) {
+                if (!run(QStringLiteral("begin tran")))
+                    continue;
+                const bool saved = run(QStringLiteral("exec frwd..docHead_save @headName='d%1r%2'").arg(d).arg(r))
+                                   && run(QStringLiteral("exec frwd..docItem_save @head_code=1, @weight=%1").arg(r + 1));
+                run(saved ? QStringLiteral("commit") : QStringLiteral("rollback"));
+                run(QStringLiteral("exec frwd..docHead_rename @head_id=1, @headName='d%1r%2'").arg(d).arg(r));
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int d = 0; d < desks; ++d)
+        EXPECT_TRUE(failures[size_t(d)].isEmpty()) << failures[size_t(d)].join(u'\n').toStdString();
+    EXPECT_EQ(scalar(*sessions[0], QStringLiteral("select count(*) from frwd..docHead")).toInt(), 1 + desks * rounds);
+    EXPECT_EQ(scalar(*sessions[0], QStringLiteral("select count(*) from frwd..docItem")).toInt(), desks * rounds);
 }
 
 } // namespace

@@ -431,8 +431,27 @@ TEST_F(AdminDb, OperatorIsRefusedEverywhereAndNothingChanges)
     ClientDataSet list;
     EXPECT_FALSE(link.open(u("exec service..getSysUsers"), &list));
     EXPECT_FALSE(link.open(u("exec service..qvFolders_get @ugid =1"), &list));
+    // The procedures refuse him, and so does the server for the picture's direct insert.
     for (const QString &e : opNav.errors)
-        EXPECT_TRUE(e.contains(u("Недостаточно прав"))) << e.toStdString();
+        EXPECT_TRUE(e.contains(u("Недостаточно прав")) || e.contains(u("Отказано в разрешении"))) << e.toStdString();
+
+    // Statements that bypass the procedures are refused as well.
+    const QVariant gid = scalar(u("select gid from service..qvUsers where srvName = 'operator'"));
+    const int admins = count(u("select * from service..qvAdminGroups"));
+    const QVariant dll = scalar(u("select max(entDLL) from service..qvEntities"));
+    for (const char *sql : {"update service.dbo.qvUsers set gid = 1 where srvName='operator'",
+                            "insert into service.dbo.qvAdminGroups (gid) select gid from service..qvUsers "
+                            "where srvName = 'operator'",
+                            "update service.dbo.qvEntities set entDLL = '/tmp/x.so'",
+                            "delete from service..qvImages"}) {
+        const char *data = nullptr, *err = nullptr;
+        EXPECT_FALSE(op->Execute(sql, data, err, gateModeExecute, true)) << sql;
+        EXPECT_TRUE(QString::fromUtf8(err ? err : "").contains(u("<td>229</td>"))) << sql << ": " << err;
+    }
+    EXPECT_EQ(scalar(u("select gid from service..qvUsers where srvName = 'operator'")), gid);
+    EXPECT_EQ(count(u("select * from service..qvAdminGroups")), admins);
+    EXPECT_EQ(scalar(u("select max(entDLL) from service..qvEntities")), dll);
+    EXPECT_EQ(count(u("select * from service..qvImages")), images);
     op->Disconnect();
 }
 

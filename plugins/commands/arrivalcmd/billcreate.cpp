@@ -53,7 +53,11 @@ QString numberLiteral(const ClientDataSet &ds, const QString &field)
 {
     if (!ds.isActive() || ds.isEmpty() || ds.fieldIndex(field) < 0)
         return s("null");
-    return FieldValueToSQL(ds, field);
+    const QVariant v = ds.value(field);
+    if (hasNoValue(v))
+        return s("null");
+    // The shortest form of the value ("12.5", "25000"), whatever scale the column has.
+    return QString::number(v.toDouble(), 'g', 15);
 }
 
 QString dateLiteral(const QVariant &value)
@@ -99,13 +103,25 @@ QString linkSaveSql(const QString &catalog, const QString &bllId, const ClientDa
     sql += s("   @exp_bll_items_id=null");
     sql += s(", @bll_code =") + bllId;
     sql += s(", @loItem_code=") + numberLiteral(items, s("loItem_code"));
-    sql += s(", @bliWghtGr=") + numberLiteral(items, s("loiWghtGr"));
-    sql += s(", @bliWghtNt=") + numberLiteral(items, s("loiWghtNt"));
-    sql += s(", @bliPktCnt=") + numberLiteral(items, s("loiPktCnt"));
-    sql += s(", @bliPkgCnt=") + numberLiteral(items, s("loiPkgCnt"));
-    sql += s(", @bliTtlLng=") + numberLiteral(items, s("loiTtlLng"));
-    sql += s(", @bliTtlVlm=") + numberLiteral(items, s("loiTtlVlm"));
+    // What is still available of the item: the part of it other bills hold
+    // already must not be counted twice.
+    sql += s(", @bliWghtGr=") + numberLiteral(items, s("bliWghtGr"));
+    sql += s(", @bliWghtNt=") + numberLiteral(items, s("bliWghtNt"));
+    sql += s(", @bliPktCnt=") + numberLiteral(items, s("bliPktCnt"));
+    sql += s(", @bliPkgCnt=") + numberLiteral(items, s("bliPkgCnt"));
+    sql += s(", @bliTtlLng=") + numberLiteral(items, s("bliTtlLng"));
+    sql += s(", @bliTtlVlm=") + numberLiteral(items, s("bliTtlVlm"));
     return sql;
+}
+
+bool hasSomethingLeft(const ClientDataSet &items)
+{
+    for (const char *f : {"bliWghtGr", "bliWghtNt", "bliPktCnt", "bliPkgCnt", "bliTtlLng", "bliTtlVlm"}) {
+        const QVariant v = valueOf(items, f);
+        if (!hasNoValue(v) && v.toDouble() > 0)
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -122,9 +138,17 @@ bool createBill(qv::cmd::CommandFolder &f, const ClientDataSet &arrival, const C
     if (hasNoValue(bllId))
         return false;
     for (items.first(); !items.eof(); items.next())
-        if (!f.execute(linkSaveSql(f.catalog(), qv::cmd::keyText(bllId), items)))
+        if (hasSomethingLeft(items) && !f.execute(linkSaveSql(f.catalog(), qv::cmd::keyText(bllId), items)))
             return false;
     return true;
+}
+
+bool anythingLeft(ClientDataSet &items)
+{
+    for (items.first(); !items.eof(); items.next())
+        if (hasSomethingLeft(items))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -155,17 +179,24 @@ void execute(int32_t cmd, IQvUnknown *folder, ArrivalUi &ui)
         ClientDataSet order, items;
         if (!f.open(loadOrderSql(f.catalog(), id), order) || !f.open(availableItemsSql(f.catalog(), id), items))
             return;
-        f.execute(s("begin tran"));
+        // An order whose items went on other bills in full gets no empty bill.
+        if (!anythingLeft(items))
+            continue;
+        if (!f.execute(s("begin tran")))
+            return;
         bool ok = false;
         try {
             ok = createBill(f, selected, defaults, order, items);
         } catch (...) {
-            f.execute(s("commit"));
+            f.execute(s("rollback"), false);
             throw;
         }
-        f.execute(s("commit"));
-        if (!ok)
+        // Whatever the order wrote before a failure goes; the orders before it keep their bills.
+        if (!ok) {
+            f.execute(s("rollback"), false);
             return;
+        }
+        f.execute(s("commit"));
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Bills of lading made in bulk for a vessel call: one bill per load order that
 // still has quantities on no bill, linked to the order's available items with
-// their full quantities; one transaction per load order.
+// what is still available of each; one transaction per load order, rolled
+// back in full when any of its statements fails.
 
 #include "cmdfolder.h"
 
@@ -23,8 +24,12 @@ QString dateLiteral(const QVariant &value);
 // and the load order.
 QString billSaveSql(const QString &catalog, const ClientDataSet &arrival, const ClientDataSet &defaults,
                     const ClientDataSet &order);
-// The link of the new bill to an available item (current row of items).
+// The link of the new bill to an available item (current row of items): the
+// item's available quantities, which the available-items reply proposes.
 QString linkSaveSql(const QString &catalog, const QString &bllId, const ClientDataSet &items);
+
+// The current item has a quantity left for a bill.
+bool hasSomethingLeft(const ClientDataSet &items);
 
 class ArrivalUi
 {

@@ -51,14 +51,14 @@ bool CommandFolder::open(const QString &sql, ClientDataSet &into) const
     return into.loadPacket(QByteArray(data));
 }
 
-bool CommandFolder::execute(const QString &sql) const
+bool CommandFolder::execute(const QString &sql, bool showError) const
 {
     if (!m_nav)
         return false;
     const QByteArray text = sql.toUtf8();
     const char *data = nullptr;
     const char *error = nullptr;
-    return m_nav->OpenQuery(text.constData(), data, error, 0, true, false);
+    return m_nav->OpenQuery(text.constData(), data, error, 0, showError, false);
 }
 
 QString procCall(const QString &catalog, const QString &procedure, const QString &argument)

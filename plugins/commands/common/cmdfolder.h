@@ -27,8 +27,9 @@ public:
     bool loadSelected(ClientDataSet &into) const;
     // Opens a statement's reply (the gate shows its error window on failure).
     bool open(const QString &sql, ClientDataSet &into) const;
-    // Sends a statement whose reply is not read.
-    bool execute(const QString &sql) const;
+    // Sends a statement whose reply is not read. showError false: a failure is
+    // not shown (a "rollback" after the gate has already rolled back fails quietly).
+    bool execute(const QString &sql, bool showError = true) const;
 
 private:
     IFolder *m_folder = nullptr;

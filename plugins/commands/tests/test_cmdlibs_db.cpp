@@ -135,7 +135,8 @@ TEST_F(CmdDb, BillsCreatedFromTheCallsLoadOrders)
                                                .arg(bills.value(u"bll_id").toInt()))));
     ASSERT_EQ(links.recordCount(), 2);
     links.first();
-    EXPECT_DOUBLE_EQ(links.value(u"bliWghtGr").toDouble(), 25000); // the load order's full quantity
+    // What bill 1 does not hold of the 25000 ordered: nothing is counted twice.
+    EXPECT_DOUBLE_EQ(links.value(u"bliWghtGr").toDouble(), 15000);
     links.next();
     EXPECT_DOUBLE_EQ(links.value(u"bliWghtGr").toDouble(), 12000);
 

@@ -66,11 +66,14 @@ TEST_F(ShippingDb, LoadInstructionRoundTripsAndCopies)
         return ok(form);
     };
     ASSERT_EQ(form.run(folder.get(), cmdDocCopy, &res), resChanged) << errors().toStdString();
-    EXPECT_NE(keysOf(res, "loadInst_id").value(0), key);
+    const int copy = keysOf(res, "loadInst_id").value(0);
+    EXPECT_NE(copy, key);
 
-    selectKey("loadInst_id", key);
-    EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
-    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expLoadInstruction where loadInst_id = %1").arg(key)).toInt(), 0);
+    for (int made : {key, copy}) {
+        selectKey("loadInst_id", made);
+        EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
+        EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expLoadInstruction where loadInst_id = %1").arg(made)).toInt(), 0);
+    }
 }
 
 TEST_F(ShippingDb, LoadOrderWithItemsRoundTripsAndDropsItems)
@@ -219,6 +222,202 @@ TEST_F(ShippingDb, BillWithGoodsAndLinksAndTheAvailableQuantities)
     EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
 }
 
+TEST_F(ShippingDb, LinksShowWhereTheirCargoCameFrom)
+{
+    // Bill 1 holds part of item 1 of П-101; an underload list is made over both items.
+    ScriptedForm<shipping::UnderloadEditor> form;
+    form.user.script = [&] {
+        form.editor.document().edit();
+        form.editor.document().setValue(u"underloadList_number", u("С-LINKS"));
+        form.editor.document().setValue(u"arrival_code", 2);
+        qv::ClientDataSet &chosen = form.editor.buffer();
+        chosen.close();
+        EXPECT_TRUE(chosen.loadPacket(nav->list(u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"))));
+        EXPECT_TRUE(shipping::mergeUnderloadItems(chosen, form.editor.items()));
+        return ok(form);
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(form.run(folder.get(), cmdDocNew, &res), resChanged) << errors().toStdString();
+    const int list = keysOf(res, "underloadList_id").value(0);
+    const QString calls[] = {u("exec frwd.dbo.expBll2loItems_list @bll_code =1"),
+                             u("exec frwd.dbo.expBll2loItem_loItemsAvailable @loadOrder_code = 1"),
+                             u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = %1").arg(list),
+                             u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1")};
+    for (const QString &call : calls) {
+        qv::ClientDataSet &r = rows(call);
+        ASSERT_GE(r.recordCount(), 1) << call.toStdString();
+        const struct
+        {
+            const char *field;
+            QVariant value;
+        } expected[] = {{"recAct_code", 1},
+                        {"recAct_number", u("1201")},
+                        {"recAct_date", QDateTime(QDate(2026, 12, 2), QTime(0, 0))},
+                        {"cstmDeclDoc_code", 1},
+                        {"contractNo", u("CE-2026/11")},
+                        {"packet_code", 3},
+                        {"package_code", 3},
+                        {"waybillNumber", u("ЭА100200")},
+                        {"waybillDate", QDateTime(QDate(2026, 11, 27), QTime(0, 0))},
+                        {"carrierNumber", u("52011122")}};
+        for (const auto &e : expected) {
+            const int at = r.fieldIndex(u(e.field));
+            ASSERT_GE(at, 0) << call.toStdString() << ": " << e.field;
+            if (e.value.typeId() == QMetaType::QDateTime)
+                EXPECT_EQ(r.value(at).toDateTime(), e.value.toDateTime()) << call.toStdString() << ": " << e.field;
+            else
+                EXPECT_EQ(r.value(at).toString(), e.value.toString()) << call.toStdString() << ": " << e.field;
+        }
+        for (const char *f : {"cstmDocNumber", "cstmDocType_code", "containerN", "containerT", "containerS", "containerF",
+                              "contSeal", "contWght", "arive_date"})
+            EXPECT_GE(r.fieldIndex(u(f)), 0) << call.toStdString() << ": " << f;
+        EXPECT_FALSE(r.value(u"cstmDocNumber").toString().isEmpty()) << call.toStdString();
+        EXPECT_FALSE(r.isNull(r.fieldIndex(u"arive_date"))) << call.toStdString();
+    }
+    selectKey("underloadList_id", list);
+    EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
+}
+
+TEST_F(ShippingDb, NoQuantityBelowZero)
+{
+    // The demo offers nothing negative: no available quantity, no candidate.
+    EXPECT_GE(scalar(u("select min(min(avlWghtGr, avlWghtNt, avlPktCnt, avlPkgCnt, avlTtlLng, avlTtlVlm)) as m "
+                       "from frwd.dbo.vexpLoadOrderItemAvailable")).toDouble(), 0.0);
+    EXPECT_GE(scalar(u("select min(min(loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)) as m "
+                       "from frwd.dbo.vexpRaItemCandidate")).toDouble(), 0.0);
+    EXPECT_GE(scalar(u("select min(min(exstWghtGr, exstWghtNt, exstPktCnt, exstPkgCnt, exstTtlLng, exstTtlVlm)) as m "
+                       "from frwd.dbo.vexpLoadOrderItem")).toDouble(), 0.0);
+
+    // Each save procedure refuses a quantity below zero, naming it, and writes nothing.
+    const struct
+    {
+        const char *sql;
+        const char *named;
+    } saves[] = {
+        {"exec frwd.dbo.expLoadOrderItem_save @loItem_id=null, @loadOrder_code=1, @raItem_code=1, @loItem_SN=9, "
+         "@loiWghtGr=1, @loiWghtNt=1, @loiPktCnt=1, @loiPkgCnt=-16, @loiTtlLng=0, @loiTtlVlm=0",
+         "количество упаковок"},
+        {"exec frwd.dbo.expBll2loItem_save @exp_bll_items_id=null, @bll_code=1, @loItem_code=2, @bliWghtGr=-1, "
+         "@bliWghtNt=1, @bliPktCnt=1, @bliPkgCnt=1, @bliTtlLng=0, @bliTtlVlm=0",
+         "вес брутто"},
+        {"exec frwd.dbo.expBllGood_save @bllGood_id=null, @bll_code=1, @bllGoodsDescr=null, @colorMark=null, "
+         "@blgWghtGr=1, @blgWghtNt=1, @blgPktCnt=-2, @blgPkgCnt=1, @blgTtlLng=0, @blgTtlVlm=0, @packet_code=null, "
+         "@package_code=null, @origin=null, @brand=null, @cargoSizeS=null, @cargoMark=null, @man_goodsDescr=null, "
+         "@unitOfQuantity=null",
+         "количество штук"},
+    };
+    const int before = count("expLoadOrderItem") + count("expBll2loItem") + count("expBllGood");
+    for (const auto &c : saves) {
+        nav->errors.clear();
+        const char *data = nullptr, *error = nullptr;
+        EXPECT_FALSE(nav->OpenQuery(c.sql, data, error, 1, true, false)) << c.sql;
+        EXPECT_TRUE(errors().contains(u("Поле \"%1\" не может быть меньше нуля.").arg(u(c.named)))) << errors().toStdString();
+    }
+    EXPECT_EQ(count("expLoadOrderItem") + count("expBll2loItem") + count("expBllGood"), before);
+}
+
+TEST_F(ShippingDb, LoadOrderFormRefusesANegativeItemQuantity)
+{
+    ScriptedForm<shipping::LoadOrderEditor> form;
+    const int orders = count("expLoadOrder");
+    form.user.script = [&] {
+        form.editor.document().edit();
+        form.editor.document().setValue(u"loadOrder_number", u("П-NEG"));
+        qv::ClientDataSet &i = form.editor.items();
+        i.append();
+        i.setValue(u"raItem_code", 1);
+        i.setValue(u"loiPkgCnt", -16);
+        i.post();
+        EXPECT_EQ(form.editor.pressOk(form.user), DocumentEditor::Close::Stay);
+        return false;
+    };
+    form.user.answers = {true};
+    form.run(folder.get(), cmdDocNew);
+    EXPECT_EQ(form.user.errors, QStringList{u("Поле \"количество упаковок\" не может быть меньше нуля.")});
+    EXPECT_EQ(count("expLoadOrder"), orders);
+}
+
+TEST_F(ShippingDb, InstructionPickerWithoutAVesselCallListsEveryInstruction)
+{
+    qv::ClientDataSet order;
+    order.createDataSet(shipping::loadOrderSpec().fields);
+    order.append();
+    order.post();
+    const QString condition = shipping::loadInstructionCondition(order);
+    EXPECT_EQ(condition, u("@arrival_code = null"));
+    EXPECT_EQ(rows(u("exec frwd.dbo.expLoadInstructions_list ") + condition).recordCount(), count("expLoadInstruction"))
+        << errors().toStdString();
+    order.edit();
+    order.setValue(u"arrival_code", 2);
+    order.post();
+    EXPECT_EQ(shipping::loadInstructionCondition(order), u("@arrival_code = 2"));
+}
+
+TEST_F(ShippingDb, CopiesOfABillAndAnUnderloadList)
+{
+    // A bill copy keeps the header texts, with no number, goods or links.
+    ScriptedForm<shipping::BillEditor> bill;
+    selectKey("bll_id", 1);
+    bill.user.script = [&] {
+        EXPECT_TRUE(bill.editor.document().isNull(bill.editor.document().fieldIndex(u"bll_id")));
+        EXPECT_TRUE(bill.editor.document().isNull(bill.editor.document().fieldIndex(u"bllNumber")));
+        EXPECT_EQ(bill.editor.document().value(u"bllShipper").toString(), u("METALL-EXPORT LLC"));
+        EXPECT_EQ(bill.editor.goods().recordCount(), 0);
+        EXPECT_EQ(bill.editor.links().recordCount(), 0);
+        bill.editor.document().edit();
+        bill.editor.document().setValue(u"bllNumber", u("ZRL-COPY"));
+        return ok(bill);
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(bill.run(folder.get(), cmdDocCopy, &res), resChanged) << errors().toStdString();
+    const int copy = keysOf(res, "bll_id").value(0);
+    ASSERT_GT(copy, 1);
+    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expBll2loItem where bll_code = %1").arg(copy)).toInt(), 0);
+    EXPECT_EQ(scalar(u("select bllShipper from frwd.dbo.expBillOfLading where bll_id = %1").arg(copy)).toString(),
+              u("METALL-EXPORT LLC"));
+    selectKey("bll_id", copy);
+    EXPECT_EQ(bill.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
+
+    // An underload list copy: id, number and date cleared, no items.
+    ScriptedForm<shipping::UnderloadEditor> list;
+    list.user.script = [&] {
+        list.editor.document().edit();
+        list.editor.document().setValue(u"underloadList_number", u("С-ORIG"));
+        list.editor.document().setValue(u"underloadList_date", QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
+        list.editor.document().setValue(u"arrival_code", 2);
+        qv::ClientDataSet &chosen = list.editor.buffer();
+        chosen.close();
+        EXPECT_TRUE(chosen.loadPacket(nav->list(u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"))));
+        EXPECT_TRUE(shipping::mergeUnderloadItems(chosen, list.editor.items()));
+        return ok(list);
+    };
+    ASSERT_EQ(list.run(folder.get(), cmdDocNew, &res), resChanged) << errors().toStdString();
+    const int original = keysOf(res, "underloadList_id").value(0);
+    selectKey("underloadList_id", original);
+    list.user.script = [&] {
+        qv::ClientDataSet &d = list.editor.document();
+        for (const char *f : {"underloadList_id", "underloadList_number", "underloadList_date"})
+            EXPECT_TRUE(d.isNull(d.fieldIndex(u(f)))) << f;
+        EXPECT_EQ(d.value(u"arrival_code").toInt(), 2);
+        EXPECT_EQ(list.editor.items().recordCount(), 0);
+        d.edit();
+        d.setValue(u"underloadList_number", u("С-COPY"));
+        return ok(list);
+    };
+    ASSERT_EQ(list.run(folder.get(), cmdDocCopy, &res), resChanged) << errors().toStdString();
+    const int listCopy = keysOf(res, "underloadList_id").value(0);
+    EXPECT_NE(listCopy, original);
+    EXPECT_EQ(nav->statements.filter(u("expUnderloadList_get")).value(0),
+              u("exec frwd.dbo.expUnderloadList_get @underloadList_id = %1").arg(original));
+    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expUnderloadListItem where underloadList_code = %1").arg(listCopy))
+                  .toInt(),
+              0);
+    for (int made : {original, listCopy}) {
+        selectKey("underloadList_id", made);
+        EXPECT_EQ(list.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
+    }
+}
+
 TEST_F(ShippingDb, UnderloadListRoundTrips)
 {
     ScriptedForm<shipping::UnderloadEditor> form;
@@ -251,7 +450,7 @@ TEST_F(ShippingDb, BillsPerLoadOrderForTheReports)
     ASSERT_EQ(b.recordCount(), 1);
     EXPECT_EQ(b.value(u"bllNumber").toString(), u("ZRL-001"));
     EXPECT_DOUBLE_EQ(b.value(u"bllWghtGr").toDouble(), 10000.0);
-    EXPECT_EQ(b.value(u"bllPkgCnt").toInt(), 8);
+    EXPECT_EQ(b.value(u"bllPkgCnt").toInt(), 1);
 }
 
 TEST_F(ShippingDb, CandidatesOfAShipperAreWhatNoLoadOrderHolds)
@@ -290,4 +489,27 @@ TEST_F(ShippingDb, PickerListsNarrowedByShipperContractOrVesselCall)
         const char *data = nullptr, *error = nullptr;
         EXPECT_TRUE(nav->OpenQuery(sql.toUtf8().constData(), data, error, 1, true, false)) << sql.toStdString() << error;
     }
+}
+
+TEST_F(ShippingDb, FreightPaymentTypesArePickedAndShown)
+{
+    // The picker's entity names its list, which answers the types.
+    qv::ClientDataSet &e = rows(u("select entType, entName from service.dbo.qvEntities where entGUID = '%1'")
+                                    .arg(QString::fromLatin1(DocID_FreightPayTypes.text)));
+    ASSERT_EQ(e.recordCount(), 1);
+    EXPECT_EQ(e.value(u"entName").toString(), u("vrefFreightPay"));
+    qv::ClientDataSet &types = rows(u("select * from frwd.dbo.vrefFreightPay"));
+    ASSERT_GE(types.recordCount(), 1);
+    EXPECT_GE(types.fieldIndex(u"freightPay_id"), 0);
+    EXPECT_EQ(types.value(u"freightPay_type").toString(), u("FREIGHT PREPAID"));
+    // The demo instruction and bill read, and the bill prints, the type's text.
+    const struct
+    {
+        const char *sql;
+        const char *column;
+    } reads[] = {{"exec frwd.dbo.expLoadInstruction_get @loadInst_id =1", "freightPay_type"},
+                 {"exec frwd.dbo.expBillOfLading_get @bll_id =1", "freightPay_type"},
+                 {"exec frwd.dbo.expBllHeader_prn @bll_id = 1", "freightPay_type"}};
+    for (const auto &r : reads)
+        EXPECT_EQ(rows(u(r.sql)).value(u(r.column)).toString(), u("FREIGHT PREPAID")) << r.sql;
 }

@@ -632,6 +632,102 @@ TEST(UnderloadEditorTest, AListWithoutItsHeaderRowStillOpensEmpty)
     form.user.script = [&] { return false; };
     EXPECT_EQ(form.run(&folder, cmdDocEdit), resCancelled);
     EXPECT_EQ(form.user.runs, 1);
-    EXPECT_EQ(nav.statements, (QStringList{u("exec frwd.dbo.expUnderloadList_get @underloadList_id =4"),
+    EXPECT_EQ(nav.statements, (QStringList{u("exec frwd.dbo.expUnderloadList_get @underloadList_id = 4"),
                                            u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = 4")}));
+}
+
+TEST(DocumentReads, EachFormSendsItsOwnReadTexts)
+{
+    const struct
+    {
+        const char *keyName;
+        std::function<int(FakeFolder &)> open;
+        QStringList reads;
+    } cases[] = {
+        {"loadOrder_id",
+         [](FakeFolder &f) {
+             ScriptedForm<shipping::LoadOrderEditor> form;
+             return form.run(&f, cmdDocEdit);
+         },
+         {u("exec frwd.dbo.expLoadOrder_get @loadOrder_id =1"), u("exec frwd.dbo.expLoadOrderItems_list @loadOrder_code =1")}},
+        {"bll_id",
+         [](FakeFolder &f) {
+             ScriptedForm<shipping::BillEditor> form;
+             return form.run(&f, cmdDocEdit);
+         },
+         {u("exec frwd.dbo.expBillOfLading_get @bll_id =1"), u("exec frwd.dbo.expBllGoods_list @bll_code =1"),
+          u("exec frwd.dbo.expBll2loItems_list @bll_code =1")}},
+        {"underloadList_id",
+         [](FakeFolder &f) {
+             ScriptedForm<shipping::UnderloadEditor> form;
+             return form.run(&f, cmdDocEdit);
+         },
+         {u("exec frwd.dbo.expUnderloadList_get @underloadList_id = 1"),
+          u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = 1")}},
+    };
+    for (const auto &c : cases) {
+        RecordingNavigator nav;
+        FakeFolder folder{&nav};
+        nav.answer = [](const QString &) -> Answer { return {true, packet({intField("x")}, {{1}})}; };
+        folder.select(packet({intField(c.keyName)}, {{1}}));
+        c.open(folder);
+        EXPECT_EQ(nav.statements.mid(0, c.reads.size()), c.reads) << c.keyName;
+    }
+}
+
+TEST(ShippingGrids, EveryColumnOfTheItemGridsIsThere)
+{
+    auto fields = [](const qv::GridColumns &cols) {
+        QStringList out;
+        for (const qv::GridColumn &c : cols)
+            out << c.fieldName;
+        return out;
+    };
+    const qv::GridColumns items = shipping::loadOrderItemColumns();
+    EXPECT_EQ(items.size(), 84);
+    const QStringList itemFields = fields(items);
+    const QStringList expected = {u("markingFactory"), u("deliveryLot"), u("cargoSizeS"), u("damageDescr"),
+                                  u("markingClient"), u("markingBarCode"), u("markingOnBoard"), u("maikingPlace"),
+                                  u("maikingPart"), u("cargoStandart"), u("cargoQuality"), u("cargoMark"),
+                                  u("tareWeight"), u("refuseWeight"), u("refusePercent"), u("waybillWeight"),
+                                  u("cargoSizeT1"), u("cargoSizeT2"), u("cargoSizeW1"), u("cargoSizeW2"),
+                                  u("cargoSizeL1"), u("cargoSizeL2"), u("comerCargo_nativeCode"), u("comerCargo_name"),
+                                  u("contractAppendix"), u("specificationNo"), u("orderNo"), u("orderDate"), u("orderRow"),
+                                  u("certificateNo"), u("certificateDate"), u("certificateRow")};
+    for (const QString &f : expected)
+        EXPECT_TRUE(itemFields.contains(f)) << f.toStdString();
+    // Every column shows a field the item list answers.
+    const qv::ItemSpec spec = shipping::loadOrderItemSpec();
+    for (const QString &f : itemFields)
+        EXPECT_TRUE(std::any_of(spec.fields.begin(), spec.fields.end(), [&](const qv::Field &d) { return d.name == f; }))
+            << f.toStdString();
+    // The first "брутто|поручение" has no footer; the summed one follows later.
+    EXPECT_EQ(itemFields.count(u("loiWghtGr")), 2);
+    EXPECT_EQ(items[itemFields.indexOf(u("loiWghtGr"))].footer, qv::FooterKind::None);
+    EXPECT_EQ(items[itemFields.lastIndexOf(u("loiWghtGr"))].footer, qv::FooterKind::Sum);
+
+    const struct
+    {
+        const char *grid;
+        qv::GridColumns columns;
+        const char *quantity;
+        const char *format;
+    } formats[] = {
+        {"bill goods", shipping::billGoodsColumns(), "blgWghtGr", "### ### ##0.###"},
+        {"bill links", shipping::billLinkColumns(), "bliWghtGr", "### ### ##0.###"},
+        {"underload items", shipping::underloadItemColumns(), "uliWghtGr", "### ### ##0.###"},
+        {"load order items", shipping::loadOrderItemColumns(), "exstWghtGr", "### ### ##0.00"},
+    };
+    for (const auto &f : formats) {
+        const QStringList names = fields(f.columns);
+        ASSERT_GE(names.indexOf(u(f.quantity)), 0) << f.grid;
+        EXPECT_EQ(f.columns[names.indexOf(u(f.quantity))].displayFormat, u(f.format)) << f.grid;
+    }
+    // The goods columns with a picker or the text editor behind their button.
+    const QStringList goods = fields(shipping::billGoodsColumns());
+    for (const char *f : {"packet_ename", "package_ename", "unitOfQuantity", "bllGoodsDescr", "man_goodsDescr"})
+        EXPECT_TRUE(shipping::billGoodsColumns()[goods.indexOf(u(f))].editButton) << f;
+    for (const char *f : {"packet_ename", "package_ename", "unitOfQuantity"})
+        EXPECT_FALSE(shipping::billGoodsPicker(u(f)).name.isEmpty()) << f;
+    EXPECT_TRUE(shipping::billGoodsPicker(u("cargoMark")).name.isEmpty());
 }

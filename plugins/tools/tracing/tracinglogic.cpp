@@ -31,6 +31,15 @@ std::optional<QString> historyStatement(const QString &number, int mode)
            + QStringLiteral(", @qMode = ") + QString::number(mode);
 }
 
+QString missingSearchInput(const QString &number, int mode)
+{
+    if (mode <= 0)
+        return QStringLiteral("Не выбран вид документа: укажите, что означает номер (вагон, накладная, контейнер или приемный акт).");
+    if (number.trimmed().isEmpty())
+        return QStringLiteral("Не указан номер для поиска.");
+    return QString();
+}
+
 std::optional<LinkTarget> linkTargetOf(const QString &fieldName)
 {
     if (fieldName == QLatin1String("recAct_number"))

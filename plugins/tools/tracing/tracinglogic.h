@@ -36,6 +36,10 @@ inline constexpr NumberKind kNumberKinds[] = {
 // kind is chosen (mode <= 0). The number goes in as typed, blanks included.
 std::optional<QString> historyStatement(const QString &number, int mode);
 
+// What the user must still give before a search can be sent (the kind first,
+// then the number), as the message to show; empty when nothing is missing.
+QString missingSearchInput(const QString &number, int mode);
+
 // The document a Ctrl-click on a cell of this column opens.
 struct LinkTarget
 {

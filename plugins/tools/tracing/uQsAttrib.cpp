@@ -198,7 +198,14 @@ int32_t TfQsAttrib::Execute(int32_t, intptr_t, intptr_t, IQvUnknown *Host, const
 
 void TfQsAttrib::btnQueryClick()
 {
-    const auto sql = qv::tracing::historyStatement(edNumVal->text(), cbNumMode->currentData().toInt());
+    const int mode = cbNumMode->currentData().toInt();
+    const QString missing = qv::tracing::missingSearchInput(edNumVal->text(), mode);
+    if (!missing.isEmpty()) {
+        m_prompter->information(this, missing);
+        (mode <= 0 ? static_cast<QWidget *>(cbNumMode) : edNumVal)->setFocus();
+        return;
+    }
+    const auto sql = qv::tracing::historyStatement(edNumVal->text(), mode);
     if (!sql || !m_nav)
         return;
     const QByteArray text = sql->toUtf8();

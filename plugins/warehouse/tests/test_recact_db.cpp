@@ -95,6 +95,7 @@ TEST_F(RecActDb, NewActWithItemsIsStoredAsEntered)
 
 TEST_F(RecActDb, EditLoadsDemoActDeletesAnItemAndKeepsItsRow)
 {
+    // Item 2 of the demo act is load order П-101's cargo: its drop is refused and nothing is saved.
     selectAct(1);
     form.user.script = [this] {
         EXPECT_EQ(head().value(u"shipper_rname").toString(), u("ООО «Уголь-Экспорт»"));
@@ -102,12 +103,40 @@ TEST_F(RecActDb, EditLoadsDemoActDeletesAnItemAndKeepsItsRow)
         EXPECT_EQ(items().recordCount(), 2);
         EXPECT_EQ(items().value(u"cstmDeclCargo_descr").toString(), u("Прокат плоский горячекатаный нелегированный"));
         EXPECT_EQ(items().value(u"comerCargo_nativeCode").toString(), u("2701"));
+        head().edit();
+        head().setValue(u"remark", u("не сохранится"));
         items().last();
+        items().remove();
+        EXPECT_EQ(form.editor.pressOk(form.user), DocumentEditor::Close::Stay);
+        return false;
+    };
+    form.user.answers = {true};
+    EXPECT_EQ(run(cmdDocEdit), resCancelled);
+    EXPECT_TRUE(errors().contains(u("Позиция приемного акта используется в поручении П-101"))) << errors().toStdString();
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
+    EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = 1 and deleteRowDate is not null")), 0);
+    EXPECT_EQ(count(u("frwd.dbo.expRecAct where recAct_id = 1 and remark = 'не сохранится'")), 0);
+    EXPECT_EQ(count(u("frwd.dbo.vexpLoadOrderItem where loItem_id = 2 and recAct_number = '1201'")), 1);
+
+    // An item no load order uses leaves the act and keeps its row.
+    selectAct(1);
+    form.user.script = [this] {
+        items().last();
+        items().append();
+        setItem({{"raItem_SN", 3}, {"cargo_code", 2}, {"raiComWghtGr", 5.0}});
+        return ok();
+    };
+    ASSERT_EQ(run(cmdDocEdit), resChanged) << errors().toStdString();
+    ASSERT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 3);
+    selectAct(1);
+    form.user.script = [this] {
+        items().last();
+        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 3);
         items().remove();
         return ok();
     };
     ASSERT_EQ(run(cmdDocEdit), resChanged) << errors().toStdString();
-    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 1);
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
     EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = 1 and deleteRowDate is not null")), 1);
 }
 
@@ -162,10 +191,10 @@ TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
 {
     const char *data = nullptr;
     const char *error = nullptr;
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = "
+    ASSERT_TRUE(db->adminGate()->Execute("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true));
+    ASSERT_TRUE(db->adminGate()->Execute("update frwd.dbo.expRaItem set shpdCargo_code = 2 where raItem_id = "
                                "(select min(raItem_id) from frwd.dbo.expRaItem where deleteRowDate is null)",
-                               data, error, 0, true, false));
+                               data, error, 0, true));
     qv::ClientDataSet &r = rows(warehouse::shippedSearchStatement(u("frwd"), 1, u(" 5234 ")));
     ASSERT_EQ(r.recordCount(), 1);
     EXPECT_EQ(r.value(u"ID_SHPR").toString(), u("VS-2015-03-0001"));
@@ -178,7 +207,7 @@ TEST_F(RecActDb, ShippedCargoSearchMarksLinkedRows)
     for (all.first(); !all.eof(); all.next())
         linked += all.value(u"linked").toString() == u("Y");
     EXPECT_EQ(linked, 1);
-    ASSERT_TRUE(nav->OpenQuery("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true, false));
+    ASSERT_TRUE(db->adminGate()->Execute("update frwd.dbo.expRaItem set shpdCargo_code = null", data, error, 0, true));
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("  ")), QString());
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd; drop"), 1, u("1")), QString());
     EXPECT_EQ(warehouse::shippedSearchStatement(u("frwd"), 1, u("1'x")),
@@ -202,21 +231,22 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
             ++typePicks;
             return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
         });
-        EXPECT_EQ(items().recordCount(), 2);
+        // The demo items stay: load order П-101 ships from them. The register's rows follow them.
+        EXPECT_EQ(items().recordCount(), 4);
         items().first();
+        EXPECT_EQ(items().value(u"raItem_id").toInt(), 1);
+        items().next();
+        EXPECT_EQ(items().value(u"raItem_id").toInt(), 2);
+        items().next();
         EXPECT_EQ(items().value(u"ID_SHPR").toString(), u("VS-2015-03-0001"));
         EXPECT_DOUBLE_EQ(items().value(u"raiComWghtGr").toDouble(), 61.25);
-        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 1);
+        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 3);
         EXPECT_FALSE(items().isNull(items().fieldIndex(u"cstmDeclDoc_code")));
+        const QVariant declaration = items().value(u"cstmDeclDoc_code");
         items().next();
         EXPECT_EQ(items().value(u"containerN").toString(), u("TCKU1234567"));
-        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 2);
-        EXPECT_EQ(items().value(u"cstmDeclDoc_code"), [&] {
-            items().first();
-            const QVariant v = items().value(u"cstmDeclDoc_code");
-            items().next();
-            return v;
-        }());
+        EXPECT_EQ(items().value(u"raItem_SN").toInt(), 4);
+        EXPECT_EQ(items().value(u"cstmDeclDoc_code"), declaration);
         EXPECT_EQ(head().value(u"waybillNumber").toString(), u("ЭА123456")); // replace mode takes the focused row
         EXPECT_EQ(head().value(u"waybillDirectDate").toDateTime().date(), QDate(2015, 3, 11));
         EXPECT_TRUE(head().isNull(head().fieldIndex(u"trader_code"))); // "Стил Трейдинг" is no partner
@@ -226,7 +256,34 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
     // both register rows name one unknown declaration number: created once, asked once
     EXPECT_EQ(typePicks, 1);
     EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc where cstmDocNumber = '10216100/070315/0001234'")), 1);
-    // the two new items replace the demo ones, which are taken off the act
-    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
-    EXPECT_EQ(count(u("frwd.dbo.expRaItem where recAct_code = 1 and deleteRowDate is not null")), 2);
+    // the two new items join the demo ones, which the load order keeps on the act
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 4);
+    EXPECT_EQ(count(u("frwd.dbo.vexpLoadOrderItem where loadOrder_code = 1 and recAct_number is not null")), 2);
+}
+
+TEST_F(RecActDb, LinkingItemsWithoutADeclarationNumberMakesNoDeclaration)
+{
+    const QString numberless = u("frwd.dbo.cstmDeclDoc where cstmDocNumber is null or cstmDocNumber = ''");
+    const int before = count(numberless);
+    const int declarations = count(u("frwd.dbo.cstmDeclDoc"));
+    selectAct(1);
+    int typePicks = 0;
+    form.user.script = [&] {
+        for (items().first(); !items().eof(); items().next())
+            setItem({{"cstmDeclDoc_code", qv::nullVariant()}, {"cstmDocNumber", qv::nullVariant()}});
+        qv::ClientDataSet reg;
+        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
+                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        reg.first();
+        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
+            ++typePicks;
+            return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
+        });
+        return false; // "Отмена"
+    };
+    form.user.answers = {true};
+    run(cmdDocEdit);
+    EXPECT_EQ(typePicks, 0);
+    EXPECT_EQ(count(numberless), before);
+    EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc")), declarations);
 }

@@ -603,6 +603,8 @@ TEST_F(RecActTest, LinkAndAppendKeepWhatTheActHoldsReplaceTakesTheRegister)
                 EXPECT_EQ(items().value(u"shpdCargo_code").toInt(), 55);
                 EXPECT_TRUE(form.editor.saveDocument());
                 EXPECT_EQ(sent("expRecActItem_drop").size(), 3); // the replaced items leave the stock
+                EXPECT_EQ(sent("expRecActItems_loadOrders").value(0),
+                          u("exec frwd.dbo.expRecActItems_loadOrders @recAct_code = 7"));
             } else {
                 EXPECT_EQ(items().recordCount(), 3);
             }
@@ -677,24 +679,37 @@ TEST_F(RecActTest, UnknownDeclarationsAskTheTypeOnceAndCancelledTypeLeavesItemsU
                 "@totalWeightNett = 0, @totalPlaceCount = 0, @totalCargoAmount = 0"));
     EXPECT_TRUE(sent("refPartners_list").isEmpty());
 
-    nav.statements.clear();
-    edit([&] {
-        for (items().first(); !items().eof(); items().next()) {
-            items().edit();
-            items().setValue(u"cstmDeclDoc_code", qv::nullVariant());
-            items().post();
-        }
-        qv::ClientDataSet reg;
-        reg.loadPacket(registerRow(""));
-        reg.first();
-        form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
-            ++asked;
-            return QByteArray();
+    const struct
+    {
+        const char *number;  // every item's declaration number
+        int asks;            // type questions of the apply
+    } cases[] = {
+        {"N'2", 3}, // each unlinked item asks again after a cancel
+        {"", 0},    // no number: no declaration is made, nothing is asked
+        {"  ", 0},
+    };
+    for (const auto &c : cases) {
+        nav.statements.clear();
+        asked = 0;
+        edit([&] {
+            for (items().first(); !items().eof(); items().next()) {
+                items().edit();
+                items().setValue(u"cstmDeclDoc_code", qv::nullVariant());
+                items().setValue(u"cstmDocNumber", *c.number ? QVariant(u(c.number)) : qv::nullVariant());
+                items().post();
+            }
+            qv::ClientDataSet reg;
+            reg.loadPacket(registerRow(""));
+            reg.first();
+            form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
+                ++asked;
+                return QByteArray();
+            });
+            for (items().first(); !items().eof(); items().next())
+                EXPECT_TRUE(items().isNull(items().fieldIndex(u"cstmDeclDoc_code")));
+            return false;
         });
-        for (items().first(); !items().eof(); items().next())
-            EXPECT_TRUE(items().isNull(items().fieldIndex(u"cstmDeclDoc_code")));
-        return false;
-    });
-    EXPECT_EQ(asked, 4); // each unlinked item asks again after a cancel
-    EXPECT_TRUE(sent("cstmDeclDoc_save").isEmpty());
+        EXPECT_EQ(asked, c.asks) << c.number;
+        EXPECT_TRUE(sent("cstmDeclDoc_save").isEmpty()) << c.number;
+    }
 }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -276,4 +278,36 @@ TEST_F(FlGrpPanelTest, DropdownGlyphPopsTheMenu)
     click(panel, panel.panelLayout().dropdown.center());
     EXPECT_EQ(popped, &menu);
     EXPECT_EQ(at, panel.mapToGlobal(panel.panelLayout().dropdown.bottomLeft()));
+}
+
+TEST_F(FlGrpPanelTest, ALayoutNeverSqueezesTheControlsOfAnOpenPanel)
+{
+    // A window narrower than the panel's controls: the layout gives the panel
+    // at least what they need, and only a collapsed panel gives up its room.
+    auto *layout = new QVBoxLayout(&host);
+    auto *panel = new TFlGrpPanel(&host);
+    panel->setAlign(alTop);
+    panel->setAutoSize(true);
+    auto *inner = new QHBoxLayout(panel->body());
+    auto *label = new QLabel(QStringLiteral("Наименование отправителя полностью"));
+    inner->addWidget(label);
+    layout->addWidget(panel);
+    layout->addStretch();
+    struct Case {
+        const char *what;
+        bool collapsed;
+        bool labelWhole;
+    };
+    const Case cases[] = {{"open", false, true}, {"collapsed", true, false}, {"open again", false, true}};
+    for (const Case &c : cases) {
+        panel->SetCollapsed(c.collapsed);
+        host.resize(60, 400);
+        QApplication::processEvents();
+        if (c.labelWhole) {
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << c.what;
+            EXPECT_GE(host.width(), label->minimumSizeHint().width()) << c.what;
+        } else {
+            EXPECT_LE(panel->minimumSizeHint().height(), 20) << c.what;
+        }
+    }
 }

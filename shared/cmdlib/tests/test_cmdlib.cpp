@@ -2,6 +2,11 @@
 #include "fixture_cmdlib.h"
 #include "qvCommandLibrary.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -63,8 +68,11 @@ TEST(CommandLibrary, MissingLibraryOrEntryGivesNothingAndIsAskedAgain)
         {"fixture_cmdlib_noentry.so", "VslArrivalExtExecute"},
         {"fixture_cmdlib.so", "NoSuchEntry"},
         {"", "VslArrivalExtExecute"},
-        // A path is not a bare name: the search order must not be bypassed.
+        // A path is not a bare name: only files of the caller's folder are opened.
         {QV_FIXTURE_CMDLIB, "VslArrivalExtExecute"},
+        {"../tests/fixture_cmdlib.so", "VslArrivalExtExecute"},
+        {"..", "VslArrivalExtExecute"},
+        {"..\\fixture_cmdlib.so", "VslArrivalExtExecute"},
     };
     for (const auto &c : cases) {
         qv::CommandLibrary lib(QString::fromUtf8(c.file), c.entry);
@@ -72,6 +80,28 @@ TEST(CommandLibrary, MissingLibraryOrEntryGivesNothingAndIsAskedAgain)
         EXPECT_EQ(lib.entry(), nullptr) << c.file;
         EXPECT_FALSE(lib.isBound()) << c.file;
     }
+}
+
+TEST(CommandLibrary, OpensTheFileOfTheCallersFolderByItsPath)
+{
+    qv::CommandLibrary lib(QStringLiteral("fixture_cmdlib.dll"), "VslArrivalExtExecute");
+    EXPECT_EQ(lib.filePath(), QFileInfo(QStringLiteral(QV_FIXTURE_CMDLIB)).absoluteFilePath());
+    EXPECT_TRUE(qv::CommandLibrary(QStringLiteral("../x.dll"), "E").filePath().isEmpty());
+
+    // Another file of the same name earlier on the loader's search path is not
+    // taken: the same binding runs in a child whose LD_LIBRARY_PATH offers a
+    // copy without the entry.
+    QTemporaryDir decoy;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_FIXTURE_CMDLIB_NOENTRY), decoy.filePath(QStringLiteral("fixture_cmdlib.so"))));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), decoy.path());
+    child.setProcessEnvironment(env);
+    child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                {QStringLiteral("--gtest_filter=CommandLibrary.BindsTheEntryByBareNameAndKeepsIt")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 }
 
 } // namespace

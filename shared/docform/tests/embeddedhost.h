@@ -66,6 +66,8 @@ public:
     {
         if (m_gate)
             m_gate->Disconnect();
+        if (m_adminGate)
+            m_adminGate->Disconnect();
     }
     // gateLibrary: the path of qv_sqlitegate. False with a message when a step fails.
     bool start(const char *gateLibrary, QString *error)
@@ -75,6 +77,7 @@ public:
             return false;
         void *lib = dlopen(gateLibrary, RTLD_NOW | RTLD_LOCAL);
         auto alloc = lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
+        m_alloc = alloc;
         if (!alloc) {
             *error = QString::fromUtf8(dlerror());
             return false;
@@ -111,15 +114,41 @@ public:
         if (m_gate)
             m_gate->Disconnect();
         m_gate = nullptr;
+        if (m_adminGate)
+            m_adminGate->Disconnect();
+        m_adminGate = nullptr;
     }
     IDbGate *gate() const { return m_gate; }
+    // A second connection as "admin", for test data the operator may only write
+    // through the procedures; connected on first use, null when that fails.
+    IDbGate *adminGate()
+    {
+        if (m_adminGate || !m_alloc)
+            return m_adminGate;
+        IDbGate *gate = nullptr;
+        m_alloc(&gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
+        if (!gate)
+            return nullptr;
+        gate->SetConnectionXml(m_xml.constData());
+        std::memset(&m_adminLogin, 0, sizeof m_adminLogin);
+        std::strcpy(m_adminLogin.UserName, "admin");
+        std::strcpy(m_adminLogin.Password, "admin-pw");
+        gate->SetLoginInfo(&m_adminLogin);
+        const char *err = nullptr;
+        if (gate->Connect(err))
+            m_adminGate = gate;
+        return m_adminGate;
+    }
     QString folder() const { return m_dir ? m_dir->path() : QString(); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     IDbGate *m_gate = nullptr;
+    IDbGate *m_adminGate = nullptr;
+    TAllocGate m_alloc = nullptr;
     QByteArray m_xml;
     TLoginInfo m_login;
+    TLoginInfo m_adminLogin;
 };
 
 } // namespace qvtest

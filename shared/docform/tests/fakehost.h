@@ -192,6 +192,7 @@ public:
     QList<bool> answers;          // answers to the questions, in order (No when none is left)
     QStringList questions;
     QStringList errors;
+    QStringList infos;
     int runs = 0;
 
     bool runModal() override
@@ -205,6 +206,7 @@ public:
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void showError(const QString &text) override { errors << text; }
+    void showInfo(const QString &text) override { infos << text; }
 };
 
 // A form without a window over an editor; the user is played by its ScriptedDialogs.

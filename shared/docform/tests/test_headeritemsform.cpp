@@ -8,6 +8,7 @@
 #include "qv/datasetmodel.h"
 
 #include <QPushButton>
+#include <QDateTime>
 #include <QLineEdit>
 
 using namespace qvtest;
@@ -97,4 +98,40 @@ TEST(HeaderItemsForm, GridFollowsTheItemsThroughARolledBackSave)
     EXPECT_EQ(nav.statements.mid(2), (QStringList{QStringLiteral("begin tran"),
                                                   QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=30, @doc_code = 8"),
                                                   QStringLiteral("rollback")}));
+}
+
+TEST(FieldBinder, DatesReadAndTypedAsTheUserWritesThem)
+{
+    struct Case {
+        const char *what;
+        QVariant stored;
+        const char *shown;
+        const char *typed;
+        QDateTime read;
+    };
+    const Case cases[] = {
+        {"a date", QDateTime(QDate(2026, 12, 10), QTime(0, 0)), "10.12.2026", "11.12.2026",
+         QDateTime(QDate(2026, 12, 11), QTime(0, 0))},
+        {"a date with a time", QDateTime(QDate(2026, 12, 10), QTime(14, 30)), "10.12.2026 14:30", "01.02.2027 08:05",
+         QDateTime(QDate(2027, 2, 1), QTime(8, 5))},
+        {"no date", QVariant(), "", "03.01.2026", QDateTime(QDate(2026, 1, 3), QTime(0, 0))},
+    };
+    for (const Case &c : cases) {
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(ds.createDataSet({Field(QStringLiteral("d"), FieldType::DateTime)}));
+        ds.append();
+        if (c.stored.isValid())
+            ds.setValue(0, c.stored);
+        ds.post();
+        qv::FieldBinder binder([&ds]() -> qv::ClientDataSet & { return ds; });
+        QLineEdit edit;
+        binder.bindText(&edit, QStringLiteral("d"));
+        binder.refresh();
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.shown)) << c.what;
+
+        edit.setText(QString::fromUtf8(c.typed));
+        emit edit.textEdited(edit.text());
+        ds.post();
+        EXPECT_EQ(ds.value(0).toDateTime(), c.read) << c.what;
+    }
 }

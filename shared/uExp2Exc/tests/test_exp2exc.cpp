@@ -1,4 +1,5 @@
 #include "uExp2Exc.h"
+#include "layoutcheck.h"
 #include "qv/datagrid.h"
 #include "qvUiPrompter.h"
 #include "xlsxreadback.h"
@@ -229,4 +230,17 @@ TEST_F(Grd2ExcelTest, ExportOfADataGrid)
     ds.close();
     ExportGridToExcel(&grid, nullptr, &prompter);       // no open dataset: nothing happens
     EXPECT_EQ(prompter.execs, 2);
+}
+
+TEST_F(Grd2ExcelTest, OpensWithEverythingReadable)
+{
+    QStringList problems;
+    prompter.onExec = [&problems](QDialog &d) {
+        problems = qv::testing::checkWindowAtOpeningSize(&d, QStringLiteral("shared-export"));
+        return int(QDialog::Rejected);
+    };
+    TfGrd2Excel dlg(nullptr, &prompter);
+    dlg.ExportGrid(sheet);
+    ASSERT_EQ(prompter.execs, 1);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

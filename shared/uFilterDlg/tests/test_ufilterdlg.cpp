@@ -1,4 +1,5 @@
 #include "uFilterDlg.h"
+#include "layoutcheck.h"
 #include "qv/datagrid.h"
 
 #include "qvUiPrompter.h"
@@ -347,4 +348,17 @@ TEST_F(FilterDlgTest, ColumnsOfADataGrid)
     EXPECT_FALSE(dlg.EditFilterCondition(&dg, xml, -1, true, true, QString(), QString()));
     EXPECT_FALSE(dlg.EditFilterCondition(static_cast<DataGrid *>(nullptr), xml, -1, true, true, QString(), QString()));
     EXPECT_EQ(prompter.execs, 1);
+}
+
+TEST_F(FilterDlgTest, OpensWithEverythingReadable)
+{
+    QStringList problems;
+    prompter.onExec = [&problems](TfFilterDlg &dlg) {
+        problems = qv::testing::checkWindowAtOpeningSize(&dlg, QStringLiteral("shared-filter"));
+    };
+    TfFilterDlg dlg(nullptr, &prompter);
+    QString xml;
+    dlg.EditFilterCondition(grid, xml, -1, true, true, QString(), QString());
+    ASSERT_EQ(prompter.execs, 1);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

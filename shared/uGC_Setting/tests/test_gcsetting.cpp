@@ -3,6 +3,7 @@
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
 #include "uGC_Setting.h"
+#include "layoutcheck.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -183,3 +184,11 @@ TEST_F(DialogTest, SetupGridColumnsAppliesOnOkOnly)
     EXPECT_EQ(fieldsOf(grid.columns()), (QStringList{"id", "pieces", "port", "weight-"}));
 }
 
+
+TEST_F(DialogTest, OpensWithEverythingReadable)
+{
+    TfGrdColSetting dlg;
+    dlg.prepare(grid);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&dlg, QStringLiteral("shared-columns"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}

@@ -1,5 +1,6 @@
 #include "qv/clientdataset.h"
 #include "uSM_edt.h"
+#include "layoutcheck.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -91,3 +92,17 @@ TEST_F(MemoTest, DialogOkWritesCancelDoesNot)
     EXPECT_FALSE(EditMemoField(ds, 3, nullptr)); // not a text field: no dialog at all
 }
 
+
+TEST_F(MemoTest, OpensWithEverythingReadable)
+{
+    QStringList problems;
+    QTimer::singleShot(0, [&problems]() {
+        auto *dlg = qobject_cast<TfSMEdit *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        problems = qv::testing::checkWindowAtOpeningSize(dlg, QStringLiteral("shared-text-editor"));
+        dlg->btnCancel->click();
+    });
+    ASSERT_TRUE(ds.edit());
+    EditMemoField(ds, 1, nullptr);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}

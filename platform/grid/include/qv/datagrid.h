@@ -94,6 +94,10 @@ public:
     bool insertRow();
     bool removeCurrentRow();
 
+    // Never less than room for five rows under the titles: a grid squeezed to
+    // a sliver shows nothing a user can work with.
+    QSize minimumSizeHint() const override;
+
 signals:
     void sortMarkersChanged();
     void editButtonClicked(const QString &fieldName);
@@ -110,6 +114,7 @@ private:
     void applyColumns();
     void applyFrozen();
     void fitColumns();
+    void growToTitles();
     void relayout();
     void titleClicked(int column, Qt::KeyboardModifiers mods);
     void onCurrentChanged(const QModelIndex &current);

@@ -46,8 +46,9 @@ QByteArray itemsPacket(int count)
     std::vector<std::vector<QVariant>> rows;
     for (int i = 1; i <= count; ++i)
         rows.push_back({i, 12.5, 12.0, 3, 1, QVariant(), 0.75});
-    return qvtest::packet({intField("loItem_code"), num("loiWghtGr"), num("loiWghtNt"), intField("loiPktCnt"),
-                           intField("loiPkgCnt"), num("loiTtlLng"), num("loiTtlVlm")},
+    // The available-items reply proposes the available quantities as the bill's.
+    return qvtest::packet({intField("loItem_code"), num("bliWghtGr"), num("bliWghtNt"), intField("bliPktCnt"),
+                           intField("bliPkgCnt"), num("bliTtlLng"), num("bliTtlVlm")},
                           rows);
 }
 
@@ -76,8 +77,8 @@ TEST(BillLiterals, TextsNumbersAndDates)
     EXPECT_EQ(dateLiteral(qv::nullVariant()), QStringLiteral("'18991230 00:00'"));
     qv::ClientDataSet items;
     items.loadPacket(itemsPacket(1));
-    EXPECT_EQ(numberLiteral(items, QStringLiteral("loiWghtGr")), QStringLiteral("12.5"));
-    EXPECT_EQ(numberLiteral(items, QStringLiteral("loiTtlLng")), QStringLiteral("null"));
+    EXPECT_EQ(numberLiteral(items, QStringLiteral("bliWghtGr")), QStringLiteral("12.5"));
+    EXPECT_EQ(numberLiteral(items, QStringLiteral("bliTtlLng")), QStringLiteral("null"));
     EXPECT_EQ(numberLiteral(items, QStringLiteral("nothing")), QStringLiteral("null"));
 }
 
@@ -158,11 +159,11 @@ TEST_F(ArrivalCommand, OneBillPerLoadOrderEachInItsTransaction)
               QStringList({"expBillOfLading_lOrdersAvailable", "expBillOfLading_defVal", "expLoadOrder_get",
                            "expBll2loItem_loItemsAvailable", "begin tran", "expBillOfLading_save",
                            "expBll2loItem_save:501", "expBll2loItem_save:501", "commit",
-                           // the second order has no available items: a bill without links
-                           "expLoadOrder_get", "expBll2loItem_loItemsAvailable", "begin tran",
-                           "expBillOfLading_save", "commit", "expLoadOrder_get", "expBll2loItem_loItemsAvailable",
-                           "begin tran", "expBillOfLading_save", "expBll2loItem_save:503",
-                           "expBll2loItem_save:503", "commit"}));
+                           // the second order has no available items: no bill at all
+                           "expLoadOrder_get", "expBll2loItem_loItemsAvailable",
+                           "expLoadOrder_get", "expBll2loItem_loItemsAvailable",
+                           "begin tran", "expBillOfLading_save", "expBll2loItem_save:502",
+                           "expBll2loItem_save:502", "commit"}));
     EXPECT_TRUE(nav.statements[5].contains(QLatin1String("@bllNumber='1/1'")));
     EXPECT_TRUE(nav.statements[5].contains(QLatin1String("@bllDateOfIssue='18991230 00:00'")));
     EXPECT_TRUE(nav.statements[5].contains(QLatin1String("@bllShipper='O''Neil Ltd'")));
@@ -190,15 +191,17 @@ TEST_F(ArrivalCommand, NothingAvailableOrNotConfirmed)
     EXPECT_TRUE(nav.statements.isEmpty());
 }
 
-TEST_F(ArrivalCommand, FailuresStopAfterCommit)
+TEST_F(ArrivalCommand, FailuresRollTheOrderBackAndStop)
 {
     const struct
     {
         const char *failOn;
         QStringList tail; // the statements after the first order's item read
     } cases[] = {
-        {"expBillOfLading_save", {"begin tran", "expBillOfLading_save", "commit"}},
-        {"@loItem_code=2", {"begin tran", "expBillOfLading_save", "expBll2loItem_save:501", "expBll2loItem_save:501", "commit"}},
+        {"expBillOfLading_save", {"begin tran", "expBillOfLading_save", "rollback"}},
+        {"@loItem_code=2", {"begin tran", "expBillOfLading_save", "expBll2loItem_save:501", "expBll2loItem_save:501", "rollback"}},
+        // a transaction that does not open ends the command at once
+        {"begin tran", {"begin tran"}},
     };
     for (const auto &c : cases) {
         nav.statements.clear();
@@ -223,5 +226,5 @@ TEST_F(ArrivalCommand, FailuresStopAfterCommit)
         return inner(sql);
     };
     execute(cmdDocSaveToFile, &folder, ui);
-    EXPECT_EQ(shortStatements().mid(4), QStringList({"begin tran", "expBillOfLading_save", "commit"}));
+    EXPECT_EQ(shortStatements().mid(4), QStringList({"begin tran", "expBillOfLading_save", "rollback"}));
 }

@@ -1,4 +1,5 @@
 #include "billdialog.h"
+#include "layoutcheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,4 +25,11 @@ TEST(TfSetupBll, EntriesAndTheFirstChosenEachTimeItShows)
     dialog.show();
     EXPECT_EQ(dialog.cbTip->currentIndex(), 0);
     dialog.hide();
+}
+
+TEST(TfSetupBll, OpensWithEverythingReadable)
+{
+    TfSetupBll dialog;
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&dialog, QStringLiteral("commands-bill-print"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

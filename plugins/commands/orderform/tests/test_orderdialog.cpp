@@ -1,4 +1,5 @@
 #include "orderdialog.h"
+#include "layoutcheck.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -21,4 +22,11 @@ TEST(TfRepSetup, FormsAndHiddenDefaults)
     dialog.rbKalmetTovarPoz->setChecked(true);
     EXPECT_EQ(dialog.setup().form, 12);
     EXPECT_EQ(dialog.rbKalmetTovarPoz->text(), QStringLiteral("КАЛМЕТ - Товар № в позиции"));
+}
+
+TEST(TfRepSetup, OpensWithEverythingReadable)
+{
+    TfRepSetup dialog;
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&dialog, QStringLiteral("commands-order-print"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

@@ -198,7 +198,8 @@ TEST_F(RoadfreightDb, PartnerSaveKeepsTheAccountingCode)
 {
     // The code comes from the accounting system; the card's save leaves it alone.
     const char *data = nullptr, *err = nullptr;
-    ASSERT_TRUE(db.gate()->Execute("update frwd.dbo.refPartner set partner_1Cid = '00-000417' where partner_id = 4",
+    // Written directly, as only an administrator may.
+    ASSERT_TRUE(db.adminGate()->Execute("update frwd.dbo.refPartner set partner_1Cid = '00-000417' where partner_id = 4",
                                    data, err, gateModeExecute, true))
         << (err ? err : "");
     TfRefClient form;

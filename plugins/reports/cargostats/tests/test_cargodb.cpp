@@ -45,8 +45,9 @@ protected:
                   .toUtf8();
         gate->SetConnectionXml(xml.constData());
         std::memset(static_cast<void *>(&login), 0, sizeof login);
-        std::strcpy(login.UserName, "operator");
-        std::strcpy(login.Password, "operator-pw");
+        // The register rows are put in directly, which only an administrator may do.
+        std::strcpy(login.UserName, "admin");
+        std::strcpy(login.Password, "admin-pw");
         gate->SetLoginInfo(&login);
         const char *err = nullptr;
         ASSERT_TRUE(gate->Connect(err)) << (err ? err : "");

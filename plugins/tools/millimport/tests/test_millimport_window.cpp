@@ -1,9 +1,9 @@
 // The import window played offscreen: the workbook and sheet steps over real
 // workbooks, and the transfer against a recording host.
 #include "fakehost.h"
+#include "layoutcheck.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
-#include "layoutcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -321,9 +321,18 @@ TEST_F(ImportWindow, SheetThatCannotBeSentIsRefusedWhereTheUserSeesIt)
     }
 }
 
-TEST_F(ImportWindow, OpensUsableAtItsSize)
+TEST_F(ImportWindow, OpensReadableBeforeAndAfterAWorkbook)
 {
-    window.openWorkbook(workbook("reg.xlsx", 3));
-    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&window, QStringLiteral("TfVarnelEls"));
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    struct Case {
+        const char *name;
+        int rows; // 0: no workbook yet
+    };
+    const Case cases[] = {{"tools-import-empty", 0}, {"tools-import-workbook", 3}};
+    for (const Case &c : cases) {
+        if (c.rows > 0)
+            window.openWorkbook(workbook("reg.xlsx", c.rows));
+        const QStringList problems = qv::testing::checkWindowAtOpeningSize(&window, QString::fromLatin1(c.name));
+        EXPECT_TRUE(problems.isEmpty()) << c.name << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+        window.hide();
+    }
 }

@@ -2,6 +2,7 @@
 // entry, and the history procedure over acts, load orders, vessel calls and
 // the shipped-cargo register.
 #include "embeddedtest.h"
+#include "layoutcheck.h"
 #include "tracinglogic.h"
 #include "uQsAttrib.h"
 
@@ -75,13 +76,14 @@ protected:
     {
         const char *data = nullptr, *err = nullptr;
         const QByteArray text = sql.toUtf8();
-        ASSERT_TRUE(db->gate()->Execute(text.constData(), data, err, gateModeExecute, true))
+        // Test data goes in directly, which only an administrator may do.
+        ASSERT_TRUE(db->adminGate()->Execute(text.constData(), data, err, gateModeExecute, true))
             << sql.toStdString() << ": " << (err ? err : "");
     }
     static int lastKey()
     {
         const char *data = nullptr, *err = nullptr;
-        EXPECT_TRUE(db->gate()->Execute("select @@identity as id", data, err, gateModeOpen, true));
+        EXPECT_TRUE(db->adminGate()->Execute("select @@identity as id", data, err, gateModeOpen, true));
         qv::ClientDataSet ds;
         EXPECT_TRUE(ds.loadPacket(QByteArray(data)));
         ds.first();
@@ -215,4 +217,17 @@ TEST_F(TracingDb, WindowShowsTheRowsOfTheProcedure)
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(form.cdsQsAttrib.recordCount(), 2);
     EXPECT_EQ(form.cdsQsAttrib.value(u"recAct_number").toString(), "A-1");
+}
+
+TEST_F(TracingDb, WindowWithTheRowsOfAWagonIsReadable)
+{
+    SilentPrompter prompter;
+    TfQsAttrib form(&prompter);
+    form.setNavigator(nav.get());
+    form.cbNumMode->setCurrentIndex(0);
+    form.edNumVal->setText("52011122");
+    form.btnQueryClick();
+    ASSERT_GT(form.cdsQsAttrib.recordCount(), 0) << errors().toStdString();
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&form, QStringLiteral("tools-history"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

@@ -43,6 +43,33 @@ TEST(TracingStatement, NumberAndKindAsSent)
     }
 }
 
+TEST(TracingStatement, WhatIsMissingIsNamed)
+{
+    struct Case
+    {
+        QString number;
+        int mode;
+        const char *mentioned; // nullptr: nothing is missing
+    };
+    const Case cases[] = {
+        {"42", 1, nullptr},
+        {"  42 ", 4, nullptr},
+        {"42", 0, "вид документа"},
+        {"", -1, "вид документа"}, // the kind is asked for first
+        {"", 2, "номер"},
+        {"   ", 3, "номер"},
+    };
+    for (const Case &c : cases) {
+        const QString text = missingSearchInput(c.number, c.mode);
+        if (!c.mentioned)
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+        else
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.mentioned))) << c.number.toStdString() << " " << c.mode;
+        // a search is sent exactly when nothing is missing
+        EXPECT_EQ(text.isEmpty(), historyStatement(c.number, c.mode).has_value());
+    }
+}
+
 TEST(TracingStatement, KindsInTheirOrder)
 {
     ASSERT_EQ(std::size(kNumberKinds), 4u);

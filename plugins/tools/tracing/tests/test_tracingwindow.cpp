@@ -152,14 +152,15 @@ TEST_F(TracingWindow, SearchSendsTheStatementAndShowsTheRows)
     EXPECT_EQ(prompter.messages, 0);
 }
 
-TEST_F(TracingWindow, BlankNumberOrNoKindSendsNothing)
+TEST_F(TracingWindow, BlankNumberOrNoKindSendsNothingAndSaysWhatIsMissing)
 {
     search("   ", 1);
+    EXPECT_EQ(prompter.messages, 1);
     form->cbNumMode->setCurrentIndex(-1);
     form->edNumVal->setText("52001234");
     form->btnQueryClick();
     EXPECT_TRUE(nav.statements.isEmpty());
-    EXPECT_EQ(prompter.messages, 0);
+    EXPECT_EQ(prompter.messages, 2);
 }
 
 TEST_F(TracingWindow, FailedSearchKeepsThePreviousRows)

@@ -1,0 +1,178 @@
+// The program as a new user meets it: started on the demo databases, logged in
+// as the operator, the main window and a picker at their opening sizes, and the
+// incremental search of a picker. The windows' pictures are kept for a person
+// to look at.
+#include "builtingates.h"
+#include "dmservice.h"
+#include "flogin.h"
+#include "fmain.h"
+#include "folderservices.h"
+#include "fldtab.h"
+#include "layoutcheck.h"
+#include "qv/clientdataset.h"
+#include "qv/datagrid.h"
+#include "qvSqlServer.h"
+#include "qvextension.h"
+#include "scripteddialogs.h"
+#include "tabwiring.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+std::string lines(const QStringList &problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
+
+constexpr char kServicesGuid[] = "{07A65D61-8942-452C-934B-49D0A9D3A415}";
+
+// The program's start-up and wiring (as its main does), on fresh demo databases.
+class DemoHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), u("admin-pw"), u("operator-pw"), &error))
+            << error.toStdString();
+        const QString config = dir.filePath(u("qvdemo.xml"));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(u("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<applicationSetting title=\"Документооборот\">\n"
+                  "  <users names=\"operator#admin\" integratedSecurity=\"false\"/>\n"
+                  "  <dataModel source=\"sql\"/>\n"
+                  "  <dataSourses><embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" "
+                  "dataDir=\"%1\" catalogs=\"service;frwd\"/></dataSourses>\n"
+                  "  <dbGates><gate gateName=\"embedded\" gateGuid=\"{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}\" "
+                  "libName=\"qv_sqlitegate.so\" allowIntegratedSecurity=\"false\"/></dbGates>\n"
+                  "</applicationSetting>\n")
+                    .arg(dir.path())
+                    .toUtf8());
+        f.close();
+
+        dialogs.onExec = [](QDialog &d) {
+            if (auto *login = qobject_cast<TfLogin *>(&d)) {
+                login->edPassword->setText(u("operator-pw"));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        qv::GateRegistry gates;
+        qv::registerBuiltInGates(gates);
+        service = std::make_unique<TdmService>(std::move(gates), dialogs, keyboard, QStringLiteral(QV_BIN_DIR));
+        ASSERT_TRUE(service->Run({config})) << service->Error().toStdString();
+        ASSERT_NE(service->Metadata(), nullptr);
+
+        libraries = std::make_unique<TQvExtLibrarysManager>(QStringLiteral(QV_BIN_DIR), qApp);
+        qv::ServiceMetadata *metadata = service->Metadata();
+        folders.entities = metadata->Entities.get();
+        folders.relations = metadata->Relations.get();
+        folders.libraries = libraries.get();
+        folders.user = &metadata->UserInfo;
+        tabs.env = &folders;
+        tabs.root = metadata->Root.get();
+        tabs.dialogs = &dialogs;
+        tabs.images = service->TreeImages();
+        pages = std::make_unique<qv::TfTabFactory>(tabs);
+        picker = std::make_unique<qv::TfTabPickerRunner>(tabs);
+        folderServices = std::make_unique<qv::FolderServices>(folders, picker.get());
+        folderCalls = std::make_unique<qv::FolderServicesCalls>(*folderServices);
+        qv::MainContext context;
+        context.title = service->Config().title;
+        context.metadata = metadata;
+        context.gate = service->Gate();
+        context.serviceDb = service->Config().serviceDb;
+        context.libraries = libraries.get();
+        context.dialogs = &dialogs;
+        context.pages = pages.get();
+        context.folders = folderCalls.get();
+        window = std::make_unique<TfMain>(context);
+        folders.navigator = &window->Navigator();
+        folders.showError = [this](const QString &text) { window->ShowError(text); };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        folderCalls.reset();
+        folderServices.reset();
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    FakeKeyboard keyboard;
+    std::unique_ptr<TdmService> service;
+    std::unique_ptr<TQvExtLibrarysManager> libraries;
+    qv::FolderEnvironment folders;
+    qv::TabContext tabs;
+    std::unique_ptr<qv::TfTabFactory> pages;
+    std::unique_ptr<qv::TfTabPickerRunner> picker;
+    std::unique_ptr<qv::FolderServices> folderServices;
+    std::unique_ptr<qv::FolderServicesCalls> folderCalls;
+    std::unique_ptr<TfMain> window;
+};
+
+} // namespace
+
+TEST_F(DemoHost, MainWindowWithEachFolderOfTheOperator)
+{
+    window->show();
+    auto *page = qobject_cast<TfTab *>(window->ActiveTab());
+    ASSERT_NE(page, nullptr);
+    // Every folder the operator has, as a user would click through them.
+    QList<QTreeWidgetItem *> nodes;
+    for (int i = 0; i < page->Tree()->topLevelItemCount(); ++i)
+        nodes << page->Tree()->topLevelItem(i);
+    int shown = 0;
+    while (!nodes.isEmpty()) {
+        QTreeWidgetItem *node = nodes.takeFirst();
+        page->Tree()->setCurrentItem(node);
+        node->setExpanded(true);
+        for (int i = 0; i < node->childCount(); ++i)
+            nodes << node->child(i);
+        if (!page->CurrentFolder() || !page->Rows().isActive())
+            continue;
+        ++shown;
+        QString name = u("host-demo-") + node->text(0);
+        const QStringList problems = qv::testing::checkWindowAtOpeningSize(window.get(), name);
+        EXPECT_TRUE(problems.isEmpty()) << node->text(0).toStdString() << ":\n" << lines(problems);
+        // The search box names the column it searches.
+        EXPECT_GE(page->SearchField()->currentIndex(), 0) << node->text(0).toStdString();
+    }
+    EXPECT_GT(shown, 5);
+    for (QLabel *l : window->statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        EXPECT_GE(l->width() + 2, l->sizeHint().width()) << l->text().toStdString();
+}
+
+TEST_F(DemoHost, ServicesPickerFindsStorageByItsCode)
+{
+    window->show();
+    QStringList problems;
+    dialogs.onExec = [&problems](QDialog &d) {
+        problems = qv::testing::checkWindowAtOpeningSize(&d, u("host-demo-picker-services"));
+        auto *tab = d.findChild<TfTab *>();
+        EXPECT_NE(tab, nullptr);
+        if (!tab)
+            return int(QDialog::Rejected);
+        for (const QChar ch : u("ХР")) // typed as keys, Cyrillic included
+            QTest::sendKeyEvent(QTest::Click, tab->SearchEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(tab->SearchEdit(), Qt::Key_Return);
+        return d.result();
+    };
+    const char *data = nullptr;
+    ASSERT_EQ(folderServices->SelectFromFolder(qvGuid(kServicesGuid), nullptr, 0x7FFFFFFD, nullptr, data), resOk);
+    EXPECT_TRUE(problems.isEmpty()) << lines(problems);
+    qv::ClientDataSet picked;
+    ASSERT_TRUE(picked.loadPacket(QByteArray(data)));
+    ASSERT_EQ(picked.recordCount(), 1);
+    EXPECT_EQ(picked.value(u"service_rshort").toString(), u("Хранение"));
+}
