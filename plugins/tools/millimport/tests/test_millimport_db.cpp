@@ -255,9 +255,14 @@ TEST_F(ShipmentImportDb, WorkbooksAreCheckedBeforeAnyRowIsWritten)
         for (const auto &c : cases) {
             const QString file = QStringLiteral("%1-%2.%3").arg(QLatin1String(c.name)).arg(QLatin1String(ext)).arg(QLatin1String(ext));
             const QString path = db->folder() + u'/' + file;
+            // Each workbook has shipper rows of its own: the register keeps what earlier ones wrote.
+            QList<QVariantList> rows = c.rows;
+            for (QVariantList &r : rows)
+                if (!r.isEmpty())
+                    r[0] = file + u'-' + r[0].toString();
             QString error;
-            const bool written = QLatin1String(ext) == u"xls" ? writeXls(path, c.titles, c.rows, &error)
-                                                               : writeXlsx(path, c.titles, c.rows, &error);
+            const bool written = QLatin1String(ext) == u"xls" ? writeXls(path, c.titles, rows, &error)
+                                                               : writeXlsx(path, c.titles, rows, &error);
             if (!written && QLatin1String(ext) == u"xls")
                 GTEST_SKIP() << error.toStdString();
             ASSERT_TRUE(written) << error.toStdString();
@@ -287,8 +292,6 @@ TEST_F(ShipmentImportDb, WorkbooksAreCheckedBeforeAnyRowIsWritten)
                     EXPECT_EQ(fileRows, (QList<int>{1, 2, 3, 6, 7, 8, 9, 10})) << file.toStdString();
                 }
             }
-            // Later cases write the same shipper rows under another file name.
-            nav->list(QStringLiteral("delete from frwd..shpdCargo where fileName = '%1'").arg(file));
         }
     }
 }
