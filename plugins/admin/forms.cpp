@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include "gridfind.h"
+
 #include "FlshCtrl.h"
 #include "editorform.h"
 #include "qv/datagrid.h"
@@ -333,7 +335,7 @@ bool TfGroup::show()
 void TfGroup::openFolderTree(int key)
 {
     TfFolder window(parentWindow(), dialogs());
-    window.EditFolders(m_link.folder(), key);
+    window.EditFolders(m_link.folder(), key, admin::FolderOwner::Group);
 }
 
 // ============================================================ TfEntity
@@ -481,6 +483,7 @@ void TfEntity::openParamEditor()
     grid->setColumns(cols);
     grid->setMultiSelect(false);
     grid->setDataSet(&cdsParm);
+    qv::GridFindDialog::install(grid, [this](QWidget *, const QString &text) { dialogs().showError(text); }, &dlg);
     layout->addWidget(grid, 1);
     qv::FieldBinder binder([this]() -> ClientDataSet & { return cdsParm; });
     auto *form = new QFormLayout;
@@ -864,7 +867,7 @@ TfFolder::TfFolder(QWidget *parent, qv::UiPrompter &prompts)
     });
 }
 
-void TfFolder::EditFolders(IFolder *folder, int key)
+void TfFolder::EditFolders(IFolder *folder, int key, admin::FolderOwner owner)
 {
     m_folder = folder;
     cdsFld.close();
@@ -873,8 +876,7 @@ void TfFolder::EditFolders(IFolder *folder, int key)
     const QString cat = link.catalog();
     ClientDataSet reply;
     if (!cat.isEmpty() &&
-        link.open(QStringLiteral("exec ") + cat + QStringLiteral("..qvFolders_get @ugid =") + QString::number(key),
-                  &reply) &&
+        link.open(admin::foldersText(cat, key, owner), &reply) &&
         qv::loadIntoFields(cdsFld, admin::folderFields(), reply.packet()) && cdsFld.isActive()) {
         admin::IconStore::instance().loadImages(folder);
         m_tree.build(cdsFld, [](const QVariant &code) { return admin::IconStore::instance().indexOf(code); });

@@ -87,7 +87,7 @@ class TfFolder : public QDialog
 public:
     TfFolder(QWidget *parent, qv::UiPrompter &prompts);
     // Reads the tree and shows it; nothing is written back.
-    void EditFolders(IFolder *folder, int key);
+    void EditFolders(IFolder *folder, int key, admin::FolderOwner owner = admin::FolderOwner::User);
 
     qv::ClientDataSet cdsFld;
     admin::FolderTree &tree() { return m_tree; }
