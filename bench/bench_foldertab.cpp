@@ -6,7 +6,7 @@
 #include "benchutil.h"
 #include "widetable.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "fldtab.h"
 #include "navigator.h"
 #include "qv/datagrid.h"
@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
     node->entity_code = 1;
     node->folderText = QStringLiteral("Wide");
 
-    qv::QtDialogs dialogs;
+    qv::UiPrompter &dialogs = qv::UiPrompter::standard();
     qv::TabContext ctx;
     ctx.env = &env;
     ctx.root = &root;

@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-TdmService::TdmService(qv::GateRegistry registry, qv::Dialogs &dialogs, qv::KeyboardState &keyboard,
+TdmService::TdmService(qv::GateRegistry registry, qv::UiPrompter &dialogs, qv::KeyboardState &keyboard,
                        QString hostDir)
     : m_registry(std::move(registry)), m_dialogs(dialogs), m_keyboard(keyboard), m_hostDir(std::move(hostDir)),
       m_errors(dialogs), m_metadata(std::make_unique<qv::ServiceMetadata>())

@@ -13,7 +13,7 @@
 #include <QStringList>
 
 namespace qv {
-class Dialogs;
+class UiPrompter;
 class KeyboardState;
 } // namespace qv
 
@@ -22,7 +22,7 @@ class TdmService
 public:
     // registry: the gates compiled into the program. dialogs and keyboard
     // must outlive the object.
-    TdmService(qv::GateRegistry registry, qv::Dialogs &dialogs, qv::KeyboardState &keyboard, QString hostDir);
+    TdmService(qv::GateRegistry registry, qv::UiPrompter &dialogs, qv::KeyboardState &keyboard, QString hostDir);
     ~TdmService();
 
     // The program's arguments without its name. False when the program ends;
@@ -45,7 +45,7 @@ private:
     bool loadMetadata();
 
     qv::GateRegistry m_registry;
-    qv::Dialogs &m_dialogs;
+    qv::UiPrompter &m_dialogs;
     qv::KeyboardState &m_keyboard;
     QString m_hostDir;
     qv::ErrorWindow m_errors;

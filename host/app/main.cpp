@@ -1,7 +1,7 @@
 // qvhost: the start-up, then the main window until the user closes it.
 
 #include "builtingates.h"
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "dmservice.h"
 #include "fmain.h"
 #include "folderservices.h"
@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Документооборот"));
     const QString hostDir = QCoreApplication::applicationDirPath();
 
-    qv::QtDialogs dialogs;
+    qv::UiPrompter &dialogs = qv::UiPrompter::standard();
     const std::unique_ptr<qv::KeyboardState> keyboard = qv::createKeyboardState();
     qv::GateRegistry gates;
     qv::registerBuiltInGates(gates);

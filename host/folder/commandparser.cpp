@@ -2,6 +2,8 @@
 
 #include "metadata.h"
 
+#include "db_utils.h"
+
 QString TCommandParser::JoinLines(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -47,8 +49,16 @@ int TCommandParser::Parse(const QString &templ, QString &result, TMacroContext &
             result += item.Literal;
             continue;
         }
-        QString value;
-        const int state = m_owner ? m_owner->ResolveMacro(item.MacroName, value, context) : psFailed;
+        TMacroValue typed;
+        const int state = m_owner ? m_owner->ResolveMacro(item.MacroName, typed, context) : psFailed;
+        QString value = typed.text;
+        if (state != psFailed && context.sqlValues) {
+            // Written values keep the quotes balanced, so the count of quotes
+            // before the macro tells whether it stands inside a quoted text.
+            const bool inside = (result.count(QLatin1Char('\'')) + item.Literal.count(QLatin1Char('\''))) % 2 == 1;
+            if (!StatementValue(typed, inside, value, &context.error))
+                return m_state; // failed: the statement is not made at all
+        }
         if (state == psStatic) {
             item.Literal += value;
             item.MacroName.clear();
@@ -79,7 +89,8 @@ void TCommandParser::ExpandLikeRelation(QString &templ, const TEntity *parent, c
     if (!hasParent)
         return;
     int at;
-    while ((at = templ.indexOf(macro, 0, Qt::CaseInsensitive)) >= 0) {
+    int from = 0;
+    while ((at = templ.indexOf(macro, from, Qt::CaseInsensitive)) >= 0) {
         QString replacement;
         const TEntRelation *rel = (relations && parent && entity)
                                       ? relations->Find(parent->entity_id, entity->entity_id)
@@ -103,5 +114,22 @@ void TCommandParser::ExpandLikeRelation(QString &templ, const TEntity *parent, c
             }
         }
         templ.replace(at, macro.size(), replacement);
+        // Parameter names are data: one that reads ":[LIKE RELATION]" stays as it is.
+        from = at + int(replacement.size());
     }
+}
+
+bool TCommandParser::StatementValue(const TMacroValue &value, bool insideQuotes, QString &out, QString *error)
+{
+    if (insideQuotes) {
+        if (value.text.contains(QChar(0))) {
+            if (error)
+                *error = QStringLiteral("Значение содержит символ с кодом 0 и не может войти в запрос");
+            return false;
+        }
+        out = value.text;
+        out.replace(QLatin1Char('\''), QLatin1String("''"));
+        return true;
+    }
+    return qv::sqlLiteral(value.value, value.type, kSqlDateFormat, &out, error);
 }

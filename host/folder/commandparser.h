@@ -3,8 +3,11 @@
 // only at run time. TCommandParser expands one template for its folder and
 // tells whether the result may be kept.
 
+#include "qv/fieldtype.h"
+
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 class TEntity;
 class TEntRelations;
@@ -18,19 +21,39 @@ enum TParserState : int {
 
 // What a macro's value is for, handed through to the resolving folder.
 struct TMacroContext {
-    // Values of row data (ITEMS., FIELDS.) get their single quotes doubled:
-    // set for the condition template, where a value must not change the statement.
-    bool quoteRowData = false;
+    // Set for templates that are statement text (the condition and the query):
+    // a value outside quotes is written as the SQL literal of its type, a value
+    // inside quotes as its text with its quotes doubled. Elsewhere (captions)
+    // values are their plain text.
+    bool sqlValues = false;
     // Set by the resolver when a row value was asked of a folder that has no
     // row (no selection, no own record).
     bool missingRow = false;
+    // Set by the parser when a value cannot be written into a statement (a
+    // number that is not finite, a text holding NUL); the expansion then fails.
+    QString error;
+};
+
+// One macro's value: its plain text, and its typed value for statements (a
+// null QVariant is Null).
+struct TMacroValue {
+    QString text;
+    QVariant value;
+    qv::FieldType type = qv::FieldType::String;
+
+    void setText(const QString &t)
+    {
+        text = t;
+        value = t;
+        type = qv::FieldType::String;
+    }
 };
 
 // Resolves macro names for a parser; TFolder is the one implementation.
 class TMacroResolver
 {
 public:
-    virtual int ResolveMacro(const QString &name, QString &value, TMacroContext &context) = 0;
+    virtual int ResolveMacro(const QString &name, TMacroValue &value, TMacroContext &context) = 0;
 
 protected:
     ~TMacroResolver() = default;
@@ -58,11 +81,17 @@ public:
 
     // Replaces each ":[LIKE RELATION]" (any case) by the key conditions of the
     // relation from parent's entity (master) to entity (detail); line breaks
-    // become blanks. Without a parent only the line breaks are touched.
+    // become blanks. Without a parent only the line breaks are touched. A
+    // replacement is never searched again, whatever names it holds.
     static void ExpandLikeRelation(QString &templ, const TEntity *parent, const TEntity *entity, bool hasParent,
                                    const TEntRelations *relations);
 
     static QString JoinLines(QString text);
+
+    // A value as a statement template takes it: the SQL literal of its type, or
+    // inside quotes its text with the quotes doubled. False with a message for
+    // a value no statement may carry.
+    static bool StatementValue(const TMacroValue &value, bool insideQuotes, QString &out, QString *error);
 
 private:
     void split(const QString &templ);

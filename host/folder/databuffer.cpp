@@ -62,6 +62,25 @@ QString TDataBuffer::FieldText(const QString &name)
     return m_cds.text(field);
 }
 
+void TDataBuffer::FieldValue(const QString &name, QString *text, QVariant *value, qv::FieldType *type)
+{
+    text->clear();
+    *value = qv::nullVariant();
+    *type = qv::FieldType::String;
+    if (!open())
+        return;
+    const int field = m_cds.fieldIndex(name);
+    if (field < 0)
+        return;
+    *text = m_cds.text(field);
+    *type = m_cds.field(field).type;
+    // A BCD goes on as its exact text, so that no digit is lost on the way.
+    if (*type == qv::FieldType::BCD && !m_cds.isNull(field))
+        *value = m_cds.decimalText(field);
+    else if (!m_cds.isNull(field))
+        *value = m_cds.value(field);
+}
+
 TExpandedCDS *TDataBuffer::DataSet()
 {
     return open() ? &m_cds : nullptr;

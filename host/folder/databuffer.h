@@ -39,6 +39,9 @@ public:
     // The named field of the current record as plain text; empty without data
     // or without such a field.
     QString FieldText(const QString &name);
+    // The same field's plain text, typed value and type; without data or such a
+    // field the text is empty and the value Null (typed as a text).
+    void FieldValue(const QString &name, QString *text, QVariant *value, qv::FieldType *type);
     // The dataset, opened from the text when it is not open; nullptr when that
     // fails or there is no data.
     TExpandedCDS *DataSet();

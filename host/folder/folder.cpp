@@ -186,16 +186,21 @@ std::optional<QString> TFolder::expand(Template t)
         m_templates[t] = QString();
         parser.SetState(psStatic);
     }
-    if (t == tWhere)
+    if (t == tWhere) {
         m_whereMissingRow = false;
+        m_whereError.clear();
+    }
     if (parser.State() == psStatic && m_caches[t])
         return m_caches[t];
     m_dependsOnParent[t] = m_templates[t]->contains(QLatin1String("PARENT"), Qt::CaseInsensitive);
     TMacroContext context;
-    context.quoteRowData = t == tWhere;
+    context.sqlValues = t == tWhere || t == tQuery;
     QString result;
-    if (parser.Parse(*m_templates[t], result, context) == psFailed)
+    if (parser.Parse(*m_templates[t], result, context) == psFailed) {
+        if (t == tWhere)
+            m_whereError = context.error;
         return std::nullopt;
+    }
     if (t == tWhere)
         m_whereMissingRow = context.missingRow;
     m_caches[t] = result;
@@ -254,12 +259,39 @@ void TFolder::SetCondition(const QString &text)
 int TFolder::ResolveMacro(const QString &name, QString &value)
 {
     TMacroContext context;
-    return ResolveMacro(name, value, context);
+    TMacroValue typed;
+    const int state = ResolveMacro(name, typed, context);
+    value = typed.text;
+    return state;
 }
 
-int TFolder::ResolveMacro(const QString &macro, QString &value, TMacroContext &context)
+namespace {
+
+// The field type a value of a user variable is written as.
+qv::FieldType typeOfVariant(const QVariant &v)
 {
-    value.clear();
+    switch (v.typeId()) {
+    case QMetaType::Bool: return qv::FieldType::Boolean;
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::UShort:
+        return qv::FieldType::Integer;
+    case QMetaType::UInt: case QMetaType::Long: case QMetaType::LongLong: case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return qv::FieldType::LargeInt;
+    case QMetaType::Double: case QMetaType::Float: return qv::FieldType::Float;
+    case QMetaType::QDate: return qv::FieldType::Date;
+    case QMetaType::QTime: return qv::FieldType::Time;
+    case QMetaType::QDateTime: return qv::FieldType::DateTime;
+    default: return qv::FieldType::String;
+    }
+}
+
+} // namespace
+
+int TFolder::ResolveMacro(const QString &macro, TMacroValue &value, TMacroContext &context)
+{
+    value = TMacroValue();
+    value.value = qv::nullVariant();
     QString name = macro;
     if (takePrefix(name, QLatin1String("SELF.")))
         return ResolveMacro(name, value, context);
@@ -274,19 +306,27 @@ int TFolder::ResolveMacro(const QString &macro, QString &value, TMacroContext &c
     if (rows) {
         if (rows->Count() <= 0)
             context.missingRow = true;
-        value = rows->FieldText(name);
-        // A row value is data: inside a condition it must not end the literal around it.
-        if (context.quoteRowData)
-            value.replace(QLatin1Char('\''), QLatin1String("''"));
+        // A missing field or row is no value: null in a statement, empty in a caption.
+        rows->FieldValue(name, &value.text, &value.value, &value.type);
         return psDynamic;
     }
 
     if (takePrefix(name, QLatin1String("UDATA."))) {
         if (!m_env->user)
             return psFailed;
-        for (int i = 0; i < int(std::size(kUserFields)); ++i)
-            if (name.compare(QLatin1String(kUserFields[i]), Qt::CaseInsensitive) == 0)
-                return m_env->user->Text(i, value) ? psStatic : psFailed;
+        for (int i = 0; i < int(std::size(kUserFields)); ++i) {
+            if (name.compare(QLatin1String(kUserFields[i]), Qt::CaseInsensitive) != 0)
+                continue;
+            QString text;
+            if (!m_env->user->Text(i, text))
+                return psFailed;
+            value.setText(text);
+            if (i < 2) { // uid and gid are numbers
+                value.value = i == 0 ? m_env->user->uid : m_env->user->gid;
+                value.type = qv::FieldType::Integer;
+            }
+            return psStatic;
+        }
         return psFailed;
     }
     if (takePrefix(name, QLatin1String("GDATA."))) {
@@ -295,7 +335,9 @@ int TFolder::ResolveMacro(const QString &macro, QString &value, TMacroContext &c
         const QVariant v = m_env->navigator->GetUserVariable(name.toUtf8().constData());
         if (!v.isValid())
             return psFailed; // no such variable
-        value = v.isNull() ? QString() : v.toString();
+        value.text = v.isNull() ? QString() : v.toString();
+        value.value = v.isNull() ? qv::nullVariant() : v;
+        value.type = typeOfVariant(v);
         return psDynamic;
     }
     return psFailed;
@@ -314,6 +356,17 @@ void TFolder::Assign(TFolder &source)
         // A new parser with the source's state: it splits the copied template on first use.
         m_parsers[t] = TCommandParser(this);
         m_parsers[t].SetState(source.m_parsers[t].State());
+        // A copy has no parent to ask: what names the parent's rows is kept as
+        // the source shows it now, so that the copy keeps its caption and
+        // reloads with the condition it was opened with.
+        if (source.m_parent && source.m_templates[t]
+            && source.m_templates[t]->contains(QLatin1String("PARENT"), Qt::CaseInsensitive)) {
+            const std::optional<QString> now = source.expand(t);
+            if (now) {
+                m_caches[t] = now;
+                m_parsers[t].SetState(psStatic);
+            }
+        }
     }
     m_filter = source.m_filter;
     m_filterCaption = source.m_filterCaption;
@@ -518,8 +571,11 @@ int32_t TFolder::loadList()
     // A condition that could not be made, or that needs a row the parent has
     // not got, selects nothing: sending the statement without it would list
     // the whole view, sending it half-made would fail at every visit.
-    if (!where || m_whereMissingRow)
+    if (!where || m_whereMissingRow) {
+        if (!where && !m_whereError.isEmpty())
+            showError(m_whereError);
         return 0;
+    }
     QByteArray packet;
     if (runQuery(qv::folderListStatement(*m_entity, *where), packet))
         m_data.SetText(packet);

@@ -219,7 +219,7 @@ private:
     TFolder(const qv::FolderEnvironment &env, TFolder *parent, const TNodePrototype *prototype, qint64 entityId);
     ~TFolder();
 
-    int ResolveMacro(const QString &name, QString &value, TMacroContext &context) override;
+    int ResolveMacro(const QString &name, TMacroValue &value, TMacroContext &context) override;
     std::optional<QString> expand(Template t);
     const char *textOut(Template t);
 
@@ -264,5 +264,6 @@ private:
     bool m_keyFieldsFilled = false;
     IQvExtention *m_extension = nullptr;
     bool m_whereMissingRow = false; // the last where expansion lacked a row value
+    QString m_whereError;           // why the last where expansion could not be written
     ViewState m_viewState;
 };

@@ -1,6 +1,6 @@
 #include "fldtab.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "filterpacket.h"
 #include "uExp2Exc.h"
 #include "uFilterDlg.h"
@@ -58,7 +58,7 @@ QString infoPage(const QString &body)
 } // namespace
 
 TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, QWidget *parent)
-    : TabPage(parent), m_ctx(context), m_prompter(*context.dialogs), m_mask(allowedCommands), m_mode(mode)
+    : TabPage(parent), m_ctx(context), m_mask(allowedCommands), m_mode(mode)
 {
     setObjectName(QStringLiteral("fTab"));
     setWindowTitle(QStringLiteral("Справочник"));
@@ -126,7 +126,7 @@ void TfTab::buildActions()
             connect(a, &QAction::triggered, this, &TfTab::docEdit);
         else if (cmd == cmdDocDelete)
             connect(a, &QAction::triggered, this, [this] {
-                if (m_ctx.dialogs->Question(this, QStringLiteral("Удалить выбранные элементы?")))
+                if (m_ctx.dialogs->question(this, QStringLiteral("Удалить выбранные элементы?")))
                     runDocCommand(cmdDocDelete);
             });
         else
@@ -405,7 +405,7 @@ void TfTab::ExpandFolderNode(QTreeWidgetItem *node)
 
 void TfTab::internalError()
 {
-    m_ctx.dialogs->Error(this, QStringLiteral("Ошибка в внутренней структуре данных.\nПереход не возможен."));
+    m_ctx.dialogs->error(this, QStringLiteral("Ошибка в внутренней структуре данных.\nПереход не возможен."));
 }
 
 void TfTab::treeExpanding(QTreeWidgetItem *item)
@@ -533,11 +533,11 @@ void TfTab::ShowFolder(TFolder *folder)
         // The folder's own bytes, shared: a copy of a large view's packet costs as much as reading it.
         const QByteArray packet(folder->Data().Text());
         if (!packet.isEmpty() && !cdsBrw.loadPacket(packet))
-            m_ctx.dialogs->Error(this, cdsBrw.errorText());
+            m_ctx.dialogs->error(this, cdsBrw.errorText());
     }
     if (cdsBrw.isActive()) {
         if (!cdsBrw.setFilterText(folder->Filter()))
-            m_ctx.dialogs->Error(this, cdsBrw.errorText());
+            m_ctx.dialogs->error(this, cdsBrw.errorText());
         cdsBrw.setFiltered(true);
     }
     dbgBrw->setColumns(setup.columns);
@@ -552,7 +552,7 @@ void TfTab::ShowFolder(TFolder *folder)
             QString error;
             m_conditionsOpen = qv::conditionsFromPacket(QString::fromUtf8(stored), &m_conditions, &error);
             if (!m_conditionsOpen)
-                m_ctx.dialogs->Error(this, error);
+                m_ctx.dialogs->error(this, error);
         }
         if (m_conditionsOpen) {
             fillConditionsGrid();
@@ -751,7 +751,7 @@ void TfTab::GurPrint(INavigator &nav)
 
 void TfTab::GurExcel()
 {
-    ExportGridToExcel(dbgBrw, this, &m_prompter);
+    ExportGridToExcel(dbgBrw, this, m_ctx.dialogs);
 }
 
 // ------------------------------------------------------------------ filter and search
@@ -769,7 +769,7 @@ void TfTab::applyGridFilter()
     m_search = qv::SearchMatcher(edSearchValue->text());
     const QString expr = GridFilter();
     if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
-        m_ctx.dialogs->Error(this, cdsBrw.errorText());
+        m_ctx.dialogs->error(this, cdsBrw.errorText());
     cdsBrw.setFiltered(true);
     cdsBrw.refresh();
     dbgBrw->refresh();
@@ -824,13 +824,13 @@ void TfTab::filterEdit(bool add)
     if (!add && (row < 0 || row >= int(m_conditions.size())))
         return;
     QString packet = m_conditionsOpen ? qv::conditionsToPacket(m_conditions) : QString();
-    TfFilterDlg dialog(this, &m_prompter);
+    TfFilterDlg dialog(this, m_ctx.dialogs);
     if (!dialog.EditFilterCondition(dbgBrw, packet, add ? -1 : row + 1, true, true, QString(), QString()))
         return;
     std::vector<qv::FilterCondition> conditions;
     QString error;
     if (!qv::conditionsFromPacket(packet, &conditions, &error)) {
-        m_ctx.dialogs->Error(this, error);
+        m_ctx.dialogs->error(this, error);
         return;
     }
     SetConditions(std::move(conditions));

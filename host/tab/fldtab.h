@@ -8,7 +8,6 @@
 // under it point back at the page until it goes. Everything in TabContext
 // must outlive the page.
 
-#include "dialogsprompter.h"
 #include "folder.h"
 #include "folderpage.h"
 #include "filterconditions.h"
@@ -38,14 +37,14 @@ class QTreeWidgetItem;
 namespace qv {
 
 class DataGrid;
-class Dialogs;
+class UiPrompter;
 class RegionPanel;
 
 // What every folder page and picker works with.
 struct TabContext {
     const FolderEnvironment *env = nullptr; // required
     const TNodePrototype *root = nullptr;   // the user's root folder; may be null
-    Dialogs *dialogs = nullptr;             // required
+    UiPrompter *dialogs = nullptr;             // required
     QList<QIcon> images;                    // tree images; index 0 the designed one
 };
 
@@ -144,7 +143,6 @@ private:
     void updateLeftRegion();
 
     qv::TabContext m_ctx;
-    qv::DialogsPrompter m_prompter;
     int32_t m_mask;
     Mode m_mode;
     qv::FolderRef m_root;

@@ -1,6 +1,6 @@
 #include "tabwiring.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "tablogic.h"
 
 #include <QDialog>
@@ -32,7 +32,7 @@ PickerRunner::Result TfTabPickerRunner::run(TFolder &folder, int32_t commands, Q
     }
     tab->Init(&folder, false);
 
-    const bool accepted = m_ctx.dialogs->Exec(window) == QDialog::Accepted;
+    const bool accepted = m_ctx.dialogs->exec(window) == QDialog::Accepted;
     Result result;
     result.accepted = accepted;
     result.current = FolderRef(tab->CurrentFolder());

@@ -1,6 +1,6 @@
 #include "fchangepsw.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "passwordchange.h"
 #include "qvIntrf.h"
 #include "qvGate.h"
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfChangePsw::TfChangePsw(INavigator &nav, qv::Dialogs &dialogs, QWidget *parent)
+TfChangePsw::TfChangePsw(INavigator &nav, qv::UiPrompter &dialogs, QWidget *parent)
     : QDialog(parent), m_nav(nav), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("fChangePsw"));
@@ -47,7 +47,7 @@ void TfChangePsw::btnOkClick()
 {
     const QString error = qv::PasswordChange::Check(edCurPsw->text(), edNewPsw->text(), edConfirm->text());
     if (!error.isEmpty()) {
-        m_dialogs.Error(this, error);
+        m_dialogs.error(this, error);
         return;
     }
     QByteArray sql = qv::PasswordChange::Statement(edCurPsw->text(), edNewPsw->text()).toUtf8();
@@ -57,6 +57,6 @@ void TfChangePsw::btnOkClick()
     sql.fill('\0');
     if (!ok)
         return; // the error window has shown the gate's text
-    m_dialogs.Information(this, qv::PasswordChange::SuccessMessage());
+    m_dialogs.information(this, qv::PasswordChange::SuccessMessage());
     accept();
 }

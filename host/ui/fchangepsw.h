@@ -7,7 +7,7 @@ class INavigator;
 class QLineEdit;
 
 namespace qv {
-class Dialogs;
+class UiPrompter;
 }
 
 class TfChangePsw : public QDialog
@@ -16,7 +16,7 @@ class TfChangePsw : public QDialog
 public:
     // nav sends the statement (and shows its error); dialogs shows the checks'
     // messages. Both must outlive the dialog.
-    TfChangePsw(INavigator &nav, qv::Dialogs &dialogs, QWidget *parent = nullptr);
+    TfChangePsw(INavigator &nav, qv::UiPrompter &dialogs, QWidget *parent = nullptr);
 
     QLineEdit *edCurPsw = nullptr;
     QLineEdit *edNewPsw = nullptr;
@@ -27,5 +27,5 @@ public:
 
 private:
     INavigator &m_nav;
-    qv::Dialogs &m_dialogs;
+    qv::UiPrompter &m_dialogs;
 };

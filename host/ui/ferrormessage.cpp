@@ -1,6 +1,6 @@
 #include "ferrormessage.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
@@ -27,7 +27,7 @@ void ErrorWindow::Show(const QString &html, const QString &sql)
     if (!m_window)
         m_window = std::make_unique<TfErrorMessage>();
     m_window->SetError(html, sql);
-    m_dialogs.Exec(*m_window);
+    m_dialogs.exec(*m_window);
 }
 
 } // namespace qv

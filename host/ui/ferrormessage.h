@@ -11,7 +11,7 @@ class QTabWidget;
 class QTextBrowser;
 
 namespace qv {
-class Dialogs;
+class UiPrompter;
 // The blank page both browsers start from; an error text becomes its body.
 QString browserPage(const QString &bodyHtml);
 } // namespace qv
@@ -36,13 +36,13 @@ namespace qv {
 class ErrorWindow
 {
 public:
-    explicit ErrorWindow(Dialogs &dialogs) : m_dialogs(dialogs) {}
+    explicit ErrorWindow(UiPrompter &dialogs) : m_dialogs(dialogs) {}
     ~ErrorWindow();
     void Show(const QString &html, const QString &sql);
     TfErrorMessage *Window() const { return m_window.get(); }
 
 private:
-    Dialogs &m_dialogs;
+    UiPrompter &m_dialogs;
     std::unique_ptr<TfErrorMessage> m_window; // a top-level window, made on first use
 };
 

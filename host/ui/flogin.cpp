@@ -1,6 +1,6 @@
 #include "flogin.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "ferrormessage.h"
 
 #include <QApplication>
@@ -191,7 +191,7 @@ namespace qv {
 bool LoginWindowPrompt::Ask(const QStringList &names, bool integrated, LoginEntry &entry)
 {
     m_window.Prepare(names, integrated);
-    if (m_dialogs.Exec(m_window) != QDialog::Accepted)
+    if (m_dialogs.exec(m_window) != QDialog::Accepted)
         return false;
     entry.userName = m_window.edUserName->currentText();
     entry.password = m_window.edPassword->text();

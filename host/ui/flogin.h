@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace qv {
-class Dialogs;
+class UiPrompter;
 class ErrorWindow;
 } // namespace qv
 
@@ -63,7 +63,7 @@ namespace qv {
 class LoginWindowPrompt final : public LoginPrompt
 {
 public:
-    LoginWindowPrompt(TfLogin &window, Dialogs &dialogs, ErrorWindow &errors)
+    LoginWindowPrompt(TfLogin &window, UiPrompter &dialogs, ErrorWindow &errors)
         : m_window(window), m_dialogs(dialogs), m_errors(errors)
     {
     }
@@ -72,7 +72,7 @@ public:
 
 private:
     TfLogin &m_window;
-    Dialogs &m_dialogs;
+    UiPrompter &m_dialogs;
     ErrorWindow &m_errors;
 };
 

@@ -1,6 +1,6 @@
 #include "fmain.h"
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "fchangepsw.h"
 #include "folderpage.h"
 #include "fsqlmonitor.h"
@@ -295,13 +295,13 @@ void TfMain::acTabCloseAllExecute()
 
 void TfMain::acSrvSqlMonitorExecute()
 {
-    m_ctx.dialogs->Exec(*m_monitor);
+    m_ctx.dialogs->exec(*m_monitor);
 }
 
 void TfMain::acFilePasswordExecute()
 {
     TfChangePsw dialog(*m_nav, *m_ctx.dialogs, this);
-    m_ctx.dialogs->Exec(dialog);
+    m_ctx.dialogs->exec(dialog);
 }
 
 void TfMain::closeEvent(QCloseEvent *event)
@@ -330,5 +330,5 @@ void TfMain::ShowErrorMessage(const QString &html, const QString &sql)
 
 void TfMain::ShowError(const QString &text)
 {
-    m_ctx.dialogs->Error(this, text);
+    m_ctx.dialogs->error(this, text);
 }

@@ -19,7 +19,7 @@ class TQvExtLibrarysManager;
 class TQvExtentions;
 
 namespace qv {
-class Dialogs;
+class UiPrompter;
 class TabPage;
 class TabPageFactory;
 struct ServiceMetadata;
@@ -32,7 +32,7 @@ struct MainContext {
     IDbGate *gate = nullptr;
     QString serviceDb;
     TQvExtLibrarysManager *libraries = nullptr;
-    Dialogs *dialogs = nullptr;          // required
+    UiPrompter *dialogs = nullptr;          // required
     TabPageFactory *pages = nullptr;  // required
     FolderCalls *folders = nullptr;   // pickers and folder commands
 };

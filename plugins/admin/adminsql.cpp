@@ -100,7 +100,7 @@ bool Link::open(const QString &sql, qv::ClientDataSet *into) const
     return ok;
 }
 
-bool Link::exec(const QString &sql) const
+bool Link::exec(const QString &sql, bool showError) const
 {
     INavigator *nav = navigator();
     if (!nav || sql.isEmpty())
@@ -108,7 +108,7 @@ bool Link::exec(const QString &sql) const
     const QByteArray text = sql.toUtf8();
     const char *data = nullptr;
     const char *error = nullptr;
-    const bool ok = nav->OpenQuery(text.constData(), data, error, 0, true, false);
+    const bool ok = nav->OpenQuery(text.constData(), data, error, 0, showError, false);
     m_error = error ? QString::fromUtf8(error) : QString();
     return ok;
 }

@@ -44,7 +44,8 @@ public:
     QString catalog() const;
 
     bool open(const QString &sql, qv::ClientDataSet *into) const; // mode 1; loads the reply when given
-    bool exec(const QString &sql) const;                          // mode 0
+    // Mode 0; showError false keeps a failure out of the host's error window.
+    bool exec(const QString &sql, bool showError = true) const;
     // Mode 0 with BLOB parameters.
     bool execParams(const QString &sql, const QString &names, const QVariantList &values) const;
     QString lastError() const { return m_error; }

@@ -3,6 +3,7 @@
 #include "adminids.h"
 #include "db_utils.h"
 #include "qvText.h"
+#include "qvUiPrompter.h"
 
 namespace admin {
 
@@ -42,13 +43,13 @@ QString keyText(const ClientDataSet &ds, const char *field)
     return ds.value(QString::fromUtf8(field)).toString();
 }
 
-bool postPending(ClientDataSet &ds, qv::EditorDialogs &ui)
+bool postPending(ClientDataSet &ds, qv::UiPrompter &ui, QWidget *parent)
 {
     if (!editing(ds))
         return true;
     if (ds.post())
         return true;
-    ui.showError(ds.errorText());
+    ui.error(parent, ds.errorText());
     return false;
 }
 
@@ -108,7 +109,7 @@ bool AdminCard::confirmDiscard(ClientDataSet &ds)
 {
     if (!ds.isActive() || (!editing(ds) && ds.changeCount() == 0))
         return true;
-    if (!dialogs().confirm(qv::kUnsavedQuestion))
+    if (!dialogs().question(dialogParent(), qv::kUnsavedQuestion))
         return false;
     ds.cancel();
     ds.mergeChangeLog();
@@ -140,7 +141,7 @@ int32_t UserCard::dispatch(int32_t cmd, const char *&res)
     case cmdDocNew:
         cdsUser.createDataSet(userFields());
         refreshView();
-        if (dialogs().runModal()) {
+        if (runWindow()) {
             res = answer(cdsUser.packet());
             return resChanged;
         }
@@ -151,7 +152,7 @@ int32_t UserCard::dispatch(int32_t cmd, const char *&res)
         if (!readUser())
             return resOk;
         refreshView();
-        if (dialogs().runModal()) {
+        if (runWindow()) {
             res = answer(cdsUser.packet());
             return resChanged;
         }
@@ -188,7 +189,7 @@ bool UserCard::readUser()
 
 bool UserCard::saveUser()
 {
-    if (!cdsUser.isActive() || !postPending(cdsUser, dialogs()))
+    if (!cdsUser.isActive() || !postPending(cdsUser, dialogs(), dialogParent()))
         return false;
     const UpdateStatus st = cdsUser.recordCount() > 0 ? cdsUser.updateStatus() : UpdateStatus::Unmodified;
     if (st == UpdateStatus::Unmodified) {
@@ -303,7 +304,7 @@ int32_t GroupCard::runRead(bool copy, const char *&res)
     if (!readGroup(copy))
         return resOk;
     refreshView();
-    if (dialogs().runModal() && cdsResBuffer.recordCount() > 0) {
+    if (runWindow() && cdsResBuffer.recordCount() > 0) {
         res = answer(cdsResBuffer.packet());
         return resChanged;
     }
@@ -324,7 +325,7 @@ int32_t GroupCard::dispatch(int32_t cmd, const char *&res)
         cdsVar.createDataSet(variableFields());
         orderVariables(cdsVar);
         refreshView();
-        if (dialogs().runModal()) {
+        if (runWindow()) {
             res = answer(cdsResBuffer.packet());
             return resChanged;
         }
@@ -434,18 +435,22 @@ bool GroupCard::saveGroup()
 {
     if (!cdsGroup.isActive() || !cdsVar.isActive())
         return false;
-    if (!postPending(cdsGroup, dialogs()) || !postPending(cdsVar, dialogs()))
+    if (!postPending(cdsGroup, dialogs(), dialogParent()) || !postPending(cdsVar, dialogs(), dialogParent()))
         return false;
     if (cdsGroup.changeCount() == 0 && cdsVar.changeCount() == 0)
         return true;
     if (m_link.catalog().isEmpty())
         return false;
+    // Without a transaction each write would commit on its own and a retry
+    // would store the group twice: a refused "begin tran" ends the save here.
+    if (!m_link.exec(QStringLiteral("begin tran")))
+        return false;
     const int groupPoint = cdsGroup.savePoint();
     const int varPoint = cdsVar.savePoint();
     cdsVar.first();
-    m_link.exec(QStringLiteral("begin tran"));
-    bool ok = writeGroup() && writeVariables();
+    bool ok = writeGroup() && writeVariables() && m_link.exec(QStringLiteral("commit"));
     if (ok) {
+        // Only what the server has committed joins the result and leaves the change log.
         const QVariant gid = cdsGroup.value(u"gid");
         if (!cdsResBuffer.locate(QStringLiteral("gid"), {gid})) {
             cdsResBuffer.append();
@@ -454,12 +459,15 @@ bool GroupCard::saveGroup()
         }
         cdsGroup.mergeChangeLog();
         cdsVar.mergeChangeLog();
-        ok = m_link.exec(QStringLiteral("commit"));
-    }
-    if (!ok) {
-        m_link.exec(QStringLiteral("rollback"));
+    } else {
+        // The real error has been shown; the gate has rolled back already, so
+        // the clean-up's own complaint would only be a second window.
+        m_link.exec(QStringLiteral("rollback"), false);
+        cdsGroup.cancel();
+        cdsVar.cancel();
         cdsGroup.restoreSavePoint(groupPoint);
         cdsVar.restoreSavePoint(varPoint);
+        cdsVar.setStatusFilter(qv::ShowCurrent);
     }
     refreshView();
     return ok;
@@ -607,7 +615,7 @@ int32_t EntityCard::dispatch(int32_t cmd, const char *&res)
         cdsEntity.createDataSet(entityFields());
         cdsParm.close();
         refreshView();
-        if (dialogs().runModal()) {
+        if (runWindow()) {
             res = answer(cdsEntity.packet());
             return resChanged;
         }
@@ -619,7 +627,7 @@ int32_t EntityCard::dispatch(int32_t cmd, const char *&res)
             return resOk;
         cdsParm.close();
         refreshView();
-        if (dialogs().runModal()) {
+        if (runWindow()) {
             res = answer(cdsEntity.packet());
             return resChanged;
         }
@@ -646,7 +654,7 @@ bool EntityCard::readEntity()
 
 bool EntityCard::saveEntity()
 {
-    if (!cdsEntity.isActive() || !postPending(cdsEntity, dialogs()))
+    if (!cdsEntity.isActive() || !postPending(cdsEntity, dialogs(), dialogParent()))
         return false;
     if (cdsEntity.state() != DataSetState::Browse)
         return false;
@@ -697,7 +705,7 @@ bool EntityCard::useEntityCatalog()
 {
     const QString ecName = cdsEntity.value(u"ecName").toString();
     if (!qv::isSqlIdentifier(ecName)) {
-        dialogs().showError(QStringLiteral("Недопустимое имя базы данных \"%1\".").arg(ecName));
+        dialogs().error(dialogParent(), QStringLiteral("Недопустимое имя базы данных \"%1\".").arg(ecName));
         return false;
     }
     return m_link.exec(QStringLiteral("use ") + ecName);
@@ -708,11 +716,11 @@ void EntityCard::pickObject()
     if (!cdsEntity.isActive())
         return;
     if (cdsEntity.isNull(cdsEntity.fieldIndex(u"ec_code"))) {
-        dialogs().showError(QStringLiteral("Выберите источник!"));
+        dialogs().error(dialogParent(), QStringLiteral("Выберите источник!"));
         return;
     }
     if (cdsEntity.isNull(cdsEntity.fieldIndex(u"entType"))) {
-        dialogs().showError(QStringLiteral("Укажите тип!"));
+        dialogs().error(dialogParent(), QStringLiteral("Укажите тип!"));
         return;
     }
     const QString type = cdsEntity.value(u"entType").toString();
@@ -803,7 +811,7 @@ bool EntityCard::loadParams()
 bool EntityCard::saveParams()
 {
     const QString cat = m_link.catalog();
-    if (cat.isEmpty() || !cdsParm.isActive() || !postPending(cdsParm, dialogs()))
+    if (cat.isEmpty() || !cdsParm.isActive() || !postPending(cdsParm, dialogs(), dialogParent()))
         return false;
     const QString entity = FieldValueToSQL(cdsEntity, u"entity_id");
     const QStringList fields = {QStringLiteral("parmType"),      QStringLiteral("dataWidth"),
@@ -871,7 +879,7 @@ void EntityCard::appendParm(const QString &name, const QString &descr, const QSt
     cdsParm.setValue(u"dataScale", qv::hasNoValue(scale) ? qv::nullVariant() : QVariant(scale.toInt()));
     cdsParm.setValue(u"specialSign", sign);
     if (!cdsParm.post()) {
-        dialogs().showError(cdsParm.errorText());
+        dialogs().error(dialogParent(), cdsParm.errorText());
         cdsParm.cancel();
     }
 }
@@ -886,7 +894,7 @@ void EntityCard::importFromDb()
         return;
     const QString name = cdsEntity.value(u"entName").toString();
     if (!qv::isSqlIdentifier(name)) {
-        dialogs().showError(QStringLiteral("Недопустимое имя обьекта \"%1\".").arg(name));
+        dialogs().error(dialogParent(), QStringLiteral("Недопустимое имя обьекта \"%1\".").arg(name));
         return;
     }
     if (!useEntityCatalog())
@@ -898,7 +906,7 @@ void EntityCard::importFromDb()
     const auto chosen = chooseColumns(list, QStringLiteral("column_name"));
     if (!chosen)
         return;
-    postPending(cdsParm, dialogs());
+    postPending(cdsParm, dialogs(), dialogParent());
     for (const qv::Bookmark bm : *chosen) {
         if (!list.gotoBookmark(bm))
             continue;
@@ -948,7 +956,7 @@ bool EntityCard::testRun(const QString &arguments, ClientDataSet &result)
     // The owner may be left out ("catalog..object").
     for (const QString &n : names)
         if (!qv::isSqlIdentifier(n) && !(&n == &names[1] && n.isEmpty())) {
-            dialogs().showError(QStringLiteral("Недопустимое имя обьекта \"%1\".").arg(source()));
+            dialogs().error(dialogParent(), QStringLiteral("Недопустимое имя обьекта \"%1\".").arg(source()));
             return false;
         }
     return m_link.open(QStringLiteral("exec ") + source() + QLatin1Char(' ') + arguments, &result) &&
@@ -957,7 +965,7 @@ bool EntityCard::testRun(const QString &arguments, ClientDataSet &result)
 
 void EntityCard::importColumns(const ClientDataSet &result, const QStringList &checked)
 {
-    postPending(cdsParm, dialogs());
+    postPending(cdsParm, dialogs(), dialogParent());
     for (const QString &column : checked) {
         const int f = result.fieldIndex(column);
         if (f < 0 || hasParm(column, false))

@@ -27,8 +27,8 @@ public:
     QvHandle GetHandle() override { return windowHandle(); }
     int32_t Execute(int32_t Cmd, intptr_t Param1, intptr_t Param2, IQvUnknown *Host, const char *&Res) override;
 
-    void setDialogs(qv::EditorDialogs *d) { m_override = d; }
-    qv::EditorDialogs &dialogs() { return m_override ? *m_override : ownDialogs(); }
+    void setDialogs(qv::UiPrompter *d) { m_override = d; }
+    qv::UiPrompter &dialogs() { return m_override ? *m_override : ownDialogs(); }
     const TExtentionStatus &status() const { return m_status; }
     Link &link() { return m_link; }
 
@@ -38,7 +38,11 @@ protected:
     virtual int32_t dispatch(int32_t cmd, const char *&res) = 0;
     // Step one of every command: the record datasets are reset here.
     virtual void resetRecord() = 0;
-    virtual qv::EditorDialogs &ownDialogs() = 0;
+    virtual qv::UiPrompter &ownDialogs() = 0;
+    // The window the card's messages belong to.
+    virtual QWidget *dialogParent() { return nullptr; }
+    // Shows the card modally through dialogs(); true when it closed with OK.
+    virtual bool runWindow() = 0;
     virtual QvHandle windowHandle() { return 0; }
     // The datasets changed under the window (load, save, pick).
     virtual void refreshView() {}
@@ -55,7 +59,7 @@ protected:
     Link m_link;
 
 private:
-    qv::EditorDialogs *m_override = nullptr;
+    qv::UiPrompter *m_override = nullptr;
 };
 
 // ---------------------------------------------------------------- users

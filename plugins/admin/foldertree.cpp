@@ -23,6 +23,14 @@ QList<Field> folderFields()
             Field(QStringLiteral("user_allow"), FieldType::SmallInt), s("user_filter", 255)};
 }
 
+QString foldersText(const QString &catalog, int key, FolderOwner owner)
+{
+    QString sql = QStringLiteral("exec ") + catalog + QStringLiteral("..qvFolders_get @ugid =") + QString::number(key);
+    if (owner == FolderOwner::Group)
+        sql += QStringLiteral(", @isGroup = 1");
+    return sql;
+}
+
 void FolderTree::build(ClientDataSet &rows, const std::function<int(const QVariant &)> &imageOf)
 {
     m_roots.clear();

@@ -13,6 +13,13 @@ namespace admin {
 
 QList<qv::Field> folderFields();
 
+// Whose tree is asked for: user and group keys are counted apart, so the same
+// number may name both, and only the card that asks knows which it means.
+enum class FolderOwner { User, Group };
+
+// The statement that reads the folder rows of a user's or a group's key.
+QString foldersText(const QString &catalog, int key, FolderOwner owner);
+
 struct FolderNode
 {
     qv::Bookmark row;

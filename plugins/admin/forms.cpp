@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include "gridfind.h"
+
 #include "FlshCtrl.h"
 #include "editorform.h"
 #include "qv/datagrid.h"
@@ -149,23 +151,17 @@ protected:
 
 } // namespace
 
-bool AdminPrompts::confirm(const QString &question)
-{
-    return QMessageBox::question(parentWindow(), QString(), question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-void AdminPrompts::showError(const QString &text)
-{
-    qv::UiPrompter::standard().error(parentWindow(), text);
-}
+// The cards' messages belong to their window while it is shown.
+qv::UiPrompter &TfUser::ownDialogs() { return qv::UiPrompter::standard(); }
+QWidget *TfUser::dialogParent() { return m_window ? m_window : parentWindow(); }
+qv::UiPrompter &TfGroup::ownDialogs() { return qv::UiPrompter::standard(); }
+QWidget *TfGroup::dialogParent() { return m_window ? m_window : parentWindow(); }
+qv::UiPrompter &TfEntity::ownDialogs() { return qv::UiPrompter::standard(); }
+QWidget *TfEntity::dialogParent() { return m_window ? m_window : parentWindow(); }
 
 // ============================================================ TfUser
 
-TfUser::TfUser()
-    : m_prompts([this] { return show(); })
-{
-}
+TfUser::TfUser() = default;
 
 void TfUser::refreshView()
 {
@@ -217,7 +213,7 @@ bool TfUser::show()
     };
     binder.refresh();
     m_window = &window;
-    const bool ok = window.exec() == QDialog::Accepted;
+    const bool ok = dialogs().exec(window) == QDialog::Accepted;
     m_window = nullptr;
     m_refresh = nullptr;
     newPassword.clear();
@@ -239,10 +235,7 @@ void TfUser::openFolderTree(int key)
 
 // ============================================================ TfGroup
 
-TfGroup::TfGroup()
-    : m_prompts([this] { return show(); })
-{
-}
+TfGroup::TfGroup() = default;
 
 void TfGroup::refreshView()
 {
@@ -296,13 +289,13 @@ bool TfGroup::show()
     act(QStringLiteral(">|"), [this] { cdsVar.last(); });
     act(QStringLiteral("+"), [this] { cdsVar.append(); });
     act(QStringLiteral("-"), [this] {
-        if (dialogs().confirm(QStringLiteral("Удалить запись?")))
+        if (dialogs().question(dialogParent(), QStringLiteral("Удалить запись?")))
             cdsVar.remove();
     });
     act(QStringLiteral("^"), [this] { cdsVar.edit(); });
     act(QStringLiteral("✓"), [this] {
         if (!cdsVar.post())
-            dialogs().showError(cdsVar.errorText());
+            dialogs().error(dialogParent(), cdsVar.errorText());
     });
     act(QStringLiteral("✗"), [this] { cdsVar.cancel(); });
     pl->addWidget(nav);
@@ -315,7 +308,7 @@ bool TfGroup::show()
         cdsVar.setValue(u"varValue", memo->toPlainText());
     });
     QObject::connect(grid, &DataGrid::currentRowChanged, [showMemo](int) { showMemo(); });
-    QObject::connect(grid, &DataGrid::dataSetError, [this](const QString &t) { dialogs().showError(t); });
+    QObject::connect(grid, &DataGrid::dataSetError, [this](const QString &t) { dialogs().error(dialogParent(), t); });
     layout->addWidget(panel, 1);
     auto *row = buttonRow(layout);
     addButton(row, QStringLiteral("Ok"), [this, &window] {
@@ -332,7 +325,7 @@ bool TfGroup::show()
     };
     m_refresh();
     m_window = &window;
-    const bool ok = window.exec() == QDialog::Accepted;
+    const bool ok = dialogs().exec(window) == QDialog::Accepted;
     m_window = nullptr;
     m_refresh = nullptr;
     grid->setDataSet(nullptr);
@@ -342,15 +335,12 @@ bool TfGroup::show()
 void TfGroup::openFolderTree(int key)
 {
     TfFolder window(parentWindow(), dialogs());
-    window.EditFolders(m_link.folder(), key);
+    window.EditFolders(m_link.folder(), key, admin::FolderOwner::Group);
 }
 
 // ============================================================ TfEntity
 
-TfEntity::TfEntity()
-    : m_prompts([this] { return show(); })
-{
-}
+TfEntity::TfEntity() = default;
 
 void TfEntity::refreshView()
 {
@@ -426,7 +416,7 @@ bool TfEntity::show()
     };
     m_refresh();
     m_window = &window;
-    const bool ok = window.exec() == QDialog::Accepted;
+    const bool ok = dialogs().exec(window) == QDialog::Accepted;
     m_window = nullptr;
     m_refresh = nullptr;
     return ok;
@@ -493,6 +483,7 @@ void TfEntity::openParamEditor()
     grid->setColumns(cols);
     grid->setMultiSelect(false);
     grid->setDataSet(&cdsParm);
+    qv::GridFindDialog::install(grid, [this](QWidget *, const QString &text) { dialogs().showError(text); }, &dlg);
     layout->addWidget(grid, 1);
     qv::FieldBinder binder([this]() -> ClientDataSet & { return cdsParm; });
     auto *form = new QFormLayout;
@@ -664,7 +655,7 @@ bool TfEntity::runImportWizard()
             QString error;
             const QString args = testArguments(values, &error);
             if (!error.isEmpty()) {
-                dialogs().showError(error);
+                dialogs().error(dialogParent(), error);
                 return;
             }
             if (!testRun(args, data))
@@ -706,7 +697,7 @@ void TfEntity::openStatusWindow()
     ClientDataSet groups, statuses;
     QString error;
     if (!loadStatuses(groups, statuses, &error)) {
-        dialogs().showError(error);
+        dialogs().error(dialogParent(), error);
         return;
     }
     QDialog dlg(parentWindow());
@@ -784,7 +775,7 @@ void TfEntity::openStatusWindow()
 
 // ============================================================ TfFolder
 
-TfFolder::TfFolder(QWidget *parent, qv::EditorDialogs &prompts)
+TfFolder::TfFolder(QWidget *parent, qv::UiPrompter &prompts)
     : QDialog(parent)
     , m_prompts(prompts)
 {
@@ -876,7 +867,7 @@ TfFolder::TfFolder(QWidget *parent, qv::EditorDialogs &prompts)
     });
 }
 
-void TfFolder::EditFolders(IFolder *folder, int key)
+void TfFolder::EditFolders(IFolder *folder, int key, admin::FolderOwner owner)
 {
     m_folder = folder;
     cdsFld.close();
@@ -885,8 +876,7 @@ void TfFolder::EditFolders(IFolder *folder, int key)
     const QString cat = link.catalog();
     ClientDataSet reply;
     if (!cat.isEmpty() &&
-        link.open(QStringLiteral("exec ") + cat + QStringLiteral("..qvFolders_get @ugid =") + QString::number(key),
-                  &reply) &&
+        link.open(admin::foldersText(cat, key, owner), &reply) &&
         qv::loadIntoFields(cdsFld, admin::folderFields(), reply.packet()) && cdsFld.isActive()) {
         admin::IconStore::instance().loadImages(folder);
         m_tree.build(cdsFld, [](const QVariant &code) { return admin::IconStore::instance().indexOf(code); });
@@ -921,7 +911,7 @@ void TfFolder::act(int action)
     default:
         if (cdsFld.state() == qv::DataSetState::Edit || cdsFld.state() == qv::DataSetState::Insert) {
             if (!cdsFld.post())
-                m_prompts.showError(cdsFld.errorText());
+                m_prompts.error(this, cdsFld.errorText());
             else if (m_current)
                 m_current->text = cdsFld.value(u"folderText").toString();
             rebuild();
@@ -982,7 +972,7 @@ void TfFolder::pickIcon()
 
 // ============================================================ TfImage2
 
-TfImage2::TfImage2(QWidget *parent, qv::EditorDialogs &prompts)
+TfImage2::TfImage2(QWidget *parent, qv::UiPrompter &prompts)
     : QDialog(parent)
     , m_prompts(prompts)
 {
@@ -1080,7 +1070,7 @@ bool TfImage2::EditIcons(IFolder *folder)
 void TfImage2::done(int result)
 {
     if ((cdsImg.state() == qv::DataSetState::Edit || cdsImg.state() == qv::DataSetState::Insert) &&
-        !m_prompts.confirm(QStringLiteral("Закрыть окно без сохранения?")))
+        !m_prompts.question(this, QStringLiteral("Закрыть окно без сохранения?")))
         return;
     QDialog::done(result);
 }

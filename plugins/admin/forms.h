@@ -18,29 +18,15 @@ class DataGrid;
 class UiPrompter;
 }
 
-// Messages and questions of the windows, in one place.
-class AdminPrompts : public qv::EditorDialogs
-{
-public:
-    explicit AdminPrompts(std::function<bool()> run)
-        : m_run(std::move(run))
-    {
-    }
-    bool runModal() override { return m_run(); }
-    bool confirm(const QString &question) override;
-    void showError(const QString &text) override;
-
-private:
-    std::function<bool()> m_run;
-};
-
 class TfUser : public admin::UserCard, public qv::AdoptedForm
 {
 public:
     TfUser();
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return m_prompts; }
+    qv::UiPrompter &ownDialogs() override;
+    QWidget *dialogParent() override;
+    bool runWindow() override { return show(); }
     bool chooseLogin(qv::ClientDataSet &list) override;
     void openFolderTree(int key) override;
     void refreshView() override;
@@ -48,7 +34,6 @@ protected:
 
 private:
     bool show();
-    AdminPrompts m_prompts;
     std::function<void()> m_refresh;
     QWidget *m_window = nullptr; // while shown
 };
@@ -59,14 +44,15 @@ public:
     TfGroup();
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return m_prompts; }
+    qv::UiPrompter &ownDialogs() override;
+    QWidget *dialogParent() override;
+    bool runWindow() override { return show(); }
     void openFolderTree(int key) override;
     void refreshView() override;
     QvHandle windowHandle() override { return QvHandle(m_window); }
 
 private:
     bool show();
-    AdminPrompts m_prompts;
     std::function<void()> m_refresh;
     QWidget *m_window = nullptr; // while shown
 };
@@ -77,7 +63,9 @@ public:
     TfEntity();
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return m_prompts; }
+    qv::UiPrompter &ownDialogs() override;
+    QWidget *dialogParent() override;
+    bool runWindow() override { return show(); }
     bool chooseObject(qv::ClientDataSet &list, const QString &first, const QString &second) override;
     std::optional<QList<qv::Bookmark>> chooseColumns(qv::ClientDataSet &list, const QString &field) override;
     std::optional<QString> chooseLibrary() override;
@@ -89,7 +77,6 @@ protected:
 private:
     bool show();
     bool runImportWizard();
-    AdminPrompts m_prompts;
     std::function<void()> m_refresh;
     QWidget *m_window = nullptr; // while shown
 };
@@ -98,9 +85,9 @@ private:
 class TfFolder : public QDialog
 {
 public:
-    TfFolder(QWidget *parent, qv::EditorDialogs &prompts);
+    TfFolder(QWidget *parent, qv::UiPrompter &prompts);
     // Reads the tree and shows it; nothing is written back.
-    void EditFolders(IFolder *folder, int key);
+    void EditFolders(IFolder *folder, int key, admin::FolderOwner owner = admin::FolderOwner::User);
 
     qv::ClientDataSet cdsFld;
     admin::FolderTree &tree() { return m_tree; }
@@ -117,7 +104,7 @@ private:
     QTreeWidget *m_view = nullptr;
     admin::FolderNode *m_current = nullptr;
     IFolder *m_folder = nullptr;
-    qv::EditorDialogs &m_prompts;
+    qv::UiPrompter &m_prompts;
     std::function<void()> m_showRow;
     bool m_building = false;
 };
@@ -126,7 +113,7 @@ private:
 class TfImage2 : public QDialog
 {
 public:
-    TfImage2(QWidget *parent, qv::EditorDialogs &prompts);
+    TfImage2(QWidget *parent, qv::UiPrompter &prompts);
     // True when the editor closed with OK; the chosen icon is the current row of cdsImg.
     bool EditIcons(IFolder *folder);
     qv::ClientDataSet cdsImg;
@@ -136,7 +123,7 @@ protected:
 
 private:
     void loadPicture(const char *field);
-    qv::EditorDialogs &m_prompts;
+    qv::UiPrompter &m_prompts;
     admin::Link m_link;
     qv::DataGrid *m_grid = nullptr;
     std::function<void()> m_showRow;

@@ -36,8 +36,13 @@ IconStore &IconStore::instance()
 QImage IconStore::masked(const QByteArray &bitmap)
 {
     QImage image = QImage::fromData(bitmap);
-    if (image.isNull())
-        return QImage(16, 16, QImage::Format_ARGB32);
+    if (image.isNull()) {
+        // A picture that does not read shows as nothing, never as whatever
+        // the fresh image's memory held.
+        QImage empty(16, 16, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
     image = image.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y) {

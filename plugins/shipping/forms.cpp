@@ -218,7 +218,7 @@ qv::DataGrid *ShippingForm::addGrid(TFlGrpPanel *panel, const QString &name, qv:
     grid->setColumns(columns);
     grid->setDataSet(data);
     keepRowsVisible(grid);
-    QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().showError(message); });
+    QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().error(window(), message); });
     if (panel)
         formOf(panel)->addRow(grid);
     return grid;
@@ -463,7 +463,7 @@ TfLoadOrder::TfLoadOrder()
 
 void TfLoadOrder::alignSelected()
 {
-    if (!dialogs().confirm(s("Перенести в порученее все доступные КВХ?")))
+    if (!dialogs().question(window(), s("Перенести в порученее все доступные КВХ?")))
         return;
     // Several selected rows are aligned together; otherwise the current one.
     const QList<qv::Bookmark> selected = m_grid->selectedBookmarks();

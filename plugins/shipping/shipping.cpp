@@ -1,4 +1,5 @@
 #include "shipping.h"
+#include "qvUiPrompter.h"
 
 #include "db_utils.h"
 #include "qvText.h"
@@ -739,11 +740,11 @@ QStringList vesselCallColumns()
 
 QStringList billVesselCallColumns() { return names("arrival_id>arrival_code vehicle_ename vehicle_rname arive_date driverName"); }
 
-int openVesselCall(qv::DocumentEditor &editor, qv::EditorDialogs &ui, IQvExtention *caller, const QStringList &copies)
+int openVesselCall(qv::DocumentEditor &editor, qv::UiPrompter &ui, IQvExtention *caller, const QStringList &copies)
 {
     ClientDataSet &doc = editor.document();
     if (!doc.isActive() || qv::hasNoValue(doc.value(u"arrival_code"))) {
-        ui.showError(kNoVesselCall);
+        ui.error(nullptr, kNoVesselCall);
         return resCancelled;
     }
     INavigator *nav = editor.sql().navigator();
@@ -904,23 +905,23 @@ bool LoadOrderEditor::applyDefaults(const QStringList &fields)
     return true;
 }
 
-int LoadOrderEditor::pickShipper(qv::EditorDialogs &ui, IQvExtention *caller)
+int LoadOrderEditor::pickShipper(qv::UiPrompter &ui, IQvExtention *caller)
 {
     if (hasItems()) {
-        ui.showError(s("Изменение отправителя возможно в \"пустом\" поручении. Удалите все позиции!"));
+        ui.error(nullptr, s("Изменение отправителя возможно в \"пустом\" поручении. Удалите все позиции!"));
         return resCancelled;
     }
     const int result = pick(pickerOf(m_header, s("dbeShipperRname")), caller);
     return result == resOk ? followDefaults(ui, caller, true) : result;
 }
 
-int LoadOrderEditor::pickForwarding(qv::EditorDialogs &ui, IQvExtention *caller)
+int LoadOrderEditor::pickForwarding(qv::UiPrompter &ui, IQvExtention *caller)
 {
     const int result = pick(pickerOf(m_header, s("dbeFrwdAgrNumber")), caller);
     return result == resOk ? followDefaults(ui, caller, false) : result;
 }
 
-int LoadOrderEditor::followDefaults(qv::EditorDialogs &, IQvExtention *caller, bool shipper)
+int LoadOrderEditor::followDefaults(qv::UiPrompter &, IQvExtention *caller, bool shipper)
 {
     int rows = 0;
     if (!(shipper ? fetchShipperDefaults(&rows) : fetchForwardingDefaults(&rows)))
@@ -943,7 +944,7 @@ int LoadOrderEditor::followDefaults(qv::EditorDialogs &, IQvExtention *caller, b
     return applyDefaults(shipper ? shipperDefaultFields() : forwardingDefaultFields()) ? resOk : resFailed;
 }
 
-int LoadOrderEditor::pickInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
+int LoadOrderEditor::pickInstruction(qv::UiPrompter &ui, IQvExtention *caller)
 {
     const qv::PickerSpec picker = loadInstructionPicker();
     TRefExecuteParam param = pickerParam(picker);
@@ -963,7 +964,7 @@ int LoadOrderEditor::pickInstruction(qv::EditorDialogs &ui, IQvExtention *caller
     ClientDataSet instr;
     if (!instr.loadPacket(reply) || instr.recordCount() != 1)
         return resCancelled;
-    const bool overwrite = ui.confirm(s("Заменить имеющиеся данные?"));
+    const bool overwrite = ui.question(nullptr, s("Заменить имеющиеся данные?"));
     return fillFromInstruction(m_doc, instr, overwrite) ? resOk : resFailed;
 }
 
@@ -985,12 +986,12 @@ bool LoadOrderEditor::takeChosen(ClientDataSet &chosen, const QByteArray &remain
     return mergeChosenItems(chosen, m_itemData);
 }
 
-bool LoadOrderEditor::addCargo(qv::EditorDialogs &ui, const CargoPicker &run)
+bool LoadOrderEditor::addCargo(qv::UiPrompter &ui, const CargoPicker &run)
 {
     QString message;
     if (!loadCandidates(&message)) {
         if (!message.isEmpty())
-            ui.showError(message);
+            ui.error(nullptr, message);
         return false;
     }
     ClientDataSet exst, chosen;
@@ -1133,12 +1134,12 @@ static bool availableOrders(qv::SqlLink &sql, ClientDataSet &doc, ClientDataSet 
     return true;
 }
 
-void reportNoOrders(qv::EditorDialogs &ui, const QString &message)
+void reportNoOrders(qv::UiPrompter &ui, const QString &message)
 {
     if (message == kNoOrdersFound)
-        ui.showInfo(message);
+        ui.information(nullptr, message);
     else if (!message.isEmpty())
-        ui.showError(message);
+        ui.error(nullptr, message);
 }
 
 bool BillEditor::fetchAvailableOrders(QString *message)
@@ -1146,10 +1147,10 @@ bool BillEditor::fetchAvailableOrders(QString *message)
     return availableOrders(m_sql, m_doc, m_buffer, message);
 }
 
-int BillEditor::openInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
+int BillEditor::openInstruction(qv::UiPrompter &ui, IQvExtention *caller)
 {
     if (!m_doc.isActive() || qv::hasNoValue(m_doc.value(u"loadInst_code"))) {
-        ui.showError(s("Инструкция не выбрана.\r\nИнформация не доступна"));
+        ui.error(nullptr, s("Инструкция не выбрана.\r\nИнформация не доступна"));
         return resCancelled;
     }
     INavigator *nav = m_sql.navigator();
@@ -1171,7 +1172,7 @@ int BillEditor::openInstruction(qv::EditorDialogs &ui, IQvExtention *caller)
     if (!instr.loadPacket(reply) || instr.isEmpty())
         return result;
     // Whatever the answer, only the reference is taken over.
-    ui.confirm(s("Заменить имеющиеся данные?"));
+    ui.question(nullptr, s("Заменить имеющиеся данные?"));
     if (m_doc.edit())
         copyColumns(instr, m_doc, names("loadInst_id>loadInst_code loadInst_number loadInst_date"));
     return result;
@@ -1215,7 +1216,7 @@ int BillEditor::pickGoods(const QString &column, IQvExtention *caller)
     return resOk;
 }
 
-bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
+bool BillEditor::addOrders(qv::UiPrompter &ui, const BillWizard &run)
 {
     QString message;
     if (!fetchAvailableOrders(&message)) {
@@ -1244,7 +1245,7 @@ bool BillEditor::addOrders(qv::EditorDialogs &ui, const BillWizard &run)
                           rules.cargo);
 }
 
-bool UnderloadEditor::addItems(qv::EditorDialogs &ui, const std::function<bool(ItemChoice &)> &run)
+bool UnderloadEditor::addItems(qv::UiPrompter &ui, const std::function<bool(ItemChoice &)> &run)
 {
     QString message;
     if (!availableOrders(m_sql, m_doc, m_buffer, &message)) {

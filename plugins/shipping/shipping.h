@@ -104,7 +104,7 @@ bool copyColumns(const qv::ClientDataSet &from, qv::ClientDataSet &to, const QSt
 
 // The second button of a vessel call edit: opens the call for editing and,
 // when it was changed, takes its columns (copies as for copyColumns).
-int openVesselCall(qv::DocumentEditor &editor, qv::EditorDialogs &ui, IQvExtention *caller, const QStringList &copies);
+int openVesselCall(qv::DocumentEditor &editor, qv::UiPrompter &ui, IQvExtention *caller, const QStringList &copies);
 QStringList vesselCallColumns();         // load orders and instructions
 QStringList billVesselCallColumns();     // bills of lading
 // The discharge port picker of an instruction: the free port text follows only while empty.
@@ -141,9 +141,9 @@ public:
     bool hasItems();
 
     // The header's pickers with what follows them; the host's result code.
-    int pickShipper(qv::EditorDialogs &ui, IQvExtention *caller);
-    int pickForwarding(qv::EditorDialogs &ui, IQvExtention *caller);
-    int pickInstruction(qv::EditorDialogs &ui, IQvExtention *caller);
+    int pickShipper(qv::UiPrompter &ui, IQvExtention *caller);
+    int pickForwarding(qv::UiPrompter &ui, IQvExtention *caller);
+    int pickInstruction(qv::UiPrompter &ui, IQvExtention *caller);
     // The two texts built from the items.
     bool buildAttachedDocuments();
     bool buildCommodityCodes();
@@ -152,14 +152,14 @@ public:
     // "Добавить груз в поручение": run shows the picker over the candidates
     // (exst) and fills the chosen rows; false when cancelled or nothing to pick.
     using CargoPicker = std::function<bool(qv::ClientDataSet &exst, qv::ClientDataSet &chosen)>;
-    bool addCargo(qv::EditorDialogs &ui, const CargoPicker &run);
+    bool addCargo(qv::UiPrompter &ui, const CargoPicker &run);
 
 protected:
     bool initNewHeader() override;
     bool copyItems() override;
 
 private:
-    int followDefaults(qv::EditorDialogs &ui, IQvExtention *caller, bool shipper);
+    int followDefaults(qv::UiPrompter &ui, IQvExtention *caller, bool shipper);
 
 private:
     qv::ClientDataSet m_candidates;
@@ -184,13 +184,13 @@ public:
     // "Добавить поручения": the chosen load order items become links and the
     // rules fill header and goods. run shows the wizard; false when cancelled.
     using BillWizard = std::function<bool(ItemChoice &, BillRuleChoice &)>;
-    bool addOrders(qv::EditorDialogs &ui, const BillWizard &run);
+    bool addOrders(qv::UiPrompter &ui, const BillWizard &run);
     // The picker of a goods column (packet_ename, package_ename, unitOfQuantity)
     // for the current goods line; the host's result code.
     int pickGoods(const QString &column, IQvExtention *caller);
     // The "open" button of the load instruction: the host is asked for the
     // instruction and, when it answers with one, the header takes its reference.
-    int openInstruction(qv::EditorDialogs &ui, IQvExtention *caller);
+    int openInstruction(qv::UiPrompter &ui, IQvExtention *caller);
 
 protected:
     bool initNewHeader() override;
@@ -207,7 +207,7 @@ public:
     bool loadDocument(bool copy) override;
     bool postEdits(QString *error) override;
     // "Добавить": the chosen load order items not yet listed become items.
-    bool addItems(qv::EditorDialogs &ui, const std::function<bool(ItemChoice &)> &run);
+    bool addItems(qv::UiPrompter &ui, const std::function<bool(ItemChoice &)> &run);
 
 protected:
     bool initNewHeader() override;
@@ -216,7 +216,7 @@ protected:
 
 inline const QString kNoOrdersFound = QStringLiteral("Подходящих поручений не найденно");
 // The message of an available-orders read: "nothing found" is information, the rest errors.
-void reportNoOrders(qv::EditorDialogs &ui, const QString &message);
+void reportNoOrders(qv::UiPrompter &ui, const QString &message);
 inline const QString kNoVesselCall = QStringLiteral("Судозаход не выбран.\r\nИнформация не доступна");
 
 } // namespace shipping

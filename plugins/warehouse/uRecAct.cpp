@@ -246,7 +246,7 @@ TfRecAct::TfRecAct()
     m_grid->setDataSet(&m_editor.items());
     itemsLay->addWidget(m_grid);
     QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(),
-                     [this](const QString &message) { dialogs().showError(message); });
+                     [this](const QString &message) { dialogs().error(window(), message); });
     QObject::connect(m_grid, &qv::DataGrid::editButtonClicked, window(), [this](const QString &field) {
         grdItmEditButtonClick(field);
         refreshView();
@@ -371,13 +371,13 @@ void TfRecAct::grdItmEditButtonClick(const QString &field)
             return;
         QString error;
         if (!EditMemoField(items, items.fieldIndex(field), window(), &error) && !error.isEmpty())
-            dialogs().showError(error);
+            dialogs().error(window(), error);
         return;
     }
     if (field == QLatin1String("contractNo")) {
         const QString error = m_editor.pickShipperContract(this);
         if (!error.isEmpty())
-            dialogs().showError(error);
+            dialogs().error(window(), error);
         return;
     }
     if (field == QLatin1String("cstmDocNumber")) {
@@ -391,7 +391,7 @@ void TfRecAct::grdItmEditButtonClick(const QString &field)
     if (field == QLatin1String("comerCargo_name")) {
         const QString error = m_editor.selectContractService([this] { return chooseService(); });
         if (!error.isEmpty())
-            dialogs().showError(error);
+            dialogs().error(window(), error);
         return;
     }
     if (const warehouse::Picker *p = warehouse::itemPicker(field))
@@ -506,7 +506,7 @@ void TfRecAct::acColsSettingSaveExecute()
     const QString ini = readLayouts();
     const QString name = checkedLayout();
     if (name.isEmpty()) {
-        dialogs().showError(s("Нельзя изменить настройки по умолчанию"));
+        dialogs().error(window(), s("Нельзя изменить настройки по умолчанию"));
         return;
     }
     writeLayouts(warehouse::storeLayout(ini, name, m_grid->columns()));
@@ -518,7 +518,7 @@ void TfRecAct::acColsSettingSaveAsExecute(const QString &name)
         return;
     const QString ini = readLayouts();
     if (warehouse::hasLayoutIgnoringCase(ini, name)) {
-        dialogs().showError(s("Настройки с таким именем уже есть. Введите другое имя."));
+        dialogs().error(window(), s("Настройки с таким именем уже есть. Введите другое имя."));
         return;
     }
     const QString stored = warehouse::storeLayout(ini, name, m_grid->columns());
@@ -527,7 +527,7 @@ void TfRecAct::acColsSettingSaveAsExecute(const QString &name)
     writeLayouts(stored);
 }
 
-void TfRecAct::acColsSettingDeleteExecute() { dialogs().confirm(s("Извините, раздел в разработке...")); }
+void TfRecAct::acColsSettingDeleteExecute() { dialogs().question(window(), s("Извините, раздел в разработке...")); }
 
 // ---------------------------------------------------------------------------- shipped cargo
 
@@ -535,7 +535,7 @@ void TfRecAct::dbeCarrierNumberEditButtons0Click()
 {
     QString error;
     if (!m_editor.postEdits(&error)) {
-        dialogs().showError(error);
+        dialogs().error(window(), error);
         return;
     }
     qv::ClientDataSet &head = m_editor.document();

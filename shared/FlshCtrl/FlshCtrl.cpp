@@ -222,7 +222,10 @@ bool TCustomFlGrpPanel::isClosing() const { return m_closing != nullptr; }
 
 void TCustomFlGrpPanel::SetClosed(bool value)
 {
-    if (value == isHidden() || (value && m_closing))
+    // A panel rolling away counts as closed already: opening it again stops
+    // the animation and shows it, closing it again changes nothing.
+    const bool closed = isHidden() || m_closing;
+    if (value == closed)
         return;
     bool allow = true;
     if (OnClosing)

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace qv {
 
 QString qtDateFormat(const QString &format)
@@ -55,7 +57,11 @@ bool isSqlIdentifier(const QString &name)
 
 } // namespace qv
 
-static QString quoted(QString text)
+namespace qv {
+
+namespace {
+
+QString quoted(QString text)
 {
     if (text.isEmpty())
         return QStringLiteral("null");
@@ -63,24 +69,43 @@ static QString quoted(QString text)
     return u'\'' + text + u'\'';
 }
 
-QString FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString &dateFormat)
+// A text cut at its NUL by every layer below (the statement travels as a
+// NUL-terminated string) would send something the user never wrote.
+bool refuseNul(const QString &text, const QString &what, QString *error)
 {
-    using qv::FieldType;
+    if (!text.contains(QChar(0)))
+        return true;
+    if (error)
+        *error = QStringLiteral("Значение %1 содержит символ с кодом 0 и не может быть записано в базу данных").arg(what);
+    return false;
+}
+
+} // namespace
+
+bool sqlLiteral(const QVariant &v, FieldType type, const QString &dateFormat, QString *literal, QString *error,
+                const QString &what)
+{
     const QString null = QStringLiteral("null");
-    if (field < 0 || field >= data.fieldCount())
-        return null;
-    const QVariant v = data.value(field);
-    if (qv::hasNoValue(v))
-        return null;
-    const FieldType type = data.field(field).type;
+    const QString name = what.isEmpty() ? QString() : QStringLiteral("«%1»").arg(what);
+    literal->clear();
+    if (hasNoValue(v)) {
+        *literal = null;
+        return true;
+    }
     switch (type) {
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::WideString:
     case FieldType::Memo:
-        return quoted(v.toString());
-    case FieldType::Blob:
-        return quoted(QString::fromUtf8(v.toByteArray()));
+    case FieldType::Blob: {
+        const QString text = type == FieldType::Blob || v.typeId() == QMetaType::QByteArray
+                                 ? QString::fromUtf8(v.toByteArray())
+                                 : v.toString();
+        if (!refuseNul(text, name, error))
+            return false;
+        *literal = quoted(text);
+        return true;
+    }
     // The one-byte and unsigned kinds are integers too: leaving them out would
     // save a null in place of a value.
     case FieldType::ShortInt:
@@ -90,15 +115,39 @@ QString FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString 
     case FieldType::Integer:
     case FieldType::AutoInc:
     case FieldType::LongWord:
-    case FieldType::LargeInt:
-        return QString::number(v.toLongLong());
+    case FieldType::LargeInt: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!ok) {
+            if (error)
+                *error = QStringLiteral("Значение %1 «%2» не является целым числом").arg(name, v.toString());
+            return false;
+        }
+        *literal = QString::number(n);
+        return true;
+    }
     case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        *literal = v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return true;
     case FieldType::Float:
     case FieldType::Currency:
-        return QString::number(v.toDouble(), 'g', 15);
-    case FieldType::BCD:
-        return data.decimalText(field);
+    case FieldType::BCD: {
+        // A BCD comes as its exact text with "." and is written as it is.
+        if (type == FieldType::BCD && v.typeId() == QMetaType::QString) {
+            *literal = v.toString();
+            return true;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            if (error)
+                *error = QStringLiteral("Значение %1 «%2» не является конечным числом и не может быть записано в базу данных")
+                             .arg(name, v.toString());
+            return false;
+        }
+        *literal = QString::number(d, 'g', 15);
+        return true;
+    }
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: {
@@ -109,11 +158,41 @@ QString FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString 
             dt = QDateTime(QDate(1899, 12, 30), v.toTime());
         else
             dt = v.toDateTime();
-        return u'\'' + dt.toString(qv::qtDateFormat(dateFormat)) + u'\'';
+        if (!dt.isValid()) {
+            if (error)
+                *error = QStringLiteral("Значение %1 «%2» не является датой").arg(name, v.toString());
+            return false;
+        }
+        *literal = u'\'' + dt.toString(qtDateFormat(dateFormat)) + u'\'';
+        return true;
     }
     default:
-        return null;
+        *literal = null;
+        return true;
     }
+}
+
+} // namespace qv
+
+bool FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString &dateFormat, QString *literal,
+                     QString *error)
+{
+    literal->clear();
+    if (field < 0 || field >= data.fieldCount()) {
+        *literal = QStringLiteral("null");
+        return true;
+    }
+    const qv::Field &fd = data.field(field);
+    const QVariant v = fd.type == qv::FieldType::BCD && !data.isNull(field) ? QVariant(data.decimalText(field))
+                                                                            : data.value(field);
+    return qv::sqlLiteral(v, fd.type, dateFormat, literal, error, fd.name);
+}
+
+QString FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString &dateFormat)
+{
+    QString literal;
+    FieldValueToSQL(data, field, dateFormat, &literal, nullptr);
+    return literal;
 }
 
 QString FieldValueToSQL(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat)
@@ -125,6 +204,38 @@ QString FieldToSQLParam(const qv::ClientDataSet &data, int field, const QString 
 {
     const QString name = field >= 0 && field < data.fieldCount() ? data.field(field).name : QString();
     return u'@' + name + u'=' + FieldValueToSQL(data, field, dateFormat);
+}
+
+bool FieldValueToSQL(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat, QString *literal,
+                     QString *error)
+{
+    return FieldValueToSQL(data, data.fieldIndex(field), dateFormat, literal, error);
+}
+
+bool FieldToSQLParam(const qv::ClientDataSet &data, int field, const QString &dateFormat, QString *param,
+                     QString *error)
+{
+    QString literal;
+    if (!FieldValueToSQL(data, field, dateFormat, &literal, error)) {
+        param->clear();
+        return false;
+    }
+    const QString name = field >= 0 && field < data.fieldCount() ? data.field(field).name : QString();
+    *param = u'@' + name + u'=' + literal;
+    return true;
+}
+
+bool FieldToSQLParam(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat, QString *param,
+                     QString *error)
+{
+    const int index = data.fieldIndex(field);
+    QString literal;
+    if (!FieldValueToSQL(data, index, dateFormat, &literal, error)) {
+        param->clear();
+        return false;
+    }
+    *param = u'@' + (index < 0 ? field.toString() : data.field(index).name) + u'=' + literal;
+    return true;
 }
 
 QString FieldToSQLParam(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat)

@@ -12,12 +12,34 @@
 // The date format every document form passes.
 inline const QString kSqlDateFormat = QStringLiteral("yyyymmdd hh:nn");
 
-// The literal of the field's current value: "null" for no value, an empty text
-// or a type that has no literal form.
+namespace qv {
+// The one literal writer of statement texts: "null" for no value, an empty text
+// or a type that has no literal form; texts quoted with their quotes doubled,
+// numbers with ".", dates in dateFormat and quoted. A BCD may come as its exact
+// text with ".". Refuses, with a Russian message naming `what`, a number that is
+// not finite and a text holding a NUL character: neither can be sent as it is.
+bool sqlLiteral(const QVariant &value, FieldType type, const QString &dateFormat, QString *literal, QString *error,
+                const QString &what = QString());
+} // namespace qv
+
+// The literal of the field's current value through qv::sqlLiteral; false with
+// the message in *error for a value no statement may carry.
+bool FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString &dateFormat, QString *literal,
+                     QString *error);
+bool FieldValueToSQL(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat, QString *literal,
+                     QString *error);
+// The same, for values a dataset can hold: the dataset refuses a number that is
+// not finite and a text holding NUL when they are set, so only a calculated field
+// or a binary can still give such a value; its literal is then empty, so that the
+// statement fails at the server instead of saving something else.
 QString FieldValueToSQL(const qv::ClientDataSet &data, int field, const QString &dateFormat = kSqlDateFormat);
 QString FieldValueToSQL(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat = kSqlDateFormat);
 
 // "@" + field name + "=" + FieldValueToSQL, without blanks.
+bool FieldToSQLParam(const qv::ClientDataSet &data, int field, const QString &dateFormat, QString *param,
+                     QString *error);
+bool FieldToSQLParam(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat, QString *param,
+                     QString *error);
 QString FieldToSQLParam(const qv::ClientDataSet &data, int field, const QString &dateFormat = kSqlDateFormat);
 QString FieldToSQLParam(const qv::ClientDataSet &data, QStringView field, const QString &dateFormat = kSqlDateFormat);
 

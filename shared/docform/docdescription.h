@@ -38,6 +38,7 @@ struct RecordSpec
     QList<Field> fields;       // the persistent fields of the document dataset
     FieldType resultKeyType = FieldType::Integer; // type of the key in the result packet
     QString archiveField;      // set to "N" on every new record when not empty
+    bool saveAnswersKeyFirst = false; // the save's reply holds the new key in its first column, however named
     QList<PickerSpec> pickers;
     QString getEquals = QStringLiteral(" ="); // between the key parameter of the read and its value
 };

@@ -2,6 +2,7 @@
 
 #include "db_utils.h"
 #include "qvText.h"
+#include "qvUiPrompter.h"
 
 namespace qv {
 
@@ -113,10 +114,10 @@ bool DocumentEditor::recordKey(const QVariant &key)
     return true;
 }
 
-bool DocumentEditor::saveReplyOk(const QByteArray &reply)
+bool DocumentEditor::saveReplyOk(const QByteArray &reply, bool keyFirst)
 {
     m_buffer.close();
-    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < 2 || m_buffer.recordCount() != 1)
+    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < (keyFirst ? 1 : 2) || m_buffer.recordCount() != 1)
         return false;
     m_buffer.first();
     bool ok = false;
@@ -124,68 +125,82 @@ bool DocumentEditor::saveReplyOk(const QByteArray &reply)
     return ok && result != 0;
 }
 
+QString DocumentEditor::dropArguments(const QString &key) const
+{
+    return QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key;
+}
+
+bool DocumentEditor::dropReplyOk(ClientDataSet &reply)
+{
+    qlonglong result = 0;
+    return firstColumn(reply, &result) && result == 1;
+}
+
+const QList<PickerSpec> &DocumentEditor::pickers() const
+{
+    static const QList<PickerSpec> none;
+    return none;
+}
+
 bool DocumentEditor::dropDocument()
 {
     const QString key = selectedKeyLiteral();
     if (key == QLatin1String("null"))
         return false;
-    const QString sql = m_sql.call(dropProcedure(), QStringLiteral(" @") + m_keyField + QStringLiteral(" =") + key);
+    const QString sql = m_sql.call(dropProcedure(), dropArguments(key));
     QByteArray reply;
     if (!m_sql.open(sql, &reply))
         return false;
     m_buffer.close();
-    if (!m_buffer.loadPacket(reply))
-        return false;
-    qlonglong result = 0;
-    if (!firstColumn(m_buffer, &result) || result != 1)
+    if (!m_buffer.loadPacket(reply) || !dropReplyOk(m_buffer))
         return false;
     return recordKey(m_selected.value(m_keyField));
 }
 
-DocumentEditor::Close DocumentEditor::pressOk(EditorDialogs &ui)
+DocumentEditor::Close DocumentEditor::pressOk(UiPrompter &ui, QWidget *parent)
 {
     QString error;
     if (!postEdits(&error)) {
-        ui.showError(error);
+        ui.error(parent, error);
         return Close::Stay;
     }
     if (!saveDocument()) {
-        reportRefused(ui);
+        reportRefused(ui, parent);
         return Close::Stay;
     }
-    return closeQuery(ui) ? Close::Ok : Close::Stay;
+    return closeQuery(ui, parent) ? Close::Ok : Close::Stay;
 }
 
-bool DocumentEditor::pressApply(EditorDialogs &ui)
+bool DocumentEditor::pressApply(UiPrompter &ui, QWidget *parent)
 {
     QString error;
     if (!postEdits(&error)) {
-        ui.showError(error);
+        ui.error(parent, error);
         return false;
     }
     if (saveDocument())
         return true;
-    reportRefused(ui);
+    reportRefused(ui, parent);
     return false;
 }
 
-void DocumentEditor::reportRefused(EditorDialogs &ui)
+void DocumentEditor::reportRefused(UiPrompter &ui, QWidget *parent)
 {
     // Failed calls were shown by the host; a statement never sent was not.
     if (m_sql.refused())
-        ui.showError(m_sql.lastError());
+        ui.error(parent, m_sql.lastError());
 }
 
-DocumentEditor::Close DocumentEditor::pressCancel(EditorDialogs &ui)
+DocumentEditor::Close DocumentEditor::pressCancel(UiPrompter &ui, QWidget *parent)
 {
-    return closeQuery(ui) ? Close::Cancel : Close::Stay;
+    return closeQuery(ui, parent) ? Close::Cancel : Close::Stay;
 }
 
-bool DocumentEditor::closeQuery(EditorDialogs &ui)
+bool DocumentEditor::closeQuery(UiPrompter &ui, QWidget *parent)
 {
     if (!hasUnsavedData())
         return true;
-    if (!ui.confirm(kUnsavedQuestion))
+    if (!ui.question(parent, kUnsavedQuestion))
         return false;
     discardEdits();
     return true;
@@ -193,10 +208,14 @@ bool DocumentEditor::closeQuery(EditorDialogs &ui)
 
 TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
 {
+    return pickerParam(picker, document());
+}
+
+TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker, ClientDataSet &doc)
+{
     TRefExecuteParam param;
     qvCopyText(param.Filter, picker.filter.toUtf8().constData());
     qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
-    ClientDataSet &doc = document();
     if (doc.isActive() && !picker.opensOn.isEmpty()) {
         const QVariant v = doc.value(picker.opensOn);
         if (!hasNoValue(v))
@@ -209,24 +228,33 @@ TRefExecuteParam DocumentEditor::pickerParam(const PickerSpec &picker)
 
 int DocumentEditor::pick(const PickerSpec &picker, IQvExtention *caller)
 {
+    return pick(picker, caller, document());
+}
+
+int DocumentEditor::pick(const PickerSpec &picker, IQvExtention *caller, ClientDataSet &target)
+{
     INavigator *nav = m_sql.navigator();
     if (!nav)
         return resFailed;
-    const TRefExecuteParam param = pickerParam(picker);
+    const TRefExecuteParam param = pickerParam(picker, target);
     const char *data = nullptr;
     const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
     if (result == resOk && data)
-        applyPick(picker, QByteArray(data));
+        applyPick(picker, QByteArray(data), target);
     return result;
 }
 
 bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply)
 {
+    return applyPick(picker, reply, document());
+}
+
+bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply, ClientDataSet &doc)
+{
     m_buffer.close();
     if (!m_buffer.loadPacket(reply) || m_buffer.isEmpty())
         return false;
     m_buffer.first();
-    ClientDataSet &doc = document();
     if (!doc.isActive() || !doc.edit())
         return false;
     for (const auto &[from, to] : picker.copies) {
@@ -321,12 +349,13 @@ bool RecordEditor::saveDocument()
     if (m_doc.changeCount() == 0 && !isNew)
         return true;
     QByteArray reply;
-    if (!m_sql.open(saveStatement(), &reply) || !saveReplyOk(reply))
+    if (!m_sql.open(saveStatement(), &reply) || !saveReplyOk(reply, m_spec.saveAnswersKeyFirst))
         return false;
     if (isNew) {
         if (!m_doc.edit())
             return false;
-        bool ok = m_doc.setValue(m_spec.keyField, m_buffer.value(m_spec.keyField));
+        bool ok = m_doc.setValue(m_spec.keyField, m_spec.saveAnswersKeyFirst ? m_buffer.value(0)
+                                                                             : m_buffer.value(m_spec.keyField));
         for (const QString &name : m_spec.writeBack)
             ok = ok && m_doc.setValue(name, m_buffer.value(name));
         if (!ok || !m_doc.post()) {
@@ -412,6 +441,42 @@ bool HeaderItemsEditor::copyItems()
     return true;
 }
 
+bool HeaderItemsEditor::keepFirstItem()
+{
+    if (m_itemData.isEmpty())
+        return true;
+    while (m_itemData.recordCount() > 1) {
+        m_itemData.last();
+        if (!m_itemData.remove())
+            return false;
+    }
+    m_itemData.mergeChangeLog();
+    m_itemData.first();
+    // The kept item stays in edit state: OK saves it as a new item of the copy.
+    return m_itemData.edit() && m_itemData.setValue(m_items.keyField, nullVariant())
+           && m_itemData.setValue(m_items.headerRef, nullVariant());
+}
+
+int HeaderItemsEditor::pickItem(const PickerSpec &picker, IQvExtention *caller)
+{
+    INavigator *nav = m_sql.navigator();
+    if (!nav)
+        return resFailed;
+    const TRefExecuteParam param = pickerParam(picker, m_itemData);
+    const char *data = nullptr;
+    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
+    if (result == resOk && data)
+        applyItemPick(picker, QByteArray(data));
+    return result;
+}
+
+bool HeaderItemsEditor::applyItemPick(const PickerSpec &picker, const QByteArray &reply)
+{
+    // The grid shows posted items only; an item the pick has just begun would
+    // stay out of sight with what the user picked.
+    return applyPick(picker, reply, m_itemData) && m_itemData.post();
+}
+
 bool HeaderItemsEditor::loadDocument(bool copy)
 {
     const QString key = selectedKeyLiteral();
@@ -483,8 +548,10 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
     const int key = data.fieldIndex(desc.keyField);
     bool ok = true;
     std::vector<Bookmark> pending;
+    // A row without a key has never been stored, changed or not (an item kept by a copy).
     for (data.first(); !data.eof(); data.next())
-        if (data.updateStatus() == UpdateStatus::Inserted || data.updateStatus() == UpdateStatus::Modified)
+        if (data.updateStatus() == UpdateStatus::Inserted || data.updateStatus() == UpdateStatus::Modified
+            || data.isNull(key))
             pending.push_back(data.bookmark());
     for (Bookmark bm : pending) {
         if (!data.gotoBookmark(bm)) {
@@ -517,11 +584,10 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
         for (data.first(); ok && !data.eof(); data.next()) {
             if (data.isNull(key))
                 continue; // added and removed before any save
+            // The drop answers like a save: its result and the key, in one row.
             QByteArray reply;
-            qlonglong result = 0;
-            ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply);
-            m_buffer.close();
-            ok = ok && m_buffer.loadPacket(reply) && firstColumn(m_buffer, &result) && result != 0;
+            ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply)
+                 && saveReplyOk(reply);
         }
     }
     data.setStatusFilter(ShowCurrent);
@@ -538,9 +604,12 @@ bool HeaderItemsEditor::saveDocument()
     const bool itemsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
     if (m_doc.changeCount() == 0 && !headerNew && !itemsChanged)
         return true;
+    // Without a transaction every statement would commit on its own, and the
+    // user's next "Ок" would store the same rows again: nothing more is sent.
+    if (!m_sql.exec(QStringLiteral("begin tran")))
+        return false;
     const int headerPoint = m_doc.savePoint();
     const int itemPoint = m_itemData.savePoint();
-    m_sql.exec(QStringLiteral("begin tran"));
     // The key joins the result packet only once the server has committed it.
     if (saveHeader() && saveItems() && m_sql.exec(QStringLiteral("commit"))) {
         m_doc.mergeChangeLog();

@@ -14,23 +14,13 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace qv {
 
-// The seam around the modal run and the questions; a window implements it,
-// tests script the user through it.
-class EditorDialogs
-{
-public:
-    virtual ~EditorDialogs() = default;
-    // Shows the form modally; true when it closed with OK.
-    virtual bool runModal() = 0;
-    // A Yes/No confirmation; true for Yes.
-    virtual bool confirm(const QString &question) = 0;
-    // A message of the form's own (a post that failed, a bad catalog name).
-    virtual void showError(const QString &text) = 0;
-    // An information message (nothing went wrong, there is just nothing to do).
-    virtual void showInfo(const QString &text) { showError(text); }
-};
+// Questions and messages go through the program's one prompter (qvUiPrompter.h);
+// parent is the window they belong to.
+class UiPrompter;
 
 inline const QString kUnsavedQuestion = QStringLiteral("Данные не сохранены. Закрыть документ без сохранения?");
 
@@ -85,31 +75,45 @@ public:
     // ---- buttons
     enum class Close { Stay, Ok, Cancel };
     // Saves; closes with OK after a successful save and the close question.
-    Close pressOk(EditorDialogs &ui);
+    Close pressOk(UiPrompter &ui, QWidget *parent = nullptr);
     // Saves and stays open in either case; true when the save succeeded.
-    bool pressApply(EditorDialogs &ui);
+    bool pressApply(UiPrompter &ui, QWidget *parent = nullptr);
     // The close question; Cancel when the form may close.
-    Close pressCancel(EditorDialogs &ui);
-    bool closeQuery(EditorDialogs &ui);
+    Close pressCancel(UiPrompter &ui, QWidget *parent = nullptr);
+    bool closeQuery(UiPrompter &ui, QWidget *parent = nullptr);
     // Shows why a statement was not sent, when it was not.
-    void reportRefused(EditorDialogs &ui);
+    void reportRefused(UiPrompter &ui, QWidget *parent = nullptr);
 
     // ---- pickers
-    // The parameter record a picker passes to the host.
+    // The pickers the form's description lists.
+    virtual const QList<PickerSpec> &pickers() const;
+    // The parameter record a picker passes to the host; opensOn and
+    // conditionOf are read from target (by default the document).
     TRefExecuteParam pickerParam(const PickerSpec &picker);
+    TRefExecuteParam pickerParam(const PickerSpec &picker, ClientDataSet &target);
     // SelectFromFolder through the held folder's navigator, then applyPick; the result code.
     int pick(const PickerSpec &picker, IQvExtention *caller);
-    // Copies the listed columns of the reply's first row into the document.
+    int pick(const PickerSpec &picker, IQvExtention *caller, ClientDataSet &target);
+    // Copies the listed columns of the reply's first row into the document
+    // (or target), which is left in edit state.
     bool applyPick(const PickerSpec &picker, const QByteArray &reply);
+    bool applyPick(const PickerSpec &picker, const QByteArray &reply, ClientDataSet &target);
 
     static constexpr int32_t kPickerCommands = 0x7FFFFFFD;
 
 protected:
     // Appends the key to the result packet unless it is there already.
     bool recordKey(const QVariant &key);
-    // The reply test of a save: at least two columns, exactly one row, first column not 0.
-    bool saveReplyOk(const QByteArray &reply);
+    // The reply test of a save: at least two columns, exactly one row, first
+    // column not 0 (with keyFirst: at least one column, the first the new key).
+    bool saveReplyOk(const QByteArray &reply, bool keyFirst = false);
     virtual QString dropProcedure() const = 0;
+    // The arguments of the document's "_drop" for a key literal; by default
+    // " @" + key field + " =" + key.
+    virtual QString dropArguments(const QString &key) const;
+    // The test of the drop's reply (in m_buffer): by default at least one
+    // column and one row, the first column 1.
+    virtual bool dropReplyOk(ClientDataSet &reply);
 
     SqlLink m_sql;
     QString m_keyField;
@@ -126,6 +130,7 @@ public:
 
     const RecordSpec &desc() const { return m_spec; }
     ClientDataSet &document() override { return m_doc; }
+    const QList<PickerSpec> &pickers() const override { return m_spec.pickers; }
 
     void closeDocuments() override;
     void startNew() override;
@@ -157,6 +162,12 @@ public:
     const ItemSpec &itemSpec() const { return m_items; }
     ClientDataSet &document() override { return m_doc; }
     ClientDataSet &items() { return m_itemData; }
+    const QList<PickerSpec> &pickers() const override { return m_header.pickers; }
+
+    // A picker of the current item (a new item when there is none); the item
+    // is posted so that the grid shows what was picked. The result code.
+    int pickItem(const PickerSpec &picker, IQvExtention *caller);
+    bool applyItemPick(const PickerSpec &picker, const QByteArray &reply);
 
     void closeDocuments() override;
     void startNew() override;
@@ -172,6 +183,9 @@ public:
 
 protected:
     QString dropProcedure() const override { return m_header.dropProc; }
+    // Keeps only the first loaded item, as an unsaved copy without its key and
+    // header reference, left in edit state (a copy that starts from one item).
+    bool keepFirstItem();
     // Saves changed rows of one item set under the header, then drops its
     // deleted rows that have keys (a form with a second item list saves that too).
     bool saveItemSet(ClientDataSet &data, const ItemSpec &desc);

@@ -91,7 +91,7 @@ int32_t DocExtension::dispatch(int32_t cmd, intptr_t param1, intptr_t param2, IF
             return resBadSelection;
         ed.resetResults();
         if (!ed.loadDocument(cmd == cmdDocCopy)) {
-            ed.reportRefused(dialogs());
+            ed.reportRefused(dialogs(), dialogParent());
             return resOk;
         }
         return runModal(cmd, res);
@@ -100,7 +100,7 @@ int32_t DocExtension::dispatch(int32_t cmd, intptr_t param1, intptr_t param2, IF
             return resOk;
         ed.resetResults();
         if (!ed.dropDocument()) {
-            ed.reportRefused(dialogs());
+            ed.reportRefused(dialogs(), dialogParent());
             return resCancelled;
         }
         return answerKeys(resDeleted, res);
@@ -112,7 +112,7 @@ int32_t DocExtension::dispatch(int32_t cmd, intptr_t param1, intptr_t param2, IF
 int32_t DocExtension::runModal(int32_t cmd, const char *&res)
 {
     aboutToShow(cmd);
-    dialogs().runModal();
+    runWindow();
     // Keys saved by "Применить" count even when the form closed with "Отмена":
     // the folder must show what the database now holds.
     return answerKeys(resChanged, res);

@@ -4,6 +4,7 @@
 // saved or dropped keys handed back to the folder.
 
 #include "doceditor.h"
+#include "qvUiPrompter.h"
 #include "qvIntrf.h"
 
 #include <QByteArray>
@@ -22,14 +23,19 @@ public:
 
     const TExtentionStatus &status() const { return m_status; }
 
-    // Replaces the window's own modal run and questions (tests script the user through it).
-    void setDialogs(EditorDialogs *dialogs) { m_override = dialogs; }
-    EditorDialogs &dialogs() { return m_override ? *m_override : ownDialogs(); }
+    // Replaces the prompter of the window's modal run and questions (tests
+    // script the user through it).
+    void setDialogs(UiPrompter *dialogs) { m_override = dialogs; }
+    UiPrompter &dialogs() { return m_override ? *m_override : ownDialogs(); }
 
     virtual DocumentEditor &docEditor() = 0;
 
 protected:
-    virtual EditorDialogs &ownDialogs() = 0;
+    virtual UiPrompter &ownDialogs() = 0;
+    // The window the form's messages belong to (none without a window).
+    virtual QWidget *dialogParent() { return nullptr; }
+    // Shows the form modally through dialogs(); true when it closed with OK.
+    virtual bool runWindow() = 0;
     // The window's handle once the window exists, else 0.
     virtual QvHandle windowHandle() { return 0; }
     // The datasets are ready for a modal run (New, Edit or Copy): the window shows them.
@@ -51,7 +57,7 @@ private:
 
     TExtentionStatus m_status{};
     QByteArray m_result;
-    EditorDialogs *m_override = nullptr;
+    UiPrompter *m_override = nullptr;
 };
 
 } // namespace qv

@@ -1,20 +1,29 @@
 #include "editorform.h"
 
+#include "fieldtext.h"
 #include "qvUiPrompter.h"
-#include "qvWindowSize.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFormLayout>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,40 +58,13 @@ void tintTaggedEdits(QWidget *form)
 // ============================================================================ FieldBinder
 
 namespace {
-// A date as users write it: "dd.mm.yyyy", with "hh:mm" when it has a time.
-QString dateText(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    const QDateTime dt = v.toDateTime();
-    return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd.MM.yyyy"))
-                                    : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-}
-
 // A long value shows its beginning.
-void showText(QLineEdit *edit, const QVariant &v)
+void showText(QLineEdit *edit, const QString &text)
 {
-    if (hasNoValue(v))
-        edit->setText(QString());
-    else if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-        edit->setText(dateText(v));
-    else
-        edit->setText(v.toString());
+    edit->setText(text);
     edit->setCursorPosition(0);
 }
 
-// The typed text of a date field: "dd.mm.yyyy" or "dd.mm.yyyy hh:mm"; null
-// while the text is not a whole date yet.
-QVariant typedDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *format : {"dd.MM.yyyy hh:mm", "d.M.yyyy h:mm", "dd.MM.yyyy", "d.M.yyyy"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
-        if (dt.isValid())
-            return dt;
-    }
-    return nullVariant();
-}
 } // namespace
 
 FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
@@ -90,49 +72,132 @@ FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
 {
 }
 
-void FieldBinder::write(QWidget *from, const QString &field, const QVariant &value)
+const Field *FieldBinder::fieldDef(const QString &name)
+{
+    for (const Field &f : m_data().fieldDefs())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+QString FieldBinder::captionOf(QWidget *widget, const QString &field) const
+{
+    const QString given = m_typed.value(widget).caption;
+    if (!given.isEmpty())
+        return given;
+    // The label a form layout made for the edit (or for the row holding it).
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (QWidget *top = w->window())
+            for (QLabel *label : top->findChildren<QLabel *>())
+                if (label->buddy() == w && !label->text().isEmpty())
+                    return QString(label->text()).remove(u'&');
+    if (!widget->toolTip().isEmpty())
+        return widget->toolTip();
+    return field;
+}
+
+bool FieldBinder::write(QWidget *from, const QString &field, const QVariant &value)
 {
     if (m_updating)
-        return;
+        return true;
     ClientDataSet &ds = m_data();
     if (!ds.isActive())
-        return;
-    if (ds.edit())
-        ds.setValue(field, value);
-    // Others may have changed with it (the defaults of a new record).
+        return true;
+    const bool ok = ds.edit() && ds.setValue(field, value);
+    if (ok)
+        m_refused.remove(from);
+    else
+        m_refused.insert(from, QStringLiteral("Поле «%1»: %2").arg(captionOf(from, field), ds.errorText()));
+    // Others may have changed with it (the defaults of a new record); a text
+    // still waiting to be mended stays as typed.
     m_updating = true;
     for (const Binding &b : m_bindings)
-        if (b.widget != from)
+        if (b.widget != from && !m_refused.contains(b.widget))
             b.show(ds.value(b.field));
     m_updating = false;
+    return ok;
 }
 
-void FieldBinder::bindText(QLineEdit *edit, const QString &field)
+void FieldBinder::writeText(QLineEdit *edit, const QString &field, const QString &text)
 {
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, field](const QString &text) {
-        const ClientDataSet &ds = m_data();
-        const int at = ds.fieldIndex(field);
-        const bool isDate = at >= 0 && (ds.field(at).type == FieldType::DateTime || ds.field(at).type == FieldType::Date);
-        write(edit, field, text.isEmpty() ? nullVariant() : isDate ? typedDate(text) : QVariant(text));
-    });
+    if (m_updating || !m_data().isActive())
+        return;
+    const Field *def = fieldDef(field);
+    if (!def) {
+        write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
+        return;
+    }
+    QString error;
+    const QVariant value = parseFieldText(*def, text, m_typed.value(edit).withTime, captionOf(edit, field), &error);
+    if (!error.isEmpty()) {
+        m_refused.insert(edit, error);
+        return;
+    }
+    write(edit, field, value);
 }
 
-void FieldBinder::bindShown(QLineEdit *edit, const QString &field)
+void FieldBinder::bindText(QLineEdit *edit, const QString &field, const QString &caption, bool withTime)
+{
+    m_typed.insert(edit, {caption, withTime});
+    m_bindings.push_back({edit, field, [this, edit, field, withTime](const QVariant &v) {
+                              const Field *def = fieldDef(field);
+                              showText(edit, def ? fieldText(*def, v, withTime) : hasNoValue(v) ? QString() : v.toString());
+                          }});
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [this, edit, field](const QString &text) { writeText(edit, field, text); });
+}
+
+void FieldBinder::type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    for (const Binding &b : m_bindings)
+        if (b.widget == edit)
+            writeText(edit, b.field, text);
+}
+
+void FieldBinder::bindShown(QLineEdit *edit, const QString &field, bool withTime)
 {
     edit->setReadOnly(true);
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) { showText(edit, v); }});
+    m_bindings.push_back({edit, field, [this, edit, field, withTime](const QVariant &v) {
+                              const Field *def = fieldDef(field);
+                              showText(edit, def ? fieldText(*def, v, withTime) : hasNoValue(v) ? QString() : v.toString());
+                          }});
 }
 
-void FieldBinder::bindMemo(QPlainTextEdit *edit, const QString &field)
+void FieldBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
 {
-    m_bindings.push_back({edit, field, [edit](const QVariant &v) {
-                              edit->setPlainText(hasNoValue(v) ? QString() : v.toString());
+    m_bindings.push_back({memo, field, [memo](const QVariant &v) {
+                              const QString text = hasNoValue(v) ? QString() : v.toString();
+                              if (memo->toPlainText() != text)
+                                  memo->setPlainText(text);
                           }});
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, edit, field] {
-        const QString text = edit->toPlainText();
-        write(edit, field, text.isEmpty() ? nullVariant() : QVariant(text));
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this, memo, field] {
+        if (m_updating || !m_data().isActive())
+            return;
+        const QString text = memo->toPlainText();
+        const Field *def = fieldDef(field);
+        // A memo keeps what its field holds; the rest would be lost without a word.
+        if (def && isTextType(def->type) && def->size > 0 && text.size() > def->size) {
+            m_refused.insert(memo, QStringLiteral("Поле «%1»: текст длиннее %2 знаков.")
+                                       .arg(captionOf(memo, field))
+                                       .arg(def->size));
+            return;
+        }
+        write(memo, field, text.isEmpty() ? nullVariant() : QVariant(text));
     });
+}
+
+bool FieldBinder::firstRefused(QWidget **widget, QString *message) const
+{
+    for (const Binding &b : m_bindings) {
+        const auto it = m_refused.constFind(b.widget);
+        if (it != m_refused.constEnd()) {
+            *widget = b.widget;
+            *message = it.value();
+            return true;
+        }
+    }
+    return false;
 }
 
 void FieldBinder::bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
@@ -160,6 +225,7 @@ void FieldBinder::bindChoice(QComboBox *box, const QString &field, const QList<Q
 void FieldBinder::refresh()
 {
     ClientDataSet &ds = m_data();
+    m_refused.clear();
     m_updating = true;
     for (const Binding &b : m_bindings)
         b.show(ds.isActive() ? ds.value(b.field) : QVariant());
@@ -183,9 +249,42 @@ struct FormRegistry
     }
 };
 
+QSize BodyScrollArea::sizeHint() const
+{
+    const int frame = frameWidth() * 2;
+    return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+}
+
+QSize BodyScrollArea::minimumSizeHint() const
+{
+    // Narrower than its contents it scrolls sideways; lower, it scrolls down.
+    const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+    return QSize(content.width() + frameWidth() * 2, qMin(content.height(), 120));
+}
+
+BodyScrollArea::BodyScrollArea(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+}
+
 EditorWindow::EditorWindow(std::function<bool()> mayClose)
     : m_mayClose(std::move(mayClose))
 {
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in a grid commits the cell (its editor has seen the key already)
+    // and stays there: pressing the form's "Ок" would save and close it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(w)) {
+                event->accept();
+                return;
+            }
+    QDialog::keyPressEvent(event);
 }
 
 void EditorWindow::done(int result)
@@ -202,10 +301,17 @@ EditorForm::EditorForm()
         qAddPostRoutine(&FormRegistry::dropWindows);
     FormRegistry::forms().push_back(this);
 
-    m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs()); });
+    m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs(), m_window.get()); });
     auto *top = new QVBoxLayout(m_window.get());
-    m_body = new QVBoxLayout;
-    top->addLayout(m_body, 1);
+    // The panels scroll when the screen has less room than they need; the
+    // buttons below them stay in sight.
+    auto *scroll = new BodyScrollArea(m_window.get());
+    scroll->setObjectName(QStringLiteral("formBody"));
+    auto *content = new QWidget(scroll);
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    top->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("Ок"), m_window.get());
@@ -221,13 +327,17 @@ EditorForm::EditorForm()
     top->addLayout(buttons);
 
     QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
-        const auto close = docEditor().pressOk(dialogs());
+        if (!typedValuesAccepted())
+            return;
+        const auto close = docEditor().pressOk(dialogs(), m_window.get());
         refreshView();
         if (close == DocumentEditor::Close::Ok)
             m_window->accept();
     });
     QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
-        docEditor().pressApply(dialogs());
+        if (!typedValuesAccepted())
+            return;
+        docEditor().pressApply(dialogs(), m_window.get());
         refreshView();
     });
     QObject::connect(m_cancel, &QPushButton::clicked, m_window.get(), &QDialog::reject);
@@ -250,6 +360,17 @@ void EditorForm::dropWindow()
         (void)m_window.release();
 }
 
+bool EditorForm::typedValuesAccepted()
+{
+    QWidget *edit = nullptr;
+    QString message;
+    if (!m_binder.firstRefused(&edit, &message))
+        return true;
+    dialogs().error(window(), message);
+    edit->setFocus();
+    return false;
+}
+
 void EditorForm::refreshView()
 {
     m_binder.refresh();
@@ -266,41 +387,76 @@ QvHandle EditorForm::windowHandle()
                                                  : 0;
 }
 
+void EditorForm::fitEditsToTexts()
+{
+    const QScreen *screen = m_window->screen();
+    const int widest = screen ? screen->availableGeometry().width() / 2 : 600;
+    for (QLineEdit *edit : m_window->findChildren<QLineEdit *>()) {
+        // The width the form gave the edit itself stays its least.
+        if (!edit->property("qvOwnMinWidth").isValid())
+            edit->setProperty("qvOwnMinWidth", edit->minimumWidth());
+        const int own = edit->property("qvOwnMinWidth").toInt();
+        const QMargins m = edit->textMargins();
+        const int frame = edit->minimumSizeHint().width() - edit->fontMetrics().maxWidth();
+        const int need = edit->text().isEmpty()
+                             ? 0
+                             : edit->fontMetrics().horizontalAdvance(edit->text()) + m.left() + m.right() + qMax(frame, 6) + 4;
+        edit->setMinimumWidth(qMax(own, qMin(need, widest)));
+    }
+}
+
 void EditorForm::aboutToShow(int32_t)
 {
     if (!m_window)
         return;
     refreshView();
-    qv::fitWindowToScreen(m_window.get());
+    // The size the form was drawn at is where it starts; the window grows to
+    // what its texts and grids need, as far as the screen allows.
+    if (!m_drawnSize.isValid() && m_window->testAttribute(Qt::WA_Resized))
+        m_drawnSize = m_window->size();
+    fitEditsToTexts();
+    // A panel that sizes itself keeps the height of its contents; when the
+    // window has less, the panels scroll rather than squeeze their fields.
+    for (TCustomFlGrpPanel *panel : m_window->findChildren<TCustomFlGrpPanel *>())
+        if (panel->AutoSize() && !panel->Collapsed() && (panel->Align() == alTop || panel->Align() == alBottom))
+            panel->setMinimumHeight(panel->sizeHint().height());
+    m_window->adjustSize();
+    QSize want = m_window->sizeHint().expandedTo(m_window->minimumSizeHint());
+    if (m_drawnSize.isValid())
+        want = want.expandedTo(m_drawnSize);
+    if (const QScreen *screen = m_window->screen()) {
+        const QSize room = screen->availableGeometry().size();
+        // Scrolled panels need the scroll bar's width besides their own.
+        if (want.height() > room.height())
+            want.rwidth() += m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        want = want.boundedTo(room);
+    }
+    if (m_window->layout()->sizeConstraint() == QLayout::SetFixedSize && want != m_window->sizeHint()) {
+        // A fixed dialog larger than the screen: its panels scroll instead.
+        m_window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+        m_window->setFixedSize(want);
+    }
+    if (m_window->layout()->sizeConstraint() != QLayout::SetFixedSize)
+        m_window->resize(want);
     if (const QScreen *screen = m_window->screen())
         m_window->move(screen->availableGeometry().center() - m_window->rect().center());
     if (m_firstFocus)
         m_firstFocus->setFocus();
 }
 
-bool EditorForm::runModal()
+UiPrompter &EditorForm::ownDialogs()
 {
-    return m_window && UiPrompter::standard().exec(*m_window) == QDialog::Accepted;
+    return UiPrompter::standard();
 }
 
-bool EditorForm::confirm(const QString &question)
+QWidget *EditorForm::dialogParent()
 {
-    QMessageBox box(QMessageBox::Question, m_window ? m_window->windowTitle() : QString(), question,
-                    QMessageBox::Yes | QMessageBox::No, m_window.get());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return m_window.get();
 }
 
-void EditorForm::showError(const QString &text)
+bool EditorForm::runWindow()
 {
-    UiPrompter::standard().error(m_window.get(), text);
-}
-
-void EditorForm::showInfo(const QString &text)
-{
-    UiPrompter::standard().information(m_window.get(), text);
+    return m_window && dialogs().exec(*m_window) == QDialog::Accepted;
 }
 
 TFlGrpPanel *EditorForm::addPanel(const QString &caption)
@@ -334,9 +490,72 @@ QLineEdit *EditorForm::addText(TFlGrpPanel *panel, const QString &label, const Q
     auto *edit = new QLineEdit(panel->body());
     edit->setObjectName(field);
     fieldLength(edit, field);
-    m_binder.bindText(edit, field);
+    m_binder.bindText(edit, field, QString(label).remove(u'&'));
     formOf(panel)->addRow(label, edit);
     return edit;
+}
+
+QLineEdit *EditorForm::addDate(TFlGrpPanel *panel, const QString &label, const QString &field, bool withTime)
+{
+    auto *row = new QWidget(panel->body());
+    auto *edit = addDateEdit(row, field, withTime, QString(label).remove(u'&'));
+    formOf(panel)->addRow(label, row);
+    if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
+        caption->setBuddy(edit);
+    return edit;
+}
+
+QLineEdit *EditorForm::addDateEdit(QWidget *row, const QString &field, bool withTime, const QString &caption)
+{
+    auto *lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new QLineEdit(row);
+    edit->setObjectName(field);
+    edit->setPlaceholderText(withTime ? QStringLiteral("дд.мм.гггг чч:мм") : QStringLiteral("дд.мм.гггг"));
+    const QString longest = QStringLiteral("00.00.0000") + (withTime ? QStringLiteral(" 00:00") : QString());
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(longest + QStringLiteral("00")) + 12);
+    m_binder.bindText(edit, field, caption, withTime);
+    auto *button = new QToolButton(row);
+    button->setObjectName(field + QStringLiteral("Calendar"));
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(QStringLiteral("Календарь"));
+    button->setFocusPolicy(Qt::NoFocus);
+    lay->addWidget(edit, 1);
+    lay->addWidget(button);
+    QObject::connect(button, &QToolButton::clicked, edit, [this, edit, withTime] { openCalendar(edit, withTime); });
+    return edit;
+}
+
+QCalendarWidget *EditorForm::openCalendar(QLineEdit *edit, bool withTime)
+{
+    // Opens on the date in the edit, or on today when it holds none.
+    const QString typed = edit->text().trimmed();
+    QDateTime current = QDateTime::fromString(typed, dateFormat(true));
+    if (!current.isValid())
+        current = QDateTime(QDate::fromString(typed.left(10), dateFormat(false)), QTime(0, 0));
+    auto *popup = new QFrame(edit, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("calendarPopup"));
+    auto *lay = new QVBoxLayout(popup);
+    lay->setContentsMargins(1, 1, 1, 1);
+    auto *calendar = new QCalendarWidget(popup);
+    calendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(true);
+    calendar->setSelectedDate(current.date().isValid() ? current.date() : QDate::currentDate());
+    lay->addWidget(calendar);
+    QObject::connect(calendar, &QCalendarWidget::activated, popup, [this, edit, popup, current, withTime](QDate date) {
+        // The time typed before stays with the new date.
+        const QTime time = withTime && current.isValid() ? current.time() : QTime(0, 0);
+        m_binder.type(edit, QDateTime(date, time).toString(dateFormat(withTime)));
+        popup->close();
+        edit->setFocus();
+    });
+    QObject::connect(calendar, &QCalendarWidget::clicked, calendar, &QCalendarWidget::activated);
+    popup->move(edit->mapToGlobal(QPoint(0, edit->height())));
+    popup->show();
+    calendar->setFocus();
+    return calendar;
 }
 
 QPlainTextEdit *EditorForm::addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, int lines)
@@ -381,14 +600,20 @@ QComboBox *EditorForm::addChoice(TFlGrpPanel *panel, const QString &label, const
     return box;
 }
 
-QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker)
+QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker,
+                                 bool editable)
 {
     auto *row = new QWidget(panel->body());
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QLineEdit(row);
     edit->setObjectName(picker.name);
-    m_binder.bindShown(edit, field);
+    if (editable) {
+        fieldLength(edit, field);
+        m_binder.bindText(edit, field, QString(label).remove(u'&'));
+    } else {
+        m_binder.bindShown(edit, field);
+    }
     auto *button = new QToolButton(row);
     button->setObjectName(picker.name + QStringLiteral("Button"));
     button->setText(QStringLiteral("…"));
@@ -400,19 +625,27 @@ QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const
         refreshView();
     });
     formOf(panel)->addRow(label, row);
+    // The label's accelerator goes to the edit, not to the row around it.
+    if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
+        caption->setBuddy(edit);
     return edit;
 }
 
 // ============================================================================ RecordForm
 
 RecordForm::RecordForm(RecordSpec desc)
-    : m_editor(std::move(desc))
+    : m_editor(std::make_unique<RecordEditor>(std::move(desc)))
 {
 }
 
-const PickerSpec &RecordForm::picker(const QString &name) const
+RecordForm::RecordForm(std::unique_ptr<RecordEditor> editor)
+    : m_editor(std::move(editor))
 {
-    for (const PickerSpec &p : m_editor.desc().pickers)
+}
+
+const PickerSpec &EditorForm::picker(const QString &name)
+{
+    for (const PickerSpec &p : docEditor().pickers())
         if (p.name == name)
             return p;
     static const PickerSpec none;
@@ -421,21 +654,60 @@ const PickerSpec &RecordForm::picker(const QString &name) const
 
 // ============================================================================ HeaderItemsForm
 
+int gridHeightForRows(const DataGrid *grid, int rows)
+{
+    const QFontMetrics fm(grid->font());
+    // Title lines (two for a grouped title), the rows, the footer and frames.
+    const int line = fm.height() + 8;
+    return line * 2 + rows * line + line + 24;
+}
+
 HeaderItemsForm::HeaderItemsForm(RecordSpec header, ItemSpec items)
-    : m_editor(std::move(header), std::move(items))
+    : m_editor(std::make_unique<HeaderItemsEditor>(std::move(header), std::move(items)))
 {
 }
 
-DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns)
+HeaderItemsForm::HeaderItemsForm(std::unique_ptr<HeaderItemsEditor> editor)
+    : m_editor(std::move(editor))
 {
-    m_grid = new DataGrid(window());
+}
+
+DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns, TFlGrpPanel *panel)
+{
+    m_grid = new DataGrid(panel ? panel->body() : window());
     m_grid->setObjectName(QStringLiteral("grdItems"));
     m_grid->setEditable(true);
     m_grid->setColumns(columns);
-    m_grid->setDataSet(&m_editor.items());
-    QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().showError(text); });
-    body()->addWidget(m_grid, 1);
+    m_grid->setDataSet(&m_editor->items());
+    m_grid->setMinimumHeight(gridHeightForRows(m_grid, 5));
+    QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().error(window(), text); });
+    QObject::connect(m_grid, &DataGrid::editButtonClicked, window(), [this](const QString &field) { itemButton(field); });
+    if (panel) {
+        // The panel gives the grid whatever height the window has to spare.
+        panel->setAutoSize(false);
+        panel->setAlign(alClient);
+        formOf(panel)->addRow(m_grid);
+        formOf(panel)->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        body()->setStretchFactor(panel, 1);
+    } else {
+        body()->addWidget(m_grid, 1);
+    }
     return m_grid;
+}
+
+void HeaderItemsForm::setItemPicker(const QString &column, const PickerSpec &picker)
+{
+    m_itemPickers.append({column, picker});
+}
+
+void HeaderItemsForm::itemButton(const QString &column)
+{
+    for (const auto &[name, picker] : m_itemPickers)
+        if (name == column) {
+            m_editor->pickItem(picker, this);
+            refreshView();
+            return;
+        }
 }
 
 void HeaderItemsForm::refreshView()

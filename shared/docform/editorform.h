@@ -16,12 +16,16 @@
 #include "qv/datagrid.h"
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <functional>
 #include <memory>
 
+class QCalendarWidget;
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
@@ -42,19 +46,30 @@ void tintTaggedEdits(QWidget *form);
 // Keeps controls and the fields of one dataset in step: a user's edit puts the
 // dataset into edit state (an empty one gets its record) and writes the value;
 // refresh() shows the current record again.
+//
+// A typed text that is no value of its field (letters in a weight, a date that
+// does not exist) is not written: the edit keeps it and firstRefused() names
+// it, so that the form stays open and nothing is saved until it is mended.
 class FieldBinder
 {
 public:
     explicit FieldBinder(std::function<ClientDataSet &()> data);
-    void bindText(QLineEdit *edit, const QString &field);
+    // caption names the field in messages (by default the label of the edit);
+    // withTime: a date field shown and typed with its time.
+    void bindText(QLineEdit *edit, const QString &field, const QString &caption = QString(), bool withTime = false);
     // Read-only: shows the field, never writes it.
-    void bindShown(QLineEdit *edit, const QString &field);
-    // A text of several lines (Enter starts a new line).
-    void bindMemo(QPlainTextEdit *edit, const QString &field);
+    void bindShown(QLineEdit *edit, const QString &field, bool withTime = false);
+    void bindMemo(QPlainTextEdit *memo, const QString &field);
     void bindCheck(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked);
     // items: display text -> stored value.
     void bindChoice(QComboBox *box, const QString &field, const QList<QPair<QString, QString>> &items);
+    // A text typed in code, as the user would (a calendar's pick).
+    void type(QLineEdit *edit, const QString &text);
     void refresh();
+
+    // The first bound control (in binding order) holding a text its field
+    // refused, with the Russian message that names the field; false when none.
+    bool firstRefused(QWidget **widget, QString *message) const;
 
 private:
     struct Binding
@@ -63,11 +78,31 @@ private:
         QString field;
         std::function<void(const QVariant &)> show;
     };
-    void write(QWidget *from, const QString &field, const QVariant &value);
+    struct Typed
+    {
+        QString caption;
+        bool withTime = false;
+    };
+    bool write(QWidget *from, const QString &field, const QVariant &value);
+    void writeText(QLineEdit *edit, const QString &field, const QString &text);
+    QString captionOf(QWidget *widget, const QString &field) const;
+    const Field *fieldDef(const QString &name);
 
     std::function<ClientDataSet &()> m_data;
     QList<Binding> m_bindings;
+    QHash<QWidget *, Typed> m_typed;
+    QHash<QWidget *, QString> m_refused;
     bool m_updating = false;
+};
+
+// The panels of a form: as large as its contents would like, scrolling when
+// the window cannot be that large.
+class BodyScrollArea : public QScrollArea
+{
+public:
+    explicit BodyScrollArea(QWidget *parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 // The dialog window of a form: every way of closing passes the form's close question.
@@ -78,6 +113,9 @@ public:
     explicit EditorWindow(std::function<bool()> mayClose);
     void done(int result) override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     std::function<bool()> m_mayClose;
 };
@@ -85,7 +123,7 @@ private:
 // A document form: the extension object handed to the host, with its window.
 // The form lives as long as its plug-in; its window goes with the application
 // object, since no widget may outlive it.
-class EditorForm : public DocExtension, public AdoptedForm, private EditorDialogs
+class EditorForm : public DocExtension, public AdoptedForm
 {
 public:
     EditorForm();
@@ -109,30 +147,46 @@ public:
                         const QString &unchecked = QStringLiteral("N"));
     QComboBox *addChoice(TFlGrpPanel *panel, const QString &label, const QString &field,
                          const QList<QPair<QString, QString>> &items);
-    // A read-only edit of the picked value with a button that runs the picker.
-    QLineEdit *addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker);
+    // A date typed as "dd.mm.yyyy" (with " hh:nn" when withTime), with a
+    // button that opens a calendar on its value or on today.
+    QLineEdit *addDate(TFlGrpPanel *panel, const QString &label, const QString &field, bool withTime = false);
+    // The same edit and button laid out in row (a form that places it itself).
+    QLineEdit *addDateEdit(QWidget *row, const QString &field, bool withTime, const QString &caption);
+    // The calendar of a date edit, shown as a popup under it.
+    QCalendarWidget *openCalendar(QLineEdit *edit, bool withTime);
+    // An edit of the picked value with a button that runs the picker; read-only
+    // unless editable (a name that may also be typed).
+    QLineEdit *addPicker(TFlGrpPanel *panel, const QString &label, const QString &field, const PickerSpec &picker,
+                         bool editable = false);
     QFormLayout *formOf(TFlGrpPanel *panel);
     // A fixed-size dialog (the default is a sizeable one).
     void setFixedDialog();
     // The control that has the focus when the window opens.
     void setFirstFocus(QWidget *widget) { m_firstFocus = widget; }
 
+    // The picker of this name from the form's description (an empty one when
+    // there is none).
+    const PickerSpec &picker(const QString &name);
+
     // Shows the datasets again (after a load, a save, a pick or a rollback).
     virtual void refreshView();
+    // False, with the message shown and the edit focused, while an edit holds a
+    // text its field refused.
+    bool typedValuesAccepted();
 
 protected:
-    EditorDialogs &ownDialogs() override { return *this; }
+    UiPrompter &ownDialogs() override;
+    QWidget *dialogParent() override;
+    bool runWindow() override;
     QvHandle windowHandle() override;
     void aboutToShow(int32_t cmd) override;
 
 private:
     friend struct FormRegistry;
     void dropWindow();
-    bool runModal() override;
-    bool confirm(const QString &question) override;
-    void showError(const QString &text) override;
-    void showInfo(const QString &text) override;
     void fieldLength(QLineEdit *edit, const QString &field);
+    // Every edit as wide as the text it shows (up to half the screen).
+    void fitEditsToTexts();
 
     std::unique_ptr<EditorWindow> m_window;
     QVBoxLayout *m_body = nullptr;
@@ -140,6 +194,7 @@ private:
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
     QWidget *m_firstFocus = nullptr;
+    QSize m_drawnSize;
     FieldBinder m_binder;
 };
 
@@ -147,13 +202,13 @@ class RecordForm : public EditorForm
 {
 public:
     explicit RecordForm(RecordSpec desc);
-    RecordEditor &editor() { return m_editor; }
-    DocumentEditor &docEditor() override { return m_editor; }
-    // The picker of this name from the form's description.
-    const PickerSpec &picker(const QString &name) const;
+    // A form whose editor adds its own rules to the common ones.
+    explicit RecordForm(std::unique_ptr<RecordEditor> editor);
+    RecordEditor &editor() { return *m_editor; }
+    DocumentEditor &docEditor() override { return *m_editor; }
 
 private:
-    RecordEditor m_editor;
+    std::unique_ptr<RecordEditor> m_editor;
 };
 
 // A header bound to controls and its items in an editable grid, saved in one transaction.
@@ -161,17 +216,28 @@ class HeaderItemsForm : public EditorForm
 {
 public:
     HeaderItemsForm(RecordSpec header, ItemSpec items);
-    HeaderItemsEditor &editor() { return m_editor; }
-    DocumentEditor &docEditor() override { return m_editor; }
+    // A form whose editor adds its own rules to the common ones.
+    explicit HeaderItemsForm(std::unique_ptr<HeaderItemsEditor> editor);
+    HeaderItemsEditor &editor() { return *m_editor; }
+    DocumentEditor &docEditor() override { return *m_editor; }
 
-    // The grid of the items, placed into the body; columns as the form describes them.
-    DataGrid *addItemsGrid(const GridColumns &columns);
+    // The grid of the items, placed into the panel (or the body); columns as
+    // the form describes them. The grid keeps room for five rows at least.
+    DataGrid *addItemsGrid(const GridColumns &columns, TFlGrpPanel *panel = nullptr);
     DataGrid *itemsGrid() const { return m_grid; }
+    // The ellipsis button of this grid column runs the picker on the current item.
+    void setItemPicker(const QString &column, const PickerSpec &picker);
+    // What the ellipsis button of a grid column does (the column's picker).
+    void itemButton(const QString &column);
     void refreshView() override;
 
 private:
-    HeaderItemsEditor m_editor;
+    std::unique_ptr<HeaderItemsEditor> m_editor;
     DataGrid *m_grid = nullptr;
+    QList<QPair<QString, PickerSpec>> m_itemPickers;
 };
+
+// The height of a grid that shows rows rows of one text line under its titles.
+int gridHeightForRows(const DataGrid *grid, int rows);
 
 } // namespace qv

@@ -91,6 +91,19 @@ QString conditionsToPacket(const std::vector<FilterCondition> &conditions)
     return QString::fromUtf8(ds.packet());
 }
 
+QString conditionRefusedBy(const FilterCondition &condition, const ClientDataSet &rows)
+{
+    if (!rows.isActive())
+        return {};
+    FilterCondition used = condition;
+    used.used = true;
+    ClientDataSet probe;
+    probe.cloneCursor(rows);
+    if (!probe.setFilterText(BuildFilterExpr(std::vector<FilterCondition>{used})))
+        return probe.errorText();
+    return {};
+}
+
 bool BuildFilterExpr(const QString &ConditionsXml, QString &Filter)
 {
     std::vector<FilterCondition> conditions;

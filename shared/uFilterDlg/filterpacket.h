@@ -35,6 +35,12 @@ QString conditionsFilterExpr(const ClientDataSet &conditions);
 // expression and false.
 bool BuildFilterExpr(const QString &ConditionsXml, QString &Filter);
 
+// Why the condition cannot filter these rows (a value that does not fit its
+// column, "abc" for a number), as the dataset's filter says it; empty when it
+// can. Checked where the condition is made, so that a condition that is listed
+// is always one that filters.
+QString conditionRefusedBy(const FilterCondition &condition, const ClientDataSet &rows);
+
 // Lines of a list value as its memo shows them, and back.
 QStringList listValueLines(const QString &listOfValue);
 QString listValueText(const QStringList &lines);

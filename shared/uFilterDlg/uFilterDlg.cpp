@@ -406,6 +406,24 @@ void TfFilterDlg::btnOkClick()
         m_prompter->error(this, message);
         return;
     }
+    // A value the column cannot take would be listed as active while the grid
+    // stays on the old filter: it is refused here, with the value to correct.
+    const QString refused = conditionRefusedBy(checked, cdsDataBuf);
+    if (!refused.isEmpty()) {
+        m_prompter->error(this, refused);
+        QWidget *value = edSingleValue;
+        if (checked.filterOper == foBetween) {
+            FilterCondition start = checked;
+            start.filterOper = foGreaterOrEqual;
+            value = conditionRefusedBy(start, cdsDataBuf).isEmpty() ? edEndValue : edStartValue;
+        } else if (checked.filterOper == foInList) {
+            value = dbmListOfValues;
+        }
+        value->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(value))
+            edit->selectAll();
+        return;
+    }
     m_cur = checked;
     if (m_current >= 0 && m_current < int(m_conditions.size()))
         m_conditions[m_current] = m_cur;

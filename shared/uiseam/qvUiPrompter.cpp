@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace qv {
@@ -15,6 +16,16 @@ void UiPrompter::error(QWidget *parent, const QString &text)
 void UiPrompter::information(QWidget *parent, const QString &text)
 {
     QMessageBox::information(parent, QStringLiteral("Информация"), text);
+}
+
+bool UiPrompter::question(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void UiPrompter::warning(QWidget *parent, const QString &text)

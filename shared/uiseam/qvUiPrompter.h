@@ -1,7 +1,10 @@
 #pragma once
-// The one seam between the shared dialogs and the things that block or leave the
-// program: message boxes, modal runs and handing a file to the desktop. Windows
-// take a prompter from their creator; tests pass one that records and answers.
+// The one seam between every window of the program (host, shared dialogs,
+// document forms, plug-ins, the report preview) and the things that block or
+// leave the program: message boxes, questions, modal runs and handing a file
+// to the desktop. Windows take a prompter from their creator; tests pass one
+// that records and answers. It depends on Qt alone, so that every layer can
+// link it.
 
 #include <QString>
 
@@ -18,6 +21,8 @@ public:
     virtual void error(QWidget *parent, const QString &text);
     virtual void information(QWidget *parent, const QString &text);
     virtual void warning(QWidget *parent, const QString &text);
+    // A question answered "Да" or "Нет" ("Нет" unless the user says otherwise); true for "Да".
+    virtual bool question(QWidget *parent, const QString &text);
     // Runs the dialog modally; returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog &dialog);
     // Opens a file with the desktop's program for its type; false when none did.

@@ -1,16 +1,34 @@
--- The declaration items of a vessel call's loaded cargo: quantities on record (exs) beside those loaded (loi).
+-- The declaration items of a vessel call's loaded cargo, one row per
+-- receiving-act item: its quantities on record (exs) once, beside what the
+-- call's load orders took of it (loi, summed). An item on several load orders
+-- names them all; the dates and texts are those of its first.
 -- @param @arrival_code int
-select lo.loadOrder_number, lo.loadOrder_date, ra.carrierNumber, rai.containerN, ra.waybillNumber, rai.cstmDocNumber,
+select l.loadOrder_number, lo.loadOrder_date, ra.carrierNumber, rai.containerN, ra.waybillNumber, rai.cstmDocNumber,
        rai.cargoMark, rai.raiComWghtGr as exsWghtGr, rai.raiComWghtNt as exsWghtNt, rai.raiComPktCnt as exsPktCnt,
-       rai.raiComPkgCnt as exsPkgCnt, loi.loiWghtGr, loi.loiWghtNt, loi.loiPktCnt, loi.loiPkgCnt,
-       bl.bllNumber, bl.bllDateOfIssue, lo.cstmCargoDescr as loadOrder_cstmCargoDescr,
+       rai.raiComPkgCnt as exsPkgCnt, l.loiWghtGr, l.loiWghtNt, l.loiPktCnt, l.loiPkgCnt,
+       (select replace(group_concat(distinct b.bllNumber), ',', ', ')
+        from expBll b
+        join expLoadOrderItem x on x.loadOrder_code = b.loadOrder_code
+        join expLoadOrder o on o.loadOrder_id = x.loadOrder_code
+        where x.raItem_code = rai.raItem_id and o.arrival_code = @arrival_code) as bllNumber,
+       (select min(b.bllDateOfIssue)
+        from expBll b
+        join expLoadOrderItem x on x.loadOrder_code = b.loadOrder_code
+        join expLoadOrder o on o.loadOrder_id = x.loadOrder_code
+        where x.raItem_code = rai.raItem_id and o.arrival_code = @arrival_code) as bllDateOfIssue,
+       lo.cstmCargoDescr as loadOrder_cstmCargoDescr,
        lo.cargoTNVEDcodes as loadOrder_cstmCodes, rai.cstmCargo_code as rai_cstmCodes,
        va.vehicle_ename, va.vehicle_rname, va.manifest_date, va.expFolderNumber
-from expLoadOrderItem loi
-join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code
-join vexpRaItem rai on rai.raItem_id = loi.raItem_code
+from (select i.raItem_code, min(o.loadOrder_id) as firstOrder,
+             replace(group_concat(distinct o.loadOrder_number), ',', ', ') as loadOrder_number,
+             sum(i.loiWghtGr) as loiWghtGr, sum(i.loiWghtNt) as loiWghtNt, sum(i.loiPktCnt) as loiPktCnt,
+             sum(i.loiPkgCnt) as loiPkgCnt
+      from expLoadOrderItem i
+      join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+      where o.arrival_code = @arrival_code and i.raItem_code is not null
+      group by i.raItem_code) l
+join expLoadOrder lo on lo.loadOrder_id = l.firstOrder
+join vexpRaItem rai on rai.raItem_id = l.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
-left join expBll bl on bl.loadOrder_code = lo.loadOrder_id
-where lo.arrival_code = @arrival_code
 order by rai.cstmDocNumber, rai.cstmCargo_code;

@@ -1,7 +1,8 @@
--- The folder tree of a user, with each folder's entity. The key names a user;
--- when no user has it, it names a group and the trees of its members are
--- answered. Administrators only.
+-- The folder tree of a user, with each folder's entity; with @isGroup = 1 the
+-- key names a group and the trees of its members are answered (user and group
+-- keys both count from 1, so the caller says which it means). Administrators only.
 -- @param @ugid int
+-- @param @isGroup int
 -- @resultset
 -- @column folder_id int identity
 -- @column folder_pid int
@@ -43,6 +44,6 @@ from qvFolders f
 join qvUsers u on u.uid = f.uid
 left join qvEntities e on e.entity_id = f.entity_code
 left join qvEntityCatalogs c on c.ecName = e.ecName
-where u.uid = @ugid
-   or (u.gid = @ugid and not exists (select 1 from qvUsers where uid = @ugid))
+where (ifnull(@isGroup, 0) = 0 and u.uid = @ugid)
+   or (@isGroup = 1 and u.gid = @ugid)
 order by f.folder_id;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QMap>
+
+#include <limits>
 
 using namespace qv;
 using namespace qv::test;
@@ -13,13 +16,13 @@ namespace {
 struct TableResolver : TMacroResolver {
     QMap<QString, QPair<int, QString>> table;
     int asked = 0;
-    int ResolveMacro(const QString &name, QString &value, TMacroContext &) override
+    int ResolveMacro(const QString &name, TMacroValue &value, TMacroContext &) override
     {
         ++asked;
         const auto it = table.find(name);
         if (it == table.end())
             return psFailed;
-        value = it->second;
+        value.setText(it->second);
         return it->first;
     }
 };
@@ -249,4 +252,172 @@ TEST_F(FolderMacros, RowValuesAreQuotedInTheConditionOnly)
 
     f->Selected().SetText(packetOf({"client"}, {{"Smith"}}));
     EXPECT_EQ(*kid->WhereText(), QStringLiteral("client = 'Smith'"));
+}
+
+// ------------------------------------------------------------------ values in statements
+
+namespace {
+
+// Answers every macro with one typed value.
+struct TypedResolver : TMacroResolver {
+    TMacroValue answer;
+    int ResolveMacro(const QString &, TMacroValue &value, TMacroContext &) override
+    {
+        value = answer;
+        return psDynamic;
+    }
+};
+
+struct TypedCase {
+    const char *what;
+    QVariant value; // a null QVariant is Null
+    FieldType type;
+    const char *text;    // the value's plain text
+    const char *outside; // "ref=:[M]"
+    const char *inside;  // "ref=':[M]'"
+};
+
+} // namespace
+
+// Outside quotes a value becomes the literal of its type, so no text can add a
+// condition or a statement; inside quotes only its quotes are doubled. A
+// caption shows the plain text as it is.
+TEST(CommandParser, StatementValuesByTypeAndQuotes)
+{
+    const TypedCase cases[] = {
+        {"integer", 7, FieldType::Integer, "7", "ref=7", "ref='7'"},
+        {"text key that widens", QStringLiteral("1 or 1=1"), FieldType::String, "1 or 1=1", "ref='1 or 1=1'",
+         "ref='1 or 1=1'"},
+        {"second statement", QStringLiteral("1; delete from t"), FieldType::String, "1; delete from t",
+         "ref='1; delete from t'", "ref='1; delete from t'"},
+        {"quote that ends the text", QStringLiteral("O'Hara' or 'a'='a"), FieldType::String, "O'Hara' or 'a'='a",
+         "ref='O''Hara'' or ''a''=''a'", "ref='O''Hara'' or ''a''=''a'"},
+        {"comment", QStringLiteral("x' --"), FieldType::WideString, "x' --", "ref='x'' --'", "ref='x'' --'"},
+        {"null", QVariant(), FieldType::Integer, "", "ref=null", "ref=''"},
+        {"empty text", QString(""), FieldType::String, "", "ref=null", "ref=''"},
+        {"decimal", 1.5, FieldType::Float, "1,5", "ref=1.5", "ref='1,5'"},
+        {"exact decimal", QStringLiteral("12.50"), FieldType::BCD, "12,50", "ref=12.50", "ref='12,50'"},
+        {"date", QDate(2024, 12, 25), FieldType::Date, "25.12.2024", "ref='20241225 00:00'", "ref='25.12.2024'"},
+        {"date and time", QDateTime(QDate(2024, 12, 25), QTime(8, 30)), FieldType::DateTime, "25.12.2024 08:30",
+         "ref='20241225 08:30'", "ref='25.12.2024 08:30'"},
+        {"boolean", true, FieldType::Boolean, "Да", "ref=1", "ref='Да'"},
+        {"macro in the value", QStringLiteral(":[ITEMS.x]"), FieldType::String, ":[ITEMS.x]", "ref=':[ITEMS.x]'",
+         "ref=':[ITEMS.x]'"},
+    };
+    for (const TypedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TypedResolver r;
+        r.answer.text = QString::fromUtf8(c.text);
+        r.answer.value = c.value.isValid() ? c.value : nullVariant();
+        r.answer.type = c.type;
+        const struct {
+            const char *templ;
+            const char *expected;
+        } uses[] = {{"ref=:[M]", c.outside}, {"ref=':[M]'", c.inside}};
+        for (const auto &use : uses) {
+            TCommandParser parser(&r);
+            TMacroContext context;
+            context.sqlValues = true;
+            QString result;
+            EXPECT_EQ(parser.Parse(QString::fromUtf8(use.templ), result, context), psDynamic) << use.templ;
+            EXPECT_EQ(result, QString::fromUtf8(use.expected)) << use.templ;
+        }
+        TCommandParser caption(&r);
+        QString shown;
+        caption.Parse(QStringLiteral("Груз :[M]"), shown);
+        EXPECT_EQ(shown, QStringLiteral("Груз ") + QString::fromUtf8(c.text));
+    }
+}
+
+// Quotes written by earlier values do not confuse where the next one stands.
+TEST(CommandParser, QuotesOfEarlierValuesKeepTheCount)
+{
+    TypedResolver r;
+    r.answer.setText(QStringLiteral("a'b"));
+    TCommandParser parser(&r);
+    TMacroContext context;
+    context.sqlValues = true;
+    QString result;
+    parser.Parse(QStringLiteral("x=:[A] and y=':[B]' and z=:[C]"), result, context);
+    EXPECT_EQ(result, QStringLiteral("x='a''b' and y='a''b' and z='a''b'"));
+}
+
+TEST(CommandParser, ValueNoStatementCanCarryFailsTheExpansion)
+{
+    const struct {
+        const char *what;
+        QVariant value;
+        FieldType type;
+        const char *templ;
+    } cases[] = {
+        {"nan", std::numeric_limits<double>::quiet_NaN(), FieldType::Float, "ref=:[M]"},
+        {"inf", std::numeric_limits<double>::infinity(), FieldType::Float, "ref=:[M]"},
+        {"NUL outside", QString(QStringLiteral("1") + QChar(0) + QStringLiteral("; drop")), FieldType::String,
+         "ref=:[M]"},
+        {"NUL inside", QString(QStringLiteral("1") + QChar(0)), FieldType::String, "ref=':[M]'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TypedResolver r;
+        r.answer.value = c.value;
+        r.answer.text = c.value.toString();
+        r.answer.type = c.type;
+        TCommandParser parser(&r);
+        TMacroContext context;
+        context.sqlValues = true;
+        QString result;
+        EXPECT_EQ(parser.Parse(QString::fromUtf8(c.templ), result, context), psFailed);
+        EXPECT_FALSE(context.error.isEmpty());
+    }
+}
+
+// A static value is folded into the template once, already written as a literal.
+TEST_F(FolderMacros, UserDataInAConditionIsALiteral)
+{
+    TNodePrototype *p = Metadata::node(&md.root, 1);
+    p->folderFilter = QStringLiteral("owner = :[UDATA.srvName] and uid = :[UDATA.uid] and port = :[GDATA.port]");
+    md.user.srvName = QStringLiteral("o'neil; drop table x");
+    md.user.uid = 42;
+    md.nav.variables["port"] = QStringLiteral("1 or 1=1");
+    FolderRef f = TFolder::Create(md.env, nullptr, p, -1);
+    EXPECT_EQ(*f->WhereText(),
+              QStringLiteral("owner = 'o''neil; drop table x' and uid = 42 and port = '1 or 1=1'"));
+    md.nav.variables["port"] = 3.25;
+    EXPECT_EQ(*f->WhereText(), QStringLiteral("owner = 'o''neil; drop table x' and uid = 42 and port = 3.25"));
+    md.nav.variables["port"] = QVariant::fromValue(nullptr);
+    EXPECT_EQ(*f->WhereText(), QStringLiteral("owner = 'o''neil; drop table x' and uid = 42 and port = null"));
+}
+
+// Row values in a child's condition follow their field's type.
+TEST_F(FolderMacros, RowValuesInAConditionFollowTheirType)
+{
+    TNodePrototype *p = Metadata::node(&md.root, 1);
+    Metadata::node(p, 2)->folderFilter = QStringLiteral("item_order=:[PARENT.ITEMS.order_id] and item_client=:[PARENT.ITEMS.client]");
+    FolderRef f = TFolder::Create(md.env, nullptr, p, -1);
+    f->LoadChildren();
+    TFolder *kid = f->Children().Items(0);
+    f->Selected().SetText(packetOf({"#order_id", "client"}, {{7, "1 or 1=1"}}));
+    EXPECT_EQ(*kid->WhereText(), QStringLiteral("item_order=7 and item_client='1 or 1=1'"));
+    f->Selected().SetText(packetOf({"#order_id", "client"}, {{QVariant::fromValue(nullptr), "x"}}));
+    EXPECT_EQ(*kid->WhereText(), QStringLiteral("item_order=null and item_client='x'"));
+}
+
+// A relation parameter named like the macro itself is written once; the
+// expansion does not look at its own output again.
+TEST_F(FolderMacros, LikeRelationNeverExpandsItsOwnOutput)
+{
+    Metadata m;
+    TEntity *a = m.entity(1, "VIEW", "vOrders");
+    Metadata::parm(a, 11, ":[LIKE RELATION]");
+    TEntity *b = m.entity(2, "VIEW", "items");
+    Metadata::parm(b, 21, "x:[like relation]");
+    m.relation(1, 2, {"11=21"});
+    TNodePrototype *p = Metadata::node(&m.root, 1);
+    TNodePrototype *k = Metadata::node(p, 2);
+    k->folderFilter = QStringLiteral(":[LIKE RELATION] and :[LIKE RELATION]");
+    FolderRef f = TFolder::Create(m.env, nullptr, p, -1);
+    f->LoadChildren();
+    TFolder *kid = f->Children().Items(0);
+    const QString one = QStringLiteral("x:[like relation]=:[parent.items.:[LIKE RELATION]]");
+    EXPECT_EQ(kid->TemplateText(TFolder::tWhere).value_or("<none>"), one + QStringLiteral(" and ") + one);
 }

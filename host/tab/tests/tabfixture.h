@@ -2,7 +2,7 @@
 // Two related views (orders and their items) as user folders, a recording
 // navigator, the answering plug-in and dialogs that play the user.
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "fakenavigator.h"
 #include "fldtab.h"
 #include "metadatasequence.h"
@@ -20,7 +20,7 @@ namespace qv::test {
 
 inline constexpr char kOrdersGuid[] = "{7E0C2D4A-1B3F-4C5D-8E9F-A0B1C2D3E4F5}";
 
-struct PlayedDialogs final : Dialogs {
+struct PlayedDialogs final : UiPrompter {
     // Called with each modal run; returns its result.
     std::function<int(QDialog &)> onExec = [](QDialog &) { return int(QDialog::Rejected); };
     QList<QRect> geometries; // of each dialog run
@@ -28,14 +28,14 @@ struct PlayedDialogs final : Dialogs {
     QStringList questions;
     bool answerYes = true;
 
-    int Exec(QDialog &dialog) override
+    int exec(QDialog &dialog) override
     {
         geometries << dialog.geometry();
         return onExec(dialog);
     }
-    void Error(QWidget *, const QString &text) override { errors << text; }
-    void Information(QWidget *, const QString &) override {}
-    bool Question(QWidget *, const QString &text) override
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &) override {}
+    bool question(QWidget *, const QString &text) override
     {
         questions << text;
         return answerYes;

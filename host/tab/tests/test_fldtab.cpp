@@ -325,3 +325,40 @@ TEST_F(Page, JournalToExcelRunsTheExportDialogOnTheGrid)
     page->GurExcel();
     EXPECT_EQ(shown, QStringList{"TfGrd2Excel"});
 }
+
+// A page opened on a child folder ("Открыть в новом окне") keeps the caption
+// and the condition the child had, and F5 reloads with that condition.
+TEST_F(Page, PageOpenedOnAChildFolderKeepsCaptionAndCondition)
+{
+    itemsNode->folderText = QStringLiteral("Позиции заказа :[PARENT.ITEMS.name]");
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    const auto itemsItem = [&page] {
+        return page->Tree()->findItems(QStringLiteral("Позиции"), Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
+    };
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->Grid()->setCurrentRow(1);
+    page->Tree()->setCurrentItem(itemsItem());
+    ASSERT_EQ(page->Caption(), QStringLiteral("Позиции заказа второй"));
+
+    auto copy = makePage();
+    copy->InitFrom(*page, true);
+    EXPECT_EQ(copy->Caption(), QStringLiteral("Позиции заказа второй"));
+    EXPECT_EQ(gridRows(*copy), (QStringList{"20|2", "21|2"}));
+
+    const int sent = int(md.nav.sent.size());
+    action(*copy, "acRefresh")->trigger();
+    ASSERT_EQ(md.nav.sent.size(), sent + 1);
+    EXPECT_EQ(md.nav.sent.last(), "select * from cat.dbo.vItems where order_ref=2");
+    EXPECT_EQ(gridRows(*copy), (QStringList{"20|2", "21|2"}));
+    EXPECT_EQ(copy->Caption(), QStringLiteral("Позиции заказа второй"));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    // The first page goes on following its own parent.
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->Grid()->setCurrentRow(2);
+    page->Tree()->setCurrentItem(itemsItem());
+    EXPECT_EQ(gridRows(*page), QStringList{"30|3"});
+    action(*copy, "acRefresh")->trigger();
+    EXPECT_EQ(md.nav.sent.last(), "select * from cat.dbo.vItems where order_ref=2");
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Plays the user: each modal run calls the script instead of blocking.
 
-#include "dialogs.h"
+#include "qvUiPrompter.h"
 #include "keyboardstate.h"
 
 #include <QApplication>
@@ -10,14 +10,14 @@
 
 #include <functional>
 
-struct ScriptedDialogs final : qv::Dialogs {
+struct ScriptedDialogs final : qv::UiPrompter {
     // Called with each dialog run modally; returns its result.
     std::function<int(QDialog &)> onExec = [](QDialog &) { return int(QDialog::Rejected); };
     QStringList shown; // object names of the dialogs run, in order
     QStringList errors;
     QStringList infos;
 
-    int Exec(QDialog &dialog) override
+    int exec(QDialog &dialog) override
     {
         shown << dialog.objectName();
         dialog.show();
@@ -27,8 +27,9 @@ struct ScriptedDialogs final : qv::Dialogs {
         dialog.hide();
         return r;
     }
-    void Error(QWidget *, const QString &text) override { errors << text; }
-    void Information(QWidget *, const QString &text) override { infos << text; }
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &text) override { infos << text; }
+    bool question(QWidget *, const QString &) override { return false; }
 };
 
 struct FakeKeyboard final : qv::KeyboardState {

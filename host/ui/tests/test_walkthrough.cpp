@@ -27,7 +27,7 @@ constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
 
 // The main window's part: a gate error opens the one error window.
 struct ErrorWindowUi : qv::NavigatorUi {
-    explicit ErrorWindowUi(qv::Dialogs &dialogs) : errors(dialogs) {}
+    explicit ErrorWindowUi(qv::UiPrompter &dialogs) : errors(dialogs) {}
     qv::ErrorWindow errors;
     QvHandle AppHandle() override { return 0; }
     QvHandle MainWindow() override { return 0; }

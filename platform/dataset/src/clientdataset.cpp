@@ -353,7 +353,7 @@ bool ClientDataSet::setRecNo(int recNo)
     ensureView();
     if (recNo < 1 || recNo > int(m_view.size()))
         return fail(QStringLiteral("Записи с номером %1 нет").arg(recNo));
-    if (m_state != DataSetState::Browse && m_state != DataSetState::Inactive && !post())
+    if (m_state != DataSetState::Browse && m_state != DataSetState::Inactive && !leaveRow())
         return false;
     m_pos = recNo - 1;
     m_bof = m_eof = false;
@@ -363,7 +363,7 @@ bool ClientDataSet::setRecNo(int recNo)
 
 void ClientDataSet::first()
 {
-    if (!m_store || (m_state != DataSetState::Browse && !post()))
+    if (!m_store || (m_state != DataSetState::Browse && !leaveRow()))
         return;
     ensureView();
     m_pos = 0;
@@ -374,7 +374,7 @@ void ClientDataSet::first()
 
 void ClientDataSet::last()
 {
-    if (!m_store || (m_state != DataSetState::Browse && !post()))
+    if (!m_store || (m_state != DataSetState::Browse && !leaveRow()))
         return;
     ensureView();
     m_pos = std::max(0, int(m_view.size()) - 1);
@@ -385,7 +385,7 @@ void ClientDataSet::last()
 
 void ClientDataSet::next()
 {
-    if (!m_store || (m_state != DataSetState::Browse && !post()))
+    if (!m_store || (m_state != DataSetState::Browse && !leaveRow()))
         return;
     ensureView();
     if (m_pos + 1 < int(m_view.size())) {
@@ -399,7 +399,7 @@ void ClientDataSet::next()
 
 void ClientDataSet::prior()
 {
-    if (!m_store || (m_state != DataSetState::Browse && !post()))
+    if (!m_store || (m_state != DataSetState::Browse && !leaveRow()))
         return;
     ensureView();
     if (m_pos > 0 && !m_view.empty()) {
@@ -435,7 +435,7 @@ bool ClientDataSet::gotoBookmark(Bookmark bm)
     auto it = std::find(m_view.begin(), m_view.end(), bm.row);
     if (!bm.isValid() || it == m_view.end())
         return fail(QStringLiteral("Запись не найдена"));
-    if (m_state != DataSetState::Browse && !post())
+    if (m_state != DataSetState::Browse && !leaveRow())
         return false;
     ensureView();
     it = std::find(m_view.begin(), m_view.end(), bm.row);
@@ -611,8 +611,9 @@ bool ClientDataSet::startInsert(bool atEnd)
 {
     if (!m_store)
         return fail(closedText());
-    if (m_state != DataSetState::Browse && !post())
+    if (m_state != DataSetState::Browse && !leaveRow())
         return false;
+    m_modified = true; // until the new row's defaults are in
     m_buf.assign(m_store->fields.size(), QVariant());
     m_insertAtEnd = atEnd;
     m_insertBefore = atEnd ? NoRow : currentRow();
@@ -621,7 +622,21 @@ bool ClientDataSet::startInsert(bool atEnd)
     setState(DataSetState::Insert);
     if (m_events.afterInsert)
         m_events.afterInsert(*this);
+    // Defaults the owner gives a new row are not the user's change: a row left
+    // with only those is dropped, not saved.
+    m_modified = false;
     return true;
+}
+
+int ClientDataSet::insertRecNo() const
+{
+    if (m_state != DataSetState::Insert)
+        return 0;
+    ensureView();
+    if (m_insertAtEnd || m_insertBefore == NoRow)
+        return int(m_view.size()) + 1;
+    const auto it = std::find(m_view.begin(), m_view.end(), m_insertBefore);
+    return int(it - m_view.begin()) + 1;
 }
 
 bool ClientDataSet::insert() { return startInsert(false); }
@@ -641,6 +656,7 @@ bool ClientDataSet::setValue(int f, const QVariant &v)
     QString err;
     if (!normalize(fd, v, &m_buf[f], &err))
         return fail(err);
+    m_modified = true;
     if (m_events.fieldChange)
         m_events.fieldChange(*this, f);
     return true;
@@ -717,8 +733,10 @@ bool ClientDataSet::post()
                 m_view.push_back(row);
                 m_pos = int(m_view.size()) - 1;
             } else {
-                auto vit = std::find(m_view.begin(), m_view.end(), m_insertBefore);
-                m_pos = int(m_view.insert(vit, row) - m_view.begin());
+                // The insert may move the rows to a larger block: take the position first.
+                const auto at = std::find(m_view.begin(), m_view.end(), m_insertBefore) - m_view.begin();
+                m_view.insert(m_view.begin() + at, row);
+                m_pos = int(at);
             }
             m_viewVersion = st.version;
         } else {
@@ -762,6 +780,18 @@ bool ClientDataSet::post()
     if (m_events.afterPost)
         m_events.afterPost(*this);
     return true;
+}
+
+// Moving off a new row nobody gave a value drops it instead of storing an
+// empty row; any other pending edit is posted. An explicit post() stores even
+// an untouched new row: a form saves what reaches its save.
+bool ClientDataSet::leaveRow()
+{
+    if (m_state == DataSetState::Insert && !m_modified) {
+        cancel();
+        return true;
+    }
+    return post();
 }
 
 void ClientDataSet::cancel()
@@ -970,7 +1000,7 @@ bool ClientDataSet::locate(const QString &fields, const QVariantList &values, qu
         }
         keys.push_back(std::move(k));
     }
-    if (m_state != DataSetState::Browse && !post())
+    if (m_state != DataSetState::Browse && !leaveRow())
         return false;
     ensureView();
     const Qt::CaseSensitivity cs = options & LocateCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <limits>
@@ -149,7 +150,46 @@ bool parseFloat(QStringView v, double *out)
     }
     const char *begin = buf + (buf[0] == '+' ? 1 : 0);
     auto res = std::from_chars(begin, buf + v.size(), *out);
-    return res.ec == std::errc() && res.ptr == buf + v.size();
+    return res.ec == std::errc() && res.ptr == buf + v.size() && std::isfinite(*out);
+}
+
+// XML can carry no control character but tab, line feed and carriage return,
+// not even as a character reference. A text cell writes each of the others as
+// this private-use character followed by U+E000 + its code, and the escape
+// character itself followed by U+E020, so that every text comes back as it was.
+constexpr char16_t kControlEscape = 0xE000;
+constexpr char16_t kEscapedEscape = 0xE020;
+
+bool isEscapedControl(char16_t c)
+{
+    return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+// Turns the pairs back into their characters; a lone escape character stays
+// as it is. False for a NUL, which no text of a dataset holds.
+bool unescapeControls(QStringView v, QString *out)
+{
+    out->reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c == kControlEscape && i + 1 < v.size()) {
+            const char16_t n = v[i + 1].unicode();
+            if (n == kEscapedEscape) {
+                out->append(QChar(kControlEscape));
+                ++i;
+                continue;
+            }
+            if (n >= kControlEscape && n < kControlEscape + 0x20 && isEscapedControl(char16_t(n - kControlEscape))) {
+                if (n == kControlEscape)
+                    return false;
+                out->append(QChar(char16_t(n - kControlEscape)));
+                ++i;
+                continue;
+            }
+        }
+        out->append(QChar(c));
+    }
+    return true;
 }
 
 bool parseCell(Column &c, quint32 r, QStringView v)
@@ -157,6 +197,13 @@ bool parseCell(Column &c, quint32 r, QStringView v)
     switch (c.type) {
     case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
     case FieldType::Guid: case FieldType::Memo:
+        if (v.contains(QChar(kControlEscape))) {
+            QString plain;
+            if (!unescapeControls(v, &plain))
+                return false;
+            c.setText(r, plain);
+            return true;
+        }
         c.setText(r, v);
         return true;
     case FieldType::Blob: case FieldType::Bytes: {
@@ -248,9 +295,12 @@ namespace {
 // A reader for packets as packets are written: elements, attributes in quotes,
 // the five named entities and character references, nothing else. It reads
 // straight from the UTF-8 bytes into the columns, several times faster than a
-// general XML reader. Whatever it does not know (comments, text, other
-// elements, a value it cannot take) makes it give up, and the general reader
-// reads the packet instead, so both accept and refuse the same texts.
+// general XML reader. Whatever it does not know or would have to judge (a
+// declaration of another form, comments, text, other elements, a value it
+// cannot take, anything XML forbids) makes it give up, and the general reader
+// reads the packet instead and decides. So the fast reader only ever takes a
+// text the general one takes too, with the same result, and both accept and
+// refuse the same texts.
 class FastPacketReader
 {
 public:
@@ -261,16 +311,11 @@ public:
 
     std::shared_ptr<DataStore> read()
     {
-        skipSpace();
         if (startsWith("\xEF\xBB\xBF"))
             p += 3;
-        skipSpace();
-        if (startsWith("<?xml")) {
-            const char *q = find("?>");
-            if (!q)
-                return nullptr;
-            p = q + 2;
-        }
+        // A declaration is only allowed at the very start.
+        if (startsWith("<?xml") && !declaration())
+            return nullptr;
         skipSpace();
         if (!openTag("DATAPACKET") || !skipAttributes() || !closeOpenTag(nullptr))
             return nullptr;
@@ -309,23 +354,48 @@ private:
         const size_t n = std::strlen(t);
         return size_t(end - p) >= n && std::memcmp(p, t, n) == 0;
     }
-    const char *find(const char *t) const
-    {
-        const size_t n = std::strlen(t);
-        for (const char *q = p; size_t(end - q) >= n; ++q)
-            if (std::memcmp(q, t, n) == 0)
-                return q;
-        return nullptr;
-    }
+    static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
     void skipSpace()
     {
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        while (p < end && space(*p))
             ++p;
     }
+    // '<?xml version="1.0"' with an optional UTF-8 encoding and standalone
+    // yes or no, in that order, each after a blank. Any other declaration is
+    // the general reader's to judge (or to read in another encoding).
+    bool declaration()
+    {
+        p += 5;
+        const char *n, *v;
+        size_t nl, vl;
+        int step = 0;
+        for (;;) {
+            const char *before = p;
+            skipSpace();
+            if (startsWith("?>")) {
+                p += 2;
+                return step > 0;
+            }
+            if (p == before || !attribute(&n, &nl, &v, &vl))
+                return false;
+            const std::string_view name(n, nl), value(v, vl);
+            if (step == 0 && name == "version" && value == "1.0") {
+                step = 1;
+            } else if (step == 1 && name == "encoding"
+                       && (value == "UTF-8" || value == "utf-8" || value == "UTF8" || value == "utf8")) {
+                step = 2;
+            } else if (step >= 1 && step <= 2 && name == "standalone" && (value == "yes" || value == "no")) {
+                step = 3;
+            } else {
+                return false;
+            }
+        }
+    }
+    // Names with a ":" are namespace names, which the general reader checks.
     static bool nameChar(char c)
     {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
-            || c == '-' || c == ':';
+            || c == '-';
     }
     // "<NAME" followed by a blank, ">" or "/".
     bool openTag(const char *name)
@@ -366,11 +436,12 @@ private:
         }
         return false;
     }
-    // One attribute: its name and the raw bytes of its value.
+    // One attribute: its name and the raw bytes of its value. XML wants a
+    // blank between an element's name or the previous value and the name.
     bool attribute(const char **name, size_t *nameLen, const char **value, size_t *valueLen)
     {
         skipSpace();
-        if (p >= end || !nameChar(*p) || (*p >= '0' && *p <= '9') || *p == '-' || *p == '.')
+        if (p >= end || !space(p[-1]) || !nameChar(*p) || (*p >= '0' && *p <= '9') || *p == '-' || *p == '.')
             return false;
         *name = p;
         while (p < end && nameChar(*p))
@@ -397,22 +468,27 @@ private:
         skipSpace();
         return p < end && *p != '>' && *p != '/';
     }
+    // Attributes of no interest still have to be well-formed: decoded, and
+    // each name once.
     bool skipAttributes()
     {
         const char *n, *v;
         size_t nl, vl;
-        while (atAttribute())
-            if (!attribute(&n, &nl, &v, &vl) || !plainValue(v, vl))
+        std::vector<std::string_view> names;
+        std::vector<char16_t> text;
+        while (atAttribute()) {
+            if (!attribute(&n, &nl, &v, &vl) || !decode(v, vl, text) || !firstTime(names, n, nl))
                 return false;
+            text.clear();
+        }
         return true;
     }
-    // Raw white space in a value is normalised by XML readers, and "<" is an
-    // error: leave both to the general reader.
-    static bool plainValue(const char *v, size_t n)
+    static bool firstTime(std::vector<std::string_view> &names, const char *n, size_t nl)
     {
-        for (size_t i = 0; i < n; ++i)
-            if (v[i] == '<' || v[i] == '\n' || v[i] == '\r' || v[i] == '\t')
-                return false;
+        const std::string_view name(n, nl);
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return false;
+        names.push_back(name);
         return true;
     }
 
@@ -432,7 +508,9 @@ private:
         while (s < e) {
             const unsigned char c = *s;
             if (c < 0x80) {
-                if (c == '<' || c == '\n' || c == '\r' || c == '\t')
+                // Raw white space is normalised by XML readers, "<" and the
+                // other control characters are errors: all the general reader's.
+                if (c == '<' || c < 0x20)
                     return false;
                 if (c != '&') {
                     out.push_back(char16_t(c));
@@ -457,7 +535,8 @@ private:
                     unsigned long code = 0;
                     auto r = std::from_chars(b, ent.data() + ent.size(), code, hex ? 16 : 10);
                     if (r.ec != std::errc() || r.ptr != ent.data() + ent.size() || code == 0 || code > 0x10FFFF
-                        || (code >= 0xD800 && code <= 0xDFFF) || (code < 0x20 && code != 9 && code != 10 && code != 13))
+                        || (code >= 0xD800 && code <= 0xDFFF) || (code < 0x20 && code != 9 && code != 10 && code != 13)
+                        || code == 0xFFFE || code == 0xFFFF || (ent[1] == '+' || ent[1] == '-'))
                         return false;
                     u = char32_t(code);
                 } else {
@@ -481,7 +560,7 @@ private:
                 u = (u << 6) | (s[k] & 0x3F);
             }
             static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-            if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+            if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF)
                 return false;
             put(u);
             s += extra + 1;
@@ -585,6 +664,7 @@ private:
         const int nf = int(st.fields.size());
         std::vector<quint32> seen(size_t(nf), 0);
         std::vector<char16_t> text;
+        std::vector<std::string_view> others;
         quint32 rowNo = 0;
         const char *const rowsStart = p;
         for (;;) {
@@ -603,12 +683,19 @@ private:
             int hint = 0;
             const char *n, *v;
             size_t nl, vl;
+            others.clear();
             while (atAttribute()) {
                 if (!attribute(&n, &nl, &v, &vl))
                     return false;
                 const int fi = fieldOf(n, nl, hint);
-                if (fi < 0)
-                    continue; // RowState and other attributes of no field
+                if (fi < 0) {
+                    // RowState and other attributes of no field are ignored, once
+                    // they are shown to be well-formed.
+                    text.clear();
+                    if (!decode(v, vl, text) || !firstTime(others, n, nl))
+                        return false;
+                    continue;
+                }
                 if (seen[size_t(fi)] == rowNo)
                     return false; // the same attribute twice: an XML error
                 seen[size_t(fi)] = rowNo;
@@ -678,13 +765,38 @@ void finishStore(DataStore &store)
 
 } // namespace
 
+namespace {
+
+// Blanks before a packet are not part of it (some writers put a line break
+// first); both readers start after them.
+QByteArray afterLeadingBlanks(const QByteArray &utf8)
+{
+    qsizetype n = 0;
+    while (n < utf8.size() && (utf8[n] == ' ' || utf8[n] == '\n' || utf8[n] == '\r' || utf8[n] == '\t'))
+        ++n;
+    return n == 0 ? utf8 : utf8.sliced(n);
+}
+
+} // namespace
+
 std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *error)
 {
-    if (auto store = FastPacketReader(utf8).read()) {
-        finishStore(*store);
+    if (auto store = readFast(utf8))
         return store;
-    }
+    return readGeneral(utf8, error);
+}
 
+std::shared_ptr<DataStore> PacketIo::readFast(const QByteArray &packet)
+{
+    auto store = FastPacketReader(afterLeadingBlanks(packet)).read();
+    if (store)
+        finishStore(*store);
+    return store;
+}
+
+std::shared_ptr<DataStore> PacketIo::readGeneral(const QByteArray &packet, QString *error)
+{
+    const QByteArray utf8 = afterLeadingBlanks(packet);
     if (utf8.trimmed().isEmpty()) {
         *error = QStringLiteral("Пакет данных пуст");
         return nullptr;
@@ -909,8 +1021,17 @@ private:
     char *m_end = nullptr;
 };
 
-// Appends v as UTF-8, with what XML attributes can't hold literally escaped.
-void escapeInto(PacketText &text, QStringView v)
+char *putUtf8(char *out, char16_t c)
+{
+    *out++ = char(0xE0 | (c >> 12));
+    *out++ = char(0x80 | ((c >> 6) & 0x3F));
+    *out++ = char(0x80 | (c & 0x3F));
+    return out;
+}
+
+// Appends v as UTF-8, with what XML attributes can't hold literally escaped;
+// a text cell's control characters go as escape pairs (see parseCell).
+void escapeInto(PacketText &text, QStringView v, bool cell = false)
 {
     const qsizetype n = v.size();
     const char16_t *p = reinterpret_cast<const char16_t *>(v.utf16());
@@ -926,7 +1047,13 @@ void escapeInto(PacketText &text, QStringView v)
             case u'\n': std::memcpy(out, "&#10;", 5); out += 5; break;
             case u'\r': std::memcpy(out, "&#13;", 5); out += 5; break;
             case u'\t': std::memcpy(out, "&#9;", 4); out += 4; break;
-            default: *out++ = char(c);
+            default:
+                if (c < 0x20 && cell) {
+                    out = putUtf8(out, kControlEscape);
+                    out = putUtf8(out, char16_t(kControlEscape + c));
+                } else {
+                    *out++ = char(c);
+                }
             }
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
@@ -938,9 +1065,9 @@ void escapeInto(PacketText &text, QStringView v)
             *out++ = char(0x80 | ((u >> 6) & 0x3F));
             *out++ = char(0x80 | (u & 0x3F));
         } else {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
+            out = putUtf8(out, c);
+            if (c == kControlEscape && cell)
+                out = putUtf8(out, kEscapedEscape);
         }
     }
     text.done(out);
@@ -1043,7 +1170,7 @@ void appendCell(PacketText &text, const Column &c, quint32 r)
     switch (c.type) {
     case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
     case FieldType::Guid: case FieldType::Memo:
-        escapeInto(text, c.textAt(r));
+        escapeInto(text, c.textAt(r), true);
         break;
     case FieldType::Blob: case FieldType::Bytes:
         appendHex(text, c.bytes.data() + c.off[r], qsizetype(c.len[r]));
@@ -1148,7 +1275,7 @@ bool writePlainValue(PacketText &out, const QByteArray &prefix, const Field &f, 
         if (f.type != FieldType::Memo && f.type != FieldType::Guid && f.size > 0 && s.size() > f.size)
             s = s.left(f.size);
         open();
-        escapeInto(out, s);
+        escapeInto(out, s, true);
         break;
     }
     case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:

@@ -10,6 +10,12 @@ struct PacketIo
     // A new store holding the packet's fields and rows (all unmodified), or null
     // with a Russian message in *error.
     static std::shared_ptr<DataStore> parse(const QByteArray &utf8, QString *error);
+    // The two readers parse() uses: the fast one for packets as packets are
+    // written (null when it gives up, without a message), and the general XML
+    // reader for everything else. Whatever the fast one reads, the general one
+    // reads the same; parse() takes the fast one's result when there is one.
+    static std::shared_ptr<DataStore> readFast(const QByteArray &utf8);
+    static std::shared_ptr<DataStore> readGeneral(const QByteArray &utf8, QString *error);
     // The packet of the given rows, in that order.
     static QByteArray write(const DataStore &store, const std::vector<quint32> &rows);
 };

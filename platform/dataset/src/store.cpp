@@ -286,10 +286,11 @@ bool parseDouble(const QVariant &v, double *out)
         s.remove(QChar(0xA0));
         s.replace(u',', u'.');
         *out = s.toDouble(&ok);
-        return ok;
+        return ok && std::isfinite(*out);
     }
     *out = v.toDouble(&ok);
-    return ok;
+    // "inf" and "nan" read as numbers, but no column or statement can hold them.
+    return ok && std::isfinite(*out);
 }
 
 QDate parseDate(const QString &s)
@@ -376,6 +377,10 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
             s = v.toUuid().toString(QUuid::WithBraces).toUpper();
         else
             s = variantText(v, f, false);
+        // Every layer below a dataset passes texts as NUL-terminated strings:
+        // a NUL would silently cut the value there.
+        if (s.contains(QChar(0)))
+            return bad(QStringLiteral("Текст поля «%1» содержит символ с кодом 0").arg(f.name));
         if (c.type != FieldType::Memo && c.type != FieldType::Guid && f.size > 0 && s.size() > f.size)
             s.truncate(f.size);
         c.setText(r, s);

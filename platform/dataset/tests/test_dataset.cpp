@@ -1,5 +1,6 @@
 #include "qv/clientdataset.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -123,6 +124,7 @@ TEST_F(Fixture, EditingRulesAndEvents)
     ASSERT_TRUE(req.createDataSet(f));
     ASSERT_TRUE(req.append());
     EXPECT_FALSE(req.setValue(2, 1.0));
+    ASSERT_TRUE(req.setValue(0, 5));
     EXPECT_FALSE(req.post());
     EXPECT_TRUE(req.errorText().contains("name"));
     req.setValue(1, "x");
@@ -460,4 +462,163 @@ TEST_F(Fixture, PostedRowsFollowTheFilterAndScrollEventsFire)
     EXPECT_EQ(ds.value(0).toInt(), 5);
     EXPECT_EQ(ds.recordCount(), 2);
     EXPECT_GT(scrolls, 0);
+}
+
+// ---- inserting at every place of every small size
+
+namespace {
+
+enum class Place { BeforeFirst, BeforeMiddle, BeforeLast, AtEnd };
+enum class Finish { Post, Cancel, PostUntouched, LeaveUntouched };
+
+struct InsertCase
+{
+    int size;
+    Place place;
+    Finish finish;
+};
+
+std::string caseName(const ::testing::TestParamInfo<InsertCase> &info)
+{
+    static const char *places[] = {"BeforeFirst", "BeforeMiddle", "BeforeLast", "AtEnd"};
+    static const char *finishes[] = {"Post", "Cancel", "PostUntouched", "LeaveUntouched"};
+    return "Rows" + std::to_string(info.param.size) + places[int(info.param.place)]
+           + finishes[int(info.param.finish)];
+}
+
+std::vector<InsertCase> insertCases()
+{
+    std::vector<InsertCase> out;
+    for (int size = 0; size <= 17; ++size)
+        for (Place p : {Place::BeforeFirst, Place::BeforeMiddle, Place::BeforeLast, Place::AtEnd})
+            for (Finish f : {Finish::Post, Finish::Cancel, Finish::PostUntouched, Finish::LeaveUntouched})
+                out.push_back({size, p, f});
+    return out;
+}
+
+class InsertEverywhere : public ::testing::TestWithParam<InsertCase>
+{
+};
+
+} // namespace
+
+// The store grows its blocks at 1, 2, 4, 8, 16 rows: the new row must land where
+// it was asked for whatever the block did, with every other row's bookmark
+// still leading to that row, and the change log holding exactly the insert.
+TEST_P(InsertEverywhere, CursorBookmarksAndLogStayRight)
+{
+    const InsertCase c = GetParam();
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet(itemFields()));
+    for (int i = 1; i <= c.size; ++i) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, i);
+        ASSERT_TRUE(ds.post());
+    }
+    ds.mergeChangeLog();
+    std::vector<Bookmark> marks;
+    for (ds.first(); !ds.eof(); ds.next())
+        marks.push_back(ds.bookmark());
+
+    // The 1-based row the new one goes before (size + 1: at the end).
+    int at = c.size + 1;
+    if (c.size > 0 && c.place != Place::AtEnd)
+        at = c.place == Place::BeforeFirst ? 1 : c.place == Place::BeforeLast ? c.size : (c.size + 1) / 2;
+    if (at <= c.size)
+        ASSERT_TRUE(ds.setRecNo(at));
+    ASSERT_TRUE(at <= c.size ? ds.insert() : ds.append());
+    EXPECT_EQ(ds.insertRecNo(), at);
+    const bool touched = c.finish == Finish::Post;
+    // An explicit post stores the new row even untouched; leaving it drops it.
+    const bool stored = touched || c.finish == Finish::PostUntouched;
+    const int newId = touched ? 100 : 0; // an untouched row reads 0
+    if (touched)
+        ASSERT_TRUE(ds.setValue(0, 100));
+    switch (c.finish) {
+    case Finish::Post:
+    case Finish::PostUntouched:
+        ASSERT_TRUE(ds.post()) << ds.errorText().toStdString();
+        break;
+    case Finish::Cancel:
+        ds.cancel();
+        break;
+    case Finish::LeaveUntouched:
+        ds.first();
+        break;
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+
+    QList<int> expected;
+    for (int i = 1; i <= c.size; ++i)
+        expected.append(i);
+    if (stored) {
+        expected.insert(at - 1, newId);
+        EXPECT_EQ(ds.recNo(), at) << "the new row is current";
+        EXPECT_EQ(ds.value(0).toInt(), newId);
+        EXPECT_EQ(ds.updateStatus(), UpdateStatus::Inserted);
+        EXPECT_EQ(ds.changeCount(), 1);
+    } else {
+        EXPECT_EQ(ds.changeCount(), 0) << "nothing was stored";
+        const int expectedRecNo = c.size == 0                                ? 0
+                                  : c.finish == Finish::LeaveUntouched      ? 1
+                                                                            : std::min(at, c.size);
+        EXPECT_EQ(ds.recNo(), expectedRecNo);
+    }
+    EXPECT_EQ(ds.recordCount(), int(expected.size()));
+    for (int i = 0; i < c.size; ++i) {
+        ASSERT_TRUE(ds.gotoBookmark(marks[size_t(i)])) << "row " << i + 1;
+        EXPECT_EQ(ds.value(0).toInt(), i + 1);
+    }
+    EXPECT_EQ(ids(ds), expected);
+
+    // Taking the change back restores the rows as they were.
+    ASSERT_TRUE(ds.restoreSavePoint(0));
+    if (stored)
+        expected.removeAt(at - 1);
+    EXPECT_EQ(ids(ds), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, InsertEverywhere, ::testing::ValuesIn(insertCases()), caseName);
+
+// Leaving a new row that has only the owner's defaults drops it; a value the
+// user gives keeps it, even an empty one; an explicit post always stores it.
+TEST(InsertedRow, DefaultsAloneAreNoChange)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(ClientDataSet &)> touch;
+        std::function<bool(ClientDataSet &)> finish;
+        int rowsAfter;
+    };
+    const auto leave = [](ClientDataSet &d) {
+        d.first();
+        return d.state() == DataSetState::Browse;
+    };
+    const auto post = [](ClientDataSet &d) { return d.post(); };
+    const auto insertAgain = [](ClientDataSet &d) {
+        const bool ok = d.append();
+        d.cancel();
+        return ok;
+    };
+    const std::vector<Case> cases = {
+        {"defaults only, left", [](ClientDataSet &) {}, leave, 0},
+        {"defaults only, another row inserted", [](ClientDataSet &) {}, insertAgain, 0},
+        {"defaults only, posted", [](ClientDataSet &) {}, post, 1},
+        {"a value, left", [](ClientDataSet &d) { d.setValue(1, QStringLiteral("x")); }, leave, 1},
+        {"a null given on purpose, left", [](ClientDataSet &d) { d.setValue(2, QVariant()); }, leave, 1},
+        {"a refused value, left", [](ClientDataSet &d) { d.setValue(2, QStringLiteral("abc")); }, leave, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        ASSERT_TRUE(ds.createDataSet(itemFields()));
+        ds.events().afterInsert = [](ClientDataSet &d) { d.setValue(2, 0.0); };
+        ASSERT_TRUE(ds.append());
+        EXPECT_EQ(ds.value(2).toDouble(), 0.0);
+        c.touch(ds);
+        ASSERT_TRUE(c.finish(ds));
+        EXPECT_EQ(ds.recordCount(), c.rowsAfter);
+        EXPECT_EQ(ds.changeCount(), c.rowsAfter);
+    }
 }

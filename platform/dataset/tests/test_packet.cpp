@@ -1,4 +1,5 @@
 #include "qv/clientdataset.h"
+#include "packet_p.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -114,6 +115,7 @@ TEST(Packet, ReadsTheForeignFormAndItsAttributes)
     ds.next();
     EXPECT_TRUE(isNullVariant(ds.value(1)));
     ds.append(); // the next number follows the highest loaded one
+    ds.setValue(1, QStringLiteral("Бочка"));
     ds.post();
     EXPECT_EQ(ds.value(0).toInt(), 7);
 }
@@ -237,4 +239,148 @@ TEST(Packet, WhatAnyXmlReaderRefusesIsRefused)
         ClientDataSet ds;
         EXPECT_FALSE(ds.loadPacket(text)) << text.constData();
     }
+}
+
+// ---- the two readers agree
+
+namespace {
+
+QByteArray readersPacket(const QByteArray &declaration, const QByteArray &rows)
+{
+    return declaration
+           + R"(<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="n" fieldtype="i4"/>)"
+             R"(<FIELD attrname="s" fieldtype="string" WIDTH="20"/><FIELD attrname="f" fieldtype="r8"/>)"
+             R"(</FIELDS><PARAMS/></METADATA><ROWDATA>)"
+           + rows + "</ROWDATA></DATAPACKET>";
+}
+
+const QByteArray kDecl = R"(<?xml version="1.0" standalone="yes"?>)";
+
+struct ReaderCase
+{
+    const char *what;
+    QByteArray text;
+    bool accepted;
+};
+
+QByteArray rewritten(const std::shared_ptr<DataStore> &store)
+{
+    return store ? PacketIo::write(*store, store->order) : QByteArray("<refused>");
+}
+
+} // namespace
+
+// The fast reader may give up on anything, but what it reads the general XML
+// reader reads the same way, and what the general one refuses it refuses too;
+// loading a packet then never depends on which reader took it.
+TEST(PacketReaders, AcceptAndRefuseTheSameTexts)
+{
+    const QByteArray row = R"(<ROW n="1" s="x" f="1.5"/>)";
+    const ReaderCase cases[] = {
+        {"as written", readersPacket(kDecl, row), true},
+        {"no declaration", readersPacket("", row), true},
+        {"declaration with encoding", readersPacket(R"(<?xml version="1.0" encoding="UTF-8"?>)", row), true},
+        {"declaration in single quotes", readersPacket("<?xml version='1.0' standalone='no' ?>", row), true},
+        {"byte order mark", "\xEF\xBB\xBF" + readersPacket(kDecl, row), true},
+        {"blank lines first", "\r\n \t" + readersPacket(kDecl, row), true},
+        {"blanks around =", readersPacket(kDecl, R"(<ROW n = "1"  s='x'	f="1.5" />)"), true},
+        {"row state and other attributes", readersPacket(kDecl, R"(<ROW RowState="4" n="1" x="&amp;"/>)"), true},
+        {"comment between rows", readersPacket(kDecl, row + "<!-- c -->" + row), true},
+        {"character references", readersPacket(kDecl, R"(<ROW s="&#x41;&#66;&#10;&gt;"/>)"), true},
+        {"element of no meaning", readersPacket(kDecl, row + "<NOTE a=\"1\"/>"), true},
+        {"C1 and private characters", readersPacket(kDecl, "<ROW s=\"\xC2\x85\xEE\x80\x81\"/>"), true},
+
+        {"bogus declaration", readersPacket("<?xml bogus?>", row), false},
+        {"declaration without a version", readersPacket("<?xml standalone=\"yes\"?>", row), false},
+        {"declaration of another version", readersPacket("<?xml version=\"2.0\"?>", row), false},
+        {"declaration glued together", readersPacket("<?xml version=\"1.0\"standalone=\"yes\"?>", row), false},
+        {"standalone neither yes nor no", readersPacket("<?xml version=\"1.0\" standalone=\"maybe\"?>", row), false},
+        {"declaration not at the start", readersPacket("<!-- c --><?xml version=\"1.0\"?>", row), false},
+        {"second declaration", kDecl + readersPacket(kDecl, row), false},
+        {"attributes without a blank", readersPacket(kDecl, R"(<ROW s="1"n="2"/>)"), false},
+        {"bad entity in a field", readersPacket(kDecl, R"(<ROW s="&nope;"/>)"), false},
+        {"bad entity naming no field", readersPacket(kDecl, R"(<ROW n="1" x="&nope;"/>)"), false},
+        {"bad entity in the packet element", "<DATAPACKET Version=\"&nope;\">" + readersPacket("", row).mid(26), false},
+        {"attribute of no field twice", readersPacket(kDecl, R"(<ROW n="1" x="1" x="2"/>)"), false},
+        {"field twice", readersPacket(kDecl, R"(<ROW s="1" n="1" s="2"/>)"), false},
+        {"control character in a value", readersPacket(kDecl, "<ROW s=\"a\x01" "b\"/>"), false},
+        {"control character naming no field", readersPacket(kDecl, "<ROW n=\"1\" x=\"\x1F\"/>"), false},
+        {"control character in a field description",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"n\x02\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+         false},
+        {"reference to a control character", readersPacket(kDecl, R"(<ROW s="&#1;"/>)"), false},
+        {"reference to a noncharacter", readersPacket(kDecl, R"(<ROW s="&#xFFFE;"/>)"), false},
+        {"raw noncharacter", readersPacket(kDecl, "<ROW s=\"\xEF\xBF\xBF\"/>"), false},
+        {"undeclared namespace", readersPacket(kDecl, R"(<ROW n="1" p:x="1"/>)"), false},
+        {"number that is not finite", readersPacket(kDecl, R"(<ROW f="inf"/>)"), false},
+        {"not a number", readersPacket(kDecl, R"(<ROW f="nan"/>)"), false},
+        {"escaped NUL", readersPacket(kDecl, "<ROW s=\"\xEE\x80\x80\xEE\x80\x80\"/>"), false},
+    };
+    for (const ReaderCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        const auto general = PacketIo::readGeneral(c.text, &error);
+        EXPECT_EQ(bool(general), c.accepted) << error.toStdString();
+        if (!general) {
+            EXPECT_FALSE(error.isEmpty());
+        }
+        const auto fast = PacketIo::readFast(c.text);
+        if (fast) {
+            EXPECT_TRUE(c.accepted) << "the fast reader took what the general one refuses";
+            EXPECT_EQ(rewritten(fast), rewritten(general));
+        }
+        ClientDataSet ds;
+        EXPECT_EQ(ds.loadPacket(c.text), c.accepted);
+    }
+}
+
+// The fast reader takes every packet as packets are written: the general one
+// is only the fallback.
+TEST(PacketReaders, FastReaderTakesWrittenPackets)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field("n", FieldType::Integer), Field("s", FieldType::String, 30)}));
+    ASSERT_TRUE(ds.append());
+    ASSERT_TRUE(ds.setValue(0, 1));
+    ASSERT_TRUE(ds.setValue(1, QStringLiteral("a\"b<c>&\n\t'")));
+    ASSERT_TRUE(ds.post());
+    EXPECT_TRUE(PacketIo::readFast(ds.packet()));
+}
+
+// Any control character in a text comes back after a save and a reload,
+// whichever reader reads it, and so does the character the packet uses to
+// carry them.
+TEST(PacketReaders, ControlCharactersSurviveSaveAndReload)
+{
+    QStringList texts;
+    for (char16_t c = 1; c < 0x20; ++c)
+        texts << QStringLiteral("a") + QChar(c) + QStringLiteral("b");
+    texts << QString(QChar(0xE000)) << QString(QChar(0xE000)) + QChar(0xE001) << QString(QChar(0xE020))
+          << QString(QChar(0xE000)) + QChar(0xE020) << QString(QChar(0xE000)) + QChar(0x1B) + QChar(0xE000)
+          << QStringLiteral("\x1B[1mжирный\x1B[0m");
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field("s", FieldType::String, 20), Field("m", FieldType::Memo)}));
+    for (const QString &t : texts) {
+        ASSERT_TRUE(ds.append());
+        ASSERT_TRUE(ds.setValue(0, t));
+        ASSERT_TRUE(ds.setValue(1, t + t));
+        ASSERT_TRUE(ds.post());
+    }
+    const QByteArray packet = ds.packet();
+    QString error;
+    const auto stores = {PacketIo::readFast(packet), PacketIo::readGeneral(packet, &error)};
+    int reader = 0;
+    for (const auto &store : stores) {
+        SCOPED_TRACE(reader++ == 0 ? "fast reader" : "general reader");
+        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_EQ(store->order.size(), size_t(texts.size()));
+        for (int i = 0; i < texts.size(); ++i) {
+            const quint32 r = store->order[size_t(i)];
+            EXPECT_EQ(store->cols[0].textAt(r).toString(), texts[i]) << "text " << i;
+            EXPECT_EQ(store->cols[1].textAt(r).toString(), texts[i] + texts[i]) << "memo " << i;
+        }
+    }
+    ClientDataSet back;
+    ASSERT_TRUE(back.loadPacket(packet)) << back.errorText().toStdString();
+    EXPECT_EQ(back.packet(), packet);
 }

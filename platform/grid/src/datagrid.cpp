@@ -161,6 +161,13 @@ void DataGrid::setDataSet(ClientDataSet *ds)
             if (self)
                 self->dataSetScrolled(d);
         };
+        auto previousState = ds->events().stateChange;
+        ds->events().stateChange = [previousState, self](ClientDataSet &d) {
+            if (previousState)
+                previousState(d);
+            if (self)
+                self->dataSetStateChanged(d);
+        };
     }
     m_syncing = true;
     m_model->setDataSet(ds);
@@ -178,6 +185,23 @@ void DataGrid::dataSetScrolled(ClientDataSet &ds)
 {
     if (&ds == m_model->dataSet() && !m_syncing)
         syncCurrentFromDataSet();
+}
+
+// A row inserted or finished in code shows (or goes) as soon as control is
+// back in the event loop: the state may change in the middle of the grid's own
+// edit, where the model must not be reset.
+void DataGrid::dataSetStateChanged(ClientDataSet &ds)
+{
+    if (&ds != m_model->dataSet() || m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, [this]() {
+        m_refreshQueued = false;
+        ClientDataSet *d = m_model->dataSet();
+        const bool inserting = d && d->state() == DataSetState::Insert;
+        if (inserting != m_model->hasPendingRow())
+            refresh();
+    }, Qt::QueuedConnection);
 }
 
 // ---- columns
@@ -479,10 +503,14 @@ void DataGrid::refresh()
     m_syncing = false;
     selectBookmarks(selected);
     if (ClientDataSet *ds = m_model->dataSet(); ds && ds->isActive()) {
-        const int row = m_model->rowOf(ds->bookmark());
+        const int row = m_model->dataSetRow();
         if (row >= 0) {
+            // A new row takes the mark as well: it is the one being worked on.
+            const auto flags = ds->state() == DataSetState::Insert
+                ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                : QItemSelectionModel::NoUpdate;
             m_syncing = true;
-            m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::NoUpdate);
+            m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), flags);
             m_syncing = false;
             m_view->scrollTo(m_model->index(row, col));
         }
@@ -570,7 +598,7 @@ void DataGrid::syncCurrentFromDataSet()
     ClientDataSet *ds = m_model->dataSet();
     if (!ds || !ds->isActive() || m_model->rowCount() == 0)
         return;
-    const int row = m_model->rowOf(ds->bookmark());
+    const int row = m_model->dataSetRow();
     if (row < 0 || row == currentRow())
         return;
     const int col = std::max(0, m_view->currentIndex().column());
@@ -667,7 +695,7 @@ bool DataGrid::insertRow()
 bool DataGrid::removeCurrentRow()
 {
     ClientDataSet *ds = m_model->dataSet();
-    if (!isEditable() || !ds || !ds->isActive() || ds->isEmpty())
+    if (!isEditable() || !ds || !ds->isActive() || (ds->isEmpty() && ds->state() != DataSetState::Insert))
         return false;
     if (ds->state() == DataSetState::Insert) {
         ds->cancel(); // a row never posted just goes away

@@ -94,12 +94,30 @@ void DataSetModel::takeSnapshot()
         m_cursor->setRecNo(r + 1);
         m_snapshot[r] = m_cursor->bookmark();
     }
+    // A row being inserted is not stored yet, so the cursor does not see it; it
+    // is shown where it will go, reading the edit buffer, with no bookmark.
+    m_pending = -1;
+    if (m_ds && m_ds->state() == DataSetState::Insert) {
+        m_pending = std::clamp(m_ds->insertRecNo() - 1, 0, m_rows);
+        m_snapshot.insert(m_snapshot.begin() + m_pending, Bookmark());
+        ++m_rows;
+    }
+}
+
+int DataSetModel::dataSetRow() const
+{
+    if (!m_ds || !m_ds->isActive())
+        return -1;
+    if (m_ds->state() == DataSetState::Insert)
+        return m_pending;
+    return rowOf(m_ds->bookmark());
 }
 
 void DataSetModel::rowsChanged()
 {
-    const int now = m_cursor ? m_cursor->recordCount() : 0;
-    if (now != m_rows) {
+    const bool inserting = m_ds && m_ds->state() == DataSetState::Insert;
+    const int now = (m_cursor ? m_cursor->recordCount() : 0) + (inserting ? 1 : 0);
+    if (now != m_rows || inserting != (m_pending >= 0)) {
         reload();
         return;
     }
@@ -128,16 +146,20 @@ void DataSetModel::rowsChanged()
 // another row's values, until the owner reloads.
 bool DataSetModel::positionOn(int row) const
 {
-    if (!m_cursor || row < 0 || row >= m_rows)
+    if (!m_cursor || row < 0 || row >= m_rows || row == m_pending)
         return false;
-    if (m_cursor->recNo() != row + 1 && !m_cursor->setRecNo(row + 1))
+    const int recNo = m_pending >= 0 && row > m_pending ? row : row + 1;
+    if (m_cursor->recNo() != recNo && !m_cursor->setRecNo(recNo))
         return false;
     return m_cursor->bookmark() == m_snapshot[row];
 }
 
-// While the dataset edits a shown row, that row shows the edit buffer.
+// While the dataset edits a shown row, that row shows the edit buffer; so does
+// the row being inserted.
 bool DataSetModel::readsEditBuffer(int row) const
 {
+    if (m_ds && row >= 0 && row == m_pending)
+        return m_ds->state() == DataSetState::Insert;
     if (!m_ds || m_ds->state() != DataSetState::Edit || row < 0 || row >= m_rows)
         return false;
     return m_snapshot[row] == m_ds->bookmark();
@@ -184,9 +206,10 @@ int DataSetModel::fieldOf(int column) const
 QString DataSetModel::rawText(int row, int column) const
 {
     const int f = fieldOf(column);
-    if (f < 0 || !positionOn(row))
+    const bool buffer = readsEditBuffer(row);
+    if (f < 0 || (!buffer && !positionOn(row)))
         return QString();
-    const ClientDataSet &src = readsEditBuffer(row) ? *m_ds : *m_cursor;
+    const ClientDataSet &src = buffer ? *m_ds : *m_cursor;
     const GridColumn &c = m_columns[column];
     if (c.displayFormat.isEmpty())
         return src.displayText(f);
@@ -222,9 +245,10 @@ void DataSetModel::setRowStyle(RowStyleFunc style)
 
 RowStyle DataSetModel::rowStyle(int row) const
 {
-    if (!m_rowStyle || !positionOn(row))
+    const bool buffer = readsEditBuffer(row);
+    if (!m_rowStyle || (!buffer && !positionOn(row)))
         return RowStyle();
-    return m_rowStyle(readsEditBuffer(row) ? *m_ds : *m_cursor);
+    return m_rowStyle(buffer ? *m_ds : *m_cursor);
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
@@ -237,9 +261,10 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return cellText(row, col);
     case Qt::EditRole: {
         const int f = fieldOf(col);
-        if (f < 0 || !positionOn(row))
+        const bool buffer = readsEditBuffer(row);
+        if (f < 0 || (!buffer && !positionOn(row)))
             return QVariant();
-        const ClientDataSet &src = readsEditBuffer(row) ? *m_ds : *m_cursor;
+        const ClientDataSet &src = buffer ? *m_ds : *m_cursor;
         // Editors get the plain text: it round-trips through the dataset's own parsing.
         return src.isNull(f) ? QString() : src.text(f);
     }

@@ -2,6 +2,7 @@
 #include "gridfixture.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
+#include "layoutcheck.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -578,3 +579,124 @@ TEST_F(GridTest, InsertAndCtrlDeleteEditRowsOfEditableGrids)
 }
 
 } // namespace
+
+namespace {
+
+// Where Insert is pressed, where the new row shows and what the row under the
+// cursor reads before anything is typed.
+struct NewRowCase
+{
+    const char *what;
+    int rows;     // rows kept from the six lots (0: an empty dataset)
+    int currentRow; // grid row the cursor is on before Insert
+};
+
+class NewRowTest : public GridTest, public ::testing::WithParamInterface<NewRowCase>
+{
+};
+
+} // namespace
+
+// The new row is drawn and current at once, shows the defaults the owner gave
+// it, and every other row keeps its place.
+TEST_P(NewRowTest, InsertedRowIsDrawnAndCurrentAtOnce)
+{
+    const NewRowCase c = GetParam();
+    while (ds.recordCount() > c.rows) {
+        ds.last();
+        ds.remove();
+    }
+    ds.mergeChangeLog();
+    if (c.rows > 0)
+        ds.setRecNo(c.currentRow + 1);
+    ds.events().afterInsert = [](ClientDataSet &d) { d.setValue(3, 0); };
+    grid->setEditable(true);
+    grid->refresh();
+    showGrid(grid.get());
+    const QList<int> before = idsInOrder(ds);
+
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    ASSERT_EQ(ds.state(), DataSetState::Insert);
+    DataSetModel *m = grid->model();
+    EXPECT_EQ(m->rowCount(), c.rows + 1);
+    EXPECT_EQ(grid->currentRow(), c.currentRow);
+    EXPECT_TRUE(grid->view()->selectionModel()->isRowSelected(c.currentRow, QModelIndex()));
+    EXPECT_EQ(grid->view()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(cell(c.currentRow, 0), "");
+    EXPECT_EQ(cell(c.currentRow, 3), "0") << "the default shows";
+    for (int r = 0; r < c.rows; ++r) {
+        const int shown = r < c.currentRow ? r : r + 1;
+        EXPECT_EQ(cell(shown, 0), QString::number(before[r])) << "row " << r;
+    }
+
+    // A value typed into the new row stores it where it was drawn.
+    ASSERT_TRUE(m->setData(m->index(c.currentRow, 0), QStringLiteral("77")));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(m->rowCount(), c.rows + 1);
+    EXPECT_EQ(cell(c.currentRow, 0), "77");
+    EXPECT_EQ(grid->currentRow(), c.currentRow);
+    EXPECT_EQ(ds.value(0).toInt(), 77);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, NewRowTest,
+                         ::testing::Values(NewRowCase{"empty", 0, 0}, NewRowCase{"first", 6, 0},
+                                           NewRowCase{"third of four", 4, 2}, NewRowCase{"last", 6, 5}),
+                         [](const ::testing::TestParamInfo<NewRowCase> &i) {
+                             return std::string(i.param.rows == 0 ? "Empty" : "Rows") + std::to_string(i.param.rows)
+                                    + "At" + std::to_string(i.param.currentRow);
+                         });
+
+// A new row nobody typed into goes away when the cursor leaves it, from the
+// grid or from code, and leaves no blank row behind.
+TEST_F(GridTest, UntouchedNewRowIsDroppedWhenLeft)
+{
+    grid->setEditable(true);
+    showGrid(grid.get());
+    const int before = ds.recordCount();
+    ds.setRecNo(3);
+    grid->refresh();
+
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    ASSERT_EQ(grid->model()->rowCount(), before + 1);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recordCount(), before);
+    EXPECT_EQ(ds.changeCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), before);
+    EXPECT_EQ(grid->model()->bookmarkAt(grid->currentRow()), ds.bookmark());
+
+    // Inserted and dropped in code: the grid follows once control is back.
+    ASSERT_TRUE(ds.insert());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), before + 1);
+    EXPECT_EQ(grid->currentRow(), ds.insertRecNo() - 1);
+    ds.first();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), before);
+    EXPECT_EQ(ds.changeCount(), 0);
+
+    // Ctrl+Delete on the new row of an empty dataset drops it too.
+    while (!ds.isEmpty())
+        ds.remove();
+    grid->refresh();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+// How the new row looks between the others: a picture to look at, and nothing
+// cut or squeezed.
+TEST_F(GridTest, NewRowLooksLikeTheOthers)
+{
+    grid->setEditable(true);
+    ds.events().afterInsert = [](ClientDataSet &d) { d.setValue(3, 0); };
+    ds.setRecNo(3);
+    grid->refresh();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    ASSERT_EQ(grid->model()->rowCount(), 7);
+    EXPECT_EQ(qv::testing::checkWindowAtOpeningSize(grid.get(), QStringLiteral("datagrid-new-row")), QStringList());
+}

@@ -198,7 +198,7 @@ QString formatDate(const QDate &date, const QString &format)
     return date.toString(f);
 }
 
-QString formatValue(const QVariant &value, const QString &format, bool hideZeros)
+QString formatValue(const QVariant &value, const QString &format, bool hideZeros, QChar decimalPoint)
 {
     if (!value.isValid() || value.isNull())
         return QString();
@@ -212,7 +212,10 @@ QString formatValue(const QVariant &value, const QString &format, bool hideZeros
         const double d = value.toDouble();
         if (hideZeros && d == 0)
             return QString();
-        return formatNumber(d, format);
+        QString text = formatNumber(d, format);
+        if (decimalPoint != u'.')
+            text.replace(u'.', decimalPoint);
+        return text;
     }
     case QMetaType::QDate:
         return formatDate(value.toDate(), format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : format);
@@ -543,11 +546,11 @@ private:
             const QString alias = name.left(dot);
             for (const auto &[a, rows] : m_report.sources)
                 if (a.compare(alias, Qt::CaseInsensitive) == 0)
-                    return formatValue(rows.value(0, name.mid(dot + 1)), t.format, t.hideZeros);
+                    return formatValue(rows.value(0, name.mid(dot + 1)), t.format, t.hideZeros, m_report.decimalPoint);
         }
         if (m_vars.contains(name))
-            return formatValue(m_vars.value(name), t.format, t.hideZeros);
-        return formatValue(c.value(name), t.format, t.hideZeros);
+            return formatValue(m_vars.value(name), t.format, t.hideZeros, m_report.decimalPoint);
+        return formatValue(c.value(name), t.format, t.hideZeros, m_report.decimalPoint);
     }
 
     QString textOf(const TextObject &t, const Context &c) const
@@ -555,9 +558,9 @@ private:
         if (t.expr)
             return t.expr(c);
         if (t.aggregate == Aggregate::Sum)
-            return formatValue(c.sum(t.field), t.format, t.hideZeros);
+            return formatValue(c.sum(t.field), t.format, t.hideZeros, m_report.decimalPoint);
         if (t.aggregate == Aggregate::Count)
-            return formatValue(c.count(), t.format, t.hideZeros);
+            return formatValue(c.count(), t.format, t.hideZeros, m_report.decimalPoint);
         QString out;
         int i = 0;
         while (i < t.text.size()) {

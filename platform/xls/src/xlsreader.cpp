@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include <freexl.h>
 #include <unzip.h>
@@ -23,6 +26,50 @@ QDateTime excelSerialToDateTime(double serial)
     const qint64 whole = qint64(std::floor(days));
     const qint64 msecs = qint64(std::llround((days - double(whole)) * 86400000.0));
     return QDateTime(base.addDays(whole), QTime(0, 0)).addMSecs(msecs);
+}
+
+const Cell &Sheet::cell(int row, int column) const
+{
+    static const Cell empty;
+    const auto r = std::lower_bound(stored.cbegin(), stored.cend(), row,
+                                    [](const StoredRow &a, int b) { return a.row < b; });
+    if (r == stored.cend() || r->row != row)
+        return empty;
+    const auto c = std::lower_bound(r->cells.cbegin(), r->cells.cend(), column,
+                                    [](const StoredCell &a, int b) { return a.column < b; });
+    return c == r->cells.cend() || c->column != column ? empty : c->cell;
+}
+
+void Sheet::set(int row, int column, const Cell &value)
+{
+    if (value.isEmpty() || row < 0 || column < 0)
+        return;
+    auto r = stored.end();
+    if (stored.isEmpty() || stored.last().row < row) {
+        stored.append(StoredRow{row, {}});
+        r = stored.end() - 1;
+    } else if (stored.last().row == row) {
+        r = stored.end() - 1;
+    } else {
+        r = std::lower_bound(stored.begin(), stored.end(), row, [](const StoredRow &a, int b) { return a.row < b; });
+        if (r == stored.end() || r->row != row)
+            r = stored.insert(r, StoredRow{row, {}});
+    }
+    QList<StoredCell> &cells = r->cells;
+    if (cells.isEmpty() || cells.last().column < column) {
+        cells.append(StoredCell{column, value});
+        ++m_cells;
+    } else {
+        const auto c = std::lower_bound(cells.begin(), cells.end(), column,
+                                        [](const StoredCell &a, int b) { return a.column < b; });
+        if (c != cells.end() && c->column == column) {
+            c->cell = value;
+        } else {
+            cells.insert(c, StoredCell{column, value});
+            ++m_cells;
+        }
+    }
+    columnCount = std::max(columnCount, column + 1);
 }
 
 namespace {
@@ -300,7 +347,13 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     return true;
 }
 
-bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, Sheet *out, QString *error)
+QString tooLarge(const QString &sheet, int maxCells)
+{
+    return QStringLiteral("Лист \"%1\" слишком велик: в нём больше %2 заполненных ячеек.")
+        .arg(sheet, QLocale(QLocale::Russian).toString(maxCells));
+}
+
+bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells, Sheet *out, QString *error)
 {
     const QString part = book.parts[index];
     QByteArray data;
@@ -311,7 +364,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, Sheet *out, 
     QXmlStreamReader xml(data);
     int rowIndex = -1;
     int colIndex = -1;
-    QList<Cell> *row = nullptr;
+    bool inRow = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -323,11 +376,9 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, Sheet *out, 
                 *error = QStringLiteral("Лист \"%1\" содержит слишком много строк.").arg(book.names[index]);
                 return false;
             }
-            while (out->rows.size() <= rowIndex)
-                out->rows.append(QList<Cell>());
-            row = &out->rows[rowIndex];
+            inRow = true;
             colIndex = -1;
-        } else if (xml.name() == u"c" && row) {
+        } else if (xml.name() == u"c" && inRow) {
             const auto a = xml.attributes();
             const QString ref = a.value(QLatin1String("r")).toString();
             const int c = ref.isEmpty() ? colIndex + 1 : columnOfRef(ref);
@@ -398,9 +449,11 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, Sheet *out, 
             if (type == u"d" && hasValue && cell.type != CellType::Date)
                 cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
             if (!cell.isEmpty()) {
-                while (row->size() <= c)
-                    row->append(Cell());
-                (*row)[c] = cell;
+                if (out->storedCellCount() >= maxCells) {
+                    *error = tooLarge(book.names[index], maxCells);
+                    return false;
+                }
+                out->set(rowIndex, c, cell);
             }
         }
     }
@@ -457,6 +510,7 @@ struct Reader::Impl
     XlsxBook book;
     XlsHandle xls;
     QStringList xlsNames;
+    int maxCells = Reader::kMaxCells;
 
     bool fail(const QString &message)
     {
@@ -549,7 +603,7 @@ bool Reader::sheet(const QString &name, Sheet *out)
     out->name = name;
     if (d->kind == Kind::Xlsx) {
         QString error;
-        if (!readXlsxSheet(*d->zip, d->book, index, out, &error)) {
+        if (!readXlsxSheet(*d->zip, d->book, index, d->maxCells, out, &error)) {
             *out = Sheet();
             return d->fail(error);
         }
@@ -561,7 +615,6 @@ bool Reader::sheet(const QString &name, Sheet *out)
             || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
             return d->fail(QStringLiteral("Не удалось прочитать лист \"%1\".").arg(name));
         for (unsigned int r = 0; r < rows; ++r) {
-            QList<Cell> row;
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v{};
                 Cell cell;
@@ -590,30 +643,21 @@ bool Reader::sheet(const QString &name, Sheet *out)
                         break;
                     }
                 }
-                row.append(cell);
+                if (!cell.isEmpty()) {
+                    if (out->storedCellCount() >= d->maxCells) {
+                        const QString message = tooLarge(name, d->maxCells);
+                        *out = Sheet();
+                        return d->fail(message);
+                    }
+                    out->set(int(r), c, cell);
+                }
             }
-            out->rows.append(row);
         }
     }
-    // A sheet's used range often runs past its last written row: rows holding
-    // nothing at its end are no data.
-    while (!out->rows.isEmpty()
-           && std::all_of(out->rows.last().cbegin(), out->rows.last().cend(), [](const Cell &c) { return c.isEmpty(); }))
-        out->rows.removeLast();
-    int width = 0;
-    for (const auto &row : std::as_const(out->rows)) {
-        for (int c = int(row.size()) - 1; c >= 0; --c)
-            if (!row[c].isEmpty()) {
-                width = std::max(width, c + 1);
-                break;
-            }
-    }
-    out->columnCount = width;
-    for (auto &row : out->rows)
-        row.resize(width);
     return true;
 }
 
 QString Reader::errorText() const { return d->error; }
+void Reader::setMaxCells(int cells) { d->maxCells = std::max(1, cells); }
 
 } // namespace qv::xls

@@ -132,20 +132,20 @@ TEST_F(XlsReaderTest, WrittenWorkbookReadsBackAsTypedCells)
     EXPECT_EQ(r.sheetNames(), QStringList{QStringLiteral("Отгрузка")});
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Отгрузка"), &s)) << r.errorText().toStdString();
-    ASSERT_EQ(s.rows.size(), 3);
+    ASSERT_EQ(s.rowCount(), 3);
     EXPECT_EQ(s.columnCount, 4);
-    EXPECT_EQ(s.rows[0][0].type, CellType::Text);
-    EXPECT_EQ(s.rows[0][3].text, "RAZM");
-    EXPECT_EQ(s.rows[1][0].text, "A-1");
-    EXPECT_EQ(s.rows[1][1].type, CellType::Date);
-    EXPECT_EQ(s.rows[1][1].date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
-    EXPECT_EQ(s.rows[1][2].type, CellType::Number); // a currency format is no date
-    EXPECT_DOUBLE_EQ(s.rows[1][2].number, 61.25);
-    EXPECT_EQ(s.rows[2][0].type, CellType::Empty);
-    EXPECT_EQ(s.rows[2][1].date, QDateTime(QDate(2015, 3, 8), QTime(14, 30)));
-    EXPECT_EQ(s.rows[2][2].type, CellType::Number);
-    EXPECT_EQ(s.rows[2][2].number, 1);
-    EXPECT_EQ(s.rows[2][3].type, CellType::Empty);
+    EXPECT_EQ(s.cell(0, 0).type, CellType::Text);
+    EXPECT_EQ(s.cell(0, 3).text, "RAZM");
+    EXPECT_EQ(s.cell(1, 0).text, "A-1");
+    EXPECT_EQ(s.cell(1, 1).type, CellType::Date);
+    EXPECT_EQ(s.cell(1, 1).date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.cell(1, 2).type, CellType::Number); // a currency format is no date
+    EXPECT_DOUBLE_EQ(s.cell(1, 2).number, 61.25);
+    EXPECT_EQ(s.cell(2, 0).type, CellType::Empty);
+    EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(2015, 3, 8), QTime(14, 30)));
+    EXPECT_EQ(s.cell(2, 2).type, CellType::Number);
+    EXPECT_EQ(s.cell(2, 2).number, 1);
+    EXPECT_EQ(s.cell(2, 3).type, CellType::Empty);
 }
 
 TEST_F(XlsReaderTest, SheetsInOrderWithoutChartsAndTheirCells)
@@ -156,27 +156,27 @@ TEST_F(XlsReaderTest, SheetsInOrderWithoutChartsAndTheirCells)
 
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Январь"), &s)) << r.errorText().toStdString();
-    ASSERT_EQ(s.rows.size(), 3); // row 2 is missing in the file, row 4 holds only a formatted blank
+    ASSERT_EQ(s.rowCount(), 3); // row 2 is missing in the file, row 4 holds only a formatted blank
     EXPECT_EQ(s.columnCount, 6);
-    EXPECT_EQ(s.rows[0][0].text, "IDW1");
-    EXPECT_EQ(s.rows[0][1].type, CellType::Empty);
-    EXPECT_EQ(s.rows[0][2].text, "ZAVOD");
-    for (const Cell &c : s.rows[1])
-        EXPECT_EQ(c.type, CellType::Empty);
-    const auto &row = s.rows[2];
-    EXPECT_EQ(row[0].text, "Сталь листовая"); // rich text runs joined, phonetic run left out
-    EXPECT_EQ(row[1].type, CellType::Date);
-    EXPECT_EQ(row[1].date, QDateTime(QDate(1904, 1, 1), QTime(0, 0))); // 1904 date system
-    EXPECT_EQ(row[2].type, CellType::Number); // "dm" was quoted
-    EXPECT_EQ(row[3].number, 1);
-    EXPECT_EQ(row[4].type, CellType::Empty); // an error value
-    EXPECT_EQ(row[5].text, "формула");
+    EXPECT_EQ(s.cell(0, 0).text, "IDW1");
+    EXPECT_EQ(s.cell(0, 1).type, CellType::Empty);
+    EXPECT_EQ(s.cell(0, 2).text, "ZAVOD");
+    for (int c = 0; c < s.columnCount; ++c)
+        EXPECT_EQ(s.cell(1, c).type, CellType::Empty);
+    EXPECT_EQ(s.cell(2, 0).text, "Сталь листовая"); // rich text runs joined, phonetic run left out
+    EXPECT_EQ(s.cell(2, 1).type, CellType::Date);
+    EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(1904, 1, 1), QTime(0, 0))); // 1904 date system
+    EXPECT_EQ(s.cell(2, 2).type, CellType::Number); // "dm" was quoted
+    EXPECT_EQ(s.cell(2, 3).number, 1);
+    EXPECT_EQ(s.cell(2, 4).type, CellType::Empty); // an error value
+    EXPECT_EQ(s.cell(2, 5).text, "формула");
+    EXPECT_EQ(s.stored.size(), 2); // rows 2 and 4 hold nothing
 
     ASSERT_TRUE(r.sheet(QStringLiteral("Февраль"), &s));
-    ASSERT_EQ(s.rows.size(), 2);
-    EXPECT_EQ(s.rows[0][1].number, 2);
-    EXPECT_EQ(s.rows[1][0].type, CellType::Empty);
-    EXPECT_EQ(s.rows[1][1].number, 3);
+    ASSERT_EQ(s.rowCount(), 2);
+    EXPECT_EQ(s.cell(0, 1).number, 2);
+    EXPECT_EQ(s.cell(1, 0).type, CellType::Empty);
+    EXPECT_EQ(s.cell(1, 1).number, 3);
 
     EXPECT_FALSE(r.sheet(QStringLiteral("Диаграмма"), &s));
     EXPECT_EQ(r.errorText(), QStringLiteral("В книге нет листа \"Диаграмма\"."));
@@ -214,7 +214,7 @@ TEST_F(XlsReaderTest, BrokenWorkbooksGiveMessages)
     Sheet s;
     EXPECT_FALSE(r.sheet(QStringLiteral("Январь"), &s));
     EXPECT_TRUE(r.errorText().startsWith(QStringLiteral("Книга Excel повреждена")));
-    EXPECT_TRUE(s.rows.isEmpty());
+    EXPECT_TRUE(s.stored.isEmpty());
     ASSERT_TRUE(r.open(handMade("idx.xlsx", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c></row></sheetData></worksheet>")));
     EXPECT_FALSE(r.sheet(QStringLiteral("Январь"), &s));
     EXPECT_TRUE(r.errorText().contains(QStringLiteral("нет строки 9")));
@@ -255,17 +255,123 @@ TEST_F(XlsReaderTest, Excel97WorkbookReadsThroughFreeXL)
     EXPECT_EQ(r.sheetNames(), (QStringList{QStringLiteral("Лист1"), QStringLiteral("Второй")}));
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
-    ASSERT_EQ(s.rows.size(), 3);
+    ASSERT_EQ(s.rowCount(), 3);
     EXPECT_EQ(s.columnCount, 4);
-    EXPECT_EQ(s.rows[0][0].text, "IDW1");
-    EXPECT_EQ(s.rows[1][0].text, "A-1");
-    EXPECT_EQ(s.rows[1][1].type, CellType::Number);
-    EXPECT_EQ(s.rows[1][1].number, 3);
-    EXPECT_EQ(s.rows[1][2].type, CellType::Date);
-    EXPECT_EQ(s.rows[1][2].date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
-    EXPECT_EQ(s.rows[1][3].text, "10X1500");
-    EXPECT_EQ(s.rows[2][0].type, CellType::Empty);
-    EXPECT_DOUBLE_EQ(s.rows[2][1].number, 2.5);
+    EXPECT_EQ(s.cell(0, 0).text, "IDW1");
+    EXPECT_EQ(s.cell(1, 0).text, "A-1");
+    EXPECT_EQ(s.cell(1, 1).type, CellType::Number);
+    EXPECT_EQ(s.cell(1, 1).number, 3);
+    EXPECT_EQ(s.cell(1, 2).type, CellType::Date);
+    EXPECT_EQ(s.cell(1, 2).date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.cell(1, 3).text, "10X1500");
+    EXPECT_EQ(s.cell(2, 0).type, CellType::Empty);
+    EXPECT_DOUBLE_EQ(s.cell(2, 1).number, 2.5);
     ASSERT_TRUE(r.sheet(QStringLiteral("Второй"), &s));
-    EXPECT_TRUE(s.rows.isEmpty());
+    EXPECT_TRUE(s.stored.isEmpty());
+}
+
+// A title and one cell at the far corner of a sheet: only what is stored is
+// held, however wide and deep the sheet's used range is.
+TEST_F(XlsReaderTest, FarAwayCellsAreHeldSparsely)
+{
+    const struct
+    {
+        const char *file;
+        int row, column;
+    } cases[] = {
+        {"far.xlsx", 19999, kMaxColumns - 1},  // XFD20000
+        {"corner.xlsx", kMaxRows - 1, kMaxColumns - 1},
+        {"wide.xlsx", 1, 200},
+    };
+    for (const auto &c : cases) {
+        const QString file = path(c.file);
+        {
+            Writer w;
+            ASSERT_TRUE(w.open(file, QStringLiteral("Лист1")));
+            w.writeText(0, 0, QStringLiteral("IDW1"));
+            w.writeNumber(c.row, c.column, 7);
+            ASSERT_TRUE(w.close()) << w.errorText().toStdString();
+        }
+        Reader r;
+        ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
+        Sheet s;
+        ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << c.file << ": " << r.errorText().toStdString();
+        EXPECT_EQ(s.rowCount(), c.row + 1) << c.file;
+        EXPECT_EQ(s.columnCount, c.column + 1) << c.file;
+        EXPECT_EQ(s.storedCellCount(), 2) << c.file;
+        EXPECT_EQ(s.stored.size(), 2) << c.file;
+        EXPECT_EQ(s.cell(0, 0).text, "IDW1") << c.file;
+        EXPECT_EQ(s.cell(c.row, c.column).number, 7) << c.file;
+        EXPECT_TRUE(s.cell(c.row, c.column - 1).isEmpty()) << c.file;
+        EXPECT_TRUE(s.cell(c.row - 1, c.column).isEmpty()) << c.file;
+    }
+}
+
+TEST(XlsSheet, CellsSetOutOfOrderFindTheirPlace)
+{
+    Sheet s;
+    s.set(5, 3, Cell::makeNumber(1));
+    s.set(2, 7, Cell::makeNumber(2));
+    s.set(5, 1, Cell::makeNumber(3));
+    s.set(5, 3, Cell::makeNumber(4)); // the same cell again: replaced
+    s.set(9, 0, Cell());              // nothing stored for an empty cell
+    ASSERT_EQ(s.stored.size(), 2);
+    EXPECT_EQ(s.stored[0].row, 2);
+    EXPECT_EQ(s.stored[1].row, 5);
+    EXPECT_EQ(s.stored[1].cells[0].column, 1);
+    EXPECT_EQ(s.cell(5, 3).number, 4);
+    EXPECT_EQ(s.storedCellCount(), 3);
+    EXPECT_EQ(s.rowCount(), 6);
+    EXPECT_EQ(s.columnCount, 8);
+}
+
+TEST_F(XlsReaderTest, SheetBeyondTheCellLimitIsRefused)
+{
+    const QString file = path("big.xlsx");
+    {
+        Writer w;
+        ASSERT_TRUE(w.open(file, QStringLiteral("Лист1")));
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 4; ++c)
+                w.writeNumber(r, c, r * 4 + c);
+        ASSERT_TRUE(w.close());
+    }
+    for (const int limit : {120, 119, 1}) {
+        Reader r;
+        r.setMaxCells(limit);
+        ASSERT_TRUE(r.open(file));
+        Sheet s;
+        const bool read = r.sheet(QStringLiteral("Лист1"), &s);
+        EXPECT_EQ(read, limit >= 120) << limit;
+        if (!read) {
+            EXPECT_EQ(r.errorText(), QStringLiteral("Лист \"Лист1\" слишком велик: в нём больше %1 заполненных ячеек.")
+                                         .arg(limit))
+                << r.errorText().toStdString();
+            EXPECT_TRUE(s.stored.isEmpty());
+        }
+    }
+}
+
+// xlwt's Excel 97 files: a cell at the last row and column such a sheet has.
+TEST_F(XlsReaderTest, Excel97FarAwayCellIsHeldSparsely)
+{
+    const QString file = path("far.xls");
+    const QString script = QStringLiteral(
+        "import sys, xlwt\n"
+        "b = xlwt.Workbook(encoding='utf-8')\n"
+        "s = b.add_sheet('Лист1')\n"
+        "s.write(0, 0, 'IDW1'); s.write(65535, 255, 7)\n"
+        "b.save(sys.argv[1])\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        GTEST_SKIP() << "python3-xlwt is not installed: " << p.readAllStandardError().toStdString();
+    Reader r;
+    ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
+    Sheet s;
+    ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+    EXPECT_EQ(s.rowCount(), 65536);
+    EXPECT_EQ(s.columnCount, 256);
+    EXPECT_EQ(s.storedCellCount(), 2);
+    EXPECT_EQ(s.cell(65535, 255).number, 7);
 }

@@ -37,7 +37,8 @@ public:
     }
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
+    qv::UiPrompter &ownDialogs() override { return user; }
+    bool runWindow() override { return user.play(); }
 };
 
 class TestUser : public Scripted<admin::UserCard>
@@ -354,6 +355,53 @@ TEST(GroupCard, BadDropReplyRollsBackAndRestoresBothDatasets)
     EXPECT_EQ(sent.filter(u("qvUVariable_drop")), QStringList{u("exec service..qvUVariable_drop @variable_id=20")});
     EXPECT_EQ(sent.last(), u("rollback"));
     EXPECT_FALSE(sent.contains(u("commit")));
+}
+
+TEST(GroupCard, RefusedBeginTranEndsTheSaveAndKeepsTheEdits)
+{
+    Host h;
+    h.folder.select(packet({intField("gid")}, {{3}}));
+    h.reply("exec service..qvGroup_read", groupRow());
+    h.reply("exec service..qvUVariable_list", varRows());
+    h.fail("begin tran");
+    TestGroup card;
+    card.user.script = [&] {
+        card.cdsGroup.edit();
+        card.cdsGroup.setValue(u"prnLabel", u("новая"));
+        EXPECT_FALSE(card.pressOk());
+        EXPECT_EQ(card.cdsGroup.value(u"prnLabel").toString(), u("новая"));
+        EXPECT_GT(card.cdsGroup.changeCount(), 0);
+        return false;
+    };
+    card.user.answers = {true};
+    const char *res = nullptr;
+    EXPECT_EQ(card.run(&h.folder, cmdDocEdit, &res), resCancelled);
+    EXPECT_EQ(h.sent().last(), u("begin tran"));
+    EXPECT_TRUE(keysOf(res, "gid").isEmpty());
+}
+
+TEST(GroupCard, FailedWriteShowsOneErrorAndNoneForTheRollback)
+{
+    Host h;
+    h.folder.select(packet({intField("gid")}, {{3}}));
+    h.reply("exec service..qvGroup_read", groupRow());
+    h.reply("exec service..qvUVariable_list", varRows());
+    h.fail("exec service..qvGroup_write");
+    h.fail("rollback"); // the gate has rolled back already (3903)
+    TestGroup card;
+    card.user.script = [&] {
+        card.cdsGroup.edit();
+        card.cdsGroup.setValue(u"prnLabel", u("новая"));
+        EXPECT_FALSE(card.pressOk());
+        EXPECT_GT(card.cdsGroup.changeCount(), 0);
+        return false;
+    };
+    card.user.answers = {true};
+    EXPECT_EQ(card.run(&h.folder, cmdDocEdit), resCancelled);
+    EXPECT_EQ(h.sent().last(), u("rollback"));
+    EXPECT_EQ(h.nav.shownErrors, QStringList{u("exec service..qvGroup_write @gid=3, @engDescr='Clerks', "
+                                                "@rusDescr='Клерки', @prnLabel='новая'")});
+    EXPECT_TRUE(card.user.errors.isEmpty()) << card.user.errors.join(u'\n').toStdString();
 }
 
 TEST(GroupCard, NewGroupWithoutInputSendsNothingAndAnswersAnEmptyKeyPacket)

@@ -1,6 +1,7 @@
 // The administration cards end to end over the embedded gate and the demo
 // databases: each procedure they call round-trips, and a caller who is no
 // administrator is refused with nothing changed.
+#include "foldertree.h"
 #include "cards.h"
 #include "fakehost.h"
 #include "icons.h"
@@ -81,7 +82,8 @@ public:
     }
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
+    qv::UiPrompter &ownDialogs() override { return user; }
+    bool runWindow() override { return user.play(); }
 };
 class DbUser : public Scripted<admin::UserCard>
 {
@@ -455,3 +457,38 @@ TEST_F(AdminDb, OperatorIsRefusedEverywhereAndNothingChanges)
 }
 
 } // namespace
+
+// User and group keys both count from 1: the group card's "Папки" shows the
+// trees of the group's members even where a user has the same number.
+TEST_F(AdminDb, FolderTreeOfAUserOrOfAGroup)
+{
+    nav->list(u("insert into service..qvGroups (gid, engDescr, rusDescr, prnLabel) values (3, 'Store', 'Склад', 'Склад')"));
+    nav->list(u("insert into service..qvUsers (uid, gid, srvName, engDescr, rusDescr) "
+                "values (3, 1, 'storeman', 'Storeman', 'Кладовщик')"));
+    nav->list(u("insert into service..qvFolders (folder_pid, uid, folderText, folderTitle, specialSign) "
+                "values (null, 3, 'Склад', 'Склад', 0)"));
+    const int user1 = count(u("select * from service..qvFolders where uid = 1"));
+    const int user2 = count(u("select * from service..qvFolders where uid = 2"));
+    const int user3 = count(u("select * from service..qvFolders where uid = 3"));
+    ASSERT_GT(user1, 0);
+    ASSERT_GT(user2, 0);
+    ASSERT_EQ(user3, 1);
+    const struct
+    {
+        int key;
+        admin::FolderOwner owner;
+        int rows;
+    } cases[] = {
+        {1, admin::FolderOwner::User, user1},
+        {1, admin::FolderOwner::Group, user1 + user3}, // the administrators: users 1 and 3
+        {2, admin::FolderOwner::Group, user2},
+        {3, admin::FolderOwner::User, user3},
+        {3, admin::FolderOwner::Group, 0}, // a group without members, beside user 3
+        {9, admin::FolderOwner::User, 0},
+    };
+    for (const auto &c : cases) {
+        const QString sql = admin::foldersText(u("service"), c.key, c.owner);
+        EXPECT_EQ(count(sql), c.rows) << sql.toStdString();
+    }
+    EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join(u"; ").toStdString();
+}

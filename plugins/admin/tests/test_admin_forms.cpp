@@ -2,13 +2,20 @@
 // and the folder tree viewer built from a reply, played offscreen.
 #include "fakehost.h"
 #include "forms.h"
+#include "gridfind.h"
+#include "qv/datagrid.h"
 
 #include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -97,6 +104,66 @@ TEST(AdminForms, FolderTreeShowsOnlyRowsUnderTopFolders)
     EXPECT_EQ(topLevel, 1);
     EXPECT_EQ(children, 1);
     EXPECT_EQ(nav.statements.first(), u("exec service..qvFolders_get @ugid =3"));
+
+    // A group's card asks for the group's tree, never the user's of that number.
+    nav.statements.clear();
+    whenShown([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    TfFolder group(nullptr, prompts);
+    group.EditFolders(&folder, 3, admin::FolderOwner::Group);
+    EXPECT_EQ(nav.statements.first(), u("exec service..qvFolders_get @ugid =3, @isGroup = 1"));
+}
+
+TEST(AdminForms, FolderStatementNamesWhoseTreeItIs)
+{
+    const struct
+    {
+        int key;
+        admin::FolderOwner owner;
+        const char *sql;
+    } cases[] = {
+        {1, admin::FolderOwner::User, "exec service..qvFolders_get @ugid =1"},
+        {1, admin::FolderOwner::Group, "exec service..qvFolders_get @ugid =1, @isGroup = 1"},
+        {0, admin::FolderOwner::Group, "exec service..qvFolders_get @ugid =0, @isGroup = 1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(admin::foldersText(u("service"), c.key, c.owner), u(c.sql));
+}
+
+TEST(AdminForms, UnreadablePictureShowsAsAnEmptyIcon)
+{
+    QImage drawn(4, 3, QImage::Format_RGB32);
+    drawn.fill(QColor(255, 0, 255)); // the bottom-left colour: the background
+    drawn.setPixel(1, 1, qRgb(10, 20, 30));
+    QByteArray bmp;
+    {
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(drawn.save(&buffer, "BMP"));
+    }
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QSize size;
+        int opaque; // pixels left visible
+    } cases[] = {
+        {"a bitmap", bmp, QSize(4, 3), 1},
+        {"nothing stored", QByteArray(), QSize(16, 16), 0},
+        {"not a picture", QByteArray("BM\x10\x00 not really a bitmap", 24), QSize(16, 16), 0},
+        {"a cut bitmap", bmp.left(20), QSize(16, 16), 0},
+    };
+    for (const auto &c : cases) {
+        // The same answer every time: nothing of the memory the image came from shows.
+        for (int round = 0; round < 3; ++round) {
+            const QImage icon = admin::IconStore::masked(c.bytes);
+            ASSERT_EQ(icon.size(), c.size) << c.what;
+            int opaque = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    opaque += icon.pixel(x, y) != 0;
+            EXPECT_EQ(opaque, c.opaque) << c.what;
+        }
+    }
 }
 
 } // namespace
@@ -196,6 +263,23 @@ TEST(AdminForms, EntityWindowOpensItsParameterAndStatusWindows)
             auto boxes = params->findChildren<QCheckBox *>();
             EXPECT_EQ(boxes.size(), 9);
             EXPECT_TRUE(boxes[0]->isChecked()); // "P" of cargo_id
+            // Ctrl+F on the parameter grid: the shared find dialog on its current column.
+            auto *grid = params->findChild<qv::DataGrid *>();
+            QTableView *view = grid->view();
+            params->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(params));
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(0, grid->columnIndex(u("parmName"))));
+            QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+            auto *find = params->findChild<qv::GridFindDialog *>();
+            EXPECT_NE(find, nullptr);
+            if (find) {
+                find->edText->setText(u("RNAME"));
+                find->btnNext->click();
+                EXPECT_EQ(grid->currentRow(), 1);
+                EXPECT_EQ(form.cdsParm.value(u"parmName").toString(), u("cargo_rname"));
+                delete find;
+            }
             button(params, "Cancel")->click();
         });
         button(card, "Параметры и поля")->click();

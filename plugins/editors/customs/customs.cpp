@@ -145,19 +145,8 @@ bool GtdEditor::keepFirstCargo()
 {
     if (m_itemData.isEmpty())
         return true;
-    while (m_itemData.recordCount() > 1) {
-        m_itemData.last();
-        if (!m_itemData.remove())
-            return false;
-    }
-    m_itemData.mergeChangeLog();
-    m_itemData.first();
-    // The kept row stays in edit state: OK saves it as a new cargo of the copy.
-    return m_itemData.edit() && m_itemData.setValue(m_items.keyField, qv::nullVariant())
-           && m_itemData.setValue(m_items.headerRef, qv::nullVariant()) && setAll(m_itemData, kCargoWeights, 0.0)
-           && m_itemData.setValue(s("cargoPlaceCount"), 0);
+    return keepFirstItem() && setAll(m_itemData, kCargoWeights, 0.0) && m_itemData.setValue(s("cargoPlaceCount"), 0);
 }
-
 
 bool GtdEditor::loadDocument(bool copy)
 {
@@ -169,7 +158,9 @@ bool GtdEditor::loadDocument(bool copy)
 // ============================================================================ TfGTD
 
 TfGTD::TfGTD()
+    : HeaderItemsForm(std::make_unique<GtdEditor>())
 {
+    window()->setObjectName(s("TfGTD"));
     window()->setWindowTitle(s("Таможенная декларация"));
     auto *head = addPanel(s("Общие данные"));
     const QString typeHint = s("тип таможенной декларации");
@@ -180,8 +171,8 @@ TfGTD::TfGTD()
     addPicker(head, QString(), s("cstmDocType_descr"), customs::docTypePicker())->setToolTip(typeHint);
     QLineEdit *number = addText(head, s("&номер декларации"), s("cstmDocNumber"));
     number->setToolTip(s("номер декларации"));
-    addText(head, s("дата"), s("dateBegin"));
-    addText(head, s("дата закрытия"), s("dateReturn"));
+    addDate(head, s("дата"), s("dateBegin"), true);
+    addDate(head, s("дата закрытия"), s("dateReturn"), true);
     addText(head, s("брутто"), s("totalWeightGross"));
     addText(head, s("нетто"), s("totalWeightNett"));
     addText(head, s("кол-во мест"), s("totalPlaceCount"));
@@ -190,21 +181,15 @@ TfGTD::TfGTD()
     setFirstFocus(number);
 
     auto *cargoes = addPanel(s("Задекларированые грузы"));
-    m_grid = new qv::DataGrid(cargoes->body());
-    m_grid->setObjectName(s("grdCargoes"));
-    m_grid->setEditable(true);
-    m_grid->setColumns(customs::cargoColumns());
-    m_grid->setAutoFitColumns(true);
-    m_grid->setDataSet(&m_editor.items());
-    m_grid->setMinimumSize(720, 220);
-    QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(),
-                     [this](const QString &message) { dialogs().showError(message); });
-    formOf(cargoes)->addRow(m_grid);
+    qv::DataGrid *grid = addItemsGrid(customs::cargoColumns(), cargoes);
+    grid->setObjectName(s("grdCargoes"));
+    grid->setAutoFitColumns(true);
+    // The description needs room to be read; the columns share what there is.
+    grid->setMinimumWidth(720);
     setFixedDialog();
 }
 
-void TfGTD::refreshView()
+GtdEditor &TfGTD::editor()
 {
-    EditorForm::refreshView();
-    m_grid->refresh();
+    return static_cast<GtdEditor &>(HeaderItemsForm::editor());
 }

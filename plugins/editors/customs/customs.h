@@ -36,18 +36,14 @@ private:
     bool keepFirstCargo();
 };
 
-class TfGTD : public qv::EditorForm
+class TfGTD : public qv::HeaderItemsForm
 {
 public:
     TfGTD();
-    GtdEditor &editor() { return m_editor; }
-    qv::DocumentEditor &docEditor() override { return m_editor; }
-    qv::DataGrid *cargoGrid() const { return m_grid; }
+    GtdEditor &editor();
+    qv::DataGrid *cargoGrid() const { return itemsGrid(); }
     QLineEdit *typeCodeEdit() const { return m_typeCode; }
-    void refreshView() override;
 
 private:
-    GtdEditor m_editor;
-    qv::DataGrid *m_grid = nullptr;
     QLineEdit *m_typeCode = nullptr;
 };

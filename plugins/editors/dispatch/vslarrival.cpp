@@ -33,9 +33,6 @@ QStringList names(std::initializer_list<const char *> list)
     return out;
 }
 
-const char *const kDateFormat = "dd/MM/yyyy";
-const char *const kDateTimeFormat = "dd/MM/yyyy HH:mm";
-
 } // namespace
 
 namespace dispatch {
@@ -107,55 +104,6 @@ QList<QPair<QString, QString>> statusChoices()
     return out;
 }
 
-QString dateEditMask(bool withTime)
-{
-    // Optional digits: a blank or half-typed date still ends the editing, and
-    // parseDateText decides what it is.
-    return withTime ? s("00/00/0000 00:00;_") : s("00/00/0000;_");
-}
-
-QVariant parseDateText(const QString &text, bool withTime, bool *ok)
-{
-    QString digits = text;
-    digits.remove(u'_').remove(u'/').remove(u':').remove(u' ');
-    if (digits.isEmpty()) {
-        *ok = true;
-        return qv::nullVariant();
-    }
-    const QString trimmed = text.trimmed();
-    if (withTime) {
-        const QDateTime dt = QDateTime::fromString(trimmed, s(kDateTimeFormat));
-        if (dt.isValid()) {
-            *ok = true;
-            return dt;
-        }
-        // A date typed without its time stands for midnight.
-        const QString datePart = trimmed.left(10);
-        QString rest = trimmed.mid(10);
-        rest.remove(u'_').remove(u':').remove(u' ');
-        const QDate d = QDate::fromString(datePart, s(kDateFormat));
-        if (d.isValid() && rest.isEmpty()) {
-            *ok = true;
-            return QDateTime(d, QTime(0, 0));
-        }
-        *ok = false;
-        return {};
-    }
-    const QDate d = QDate::fromString(trimmed.left(10), s(kDateFormat));
-    *ok = d.isValid() && trimmed.size() <= 10;
-    return *ok ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
-}
-
-QString dateText(const QVariant &value, bool withTime)
-{
-    if (qv::hasNoValue(value))
-        return QString();
-    const QDateTime dt = value.toDateTime();
-    if (!dt.isValid())
-        return QString();
-    return dt.toString(s(withTime ? kDateTimeFormat : kDateFormat));
-}
-
 qv::CommandLibrary &arrivalCommands()
 {
     static qv::CommandLibrary lib(s("qv_arrivalcmd.dll"), "VslArrivalExtExecute");
@@ -169,24 +117,14 @@ ArrivalEditor::ArrivalEditor()
 {
 }
 
-bool ArrivalEditor::dropDocument()
+bool ArrivalEditor::dropReplyOk(qv::ClientDataSet &reply)
 {
-    const QString key = selectedKeyLiteral();
-    if (key == QLatin1String("null"))
+    if (!reply.isActive() || reply.fieldCount() != 1 || reply.recordCount() != 1)
         return false;
-    const QString sql = m_sql.call(m_spec.dropProc, s(" @arrival_id =") + key);
-    QByteArray reply;
-    if (!m_sql.open(sql, &reply))
-        return false;
-    m_buffer.close();
-    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() != 1 || m_buffer.recordCount() != 1)
-        return false;
-    m_buffer.first();
+    reply.first();
     bool ok = false;
-    const qlonglong result = m_buffer.value(0).toLongLong(&ok);
-    if (!ok || result == 0)
-        return false;
-    return recordKey(m_selected.value(m_keyField));
+    const qlonglong result = reply.value(0).toLongLong(&ok);
+    return ok && result != 0;
 }
 
 bool ArrivalEditor::clearFields(std::initializer_list<const char *> list)
@@ -235,6 +173,7 @@ private:
 } // namespace
 
 TfVslArrival::TfVslArrival()
+    : RecordForm(std::make_unique<dispatch::ArrivalEditor>())
 {
     window()->setObjectName(s("TfVslArrival"));
     window()->setWindowTitle(s("Судозаход"));
@@ -242,10 +181,7 @@ TfVslArrival::TfVslArrival()
     window()->resize(586, 400);
 
     auto *vessel = addPanel(s("Судно"));
-    m_vehicleR = new QLineEdit(vessel->body());
-    m_vehicleR->setMaxLength(30);
-    binder().bindText(m_vehicleR, s("vehicle_rname"));
-    addPickerEdit(vessel, s("&наименование русское"), m_vehicleR, picker(s("dbeVehicleR")));
+    m_vehicleR = addPicker(vessel, s("&наименование русское"), s("vehicle_rname"), picker(s("dbeVehicleR")), true);
     addText(vessel, s("&наименование англий"), s("vehicle_ename"))->setObjectName(s("dbeVehicleE"));
 
     auto *call = addPanel(s("Данные по судозаходу"));
@@ -253,39 +189,26 @@ TfVslArrival::TfVslArrival()
     m_owner->setObjectName(s("dbeVehicleOwner"));
     m_owner->setTabChangesFocus(false);
     m_owner->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_owner->setFixedHeight(m_owner->fontMetrics().lineSpacing() * 2 + 12);
-    QObject::connect(m_owner, &QPlainTextEdit::textChanged, m_owner, [this] {
-        if (m_showing)
-            return;
-        qv::ClientDataSet &doc = m_editor.document();
-        if (!doc.isActive() || !doc.edit())
-            return;
-        const QString text = m_owner->toPlainText();
-        doc.setValue(s("vehicleOwner_ename"), text.isEmpty() ? qv::nullVariant() : QVariant(text.left(100)));
-    });
+    const int margins = int(m_owner->document()->documentMargin()) * 2 + m_owner->frameWidth() * 2;
+    m_owner->setFixedHeight(m_owner->fontMetrics().lineSpacing() * 2 + margins + 4);
+    binder().bindMemo(m_owner, s("vehicleOwner_ename"));
     formOf(call)->addRow(s("судовладелец"), m_owner);
 
     m_flag = addPicker(call, s("флаг"), s("flag_ename"), picker(s("dbeFlag")));
     m_flag->installEventFilter(new DeleteKeyFilter(m_flag, [this] {
-        m_editor.clearFlag();
+        editor().clearFlag();
         refreshView();
     }));
     addText(call, s("капитан"), s("driverName"));
 
-    m_impAgent = new QLineEdit(call->body());
-    m_impAgent->setMaxLength(100);
-    binder().bindText(m_impAgent, s("impAgent_ename"));
-    addPickerEdit(call, s("агент на приходе"), m_impAgent, picker(s("dbeImpAgent")));
+    m_impAgent = addPicker(call, s("агент на приходе"), s("impAgent_ename"), picker(s("dbeImpAgent")), true);
     m_impAgent->installEventFilter(new DeleteKeyFilter(m_impAgent, [this] {
-        m_editor.clearImpAgent();
+        editor().clearImpAgent();
         refreshView();
     }));
-    m_expAgent = new QLineEdit(call->body());
-    m_expAgent->setMaxLength(100);
-    binder().bindText(m_expAgent, s("expAgent_ename"));
-    addPickerEdit(call, s("агент на отходе"), m_expAgent, picker(s("dbeExpAgent")));
+    m_expAgent = addPicker(call, s("агент на отходе"), s("expAgent_ename"), picker(s("dbeExpAgent")), true);
     m_expAgent->installEventFilter(new DeleteKeyFilter(m_expAgent, [this] {
-        m_editor.clearExpAgent();
+        editor().clearExpAgent();
         refreshView();
     }));
 
@@ -307,6 +230,11 @@ TfVslArrival::TfVslArrival()
     setFixedDialog();
 }
 
+dispatch::ArrivalEditor &TfVslArrival::editor()
+{
+    return static_cast<dispatch::ArrivalEditor &>(RecordForm::editor());
+}
+
 QList<QWidget *> TfVslArrival::tabOrder() const
 {
     QList<QWidget *> order{m_vehicleR, window()->findChild<QLineEdit *>(s("dbeVehicleE")), m_owner, m_flag,
@@ -321,94 +249,9 @@ QList<QWidget *> TfVslArrival::tabOrder() const
     return order;
 }
 
-const PickerSpec &TfVslArrival::picker(const QString &name) const
-{
-    for (const PickerSpec &p : m_editor.desc().pickers)
-        if (p.name == name)
-            return p;
-    static const PickerSpec none;
-    return none;
-}
-
-QWidget *TfVslArrival::addPickerEdit(TFlGrpPanel *panel, const QString &label, QLineEdit *edit, const PickerSpec &desc)
-{
-    auto *row = new QWidget(panel->body());
-    auto *lay = new QHBoxLayout(row);
-    lay->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    edit->setObjectName(desc.name);
-    auto *button = new QToolButton(row);
-    button->setObjectName(desc.name + s("Button"));
-    button->setText(s("…"));
-    lay->addWidget(edit, 1);
-    lay->addWidget(button);
-    const PickerSpec copy = desc;
-    QObject::connect(button, &QToolButton::clicked, window(), [this, copy] {
-        m_editor.pick(copy, this);
-        refreshView();
-    });
-    formOf(panel)->addRow(label, row);
-    // The label's accelerator goes to the edit, not to the row around it.
-    if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
-        caption->setBuddy(edit);
-    return row;
-}
-
-QLineEdit *TfVslArrival::addDate(TFlGrpPanel *panel, const QString &label, const QString &field, bool withTime)
-{
-    auto *edit = new QLineEdit(panel->body());
-    edit->setObjectName(field);
-    edit->setInputMask(dispatch::dateEditMask(withTime));
-    m_dates.push_back({edit, field, withTime});
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, edit, field, withTime] {
-        writeDate(edit, field, withTime);
-    });
-    formOf(panel)->addRow(label, edit);
-    return edit;
-}
-
-void TfVslArrival::writeDate(QLineEdit *edit, const QString &field, bool withTime)
-{
-    if (m_showing)
-        return;
-    qv::ClientDataSet &doc = m_editor.document();
-    if (!doc.isActive())
-        return;
-    bool ok = false;
-    const QVariant value = dispatch::parseDateText(edit->text(), withTime, &ok);
-    if (!ok) {
-        dialogs().showError(s("Неверная дата: ") + edit->text());
-        refreshView();
-        return;
-    }
-    const QVariant current = doc.isEmpty() ? qv::nullVariant() : doc.value(field);
-    if (qv::hasNoValue(value) && qv::hasNoValue(current))
-        return;
-    if (!qv::hasNoValue(value) && !qv::hasNoValue(current) && value.toDateTime() == current.toDateTime())
-        return;
-    if (doc.edit())
-        doc.setValue(field, value);
-}
-
 QLineEdit *TfVslArrival::dateEdit(const QString &field) const
 {
-    for (const DateBinding &d : m_dates)
-        if (d.field == field)
-            return d.edit;
-    return nullptr;
-}
-
-void TfVslArrival::refreshView()
-{
-    EditorForm::refreshView();
-    m_showing = true;
-    qv::ClientDataSet &doc = m_editor.document();
-    const bool has = doc.isActive() && !doc.isEmpty();
-    const QVariant owner = has ? doc.value(s("vehicleOwner_ename")) : QVariant();
-    m_owner->setPlainText(qv::hasNoValue(owner) ? QString() : owner.toString());
-    for (const DateBinding &d : m_dates)
-        d.edit->setText(dispatch::dateText(has ? doc.value(d.field) : QVariant(), d.withTime));
-    m_showing = false;
+    return window()->findChild<QLineEdit *>(field);
 }
 
 int32_t TfVslArrival::extraCommands(int count)
@@ -422,7 +265,7 @@ int32_t TfVslArrival::otherCommand(int32_t cmd, intptr_t param1, intptr_t param2
         return resUnsupported;
     qv::CommandLibrary &lib = m_commands ? *m_commands : dispatch::arrivalCommands();
     // The library acts on the selected calls; what it does it reports itself.
-    if (TExtExecute entry = lib.entry(); entry && m_editor.selectionOpen())
+    if (TExtExecute entry = lib.entry(); entry && editor().selectionOpen())
         entry(cmd, param1, param2, folder, &res);
     return resOk;
 }

@@ -19,12 +19,6 @@ qv::RecordSpec arrivalSpec();
 // The status list: caption -> stored value.
 QList<QPair<QString, QString>> statusChoices();
 
-// Date edits: "DD/MM/YYYY HH:NN" with time, "DD/MM/YYYY" without. Blank text is
-// no date (ok, null result); text that is no valid date is not ok.
-QString dateEditMask(bool withTime);
-QVariant parseDateText(const QString &text, bool withTime, bool *ok);
-QString dateText(const QVariant &value, bool withTime);
-
 // The library-wide binding of "VslArrivalExtExecute" in "qv_arrivalcmd.dll".
 qv::CommandLibrary &arrivalCommands();
 
@@ -35,13 +29,15 @@ public:
 
     // A selection of several rows offers no edit or delete.
     bool editsAnySelection() const override { return false; }
-    // The drop reply must be exactly one column and one row, its value not 0.
-    bool dropDocument() override;
 
     // The Delete key in the reference edits.
     bool clearFlag();
     bool clearImpAgent();
     bool clearExpAgent();
+
+protected:
+    // The drop reply must be exactly one column and one row, its value not 0.
+    bool dropReplyOk(qv::ClientDataSet &reply) override;
 
 private:
     bool clearFields(std::initializer_list<const char *> names);
@@ -49,19 +45,15 @@ private:
 
 } // namespace dispatch
 
-class TfVslArrival : public qv::EditorForm
+class TfVslArrival : public qv::RecordForm
 {
 public:
     TfVslArrival();
 
-    dispatch::ArrivalEditor &editor() { return m_editor; }
-    qv::DocumentEditor &docEditor() override { return m_editor; }
-    const qv::PickerSpec &picker(const QString &name) const;
+    dispatch::ArrivalEditor &editor();
 
     // The library the save-to-file command calls (tests give their own).
     void setCommandLibrary(qv::CommandLibrary *lib) { m_commands = lib; }
-
-    void refreshView() override;
 
     QLineEdit *vehicleR() const { return m_vehicleR; }
     QLineEdit *flag() const { return m_flag; }
@@ -78,23 +70,10 @@ protected:
     int32_t otherCommand(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res) override;
 
 private:
-    QWidget *addPickerEdit(TFlGrpPanel *panel, const QString &label, QLineEdit *edit, const qv::PickerSpec &picker);
-    QLineEdit *addDate(TFlGrpPanel *panel, const QString &label, const QString &field, bool withTime);
-    void writeDate(QLineEdit *edit, const QString &field, bool withTime);
-
-    dispatch::ArrivalEditor m_editor;
     qv::CommandLibrary *m_commands = nullptr;
     QLineEdit *m_vehicleR = nullptr;
     QLineEdit *m_flag = nullptr;
     QLineEdit *m_impAgent = nullptr;
     QLineEdit *m_expAgent = nullptr;
     QPlainTextEdit *m_owner = nullptr;
-    struct DateBinding
-    {
-        QLineEdit *edit;
-        QString field;
-        bool withTime;
-    };
-    QList<DateBinding> m_dates;
-    bool m_showing = false;
 };

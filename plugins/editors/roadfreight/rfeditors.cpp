@@ -87,6 +87,7 @@ RecordSpec partnerSpec()
         flag.calculate = [bit](const ClientDataSet &ds) { return QVariant(partner_roles::flag(rolesOf(ds), bit)); };
         desc.fields << flag;
     }
+    desc.getEquals = QStringLiteral(" = ");
     // partner_1Cid is loaded and shown; the save does not carry it.
     desc.saveParams = names({"partner_id", "partner_roles", "partner_archiveSign", "holding_code", "partner_ITN",
                              "partner_cstmDeptName", "partner_cstmDeptCode", "partner_cstmStrgName", "partner_rname",
@@ -145,8 +146,10 @@ ItemSpec agrServiceSpec()
     desc.listProc = s("cmrAgrService_list");
     desc.saveProc = s("cmrAgrService_save");
     desc.dropProc = s("cmrAgrService_drop");
-    // The key first; the header's key follows it, then these.
-    desc.saveParams = names({"service_code", "comerCargo_code", "serviceAmount", "agrService_rem"});
+    // The key first; the header's key follows it, then the rest.
+    desc.listEquals = QStringLiteral(" =");
+    desc.saveParams = names({"agrService_id", "service_code", "comerCargo_code", "serviceAmount", "agrService_rem"});
+    desc.headerRefAt = 1;
     desc.fields = {num("agrService_id"),
                    num("agreement_code"),
                    Field(s("serviceAmount"), FieldType::BCD, 3, 12),
@@ -201,43 +204,19 @@ PartnerEditor::PartnerEditor()
     };
 }
 
-bool PartnerEditor::loadDocument(bool copy)
+QString PartnerEditor::dropArguments(const QString &key) const
 {
-    const QString key = selectedKeyLiteral();
-    if (key == QLatin1String("null"))
-        return false;
-    QByteArray reply;
-    if (!m_sql.open(m_sql.call(m_spec.getProc, QStringLiteral(" @partner_id = ") + key), &reply))
-        return false;
-    if (!qv::loadIntoFields(m_doc, m_spec.fields, reply))
-        return false;
-    const bool ok = m_doc.isActive() && m_doc.recordCount() == 1;
-    if (ok && copy) {
-        if (!m_doc.edit() || !clearForCopy() || !m_doc.post())
-            return false;
-        m_doc.mergeChangeLog();
-        m_doc.edit();
-    }
-    return ok;
+    return u' ' + key;
 }
 
-bool PartnerEditor::dropDocument()
+bool PartnerEditor::dropReplyOk(ClientDataSet &reply)
 {
-    const QString key = selectedKeyLiteral();
-    if (key == QLatin1String("null"))
+    if (!reply.isActive() || reply.fieldCount() < 1 || reply.recordCount() < 1)
         return false;
-    QByteArray reply;
-    if (!m_sql.open(m_sql.call(m_spec.dropProc, u' ' + key), &reply))
-        return false;
-    m_buffer.close();
-    if (!m_buffer.loadPacket(reply) || m_buffer.fieldCount() < 1 || m_buffer.recordCount() < 1)
-        return false;
-    m_buffer.first();
+    reply.first();
     bool isNumber = false;
-    const qlonglong result = m_buffer.value(0).toLongLong(&isNumber);
-    if (!isNumber || result == 0)
-        return false;
-    return recordKey(m_selected.value(m_keyField));
+    const qlonglong result = reply.value(0).toLongLong(&isNumber);
+    return isNumber && result != 0;
 }
 
 bool PartnerEditor::setRole(partner_roles::Role role, bool on)
@@ -254,149 +233,8 @@ AgreementEditor::AgreementEditor()
 {
 }
 
-bool AgreementEditor::loadDocument(bool copy)
+bool AgreementEditor::copyItems()
 {
-    const QString key = selectedKeyLiteral();
-    if (key == QLatin1String("null"))
-        return false;
-    QByteArray header, lines;
-    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @agreement_id =") + key), &header)
-        || !qv::loadIntoFields(m_doc, m_header.fields, header))
-        return false;
-    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @agreement_code =") + key), &lines)
-        || !qv::loadIntoFields(m_itemData, m_items.fields, lines))
-        return false;
-    const bool ok = m_doc.isActive() && m_doc.recordCount() == 1 && m_itemData.isActive();
-    if (!ok || !copy)
-        return ok;
-    // A copy: no key, no number, and only the first line, as a new one.
-    if (!m_doc.edit() || !m_doc.setValue(m_header.keyField, qv::nullVariant())
-        || !m_doc.setValue(QStringLiteral("agrNumber"), qv::nullVariant()) || !m_doc.post())
-        return false;
-    m_doc.mergeChangeLog();
-    m_doc.edit();
-    if (!m_itemData.isEmpty()) {
-        while (m_itemData.recordCount() > 1) {
-            m_itemData.last();
-            if (!m_itemData.remove())
-                return false;
-        }
-        m_itemData.mergeChangeLog();
-        m_itemData.first();
-        if (!m_itemData.edit() || !m_itemData.setValue(m_items.keyField, qv::nullVariant())
-            || !m_itemData.setValue(m_items.headerRef, qv::nullVariant()))
-            return false;
-    }
-    return true;
-}
-
-bool AgreementEditor::saveLines()
-{
-    const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
-    const int key = m_itemData.fieldIndex(m_items.keyField);
-    std::vector<qv::Bookmark> pending;
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
-        const qv::UpdateStatus st = m_itemData.updateStatus();
-        if (st == qv::UpdateStatus::Inserted || st == qv::UpdateStatus::Modified || m_itemData.isNull(key))
-            pending.push_back(m_itemData.bookmark());
-    }
-    QStringList rest;
-    bool ok = true;
-    for (qv::Bookmark bm : pending) {
-        if (!m_itemData.gotoBookmark(bm)) {
-            ok = false;
-            break;
-        }
-        rest.clear();
-        for (const QString &name : m_items.saveParams)
-            rest << FieldToSQLParam(m_itemData, name);
-        const QString sql = m_sql.call(m_items.saveProc, u' ' + FieldToSQLParam(m_itemData, key)
-                                                             + QStringLiteral(", @agreement_code = ") + headerKey
-                                                             + QStringLiteral(", ") + rest.join(QStringLiteral(", ")));
-        QByteArray reply;
-        if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
-            ok = false;
-            break;
-        }
-        if (m_itemData.isNull(key)
-            && (!m_itemData.edit() || !m_itemData.setValue(key, m_buffer.value(m_items.keyField)) || !m_itemData.post())) {
-            m_itemData.cancel();
-            ok = false;
-            break;
-        }
-    }
-    if (ok) {
-        m_itemData.setStatusFilter(qv::ShowDeleted);
-        for (m_itemData.first(); ok && !m_itemData.eof(); m_itemData.next()) {
-            if (m_itemData.isNull(key))
-                continue; // added and removed before any save
-            QByteArray reply;
-            ok = m_sql.open(m_sql.call(m_items.dropProc, u' ' + FieldToSQLParam(m_itemData, key)), &reply)
-                 && saveReplyOk(reply);
-        }
-    }
-    m_itemData.setStatusFilter(qv::ShowCurrent);
-    return ok;
-}
-
-bool AgreementEditor::saveDocument()
-{
-    if (!postEdits(nullptr))
-        return false;
-    const bool headerChanged = m_doc.isActive() && m_doc.changeCount() > 0;
-    const bool linesChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
-    if (!headerChanged && !linesChanged)
-        return true;
-    const int headerPoint = m_doc.savePoint();
-    const int linePoint = m_itemData.savePoint();
-    if (!m_sql.exec(QStringLiteral("begin tran")))
-        return false;
-    if (saveHeader() && saveLines() && m_sql.exec(QStringLiteral("commit"))) {
-        recordKey(m_doc.value(m_header.keyField));
-        m_doc.mergeChangeLog();
-        m_itemData.mergeChangeLog();
-        return true;
-    }
-    // Everything since the save began is taken back: a new key too, and the
-    // user's edits stay pending for the next try. A statement that failed has
-    // had the gate roll the transaction back already; the server's complaint
-    // that there is nothing left to roll back would only hide the real error.
-    abandonSave(headerPoint, linePoint);
-    return false;
-}
-
-int AgreementEditor::pickLine(const PickerSpec &picker, IQvExtention *caller)
-{
-    INavigator *nav = m_sql.navigator();
-    if (!nav)
-        return resFailed;
-    TRefExecuteParam param;
-    if (m_itemData.isActive() && !m_itemData.isEmpty()) {
-        const QVariant v = m_itemData.value(picker.opensOn);
-        if (!qv::hasNoValue(v))
-            param.KeyValue = v;
-    }
-    const char *data = nullptr;
-    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
-    if (result == resOk && data)
-        applyLinePick(picker, QByteArray(data));
-    return result;
-}
-
-bool AgreementEditor::applyLinePick(const PickerSpec &picker, const QByteArray &reply)
-{
-    m_buffer.close();
-    if (!m_buffer.loadPacket(reply) || m_buffer.isEmpty())
-        return false;
-    m_buffer.first();
-    if (!m_itemData.isActive() || !m_itemData.edit())
-        return false;
-    for (const auto &[from, to] : picker.copies) {
-        const int col = m_buffer.fieldIndex(from);
-        if (!m_itemData.setValue(to, col >= 0 ? m_buffer.value(col) : qv::nullVariant()))
-            return false;
-    }
-    // The grid shows posted lines only; a line the pick has just begun would
-    // stay out of sight with the service or cargo the user picked.
-    return m_itemData.post();
+    // A copy starts from the contract's first line only.
+    return keepFirstItem();
 }

@@ -35,11 +35,13 @@ class PartnerEditor : public qv::RecordEditor
 public:
     PartnerEditor();
 
-    bool loadDocument(bool copy) override;
-    bool dropDocument() override;
-
     // A role ticked or cleared on the current record (a new one if there is none).
     bool setRole(partner_roles::Role role, bool on);
+
+protected:
+    // The drop carries the bare key and succeeds on any result but 0.
+    QString dropArguments(const QString &key) const override;
+    bool dropReplyOk(qv::ClientDataSet &reply) override;
 };
 
 // A contract and its service lines, saved in one transaction.
@@ -48,17 +50,10 @@ class AgreementEditor : public qv::HeaderItemsEditor
 public:
     AgreementEditor();
 
-    bool loadDocument(bool copy) override;
-    bool saveDocument() override;
     bool editsAnySelection() const override { return true; }
-
-    // The lines' save and the drops of deleted lines; false at the first failure.
-    bool saveLines();
-    // A picker of the current line (a new line when there is none); the result code.
-    int pickLine(const qv::PickerSpec &picker, IQvExtention *caller);
-    bool applyLinePick(const qv::PickerSpec &picker, const QByteArray &reply);
 
 protected:
     // A new contract starts without a record: one appears with the first edit.
     bool initNewHeader() override { return true; }
+    bool copyItems() override;
 };

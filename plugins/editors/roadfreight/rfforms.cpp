@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,14 +15,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The date stands for "no date" in a date edit.
-const QDate kNoDate(1899, 12, 30);
-
 } // namespace
 
 // ============================================================================ TfRefClient
 
 TfRefClient::TfRefClient()
+    : RecordForm(std::make_unique<PartnerEditor>())
 {
     window()->setObjectName(s("TfRefClient"));
     window()->setWindowTitle(s("Карточка клиента"));
@@ -42,7 +39,7 @@ TfRefClient::TfRefClient()
     addMemo(en, s("адрес полный"), s("partner_eaddress"), false);
 
     auto *other = addPanel(s("Прочии сведения"));
-    addPicker(other, s("холдинг"), s("holding_rname"), m_editor.desc().pickers.first());
+    addPicker(other, s("холдинг"), s("holding_rname"), picker(s("dbeHolding")));
     addText(other, s("ИНН"), s("partner_ITN"));
     // The save carries no accounting code: a box open to typing would lose
     // every edit made in it, so it only shows the stored code.
@@ -58,7 +55,7 @@ TfRefClient::TfRefClient()
         const partner_roles::Role bit = role.bit;
         QObject::connect(box, &QCheckBox::clicked, box, [this, bit](bool on) {
             if (!m_showing)
-                m_editor.setRole(bit, on);
+                editor().setRole(bit, on);
             refreshView();
         });
         formOf(roles)->addRow(QString(), box);
@@ -67,24 +64,22 @@ TfRefClient::TfRefClient()
     addCheck(roles, s("архив"), s("partner_archiveSign"));
 }
 
+PartnerEditor &TfRefClient::editor()
+{
+    return static_cast<PartnerEditor &>(RecordForm::editor());
+}
+
 QPlainTextEdit *TfRefClient::addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, bool wrap)
 {
     auto *memo = new QPlainTextEdit(panel->body());
     memo->setObjectName(field);
     memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     memo->setTabChangesFocus(false);
-    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this, memo, field] {
-        if (m_showing)
-            return;
-        qv::ClientDataSet &ds = m_editor.document();
-        if (!ds.isActive() || !ds.edit())
-            return;
-        const QString text = memo->toPlainText();
-        ds.setValue(field, text.isEmpty() ? qv::nullVariant() : QVariant(text));
-    });
+    // Three lines of text with the frame and the document's margins around them.
+    const int margins = int(memo->document()->documentMargin()) * 2 + memo->frameWidth() * 2;
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + margins + 4);
+    binder().bindMemo(memo, field);
     formOf(panel)->addRow(label, memo);
-    m_memos.append({memo, field});
     return memo;
 }
 
@@ -92,19 +87,13 @@ void TfRefClient::refreshView()
 {
     EditorForm::refreshView();
     m_showing = true;
-    qv::ClientDataSet &ds = m_editor.document();
+    qv::ClientDataSet &ds = editor().document();
     for (const auto &[box, role] : m_roles) {
         int flag = 0;
         for (const auto &info : partner_roles::kRoles)
             if (info.bit == role && ds.isActive())
                 flag = ds.value(s(info.flagField)).toInt();
         box->setChecked(flag == 1);
-    }
-    for (const auto &[memo, field] : m_memos) {
-        const QVariant v = ds.isActive() ? ds.value(field) : QVariant();
-        const QString text = qv::hasNoValue(v) ? QString() : v.toString();
-        if (memo->toPlainText() != text)
-            memo->setPlainText(text);
     }
     m_showing = false;
 }
@@ -157,6 +146,7 @@ TfRefCmrService::TfRefCmrService()
 // ============================================================================ TfAgreement
 
 TfAgreement::TfAgreement()
+    : HeaderItemsForm(std::make_unique<AgreementEditor>())
 {
     window()->setObjectName(s("TfAgreement"));
     window()->setWindowTitle(s("Договор"));
@@ -164,78 +154,46 @@ TfAgreement::TfAgreement()
 
     auto *general = addPanel(s("Общие сведения"));
     QLineEdit *number = addText(general, s("&номер"), s("agrNumber"));
-    m_date = new QDateEdit(general->body());
-    m_date->setObjectName(s("agrStartDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(s("dd.MM.yyyy"));
-    m_date->setMinimumDate(kNoDate);
-    m_date->setSpecialValueText(s(" "));
-    m_date->setDate(kNoDate);
-    QObject::connect(m_date, &QDateEdit::dateChanged, m_date, [this](const QDate &date) {
-        if (m_showing)
-            return;
-        qv::ClientDataSet &ds = m_editor.document();
-        if (!ds.isActive() || !ds.edit())
-            return;
-        ds.setValue(s("agrStartDate"), date == kNoDate ? qv::nullVariant() : QVariant(QDateTime(date, QTime(0, 0))));
-    });
-    formOf(general)->addRow(s("&дата"), m_date);
+    m_date = addDate(general, s("&дата"), s("agrStartDate"));
     QComboBox *status = addChoice(general, s("статус"), s("agrStatus"), roadfreight::statusChoices());
     status->setObjectName(s("cmbStatus"));
-    const auto &pickers = m_editor.headerSpec().pickers;
-    QLineEdit *client = addPicker(general, s("&клиент"), s("client_rname"), pickers.at(0));
-    QLineEdit *executor = addPicker(general, s("&контрагент"), s("executor_rname"), pickers.at(1));
+    QLineEdit *client = addPicker(general, s("&клиент"), s("client_rname"), picker(s("dbeClient")));
+    QLineEdit *executor = addPicker(general, s("&контрагент"), s("executor_rname"), picker(s("dbeExecutor")));
     QWidget::setTabOrder(status, client);
     QWidget::setTabOrder(client, number);
     QWidget::setTabOrder(number, m_date);
     QWidget::setTabOrder(m_date, executor);
 
     auto *lines = addPanel(s("Список услуг"));
-    m_grid = new qv::DataGrid(lines->body());
-    m_grid->setObjectName(s("dbgServices"));
-    m_grid->setEditable(true);
-    auto column = [](const char *field, const char *title, bool readOnly, bool button) {
+    auto column = [](const char *field, const char *title, bool readOnly, bool button, int width) {
         qv::GridColumn c;
         c.fieldName = s(field);
         c.title = s(title);
         c.readOnly = readOnly;
         c.editButton = button;
         c.autoFit = true;
+        c.width = width;
         return c;
     };
-    qv::GridColumn remark = column("agrService_rem", "примечание", false, false);
+    qv::GridColumn remark = column("agrService_rem", "примечание", false, false, 120);
     remark.visible = false;
-    m_grid->setColumns({column("service_rname", "наименование услуги", true, true),
-                        column("comerCargo_name", "груз по договору|наименование", true, true),
-                        column("comerCargo_nativeCode", "груз по договору|код", true, false),
-                        column("serviceAmount", "обьем услуги", false, false), remark});
-    m_grid->setDataSet(&m_editor.items());
-    QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().showError(text); });
-    QObject::connect(m_grid, &qv::DataGrid::editButtonClicked, window(), [this](const QString &field) { gridButton(field); });
-    formOf(lines)->addRow(m_grid);
-    lines->setAutoSize(false);
-    lines->setMinimumHeight(220);
+    qv::DataGrid *grid = addItemsGrid({column("service_rname", "наименование услуги", true, true, 220),
+                                       column("comerCargo_name", "груз по договору|наименование", true, true, 160),
+                                       column("comerCargo_nativeCode", "груз по договору|код", true, false, 80),
+                                       column("serviceAmount", "обьем услуги", false, false, 90), remark},
+                                      lines);
+    grid->setObjectName(s("dbgServices"));
+    grid->setAutoFitColumns(true);
+    setItemPicker(s("service_rname"), roadfreight::servicePicker());
+    setItemPicker(s("comerCargo_name"), roadfreight::cargoPicker());
+}
+
+AgreementEditor &TfAgreement::editor()
+{
+    return static_cast<AgreementEditor &>(HeaderItemsForm::editor());
 }
 
 void TfAgreement::gridButton(const QString &fieldName)
 {
-    if (fieldName == QLatin1String("service_rname")) {
-        if (m_editor.pickLine(roadfreight::servicePicker(), this) != resOk)
-            return;
-    } else if (fieldName == QLatin1String("comerCargo_name")) {
-        m_editor.pickLine(roadfreight::cargoPicker(), this);
-    }
-    refreshView();
-}
-
-void TfAgreement::refreshView()
-{
-    EditorForm::refreshView();
-    m_showing = true;
-    qv::ClientDataSet &ds = m_editor.document();
-    const QVariant v = ds.isActive() ? ds.value(s("agrStartDate")) : QVariant();
-    m_date->setDate(qv::hasNoValue(v) ? kNoDate : v.toDateTime().date());
-    m_showing = false;
-    if (m_grid)
-        m_grid->refresh();
+    itemButton(fieldName);
 }

@@ -9,25 +9,22 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class QLineEdit;
 class QPlainTextEdit;
 
-class TfRefClient : public qv::EditorForm
+class TfRefClient : public qv::RecordForm
 {
 public:
     TfRefClient();
-    PartnerEditor &editor() { return m_editor; }
-    qv::DocumentEditor &docEditor() override { return m_editor; }
+    PartnerEditor &editor();
     void refreshView() override;
     QCheckBox *roleBox(partner_roles::Role role) const;
 
 private:
-    // A multi-line address kept in step with its field.
+    // A multi-line address bound to its field.
     QPlainTextEdit *addMemo(TFlGrpPanel *panel, const QString &label, const QString &field, bool wrap);
 
-    PartnerEditor m_editor;
     QList<QPair<QCheckBox *, partner_roles::Role>> m_roles;
-    QList<QPair<QPlainTextEdit *, QString>> m_memos;
     bool m_showing = false;
 };
 
@@ -43,20 +40,16 @@ public:
     TfRefCmrService();
 };
 
-class TfAgreement : public qv::EditorForm
+class TfAgreement : public qv::HeaderItemsForm
 {
 public:
     TfAgreement();
-    AgreementEditor &editor() { return m_editor; }
-    qv::DocumentEditor &docEditor() override { return m_editor; }
-    void refreshView() override;
-    qv::DataGrid *servicesGrid() const { return m_grid; }
+    AgreementEditor &editor();
+    qv::DataGrid *servicesGrid() const { return itemsGrid(); }
+    QLineEdit *dateEdit() const { return m_date; }
     // The grid's ellipsis button on this column.
     void gridButton(const QString &fieldName);
 
 private:
-    AgreementEditor m_editor;
-    qv::DataGrid *m_grid = nullptr;
-    QDateEdit *m_date = nullptr;
-    bool m_showing = false;
+    QLineEdit *m_date = nullptr;
 };

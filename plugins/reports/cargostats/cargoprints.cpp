@@ -155,6 +155,7 @@ Report declarationListPrint(ClientDataSet &decl, ClientDataSet &title, bool byBi
 {
     Report r;
     r.name = QStringLiteral("Перечень деклараций на груз");
+    r.decimalPoint = u',';
     r.landscape = true;
     r.master = rowsOf(decl);
     r.sources[QStringLiteral("Title")] = rowsOf(title);
@@ -257,6 +258,7 @@ Report dtListPrint(ClientDataSet &dt, ClientDataSet &title, ClientDataSet &decl)
 {
     Report r;
     r.name = QStringLiteral("Список ДТ");
+    r.decimalPoint = u',';
     r.master = rowsOf(dt);
     r.sources[QStringLiteral("Title")] = rowsOf(title);
     r.sources[QStringLiteral("Decl")] = rowsOf(decl);
@@ -313,6 +315,7 @@ Report balancePrint(ClientDataSet &otchet, ClientDataSet &title)
 {
     Report r;
     r.name = QStringLiteral("Баланс по ДТ");
+    r.decimalPoint = u',';
     r.master = rowsOf(otchet);
     r.sources[QStringLiteral("Title")] = rowsOf(title);
     r.sources[QStringLiteral("cds")] = printHeader();
@@ -363,7 +366,7 @@ Report balancePrint(ClientDataSet &otchet, ClientDataSet &title)
         return [titleField, acc](const Context &c) {
             const double rest = c.source(QStringLiteral("Title"), QString::fromLatin1(titleField)).toDouble()
                 - c.var(QString::fromLatin1(acc)).toDouble();
-            return formatNumber(rest, QStringLiteral("### ### ### ##0.###"));
+            return formatNumber(rest, QStringLiteral("### ### ### ##0.###")).replace(u'.', u',');
         };
     };
     Group voyage;

@@ -1,6 +1,9 @@
 #include "filterconditions.h"
 #include "qv/gridlayout.h"
 #include "cargostats.h"
+
+#include "conditionspanel.h"
+#include "gridfind.h"
 #include "cargoprints.h"
 #include "FlshCtrl.h"
 #include "filterpacket.h"
@@ -195,40 +198,8 @@ qv::DataGrid *TfCargoReport::makeGrid(QWidget *parent, ClientDataSet *ds, const 
     g->setColumns(columns);
     g->setDataSet(ds);
     m_grids << g;
-    auto *find = new QShortcut(QKeySequence::Find, g, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, [this, g] { openFind(g); });
+    qv::GridFindDialog::install(g, [this](QWidget *, const QString &text) { m_prompter->information(this, text); }, this);
     return g;
-}
-
-bool TfCargoReport::findInGrid(qv::DataGrid *grid, const QString &field, const QString &text)
-{
-    ClientDataSet *ds = grid ? grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || !qv::findNextRow(*ds, field, text))
-        return false;
-    grid->syncCurrentFromDataSet();
-    return true;
-}
-
-void TfCargoReport::openFind(qv::DataGrid *grid)
-{
-    const int column = std::max(0, grid->view()->currentIndex().column());
-    if (column >= grid->columns().size())
-        return;
-    const QString field = grid->columns().at(column).fieldName;
-    auto *dlg = new QDialog(this);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(QStringLiteral("Поиск: ") + grid->columns().at(column).title);
-    auto *l = new QHBoxLayout(dlg);
-    auto *text = new QLineEdit(dlg);
-    auto *next = new QPushButton(QStringLiteral("Найти далее"), dlg);
-    l->addWidget(new QLabel(QStringLiteral("Найти:"), dlg));
-    l->addWidget(text, 1);
-    l->addWidget(next);
-    connect(next, &QPushButton::clicked, dlg, [this, grid, field, text] {
-        if (!findInGrid(grid, field, text->text()))
-            m_prompter->information(this, QStringLiteral("Значение не найдено"));
-    });
-    dlg->show();
 }
 
 void TfCargoReport::refreshGrids()
@@ -903,31 +874,18 @@ void TfShipperStock::setupFilter(QWidget *)
     pnFilter->Caption().setText(QStringLiteral("Параметры фильтра"));
     auto *bl = new QVBoxLayout(pnFilter->body());
     bl->setContentsMargins(0, 0, 0, 0);
-    dbgFilter = new qv::DataGrid(pnFilter->body());
-    GridColumn used = col("used", "U");
-    used.width = 24;
-    GridColumn op = col("filterOper", "оператор");
-    GridColumn value = col("firstValue", "значение");
-    dbgFilter->setColumns({used, col("colTitle", "колонка"), op, value});
-    bl->addWidget(dbgFilter);
+    conditions = new qv::ConditionsPanel(cdsFilter, m_prompter, pnFilter->body());
+    // Tests replace editCondition after construction: ask it at each use.
+    conditions->editCondition = [this](QString &packet, int recNo) { return editCondition(packet, recNo); };
+    conditions->setTarget(&cdsOtchet, grOtchet);
+    dbgFilter = conditions->grid();
+    pmFilter = conditions->menu();
+    bl->addWidget(conditions);
     pnFilter->SetCollapsed(true);
-    pmFilter = new QMenu(this);
-    pmFilter->addAction(QStringLiteral("Добавить условие фильтра"), this, &TfShipperStock::addCondition);
-    pmFilter->addAction(QStringLiteral("Изменить условие"), this, &TfShipperStock::changeCondition);
-    pmFilter->addSeparator();
-    pmFilter->addAction(QStringLiteral("Удалить условие"), this, &TfShipperStock::deleteCondition);
-    for (QWidget *w : {static_cast<QWidget *>(dbgFilter), static_cast<QWidget *>(grOtchet)}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &p) { pmFilter->popup(w->mapToGlobal(p)); });
-    }
-    connect(dbgFilter, &qv::DataGrid::activated, this, [this] {
-        if (cdsFilter.isActive() && cdsFilter.recordCount() > 0) {
-            cdsFilter.edit();
-            cdsFilter.setValue(u"used", !cdsFilter.value(u"used").toBool());
-            cdsFilter.post();
-            usedToggled();
-        }
-    });
+    // The conditions' menu is offered on the report grid as well.
+    grOtchet->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grOtchet, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pmFilter->popup(grOtchet->mapToGlobal(p)); });
 }
 
 bool TfShipperStock::checkShipper()
@@ -948,74 +906,17 @@ void TfShipperStock::pickShipper()
     btZaprosClick();
 }
 
-void TfShipperStock::loadConditions(const QString &conditions)
-{
-    cdsFilter.close();
-    cdsFilter.loadPacket(conditions.toUtf8());
-    // Operator and value shown as words, as the panel reads them.
-    QList<Field> defs = cdsFilter.fieldDefs();
-    if (cdsFilter.isActive() && cdsFilter.fieldIndex(u"operWord") < 0) {
-        loadWithFields(cdsFilter, conditions.toUtf8(),
-                       {calcField("operWord", FieldType::String, 40,
-                                  [](const ClientDataSet &d) {
-                                      return qv::filterOperCaption(d.value(u"filterOper").toInt(), d.value(u"reverse").toBool());
-                                  }),
-                        calcField("valueText", FieldType::String, 255, [](const ClientDataSet &d) {
-                            return qv::filterConditionValueText(d.value(u"filterOper").toInt(), d.value(u"firstValue").toString(),
-                                                      d.value(u"secondValue").toString(), d.value(u"listOfValue").toString());
-                        })});
-    }
-    GridColumns cols = dbgFilter->columns();
-    if (cols.size() == 4) {
-        cols[2].fieldName = QStringLiteral("operWord");
-        cols[3].fieldName = QStringLiteral("valueText");
-        dbgFilter->setColumns(cols);
-    }
-    dbgFilter->setDataSet(&cdsFilter);
-    dbgFilter->refresh();
-}
-
 void TfShipperStock::applyFilter()
 {
-    QString expr;
-    if (cdsFilter.isActive())
-        qv::BuildFilterExpr(QString::fromUtf8(cdsFilter.packet()), expr);
+    // A filter set before the first query must hold over its rows.
     if (!cdsOtchet.isActive())
         cdsOtchet.createDataSet(QList<Field>{});
-    cdsOtchet.setFilterText(expr);
-    cdsOtchet.setFiltered(true);
-    refreshGrids();
+    conditions->applyFilter();
 }
 
-void TfShipperStock::addCondition()
-{
-    QString conditions = cdsFilter.isActive() ? QString::fromUtf8(cdsFilter.packet()) : QString();
-    if (editCondition(conditions, -1)) {
-        loadConditions(conditions);
-        applyFilter();
-    }
-}
-
-void TfShipperStock::changeCondition()
-{
-    if (!cdsFilter.isActive() || cdsFilter.recordCount() == 0)
-        return;
-    QString conditions = QString::fromUtf8(cdsFilter.packet());
-    if (editCondition(conditions, cdsFilter.recNo())) {
-        loadConditions(conditions);
-        applyFilter();
-    }
-}
-
-void TfShipperStock::deleteCondition()
-{
-    if (!cdsFilter.isActive())
-        return;
-    cdsFilter.remove();
-    dbgFilter->refresh();
-    applyFilter();
-}
-
+void TfShipperStock::addCondition() { conditions->addCondition(); }
+void TfShipperStock::changeCondition() { conditions->changeCondition(); }
+void TfShipperStock::deleteCondition() { conditions->deleteCondition(); }
 void TfShipperStock::usedToggled() { applyFilter(); }
 
 namespace {

@@ -22,6 +22,7 @@ class QAction;
 class TFlGrpPanel;
 
 namespace qv {
+class ConditionsPanel;
 class UiPrompter;
 }
 
@@ -51,9 +52,6 @@ public:
     QPushButton *btZapros;
     QPushButton *btExcel;
 
-    // The search of a grid column (Ctrl+F on a grid): the next row whose cell holds text.
-    bool findInGrid(qv::DataGrid *grid, const QString &field, const QString &text);
-
 protected:
     // Sends the text (open mode, errors shown); on success the packet replaces the
     // target's rows (with the further fields); the target then goes to its first record.
@@ -68,7 +66,6 @@ protected:
     qv::DataGrid *makeGrid(QWidget *parent, qv::ClientDataSet *ds, const qv::GridColumns &columns);
     void refreshGrids();
     void showEvent(QShowEvent *event) override;
-    void openFind(qv::DataGrid *grid);
 
     qv::UiPrompter *m_prompter;
     QList<qv::DataGrid *> m_grids;
@@ -256,6 +253,7 @@ public:
     qv::DataGrid *grOtchet = nullptr;
     qv::DataGrid *dbgFilter;
     TFlGrpPanel *pnFilter;
+    qv::ConditionsPanel *conditions;
     QMenu *pmFilter;
 
     void pickShipper();
@@ -272,7 +270,6 @@ protected:
     bool checkShipper();
     void setupFilter(QWidget *host);
     void showEvent(QShowEvent *event) override;
-    void loadConditions(const QString &conditions);
 };
 
 class TfNalichiePoOtpravitBGK : public TfShipperStock

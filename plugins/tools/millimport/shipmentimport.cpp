@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace qv::millimport {
 
 QStringList monthNames()
@@ -58,16 +61,68 @@ bool requireField(const qv::ClientDataSet &row, const char *name, int *index, QS
 
 } // namespace
 
-bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error)
+bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error, QList<int> *sheetRows)
 {
     out.close();
-    const int width = sheet.columnCount;
+    if (sheetRows)
+        sheetRows->clear();
+    using Row = qv::xls::Sheet::StoredRow;
+    const Row *titles = !sheet.stored.isEmpty() && sheet.stored.first().row == 0 ? &sheet.stored.first() : nullptr;
+    // A row of empty texts looks as blank to the user as a row with no cell.
+    const auto blank = [](const Row &r) {
+        return std::all_of(r.cells.cbegin(), r.cells.cend(),
+                           [](const auto &c) { return c.cell.type == CellType::Text && c.cell.text.trimmed().isEmpty(); });
+    };
+    QList<const Row *> data;
+    data.reserve(sheet.stored.size());
+    for (const Row &r : sheet.stored)
+        if (&r != titles && !blank(r))
+            data << &r;
+
+    // Only the columns that hold something: a lone cell at XFD must not make
+    // 16,384 fields of every row.
+    std::vector<int> fieldOf(size_t(std::max(0, sheet.columnCount)), -1);
+    for (const Row &r : sheet.stored)
+        for (const auto &c : r.cells)
+            fieldOf[size_t(c.column)] = 0;
+    QList<int> columns;
+    for (int c = 0; c < sheet.columnCount; ++c)
+        if (fieldOf[size_t(c)] == 0) {
+            fieldOf[size_t(c)] = int(columns.size());
+            columns << c;
+        }
+    if (qint64(columns.size()) * qint64(data.size()) > kMaxSheetValues) {
+        if (error)
+            *error = QStringLiteral("Лист \"%1\" слишком велик для импорта: %2 строк по %3 столбцов.")
+                         .arg(sheet.name)
+                         .arg(data.size())
+                         .arg(columns.size());
+        return false;
+    }
+
+    struct Column
+    {
+        bool numbers = true, dates = true, any = false;
+        int longest = 0;
+    };
+    std::vector<Column> seen(size_t(columns.size()));
+    for (const Row *r : std::as_const(data)) {
+        for (const auto &c : r->cells) {
+            Column &col = seen[size_t(fieldOf[size_t(c.column)])];
+            col.any = true;
+            col.numbers = col.numbers && c.cell.type == CellType::Number;
+            col.dates = col.dates && c.cell.type == CellType::Date;
+            if (c.cell.type == CellType::Text)
+                col.longest = std::max(col.longest, int(c.cell.text.size()));
+            else if (!col.numbers && !col.dates)
+                col.longest = std::max(col.longest, int(cellAsText(c.cell).size()));
+        }
+    }
     QList<qv::Field> fields;
     QSet<QString> taken;
-    for (int c = 0; c < width; ++c) {
-        QString name;
-        if (!sheet.rows.isEmpty())
-            name = cellAsText(sheet.rows[0][c]).trimmed();
+    for (int i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        QString name = titles ? cellAsText(sheet.cell(0, c)).trimmed() : QString();
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(c + 1);
         // Two columns of one title: the later ones get a number, the first keeps the title.
@@ -75,52 +130,47 @@ bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString
         for (int n = 1; taken.contains(unique.toLower()); ++n)
             unique = name + QString::number(n);
         taken.insert(unique.toLower());
-
-        bool numbers = true, dates = true, any = false;
-        int longest = 0;
-        for (int r = 1; r < sheet.rows.size(); ++r) {
-            const Cell &cell = sheet.rows[r][c];
-            if (cell.isEmpty())
-                continue;
-            any = true;
-            numbers = numbers && cell.type == CellType::Number;
-            dates = dates && cell.type == CellType::Date;
-            longest = std::max(longest, int(cellAsText(cell).size()));
-        }
+        const Column &col = seen[size_t(i)];
         qv::FieldType type = qv::FieldType::String;
-        if (any && numbers)
+        if (col.any && col.numbers)
             type = qv::FieldType::Float;
-        else if (any && dates)
+        else if (col.any && col.dates)
             type = qv::FieldType::DateTime;
-        fields << qv::Field(unique, type, type == qv::FieldType::String ? std::max(255, longest) : 0);
+        fields << qv::Field(unique, type, type == qv::FieldType::String ? std::max(255, col.longest) : 0);
     }
     if (!out.createDataSet(fields)) {
         if (error)
             *error = out.errorText();
         return false;
     }
-    for (int r = 1; r < sheet.rows.size(); ++r) {
+    if (sheetRows)
+        sheetRows->reserve(data.size());
+    for (const Row *r : std::as_const(data)) {
         out.append();
-        for (int c = 0; c < width; ++c) {
-            const Cell &cell = sheet.rows[r][c];
+        for (const auto &c : r->cells) {
+            const int f = fieldOf[size_t(c.column)];
             QVariant v;
-            if (cell.isEmpty())
-                v = qv::nullVariant();
-            else if (fields[c].type == qv::FieldType::Float)
-                v = cell.number;
-            else if (fields[c].type == qv::FieldType::DateTime)
-                v = cell.date;
+            if (fields[f].type == qv::FieldType::Float)
+                v = c.cell.number;
+            else if (fields[f].type == qv::FieldType::DateTime)
+                v = c.cell.date;
             else
-                v = cellAsText(cell);
-            out.setValue(c, v);
+                v = cellAsText(c.cell);
+            out.setValue(f, v);
         }
         if (!out.post()) {
             if (error)
                 *error = out.errorText();
             out.close();
+            if (sheetRows)
+                sheetRows->clear();
             return false;
         }
+        if (sheetRows)
+            *sheetRows << r->row + 1;
     }
+    // The rows are read, never saved back: their change log is only weight.
+    out.mergeChangeLog();
     out.first();
     return true;
 }
@@ -181,7 +231,8 @@ QString checkStatement(const qv::ClientDataSet &row, QString *error)
     return QStringLiteral("exec frwd..shpdCargo_exists @ID_SHPR = ") + FieldValueToSQL(row, id);
 }
 
-QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId, QString *error)
+QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId, QString *error,
+                      int fileRowNN)
 {
     // Every sheet column the statement reads, looked up before anything is built.
     static const char *const kColumns[] = {"IDW1",   "ZAVOD",     "N",      "NPLATF", "NWAG",   "OWNER",
@@ -211,7 +262,7 @@ QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings
 
     const std::pair<const char *, QString> params[] = {
         {"fileName", quotedText(settings.fileName)},
-        {"fileRowNN", QString::number(row.recNo())},
+        {"fileRowNN", QString::number(fileRowNN > 0 ? fileRowNN : row.recNo())},
         {"shYear", settings.yearText},
         {"shMonth", QString::number(settings.monthIndex + 1)},
         {"shipperName", L("ZAVOD")},
@@ -288,58 +339,223 @@ QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings
     return sql;
 }
 
+const QStringList &importColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("IDW1"),     QStringLiteral("ZAVOD"),    QStringLiteral("N"),         QStringLiteral("NPLATF"),
+        QStringLiteral("NWAG"),     QStringLiteral("OWNER"),    QStringLiteral("NNAKLZD"),   QStringLiteral("DATAOTPW"),
+        QStringLiteral("DATAPRZD"), QStringLiteral("CCD_VPD"),  QStringLiteral("COMMENTS"),  QStringLiteral("KONTRNEXP"),
+        QStringLiteral("KONTRN"),   QStringLiteral("SPECIF"),   QStringLiteral("ORDER2"),    QStringLiteral("CERTIF"),
+        QStringLiteral("ETSNG"),    QStringLiteral("WBRUTTO"),  QStringLiteral("WNETTO"),    QStringLiteral("PCS"),
+        QStringLiteral("BRAND"),    QStringLiteral("MARKA"),    QStringLiteral("RAZM")};
+    return columns;
+}
+
+namespace {
+
+enum class Expect { Integer, Decimal, Date };
+
+// What the register's procedure declares for the columns it does not take as text.
+constexpr std::pair<const char *, Expect> kTypedColumns[] = {
+    {"N", Expect::Integer},       {"PCS", Expect::Integer},       {"WBRUTTO", Expect::Decimal},
+    {"WNETTO", Expect::Decimal},  {"DATAOTPW", Expect::Date},     {"DATAPRZD", Expect::Date},
+};
+
+// Whether the value the save sends for this cell is one the server converts.
+bool fits(const qv::ClientDataSet &row, int field, Expect expect)
+{
+    if (row.isNull(field))
+        return true;
+    switch (row.field(field).type) {
+    case qv::FieldType::Float:
+        return expect != Expect::Date;
+    case qv::FieldType::DateTime:
+        return expect == Expect::Date;
+    default:
+        break;
+    }
+    const QString text = row.text(field);
+    if (text.isEmpty()) // sent as null
+        return true;
+    bool ok = false;
+    switch (expect) {
+    case Expect::Integer:
+        text.trimmed().toLongLong(&ok);
+        return ok;
+    case Expect::Decimal:
+        text.trimmed().toDouble(&ok);
+        return ok;
+    case Expect::Date:
+        return readLocalDate(text).has_value()
+               || QDateTime::fromString(text.trimmed(), Qt::ISODate).isValid();
+    }
+    return false;
+}
+
+QString problemText(Expect expect)
+{
+    switch (expect) {
+    case Expect::Integer:
+        return QStringLiteral("не целое число");
+    case Expect::Decimal:
+        return QStringLiteral("не число");
+    case Expect::Date:
+        return QStringLiteral("не дата");
+    }
+    return {};
+}
+
+constexpr int kBadCellsShown = 20;
+
+} // namespace
+
+QList<BadCell> badCells(qv::ClientDataSet &rows, const QList<int> &sheetRows)
+{
+    QList<BadCell> bad;
+    QList<std::pair<int, Expect>> checked;
+    for (const auto &[name, expect] : kTypedColumns) {
+        const int f = rows.fieldIndex(QString::fromLatin1(name));
+        if (f >= 0)
+            checked.append({f, expect});
+    }
+    if (checked.isEmpty() || !rows.isActive())
+        return bad;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        for (const auto &[f, expect] : std::as_const(checked)) {
+            if (fits(rows, f, expect))
+                continue;
+            const int recNo = rows.recNo();
+            bad.append({sheetRows.value(recNo - 1, recNo + 1), rows.field(f).name, rows.text(f), problemText(expect)});
+        }
+    }
+    rows.first();
+    return bad;
+}
+
+QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows)
+{
+    QStringList missing;
+    for (const QString &c : importColumns())
+        if (rows.fieldIndex(c) < 0)
+            missing << u'"' + c + u'"';
+    if (missing.size() == 1)
+        return QStringLiteral("На листе нет столбца %1. Данные не перенесены.").arg(missing.first());
+    if (!missing.isEmpty())
+        return QStringLiteral("На листе нет столбцов %1. Данные не перенесены.").arg(missing.join(QStringLiteral(", ")));
+    const QList<BadCell> bad = badCells(rows, sheetRows);
+    if (bad.isEmpty())
+        return {};
+    QStringList lines{QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.")};
+    for (int i = 0; i < bad.size() && i < kBadCellsShown; ++i)
+        lines << QStringLiteral("Строка %1, столбец \"%2\": \"%3\" — %4.")
+                     .arg(bad[i].sheetRow)
+                     .arg(bad[i].column, bad[i].value, bad[i].problem);
+    if (bad.size() > kBadCellsShown)
+        lines << QStringLiteral("И ещё значений: %1.").arg(bad.size() - kBadCellsShown);
+    lines << QStringLiteral("Исправьте лист и повторите перенос.");
+    return lines.join(u'\n');
+}
+
+bool Transfer::send(INavigator &navigator, const QString &sql, uint8_t mode, const char *&data)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *errorText = nullptr;
+    data = nullptr;
+    return navigator.OpenQuery(text.constData(), data, errorText, mode, true, false);
+}
+
 Transfer::Result Transfer::run(qv::ClientDataSet &sheet, INavigator &navigator, const SaveSettings &settings,
                                bool replaceRows)
 {
+    m_added = m_replaced = m_kept = m_stoppedAt = 0;
+    m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
+    m_refusal = sheetRefusal(sheet, sheetRows);
+    if (!m_refusal.isEmpty())
+        return Result::Refused;
+
+    bool inTransaction = false;
+    int sinceCommit = 0;
+    const char *data = nullptr;
+    // The rows sent since the last commit count as written once it is made;
+    // a failed statement has made the server roll all of them back.
+    const auto commit = [&] {
+        if (inTransaction) {
+            inTransaction = false;
+            if (!send(navigator, QStringLiteral("commit tran"), 0, data))
+                return false;
+        }
+        m_added += m_pendingAdded;
+        m_replaced += m_pendingReplaced;
+        m_kept += m_pendingKept;
+        m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
+        sinceCommit = 0;
+        return true;
+    };
+    const auto fail = [&](int sheetRow) {
+        m_stoppedAt = sheetRow;
+        m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
+        return Result::Stopped;
+    };
+
     sheet.first();
     while (!sheet.eof()) {
         const int rowNo = sheet.recNo();
+        const int sheetRow = sheetRows.value(rowNo - 1, rowNo + 1);
         if (onRow)
             onRow(rowNo);
-        QString error;
-        // Carrier, container and contract are taken before anything is sent.
-        int unused = -1;
-        const bool prepared = requireField(sheet, "NPLATF", &unused, &error) && requireField(sheet, "NWAG", &unused, &error)
-                              && requireField(sheet, "KONTRNEXP", &unused, &error)
-                              && requireField(sheet, "KONTRN", &unused, &error);
-        const QString check = prepared ? checkStatement(sheet, &error) : QString();
-        if (check.isEmpty()) {
-            if (onRowError)
-                onRowError(error);
-            sheet.next();
-            continue;
+        if (!inTransaction && rowsPerCommit > 1) {
+            if (!send(navigator, QStringLiteral("begin tran"), 0, data))
+                return fail(sheetRow);
+            inTransaction = true;
         }
-        const QByteArray checkText = check.toUtf8();
-        const char *data = nullptr;
-        const char *errorText = nullptr;
-        if (!navigator.OpenQuery(checkText.constData(), data, errorText, 1, true, false))
-            return Result::Stopped;
+        QString error;
+        const QString check = checkStatement(sheet, &error);
+        if (!send(navigator, check, 1, data))
+            return fail(sheetRow);
         qv::ClientDataSet reply;
-        if (!data || !reply.loadPacket(QByteArray(data)) || reply.fieldCount() == 0 || reply.recordCount() == 0)
-            return Result::Stopped;
+        if (!data || !reply.loadPacket(QByteArray(data)) || reply.fieldCount() == 0 || reply.recordCount() == 0) {
+            // The server answered, only not as the register does: what was sent stays.
+            m_stoppedAt = sheetRow;
+            return commit() ? Result::Stopped : fail(sheetRow);
+        }
         reply.first();
         const QVariant found = reply.value(QStringLiteral("shpdCargo_id"));
         const int id = qv::hasNoValue(found) ? 0 : found.toInt();
         if (id >= 1 && !replaceRows) {
-            sheet.next();
-            continue;
+            ++m_pendingKept;
+        } else {
+            const QString save = saveStatement(sheet, settings, id, &error, sheetRow - 1);
+            if (!send(navigator, save, 1, data))
+                return fail(sheetRow);
+            ++(id >= 1 ? m_pendingReplaced : m_pendingAdded);
+            if (onSaveReply)
+                onSaveReply(data ? QByteArray(data) : QByteArray());
         }
-        const QString save = saveStatement(sheet, settings, id, &error);
-        if (save.isEmpty()) {
-            if (onRowError)
-                onRowError(error);
-            sheet.next();
-            continue;
-        }
-        const QByteArray saveText = save.toUtf8();
-        data = nullptr;
-        if (!navigator.OpenQuery(saveText.constData(), data, errorText, 1, true, false))
-            return Result::Stopped;
-        if (onSaveReply)
-            onSaveReply(data ? QByteArray(data) : QByteArray());
         sheet.next();
+        if (++sinceCommit >= rowsPerCommit && !commit())
+            return fail(sheetRow);
+        if (!sheet.eof() && cancelRequested && cancelRequested())
+            return commit() ? Result::Cancelled : fail(sheetRow);
     }
-    return Result::Finished;
+    return commit() ? Result::Finished : fail(sheet.recordCount() + 1);
+}
+
+QString Transfer::summary(Result result) const
+{
+    QString counts = QStringLiteral("Записано строк: %1 (добавлено: %2, заменено: %3).").arg(written()).arg(m_added).arg(m_replaced);
+    if (m_kept > 0)
+        counts += QStringLiteral("\nОставлено без изменений, так как уже были в реестре: %1.").arg(m_kept);
+    switch (result) {
+    case Result::Finished:
+        return QStringLiteral("Данные перенесены.\n") + counts;
+    case Result::Refused:
+        return m_refusal;
+    case Result::Cancelled:
+        return QStringLiteral("Перенос прерван пользователем.\n") + counts;
+    case Result::Stopped:
+        return QStringLiteral("Перенос остановлен на строке %1 листа: сервер не принял запрос.\n").arg(m_stoppedAt) + counts;
+    }
+    return counts;
 }
 
 } // namespace qv::millimport

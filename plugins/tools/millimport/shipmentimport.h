@@ -29,8 +29,35 @@ QStringList monthNames();
 // A worksheet as the rows under its title row. Column names come from the
 // first row ("F<n>" for an untitled column); a column whose cells are all
 // numbers is Float, all dates DateTime, anything else String, its numbers and
-// dates turned into their text.
-bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error);
+// dates turned into their text. Rows holding no cell and columns holding
+// neither a title nor a cell are left out; sheetRows, when given, gets the
+// sheet's own number of each row kept (2 = the first row under the titles).
+bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error,
+                    QList<int> *sheetRows = nullptr);
+
+// Beyond this many values (columns times rows) a sheet is refused.
+inline constexpr qint64 kMaxSheetValues = 5'000'000;
+
+// The sheet columns a row's statements read.
+const QStringList &importColumns();
+
+// A value the server could not take, found before anything is sent.
+struct BadCell
+{
+    int sheetRow = 0;  // as the sheet numbers it
+    QString column;    // its title
+    QString value;     // as the cell shows it
+    QString problem;   // "не число" and the like
+};
+
+// The cells of every row that the save would send and the server refuse:
+// numbers typed as text with a comma, impossible dates, texts in date columns.
+// sheetRows as sheetToDataSet gives them (empty: the row's position + 1).
+QList<BadCell> badCells(qv::ClientDataSet &rows, const QList<int> &sheetRows);
+
+// Why the sheet cannot be transferred (missing columns first, then bad
+// cells); empty when every row can be sent.
+QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows);
 
 // A text in the Russian short date form (d.m.yyyy or d.m.yy); nothing otherwise.
 std::optional<QDate> readLocalDate(const QString &text);
@@ -52,26 +79,57 @@ struct SaveSettings
 // The current row's statements; empty with a message when the sheet lacks a
 // column the row needs.
 QString checkStatement(const qv::ClientDataSet &row, QString *error);
+// fileRowNN: the row's position under the titles; 0 takes the dataset's row number.
 QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId,
-                      QString *error);
+                      QString *error, int fileRowNN = 0);
 
 class Transfer
 {
 public:
-    enum class Result { Finished, Stopped };
+    enum class Result {
+        Finished,  // every row passed
+        Refused,   // the sheet did not pass its check; nothing was sent (refusal())
+        Cancelled, // the user stopped it; the rows before stay written
+        Stopped,   // the server refused a statement or answered the check with no row
+    };
+
+    // The sheet's own row numbers of the dataset's rows (sheetToDataSet's
+    // sheetRows); empty: the dataset's row number + 1.
+    QList<int> sheetRows;
+    // Rows sent between two commits: one commit a row would make the disk's
+    // flush, not the server, the measure of the import.
+    int rowsPerCommit = 500;
 
     // Called before each row with its number (1 = first under the titles); the
     // window moves its progress and lets pending events run there.
     std::function<void(int row)> onRow;
-    // A row that could not be prepared: its message; the transfer goes on.
-    std::function<void(const QString &message)> onRowError;
+    // Asked after each row; true stops the transfer there.
+    std::function<bool()> cancelRequested;
     // Every save reply, as the server gave it.
     std::function<void(const QByteArray &packet)> onSaveReply;
 
-    // Sends the check and, when due, the save of every row from the first.
-    // Stopped: the server refused a statement or answered the check with no row
-    // (the host has shown the error; rows saved before stay saved).
+    // Checks the whole sheet, then sends the check and, when due, the save of
+    // every row from the first. Stopped: the host has shown the server's error;
+    // the rows of the last commit stay written, those after it are rolled back
+    // with the transaction the server gave up.
     Result run(qv::ClientDataSet &sheet, INavigator &navigator, const SaveSettings &settings, bool replaceRows);
+
+    QString refusal() const { return m_refusal; }
+    int added() const { return m_added; }
+    int replaced() const { return m_replaced; }
+    int written() const { return m_added + m_replaced; }
+    int kept() const { return m_kept; }     // found and left as they were
+    int stoppedAt() const { return m_stoppedAt; } // the sheet row the server refused; 0: none
+
+    // The final message of a run, in the words the user reads.
+    QString summary(Result result) const;
+
+private:
+    bool send(INavigator &navigator, const QString &sql, uint8_t mode, const char *&data);
+
+    QString m_refusal;
+    int m_added = 0, m_replaced = 0, m_kept = 0, m_stoppedAt = 0;
+    int m_pendingAdded = 0, m_pendingReplaced = 0, m_pendingKept = 0;
 };
 
 } // namespace qv::millimport

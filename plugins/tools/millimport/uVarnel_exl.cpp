@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,6 +21,10 @@
 #include <QVBoxLayout>
 
 using namespace qv::millimport;
+
+namespace {
+constexpr qint64 kEventsEveryMs = 15;
+}
 
 TfVarnelEls::TfVarnelEls(QWidget *parent)
     : QDialog(parent)
@@ -108,7 +113,7 @@ TfVarnelEls::TfVarnelEls(QWidget *parent)
     connect(btnFileName, &QToolButton::clicked, this, [this] { chooseFile(); });
     connect(edSheets, &QComboBox::currentIndexChanged, this, [this](int index) { openSheet(index); });
     connect(btnSave, &QPushButton::clicked, this, [this] { transfer(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &TfVarnelEls::reject);
 }
 
 TfVarnelEls::~TfVarnelEls() = default;
@@ -198,14 +203,19 @@ void TfVarnelEls::openSheet(int index)
         return;
     pbSaveProg->setValue(0);
     m_query.close();
-    qv::xls::Sheet sheet;
+    m_rowNumbers.clear();
     QString error;
-    if (!m_reader.sheet(edSheets->itemText(index), &sheet)) {
-        lblError->setText(m_reader.errorText());
-        return;
+    {
+        qv::xls::Sheet sheet;
+        if (!m_reader.sheet(edSheets->itemText(index), &sheet))
+            error = m_reader.errorText();
+        else
+            sheetToDataSet(sheet, m_query, &error, &m_rowNumbers);
     }
-    if (!sheetToDataSet(sheet, m_query, &error)) {
+    if (!error.isEmpty()) {
+        // The message must be seen: the log page may be the one showing.
         lblError->setText(error);
+        pcSteps->setCurrentWidget(tsError);
         return;
     }
     pbSaveProg->setRange(0, std::max(1, m_query.recordCount()));
@@ -223,9 +233,11 @@ void TfVarnelEls::transfer()
         return;
     if (!m_query.isActive()) {
         lblError->setText(QStringLiteral("Лист не открыт: нет данных для переноса."));
+        pcSteps->setCurrentWidget(tsError);
         return;
     }
     m_running = true;
+    m_cancel = false;
     // The workbook and the sheet stay as they are while their rows are sent.
     btnFileName->setEnabled(false);
     edSheets->setEnabled(false);
@@ -236,17 +248,48 @@ void TfVarnelEls::transfer()
     settings.monthIndex = edMonth->currentIndex();
 
     Transfer run;
-    run.onRow = [this](int row) {
+    run.sheetRows = m_rowNumbers;
+    // Pending events run every few milliseconds, not after every row: often
+    // enough for the bar to move and "Отмена" to be answered at once, seldom
+    // enough not to cost the transfer its time.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    run.onRow = [this, &sinceEvents](int row) {
         pbSaveProg->setValue(std::min(row, pbSaveProg->maximum()));
-        QCoreApplication::processEvents();
+        if (row == 1 || sinceEvents.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
     };
-    run.onRowError = [this](const QString &message) { lblError->setText(message); };
-    run.onSaveReply = [this](const QByteArray &packet) { m_buffer.loadPacket(packet); };
+    run.cancelRequested = [this] { return m_cancel; };
+    // Only the last reply is ever looked at: it is read once, after the run.
+    QByteArray lastReply;
+    run.onSaveReply = [&lastReply](const QByteArray &packet) { lastReply = packet; };
     const auto result = run.run(m_query, *m_navigator, settings, cbReplaceRow->isChecked());
+    if (!lastReply.isNull())
+        m_buffer.loadPacket(lastReply);
 
     btnFileName->setEnabled(true);
     edSheets->setEnabled(true);
     m_running = false;
-    if (result == Transfer::Result::Finished)
-        prompter().information(this, QStringLiteral("Данные перенесены"));
+    m_cancel = false;
+    const QString message = run.summary(result);
+    if (result == Transfer::Result::Refused) {
+        lblError->setText(message);
+        pcSteps->setCurrentWidget(tsError);
+        prompter().error(this, message);
+    } else {
+        // A stop by the server has had its error shown by the host already;
+        // what is left to say is how far the transfer came.
+        prompter().information(this, message);
+    }
+}
+
+void TfVarnelEls::reject()
+{
+    if (m_running) {
+        m_cancel = true;
+        return;
+    }
+    QDialog::reject();
 }

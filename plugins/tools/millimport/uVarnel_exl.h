@@ -50,9 +50,15 @@ public:
     void openSheet(int index);
     // The save button: every row of the open sheet to the register.
     void transfer();
+    // "Отмена" and closing: during a transfer they stop it after the current
+    // row; the window then stays open with the final message.
+    void reject() override;
+    bool isTransferring() const { return m_running; }
 
     QString workbookPath() const { return m_path; }
     const qv::ClientDataSet &sheetRows() const { return m_query; }
+    // The sheet's own number of each row of sheetRows().
+    const QList<int> &sheetRowNumbers() const { return m_rowNumbers; }
     const qv::ClientDataSet &lastSaveReply() const { return m_buffer; }
 
     // The controls, for the tests.
@@ -81,6 +87,8 @@ private:
     QString m_path;
     qv::xls::Reader m_reader;
     qv::ClientDataSet m_query;
+    QList<int> m_rowNumbers;
     qv::ClientDataSet m_buffer;
     bool m_running = false;
+    bool m_cancel = false;
 };

@@ -1,6 +1,8 @@
 #include "qv/gridlayout.h"
 #include "uQsAttrib.h"
 
+#include "gridfind.h"
+
 #include "FlshCtrl.h"
 #include "conditionspanel.h"
 #include "qvUiPrompter.h"
@@ -17,7 +19,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -134,16 +136,27 @@ TfQsAttrib::TfQsAttrib(qv::UiPrompter *prompter, QWidget *parent)
     dbgQsAttrib->setColumns(resultColumns());
     dbgQsAttrib->setDataSet(&cdsQsAttrib);
     conditions->setTarget(&cdsQsAttrib, dbgQsAttrib);
-    for (int i = 0; i < dbgQsAttrib->columns().size(); ++i)
-        if (qv::tracing::isLinkColumn(dbgQsAttrib->columns().at(i).fieldName))
-            dbgQsAttrib->view()->setItemDelegateForColumn(i, new LinkCellDelegate(dbgQsAttrib->view()));
+    m_linkDelegate = new LinkCellDelegate(dbgQsAttrib->view());
+    applyLinkCells();
+    // Columns are dragged by their titles; the grid takes the new order, so the
+    // two-level titles regroup over the columns as they now stand.
+    QHeaderView *titles = dbgQsAttrib->view()->horizontalHeader();
+    titles->setSectionsMovable(true);
+    connect(titles, &QHeaderView::sectionMoved, this, [this, titles](int, int from, int to) {
+        if (m_movingColumn)
+            return;
+        m_movingColumn = true;
+        titles->moveSection(to, from); // the grid's own order holds the move, not the header's
+        m_movingColumn = false;
+        moveColumn(from, to);
+    });
     dbgQsAttrib->view()->viewport()->setMouseTracking(true);
     dbgQsAttrib->view()->viewport()->installEventFilter(this);
     connect(dbgQsAttrib->view(), &QTableView::clicked, this,
             [this](const QModelIndex &index) { cellClicked(index.row(), index.column()); });
     connect(dbgQsAttrib, &qv::DataGrid::sortMarkersChanged, this, [this] { qv::SortGridByMarks(*dbgQsAttrib); });
-    auto *find = new QShortcut(QKeySequence::Find, dbgQsAttrib, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(find, &QShortcut::activated, this, &TfQsAttrib::openFind);
+    qv::GridFindDialog::install(
+        dbgQsAttrib, [this](QWidget *, const QString &text) { m_prompter->information(this, text); }, this);
     main->addWidget(dbgQsAttrib, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -244,38 +257,30 @@ bool TfQsAttrib::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfQsAttrib::applyLinkCells()
+{
+    for (int i = 0; i < dbgQsAttrib->columns().size(); ++i)
+        dbgQsAttrib->view()->setItemDelegateForColumn(
+            i, qv::tracing::isLinkColumn(dbgQsAttrib->columns().at(i).fieldName) ? m_linkDelegate : nullptr);
+}
+
+bool TfQsAttrib::moveColumn(int from, int to)
+{
+    qv::GridColumns columns = dbgQsAttrib->columns();
+    if (from < 0 || to < 0 || from >= columns.size() || to >= columns.size() || from == to)
+        return false;
+    const int row = dbgQsAttrib->currentRow();
+    columns.move(from, to);
+    dbgQsAttrib->setColumns(columns);
+    applyLinkCells();
+    if (row >= 0 && cdsQsAttrib.isActive())
+        dbgQsAttrib->setCurrentRow(row);
+    return true;
+}
+
 void TfQsAttrib::applyFilter() { conditions->applyFilter(); }
 void TfQsAttrib::addCondition() { conditions->addCondition(); }
 void TfQsAttrib::changeCondition() { conditions->changeCondition(); }
 void TfQsAttrib::deleteCondition() { conditions->deleteCondition(); }
 void TfQsAttrib::toggleUsed() { conditions->toggleUsed(); }
 
-bool TfQsAttrib::findInColumn(const QString &field, const QString &text)
-{
-    if (!cdsQsAttrib.isActive() || !qv::findNextRow(cdsQsAttrib, field, text))
-        return false;
-    dbgQsAttrib->syncCurrentFromDataSet();
-    return true;
-}
-
-void TfQsAttrib::openFind()
-{
-    const int column = std::max(0, dbgQsAttrib->view()->currentIndex().column());
-    if (column >= dbgQsAttrib->columns().size())
-        return;
-    const qv::GridColumn &c = dbgQsAttrib->columns().at(column);
-    auto *dlg = new QDialog(this);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(QStringLiteral("Поиск: ") + c.title);
-    auto *l = new QHBoxLayout(dlg);
-    auto *text = new QLineEdit(dlg);
-    auto *next = new QPushButton(QStringLiteral("Найти далее"), dlg);
-    l->addWidget(new QLabel(QStringLiteral("Найти:"), dlg));
-    l->addWidget(text, 1);
-    l->addWidget(next);
-    connect(next, &QPushButton::clicked, dlg, [this, field = c.fieldName, text] {
-        if (!findInColumn(field, text->text()))
-            m_prompter->information(this, QStringLiteral("Значение не найдено"));
-    });
-    dlg->show();
-}

@@ -19,6 +19,8 @@ class QPushButton;
 class QRadioButton;
 class TFlGrpPanel;
 
+class QStyledItemDelegate;
+
 namespace qv {
 class ConditionsPanel;
 class UiPrompter;
@@ -72,14 +74,19 @@ public:
     void toggleUsed();
     // The filter of cdsFilter's conditions applied to cdsQsAttrib.
     void applyFilter();
-    // The find dialog (Ctrl+F on the result grid) over the current column.
-    void openFind();
-    bool findInColumn(const QString &field, const QString &text);
+    // A result column dragged by its title from one place to another (grid
+    // positions); false when either is out of range or they are the same.
+    bool moveColumn(int from, int to);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The link look of the act and load order columns, wherever they stand.
+    void applyLinkCells();
+
     qv::UiPrompter *m_prompter;
     INavigator *m_nav = nullptr;
+    QStyledItemDelegate *m_linkDelegate = nullptr;
+    bool m_movingColumn = false;
 };

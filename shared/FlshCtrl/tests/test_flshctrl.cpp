@@ -179,6 +179,47 @@ TEST_F(FlGrpPanelTest, ClosingAnimationHidesAtTheEnd)
     EXPECT_TRUE(panel.mask().isEmpty());
 }
 
+// Opened again while it rolls away, the panel stops rolling and stays shown;
+// closed again meanwhile, it just goes on closing.
+TEST_F(FlGrpPanelTest, OpeningDuringTheClosingAnimationShowsThePanel)
+{
+    struct Case
+    {
+        const char *what;
+        bool secondCall;    // the value of the call made during the animation
+        bool hiddenAfter;   // once the animation would have ended
+        int closedEvents;
+    };
+    const Case cases[] = {
+        {"opened again", false, false, 1},
+        {"closed again", true, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TFlGrpPanel panel(&host);
+        panel.setAlign(alTop);
+        panel.setWidth(200);
+        panel.setHeight(100);
+        panel.show();
+        int closed = 0;
+        panel.OnClosed = [&](TCustomFlGrpPanel *) { ++closed; };
+        panel.AnimateEffects().AnimateTime = 60;
+        panel.SetClosed(true);
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(panel.isClosing());
+        panel.SetClosed(c.secondCall);
+        EXPECT_EQ(panel.isClosing(), c.secondCall);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 200)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(panel.isClosing());
+        EXPECT_EQ(panel.isHidden(), c.hiddenAfter);
+        EXPECT_TRUE(panel.mask().isEmpty());
+        EXPECT_EQ(closed, c.closedEvents);
+    }
+}
+
 TEST_F(FlGrpPanelTest, HoverTimerDrivenByTheTest)
 {
     TFlGrpPanel panel(&host);

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <clocale>
+#include <cmath>
+#include <limits>
 
 using qv::ClientDataSet;
 using qv::Field;
@@ -24,10 +26,10 @@ QString literalOf(const Field &field, const QVariant &value)
     ClientDataSet ds;
     EXPECT_TRUE(ds.createDataSet({field}));
     EXPECT_TRUE(ds.append());
-    if (value.isValid()) {
-        EXPECT_TRUE(ds.setValue(0, value)) << ds.errorText().toStdString();
-    }
+    // A row without any value given would not be stored at all.
+    EXPECT_TRUE(ds.setValue(0, value.isValid() ? value : qv::nullVariant())) << ds.errorText().toStdString();
     EXPECT_TRUE(ds.post());
+    EXPECT_EQ(ds.recordCount(), 1);
     return FieldValueToSQL(ds, 0);
 }
 
@@ -132,4 +134,104 @@ TEST(MoveRecord, IntoClosedDestinationCopiesCommonFieldsAndDeletesSource)
     ASSERT_EQ(src.recordCount(), 1);
     src.first();
     EXPECT_EQ(src.value(u"id").toInt(), 2);
+}
+
+// Values no statement may carry are refused with a message, never written as
+// "nan" or cut at a NUL. A dataset does not take them in the first place; a
+// calculated field or a binary can still give them.
+TEST(FieldValueToSQL, RefusesWhatNoStatementCanCarry)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char *what;
+        FieldType type;
+        QVariant value;
+        const char *message; // a part of the Russian message
+    };
+    const Case cases[] = {
+        {"nan", FieldType::Float, nan, "конечным числом"},
+        {"inf", FieldType::Float, inf, "конечным числом"},
+        {"minus inf currency", FieldType::Currency, -inf, "конечным числом"},
+        {"text with NUL", FieldType::String, QString(QStringLiteral("ab") + QChar(0) + QStringLiteral("; drop")),
+         "кодом 0"},
+        {"memo with NUL", FieldType::Memo, QString(QChar(0)), "кодом 0"},
+        {"binary with NUL", FieldType::Blob, QByteArray("a\0b", 3), "кодом 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        Field calc(QStringLiteral("val"), c.type, c.type == FieldType::String ? 20 : 0);
+        const QVariant value = c.value;
+        if (c.type != FieldType::Blob)
+            calc.calculate = [value](const ClientDataSet &) { return value; };
+        ASSERT_TRUE(ds.createDataSet({Field(QStringLiteral("id"), FieldType::Integer), calc}));
+        ASSERT_TRUE(ds.append());
+        ASSERT_TRUE(ds.setValue(0, 1));
+        if (c.type == FieldType::Blob)
+            ASSERT_TRUE(ds.setValue(1, c.value));
+        ASSERT_TRUE(ds.post());
+
+        QString literal = QStringLiteral("untouched"), error;
+        EXPECT_FALSE(FieldValueToSQL(ds, 1, kSqlDateFormat, &literal, &error));
+        EXPECT_TRUE(literal.isEmpty());
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("«val»"))) << error.toStdString();
+        QString param = QStringLiteral("untouched");
+        error.clear();
+        EXPECT_FALSE(FieldToSQLParam(ds, u"val", kSqlDateFormat, &param, &error));
+        EXPECT_TRUE(param.isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+        // The plain form gives no literal at all rather than a wrong one.
+        EXPECT_EQ(FieldValueToSQL(ds, 1), QString());
+        EXPECT_FALSE(FieldValueToSQL(ds, 1).contains(QStringLiteral("nan")));
+    }
+}
+
+// The dataset refuses the same values when they are set, so that the user
+// hears of them where they are typed.
+TEST(FieldValueToSQL, DatasetRefusesTheSameValuesWhenSet)
+{
+    struct Case
+    {
+        const char *what;
+        FieldType type;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"typed inf", FieldType::Float, QStringLiteral("inf")},
+        {"typed nan", FieldType::Float, QStringLiteral("nan")},
+        {"computed inf", FieldType::Float, std::numeric_limits<double>::infinity()},
+        {"computed nan currency", FieldType::Currency, std::numeric_limits<double>::quiet_NaN()},
+        {"text with NUL", FieldType::String, QString(QStringLiteral("a") + QChar(0))},
+        {"wide text with NUL", FieldType::WideString, QString(QChar(0) + QStringLiteral("b"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientDataSet ds;
+        ASSERT_TRUE(ds.createDataSet({Field(QStringLiteral("f"), c.type, 20)}));
+        ASSERT_TRUE(ds.append());
+        EXPECT_FALSE(ds.setValue(0, c.value));
+        EXPECT_FALSE(ds.errorText().isEmpty());
+        EXPECT_TRUE(ds.isNull(0));
+    }
+}
+
+TEST(FieldToSQLParam, CheckedFormGivesTheSameText)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field(QStringLiteral("bll_id"), FieldType::Integer),
+                                  Field(QStringLiteral("bll_name"), FieldType::String, 20)}));
+    ASSERT_TRUE(ds.append());
+    ASSERT_TRUE(ds.setValue(0, 5));
+    ASSERT_TRUE(ds.setValue(1, QStringLiteral("O'Brien")));
+    ASSERT_TRUE(ds.post());
+    QString param, error;
+    ASSERT_TRUE(FieldToSQLParam(ds, u"bll_id", kSqlDateFormat, &param, &error));
+    EXPECT_EQ(param, QStringLiteral("@bll_id=5"));
+    ASSERT_TRUE(FieldToSQLParam(ds, 1, kSqlDateFormat, &param, &error));
+    EXPECT_EQ(param, QStringLiteral("@bll_name='O''Brien'"));
+    ASSERT_TRUE(FieldToSQLParam(ds, u"nosuch", kSqlDateFormat, &param, &error));
+    EXPECT_EQ(param, QStringLiteral("@nosuch=null"));
 }

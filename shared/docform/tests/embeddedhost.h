@@ -26,12 +26,24 @@ public:
     {
     }
     QStringList errors;
+    // Statements the server refuses as if the connection had failed: they
+    // never reach the gate and answer this error.
+    QStringList refused;
 
     bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool showError,
                    bool) override
     {
-        statements << QString::fromUtf8(SQL);
+        const QString sql = QString::fromUtf8(SQL);
+        statements << sql;
         modes << Mode;
+        if (refused.contains(sql)) {
+            static const char refusal[] = "Связь с сервером потеряна";
+            Data = nullptr;
+            ErrorText = refusal;
+            if (showError)
+                errors << QString::fromUtf8(refusal);
+            return false;
+        }
         const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
         if (!ok && showError)
             errors << QString::fromUtf8(ErrorText ? ErrorText : "");

@@ -53,6 +53,7 @@ class RecordingNavigator : public INavigator
 public:
     QStringList statements;     // every text sent, in order
     QList<int> modes;           // the mode of each
+    QStringList shownErrors;    // statements that failed with their error asked to be shown
     std::function<Answer(const QString &sql)> answer = [](const QString &) { return Answer{}; };
 
     struct Pick
@@ -80,12 +81,15 @@ public:
     int32_t Release() override { return 1; }
     QvHandle GetAppHandle() override { return 0; }
     QvHandle GetMainWindow() override { return 0; }
-    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool showError,
+                   bool) override
     {
         const QString sql = QString::fromUtf8(SQL);
         statements << sql;
         modes << Mode;
         const Answer a = answer(sql);
+        if (!a.ok && showError)
+            shownErrors << sql;
         m_data = a.data;
         m_error = a.ok ? QByteArray() : QByteArray("Ошибка сервера");
         Data = a.ok && Mode == 1 ? m_data.constData() : nullptr;
@@ -184,8 +188,9 @@ private:
     INavigator *m_nav;
 };
 
-// Plays the user while the form is "shown".
-class ScriptedDialogs : public qv::EditorDialogs
+// Plays the user while the form is "shown": a prompter whose modal runs call
+// the script and whose questions take the given answers.
+class ScriptedDialogs : public qv::UiPrompter
 {
 public:
     std::function<bool()> script; // returns whether the form closed with OK
@@ -195,18 +200,21 @@ public:
     QStringList infos;
     int runs = 0;
 
-    bool runModal() override
+    // One modal run of the form; true when it closed with OK.
+    bool play()
     {
         ++runs;
         return script ? script() : false;
     }
-    bool confirm(const QString &question) override
+    int exec(QDialog &) override { return play() ? 1 : 0; }
+    bool question(QWidget *, const QString &text) override
     {
-        questions << question;
+        questions << text;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
-    void showError(const QString &text) override { errors << text; }
-    void showInfo(const QString &text) override { infos << text; }
+    void error(QWidget *, const QString &text) override { errors << text; }
+    void information(QWidget *, const QString &text) override { infos << text; }
+    bool openFile(const QString &) override { return false; }
 };
 
 // A form without a window over an editor; the user is played by its ScriptedDialogs.
@@ -235,7 +243,8 @@ public:
     }
 
 protected:
-    qv::EditorDialogs &ownDialogs() override { return user; }
+    qv::UiPrompter &ownDialogs() override { return user; }
+    bool runWindow() override { return user.play(); }
 };
 
 // The key values of a result packet.

@@ -52,6 +52,8 @@ struct HeaderItems : ::testing::Test
     FakeFolder folder{&nav};
     TestForm form;
     QString failOn; // the statement that fails, by its start
+    // An item drop answers like a save: the result and the key.
+    QByteArray itemDropReply = packet({intField("result"), intField("item_id")}, {{1, 82}});
     int itemKey = 100;
 
     void SetUp() override
@@ -68,6 +70,8 @@ struct HeaderItems : ::testing::Test
                 return {true, saveReply("doc_id", 9)};
             if (sql.contains(QLatin1String("docItem_save")))
                 return {true, saveReply("item_id", itemKey++)};
+            if (sql.contains(QLatin1String("docItem_drop")))
+                return {true, itemDropReply};
             if (sql.contains(QLatin1String("_drop")))
                 return {true, dropReply(1)};
             return {};
@@ -123,10 +127,19 @@ TEST_F(HeaderItems, NewDocumentWithItemsInOneTransaction)
 
 TEST_F(HeaderItems, FailureAtEachStepRollsBackAndRestores)
 {
-    const QString steps[] = {kNewHeader, QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=20"),
-                             QStringLiteral("commit")};
-    for (const QString &step : steps) {
+    const QString rollback = QStringLiteral("rollback");
+    // A refused "begin tran" opened nothing to roll back: the save ends there.
+    const struct
+    {
+        QString step, lastSent;
+    } cases[] = {{QStringLiteral("begin tran"), QStringLiteral("begin tran")},
+                 {kNewHeader, rollback},
+                 {QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=20"), rollback},
+                 {QStringLiteral("commit"), rollback}};
+    for (const auto &c : cases) {
+        const QString &step = c.step;
         nav.statements.clear();
+        nav.shownErrors.clear();
         failOn = step;
         form.user.answers = {true};
         form.user.script = [this, &step] {
@@ -145,8 +158,10 @@ TEST_F(HeaderItems, FailureAtEachStepRollsBackAndRestores)
         const char *res = nullptr;
         EXPECT_EQ(run(cmdDocNew, &res), resCancelled) << step.toStdString();
         EXPECT_EQ(nav.statements.first(), QStringLiteral("begin tran"));
-        EXPECT_EQ(nav.statements.last(), QStringLiteral("rollback")) << step.toStdString();
+        EXPECT_EQ(nav.statements.last(), c.lastSent) << step.toStdString();
         EXPECT_FALSE(nav.statements.contains(QStringLiteral("commit")) && step != QLatin1String("commit"));
+        // The failing statement's error only; the clean-up's stays unshown.
+        EXPECT_FALSE(nav.shownErrors.contains(rollback)) << step.toStdString();
     }
 }
 
@@ -173,6 +188,37 @@ TEST_F(HeaderItems, EditSavesChangedItemsDropsDeletedOnesAndSkipsTheRest)
                            QStringLiteral("exec frwd.dbo.docItem_save @item_id=81, @weight=11, @doc_code = 8"),
                            QStringLiteral("exec frwd.dbo.docItem_drop @item_id=82"), QStringLiteral("commit")}));
     EXPECT_EQ(keysOf(res, "doc_id"), QList<int>{8});
+}
+
+TEST_F(HeaderItems, ItemDropReplyNeedsTwoColumnsAndExactlyOneRow)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray reply;
+        bool saved;
+    } cases[] = {
+        {"result and key", packet({intField("result"), intField("item_id")}, {{1, 82}}), true},
+        {"one column", dropReply(1), false},
+        {"two rows", packet({intField("result"), intField("item_id")}, {{1, 82}, {1, 83}}), false},
+        {"no row", packet({intField("result"), intField("item_id")}, {}), false},
+        {"result 0", packet({intField("result"), intField("item_id")}, {{0, 82}}), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        nav.statements.clear();
+        itemDropReply = c.reply;
+        folder.select(packet({intField("doc_id")}, {{8}}));
+        form.user.answers = {true};
+        form.user.script = [this] {
+            items().first();
+            EXPECT_TRUE(items().remove());
+            save();
+            return false;
+        };
+        run(cmdDocEdit);
+        EXPECT_EQ(nav.statements.last(), c.saved ? QStringLiteral("commit") : QStringLiteral("rollback"));
+    }
 }
 
 TEST_F(HeaderItems, FailedItemDropRollsBackTheDeletion)

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QTableView>
+#include <QApplication>
+#include <QTest>
 
 using namespace qvtest;
 using qv::Field;
@@ -98,6 +101,50 @@ TEST(HeaderItemsForm, GridFollowsTheItemsThroughARolledBackSave)
     EXPECT_EQ(nav.statements.mid(2), (QStringList{QStringLiteral("begin tran"),
                                                   QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=30, @doc_code = 8"),
                                                   QStringLiteral("rollback")}));
+}
+
+TEST(HeaderItemsForm, EnterInAGridCellCommitsTheCellAndDoesNotPressOk)
+{
+    RecordingNavigator nav;
+    FakeFolder folder(&nav);
+    nav.answer = [](const QString &sql) -> Answer {
+        if (sql.contains(QLatin1String("doc_get")))
+            return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
+        if (sql.contains(QLatin1String("docItems_list")))
+            return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}})};
+        return {};
+    };
+    folder.select(packet({intField("doc_id")}, {{8}}));
+    DeclarationForm form;
+    ScriptedDialogs user;
+    form.setDialogs(&user);
+    user.answers = {true};
+    bool closedByOk = false;
+    QObject::connect(form.window(), &QDialog::accepted, [&] { closedByOk = true; });
+    user.script = [&]() -> bool {
+        form.window()->show();
+        QTableView *view = form.itemsGrid()->view();
+        const QModelIndex cell = view->model()->index(0, 0);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("15"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(closedByOk);
+        EXPECT_EQ(form.editor().items().value(u"weight").toInt(), 15);
+        EXPECT_TRUE(form.window()->isVisible());
+        EXPECT_FALSE(nav.statements.contains(QStringLiteral("begin tran")));
+        form.window()->hide();
+        return false;
+    };
+    const char *res = nullptr;
+    form.Execute(cmdDocEdit, 0, 0, &folder, res);
 }
 
 TEST(FieldBinder, DatesReadAndTypedAsTheUserWritesThem)

@@ -350,6 +350,68 @@ TEST_F(FilterDlgTest, ColumnsOfADataGrid)
     EXPECT_EQ(prompter.execs, 1);
 }
 
+// A value the column cannot take is refused in the dialog: OK stays, the value
+// to correct has the focus, and the packet is left as it was, so what the
+// conditions list shows is always what filters.
+TEST_F(FilterDlgTest, ValueThatDoesNotFitTheColumnIsRefused)
+{
+    struct Case
+    {
+        const char *what;
+        int tab;
+        std::function<void(TfFilterDlg &)> fill;
+        std::function<QWidget *(TfFilterDlg &)> focused; // null: accepted
+    };
+    const Case cases[] = {
+        {"letters for a number", 0, [](TfFilterDlg &d) { choose(d, "weight"); d.edSingleValue->setText("abc"); },
+         [](TfFilterDlg &d) -> QWidget * { return d.edSingleValue; }},
+        {"number with letters after it", 0,
+         [](TfFilterDlg &d) { choose(d, "weight"); d.tbMore->click(); d.edSingleValue->setText("12x"); },
+         [](TfFilterDlg &d) -> QWidget * { return d.edSingleValue; }},
+        {"bad end of a range", 1,
+         [](TfFilterDlg &d) { choose(d, "weight"); d.edStartValue->setText("1"); d.edEndValue->setText("много"); },
+         [](TfFilterDlg &d) -> QWidget * { return d.edEndValue; }},
+        {"bad start of a range", 1,
+         [](TfFilterDlg &d) { choose(d, "weight"); d.edStartValue->setText("x"); d.edEndValue->setText("5"); },
+         [](TfFilterDlg &d) -> QWidget * { return d.edStartValue; }},
+        {"a number that fits", 0, [](TfFilterDlg &d) { choose(d, "weight"); d.edSingleValue->setText("12"); },
+         nullptr},
+        {"letters for a text", 0, [](TfFilterDlg &d) { choose(d, "name"); d.edSingleValue->setText("abc"); },
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.errors.clear();
+        bool accepted = false;
+        QWidget *focus = nullptr;
+        QWidget *expected = nullptr;
+        prompter.onExec = [&](TfFilterDlg &dlg) {
+            dlg.show();
+            dlg.activateWindow();
+            c.fill(dlg);
+            dlg.pcValues->setCurrentIndex(c.tab);
+            dlg.btnOk->click();
+            accepted = dlg.result() == QDialog::Accepted;
+            focus = dlg.focusWidget();
+            expected = c.focused ? c.focused(dlg) : nullptr;
+        };
+        TfFilterDlg dlg(nullptr, &prompter);
+        QString packet;
+        const bool ok = dlg.EditFilterCondition(grid, packet, -1, true, true, QString(), QString());
+        EXPECT_EQ(ok, c.focused == nullptr);
+        EXPECT_EQ(accepted, c.focused == nullptr);
+        if (c.focused) {
+            ASSERT_EQ(prompter.errors.size(), 1);
+            EXPECT_FALSE(prompter.errors.first().isEmpty());
+            EXPECT_EQ(focus, expected);
+            EXPECT_TRUE(packet.isEmpty());
+        } else {
+            EXPECT_TRUE(prompter.errors.isEmpty());
+            EXPECT_FALSE(packet.isEmpty());
+        }
+    }
+}
+
 TEST_F(FilterDlgTest, OpensWithEverythingReadable)
 {
     QStringList problems;

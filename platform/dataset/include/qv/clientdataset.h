@@ -22,9 +22,12 @@
 // bin.hex SUBTYPE="Binary" (Blob), bin.hex with WIDTH (Bytes); optional
 // required="true" and readonly="true".
 // Value texts: a Null is an absent attribute; text as it is (an empty text is a
-// value); integers decimal; boolean TRUE/FALSE; floats the shortest exact text with
+// value; XML holds no control character but tab, LF and CR, so each other one
+// goes as U+E000 followed by U+E000 + its code, and U+E000 itself as U+E000
+// U+E020; a text holding NUL is refused by setValue); integers decimal; boolean TRUE/FALSE; floats the shortest exact text with
 // "."; BCD fixed text with "."; date yyyymmdd ("20261214"); time hh:mm:sszzz
 // ("10:30:05250" = 10:30:05.250); dateTime yyyymmddThh:mm:sszzz; binary as hex digits.
+// A float that is not finite ("inf", "nan") is refused, in packets and by setValue.
 // Saved packets carry the current rows (deleted ones left out) in natural order,
 // without the change log and without calculated fields; a loaded packet starts
 // with an empty change log. Attributes that name no field (RowState) are ignored.
@@ -184,8 +187,15 @@ public:
     bool edit();        // on an empty dataset it inserts a row
     bool insert();      // a new row before the current one
     bool append();      // a new row at the end
+    // Stores the edit buffer. Leaving the row (first, next, setRecNo,
+    // gotoBookmark, locate, another insert ...) posts it too, except a row
+    // inserted and never given a value (other than the defaults afterInsert
+    // sets): that one is dropped, as cancel() does.
     bool post();
     void cancel();
+    // While inserting: the 1-based position the new row is shown at among the
+    // visible rows (count + 1 at the end); 0 in any other state.
+    int insertRecNo() const;
     bool remove();      // deletes the current row (kept in the log until merged)
     bool setValue(int field, const QVariant &value);
     bool setValue(QStringView name, const QVariant &value);
@@ -251,6 +261,7 @@ private:
     void scrolled();
     void resetCursor();
     bool startInsert(bool atEnd);
+    bool leaveRow();
     QVariant rawValue(int field) const;
     QString cellText(int field, bool display) const;
 
@@ -269,6 +280,7 @@ private:
     quint32 m_editRow = 0xFFFFFFFFu;
     quint32 m_insertBefore = 0xFFFFFFFFu;
     bool m_insertAtEnd = false;
+    bool m_modified = false; // a value was set since the edit or insert began
 
     QString m_filterText;
     std::unique_ptr<FilterPredicate> m_predicate;

@@ -120,6 +120,7 @@ private:
     void onCurrentChanged(const QModelIndex &current);
     void onSectionResized(int column, int oldSize, int newSize);
     void dataSetScrolled(ClientDataSet &ds);
+    void dataSetStateChanged(ClientDataSet &ds);
     void fail(const QString &text);
 
     DataSetModel *m_model = nullptr;
@@ -138,6 +139,7 @@ private:
     bool m_multi = true;
     bool m_syncing = false;
     bool m_fitting = false;
+    bool m_refreshQueued = false;
     QList<ClientDataSet *> m_hooked;
     QString m_error;
 };

@@ -67,7 +67,10 @@ public:
     // keep their selection and the current cell; a changed count reloads.
     void rowsChanged();
 
-    Bookmark bookmarkAt(int row) const;
+    Bookmark bookmarkAt(int row) const;            // invalid for the row being inserted
+    // The row the dataset's cursor stands on (the new row while it inserts); -1 when not shown.
+    int dataSetRow() const;
+    bool hasPendingRow() const { return m_pending >= 0; }
     int rowOf(Bookmark bm) const;                  // -1 when the row is not shown
     QList<int> rowsOf(const QList<Bookmark> &bms) const;
     int fieldOf(int column) const;                 // dataset field index, -1 if none
@@ -100,6 +103,7 @@ private:
     QList<int> m_fields;
     int m_rows = 0;
     std::vector<Bookmark> m_snapshot; // the row shown at each position
+    int m_pending = -1;               // where the row being inserted is shown
     bool m_editable = false;
     RowStyleFunc m_rowStyle;
     mutable DisplayFormatter m_formatter;

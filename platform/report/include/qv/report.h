@@ -152,6 +152,8 @@ struct Report
     Rows master;                     // one master data band per row
     std::map<QString, Rows> sources; // further data by alias ("Title", "cds")
     QVariantMap variables;
+    // The decimal separator numbers print with: the Russian forms use ','.
+    QChar decimalPoint = u'.';
 
     std::optional<Band> reportTitle; // first page only, above the page header
     std::optional<Band> pageHeader;  // every page
@@ -308,7 +310,8 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
 QString formatNumber(double value, const QString &format);
 // A date through "dd.mm.yyyy", "dd.mm.yy" (m is the month).
 QString formatDate(const QDate &date, const QString &format);
-// Any value through a format (empty: its plain text, numbers with ".").
-QString formatValue(const QVariant &value, const QString &format, bool hideZeros = false);
+// Any value through a format (empty: its plain text, numbers with ".");
+// decimalPoint separates a number's fraction in the text.
+QString formatValue(const QVariant &value, const QString &format, bool hideZeros = false, QChar decimalPoint = u'.');
 
 } // namespace qv::report

@@ -3,8 +3,9 @@
 //
 // .xls (Excel 97-2003) files are read through FreeXL, .xlsx files from the
 // workbook's XML inside its zip; the kind is told by the file's first bytes, not
-// by its name. Rows and columns count from 0; every row of a sheet holds the
-// same number of cells (the sheet's used width), missing cells being Empty.
+// by its name. Rows and columns count from 0. A sheet keeps only the cells the
+// file stores a value for, so a single cell far away (XFD1048576) costs no
+// more than one next to the titles.
 //
 // Errors: open() and sheet() return false and leave a Russian message in
 // errorText(); nothing throws.
@@ -34,9 +35,32 @@ struct Cell
 
 struct Sheet
 {
+    struct StoredCell
+    {
+        int column = 0;
+        Cell cell;
+    };
+    struct StoredRow
+    {
+        int row = 0;
+        QList<StoredCell> cells; // by column, none Empty
+    };
+
     QString name;
-    int columnCount = 0;
-    QList<QList<Cell>> rows;
+    int columnCount = 0;     // one past the rightmost column holding a cell
+    QList<StoredRow> stored; // the rows holding a cell, top to bottom
+
+    // One past the lowest row holding a cell.
+    int rowCount() const { return stored.isEmpty() ? 0 : stored.last().row + 1; }
+    // The cell at row and column; Empty where the sheet holds nothing.
+    const Cell &cell(int row, int column) const;
+    // Sets a cell; an Empty one is left out. Cells come in reading order
+    // (row by row, left to right); one out of that order is put in its place.
+    void set(int row, int column, const Cell &value);
+    int storedCellCount() const { return m_cells; }
+
+private:
+    int m_cells = 0;
 };
 
 // Excel's serial day number (1900 date system) as a date and time.
@@ -58,8 +82,13 @@ public:
 
     // Worksheet names in workbook order (chart sheets left out).
     QStringList sheetNames() const;
-    // Reads one worksheet whole.
+    // Reads one worksheet whole; a sheet holding more than maxCells cells is
+    // refused with a message instead of filling the memory.
     bool sheet(const QString &name, Sheet *out);
+
+    // Beyond this many cells a sheet is no register a desktop should hold.
+    static constexpr int kMaxCells = 2'500'000;
+    void setMaxCells(int cells);
 
     QString errorText() const;
 

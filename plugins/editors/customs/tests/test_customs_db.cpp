@@ -2,6 +2,7 @@
 // databases: every procedure it calls, the calls the receiving acts make on
 // the same family, and refusals that leave the data as it was.
 #include "customs.h"
+#include "windowcheck.h"
 #include "embeddedtest.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,37 @@ TEST_F(CustomsDb, RefusedSaveWritesNothing)
     EXPECT_EQ(count("cstmDeclCargo"), items);
 }
 
+TEST_F(CustomsDb, RefusedBeginTranSendsNothingMoreAndARetryStoresEachRowOnce)
+{
+    const int docs = count("cstmDeclDoc"), items = count("cstmDeclCargo");
+    const QString number = u("10702030/141226/0000888");
+    nav->refused = QStringList{u("begin tran")};
+    form.user.script = [&] {
+        head().setValue(u"cstmDocType_code", u("ДТ"));
+        head().setValue(u"cstmDocNumber", number);
+        addCargo(1, "7208510009", "Лист", 100, 99);
+        addCargo(2, "7208520009", "Рулоны", 200, 198);
+        const int sentBefore = nav->statements.size();
+        EXPECT_EQ(form.editor.pressOk(form.user), DocumentEditor::Close::Stay);
+        // Nothing after the refused "begin tran", not even a "rollback".
+        EXPECT_EQ(nav->statements.mid(sentBefore), QStringList{u("begin tran")});
+        EXPECT_EQ(count("cstmDeclDoc"), docs);
+        // The form as the user left it: a new header and two unsaved cargoes.
+        EXPECT_TRUE(head().isNull(head().fieldIndex(u"cstmDeclDoc_id")));
+        EXPECT_EQ(head().value(u"cstmDocNumber").toString(), number);
+        EXPECT_EQ(cargoes().recordCount(), 2);
+        EXPECT_TRUE(form.editor.hasUnsavedData());
+        nav->refused.clear();
+        return ok();
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
+    ASSERT_EQ(keysOf(res, "cstmDeclDoc_id").size(), 1);
+    EXPECT_EQ(count("cstmDeclDoc"), docs + 1);
+    EXPECT_EQ(count("cstmDeclCargo"), items + 2);
+    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.cstmDeclDoc where cstmDocNumber = '%1'").arg(number)).toInt(), 1);
+}
+
 TEST_F(CustomsDb, DeleteTakesTheCargoesWithIt)
 {
     nav->list(u("exec frwd.dbo.cstmDeclDoc_save @cstmDeclDoc_id = null, @cstmDocNumber = 'D-1'"));
@@ -234,4 +266,13 @@ TEST_F(CustomsDb, DemoMetadataListsTheRegisterAndTheTypes)
                       .toInt(),
                   1);
     }
+}
+
+TEST_F(CustomsDb, WindowIsUsableAtItsOpeningSize)
+{
+    TfGTD window;
+    folder->select(nav->list(u("select * from frwd.dbo.vcstmDeclDoc where cstmDeclDoc_id = "
+                               "(select min(cstmDeclDoc_id) from frwd.dbo.vcstmDeclDoc)")));
+    const QStringList problems = openedWindowProblems(window, folder.get(), cmdDocEdit, u("TfGTD"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

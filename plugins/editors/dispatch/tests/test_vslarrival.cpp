@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <dlfcn.h>
 
@@ -181,8 +182,8 @@ TEST(VslArrival, EditSavesAllTwentyOneParametersInOrder)
     b.selectKeys({7});
     b.user.script = [&] {
         EXPECT_EQ(b.form.window()->windowTitle(), u("Судозаход"));
-        EXPECT_EQ(b.form.dateEdit(u("arive_date"))->text(), u("05/03/2026 14:30"));
-        EXPECT_EQ(b.form.dateEdit(u("genAct_date"))->text(), u("10/03/2026"));
+        EXPECT_EQ(b.form.dateEdit(u("arive_date"))->text(), u("05.03.2026 14:30"));
+        EXPECT_EQ(b.form.dateEdit(u("genAct_date"))->text(), u("10.03.2026"));
         EXPECT_EQ(b.form.owner()->toPlainText(), u("Anna Shipping Ltd"));
         EXPECT_EQ(b.form.window()->findChild<QComboBox *>(u("dbcArrivalStatus"))->currentText(), u("ПОД ОБРАБОТКОЙ"));
         b.type("driverName", u("О'Брайен"));
@@ -278,7 +279,7 @@ TEST(VslArrival, CopyStartsWithoutKeyDatesAndFilesAndSavesAsNew)
                                     "impFolderNumber", "expFolderNumber"})
             EXPECT_TRUE(qv::hasNoValue(b.doc().value(u(cleared)))) << cleared;
         EXPECT_EQ(b.doc().value(u("vehicle_ename")).toString(), u("ANNA"));
-        EXPECT_EQ(b.form.dateEdit(u("arive_date"))->text().remove(u'/').remove(u':').trimmed(), QString());
+        EXPECT_EQ(b.form.dateEdit(u("arive_date"))->text(), QString());
         return b.pressOk();
     };
     const char *res = nullptr;
@@ -516,56 +517,21 @@ TEST(VslArrival, DeleteKeyClearsFlagAndAgentsButNotTheVessel)
     b.run(cmdDocEdit);
 }
 
-TEST(VslArrival, DateEditsReadTheirMasks)
-{
-    const struct
-    {
-        const char *text;
-        bool withTime;
-        bool ok;
-        QDateTime value; // invalid: null
-    } cases[] = {
-        {"05/03/2026 14:30", true, true, QDateTime(QDate(2026, 3, 5), QTime(14, 30))},
-        {"05/03/2026 :", true, true, QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
-        {"// :", true, true, {}},
-        {"", true, true, {}},
-        {"31/02/2026 10:00", true, false, {}},
-        {"05/03/2026 25:00", true, false, {}},
-        {"05/03/2026 1:", true, false, {}},
-        {"10/03/2026", false, true, QDateTime(QDate(2026, 3, 10), QTime(0, 0))},
-        {"//", false, true, {}},
-        {"10/13/2026", false, false, {}},
-        {"1/0/2026", false, false, {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        bool ok = !c.ok;
-        const QVariant v = dispatch::parseDateText(u(c.text), c.withTime, &ok);
-        EXPECT_EQ(ok, c.ok);
-        if (c.ok && !c.value.isValid()) {
-            EXPECT_TRUE(qv::hasNoValue(v));
-        } else if (c.ok) {
-            EXPECT_EQ(v.toDateTime(), c.value);
-        }
-    }
-}
-
-TEST(VslArrival, TypedDatesReachTheRecordAndBadOnesAreRefused)
+TEST(VslArrival, TypedDatesReachTheRecordAndBadOnesKeepTheFormOpen)
 {
     Bench b;
     b.selectKeys({7});
     b.user.script = [&] {
-        QLineEdit *arrival = b.form.dateEdit(u("arive_date"));
-        arrival->setText(u("06/03/2026 09:15"));
-        emit arrival->editingFinished();
+        b.type("arive_date", u("06.03.2026 09:15"));
         EXPECT_EQ(b.doc().value(u("arive_date")).toDateTime(), QDateTime(QDate(2026, 3, 6), QTime(9, 15)));
-        QLineEdit *act = b.form.dateEdit(u("genAct_date"));
-        act->setText(u("31/02/2026"));
-        emit act->editingFinished();
+        b.type("genAct_date", u("31.02.2026"));
+        b.form.btnOk()->click();
+        // Refused: the form stays, the message names the field, nothing is sent.
         EXPECT_EQ(b.user.errors.size(), 1);
-        EXPECT_EQ(act->text(), u("10/03/2026")); // the stored value again
-        act->setText(QString());
-        emit act->editingFinished();
+        EXPECT_TRUE(b.user.errors.value(0).contains(u("дата ген. акта"))) << b.user.errors.value(0).toStdString();
+        EXPECT_EQ(b.form.dateEdit(u("genAct_date"))->text(), u("31.02.2026"));
+        EXPECT_EQ(b.nav.statements.size(), 1);
+        b.type("genAct_date", QString());
         EXPECT_TRUE(qv::hasNoValue(b.doc().value(u("genAct_date"))));
         return b.pressOk();
     };
@@ -575,7 +541,7 @@ TEST(VslArrival, TypedDatesReachTheRecordAndBadOnesAreRefused)
     EXPECT_TRUE(b.nav.statements[1].contains(u("@genAct_date=null")));
 }
 
-TEST(VslArrival, LeavingADateEditWritesWhatWasTyped)
+TEST(VslArrival, KeysTypedIntoADateEditReachTheRecord)
 {
     Bench b;
     b.selectKeys({7});
@@ -583,24 +549,25 @@ TEST(VslArrival, LeavingADateEditWritesWhatWasTyped)
         QLineEdit *sailing = b.form.dateEdit(u("sailing_date"));
         QLineEdit *manifest = b.form.dateEdit(u("manifest_date"));
         // typed over the whole text, as the user would
-        auto typeInto = [&](QLineEdit *edit, const QString &digits) {
+        auto typeInto = [&](QLineEdit *edit, const QString &text) {
             edit->selectAll();
             b.key(edit, Qt::Key_Backspace);
-            edit->setCursorPosition(0);
-            for (QChar ch : digits) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+            for (QChar ch : text) {
+                const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch == u'.' ? Qt::Key_Period
+                                : ch == u':' ? Qt::Key_Colon : Qt::Key_Space;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
                 QApplication::sendEvent(edit, &press);
             }
-            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(edit, &out);
         };
-        typeInto(sailing, u("110320262215"));
+        typeInto(sailing, u("11.03.2026 22:15"));
         EXPECT_EQ(b.doc().value(u("sailing_date")).toDateTime(), QDateTime(QDate(2026, 3, 11), QTime(22, 15)));
         typeInto(manifest, QString()); // emptied
         EXPECT_TRUE(qv::hasNoValue(b.doc().value(u("manifest_date"))));
-        typeInto(manifest, u("0903")); // half a date
+        typeInto(manifest, u("09.03")); // half a date
+        b.form.btnOk()->click();
         EXPECT_EQ(b.user.errors.size(), 1);
-        EXPECT_TRUE(qv::hasNoValue(b.doc().value(u("manifest_date"))));
+        EXPECT_EQ(b.nav.statements.size(), 1);
+        typeInto(manifest, QString());
         return b.pressOk();
     };
     EXPECT_EQ(b.run(cmdDocEdit), resChanged);

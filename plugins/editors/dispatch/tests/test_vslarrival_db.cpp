@@ -6,6 +6,7 @@
 #include "embeddedhost.h"
 #include "uDocID.h"
 #include "vslarrival.h"
+#include "windowcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(VslArrivalDb, NewEditCopyDropRoundTrip)
     select(id);
     user.script = [&] {
         EXPECT_EQ(doc().value(u"flag_rname").toString(), u("Япония"));
-        EXPECT_EQ(form.dateEdit(u("arive_date"))->text(), u("20/12/2026 07:45"));
+        EXPECT_EQ(form.dateEdit(u("arive_date"))->text(), u("20.12.2026 07:45"));
         EXPECT_TRUE(doc().edit());
         doc().setValue(u"driverName", u("O'Neil"));
         doc().setValue(u"sailing_date", QDateTime(QDate(2026, 12, 24), QTime(16, 0)));
@@ -273,4 +274,12 @@ TEST(VslArrivalMetadata, DemoServiceDatabaseNamesTheLibraryAndItsFolders)
     for (const TArrivalStatusInfo &st : arrivalStatuses)
         expected << u(st.caption);
     EXPECT_EQ(statusFolders, expected);
+}
+
+TEST_F(VslArrivalDb, WindowIsUsableAtItsOpeningSize)
+{
+    folder->select(nav->list(u("select * from frwd.dbo.vdspVesselArrival where arrival_id = "
+                               "(select min(arrival_id) from frwd.dbo.vdspVesselArrival)")));
+    const QStringList problems = openedWindowProblems(form, folder.get(), cmdDocEdit, u("TfVslArrival"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

@@ -1,6 +1,7 @@
 // The GU-12 editor end to end over the embedded gate and the demo databases.
 #include "embeddedtest.h"
 #include "railapps.h"
+#include "windowcheck.h"
 #include "uDocID.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,11 @@ TEST_F(RailAppsDb, DemoMetadataListsTheApplications)
                            .toInt();
     ASSERT_GT(folder, 0);
     EXPECT_EQ(scalar(u("select count(*) as n from service.dbo.qvFolderColumns where folder_code = %1").arg(folder)).toInt(), 4);
+}
+
+TEST_F(RailAppsDb, WindowIsUsableAtItsOpeningSize)
+{
+    folder->select(nav->list(u("select * from frwd.dbo.vrwGU12doc where gu12doc_id = (select min(gu12doc_id) from frwd.dbo.vrwGU12doc)")));
+    const QStringList problems = openedWindowProblems(form, folder.get(), cmdDocEdit, u("TfGU12"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

@@ -4,6 +4,7 @@
 #include "qvGate.h"
 #include "qvSqlServer.h"
 #include "refbooks.h"
+#include "windowcheck.h"
 #include "uDocID.h"
 
 #include <gtest/gtest.h>
@@ -327,5 +328,33 @@ TEST(RefBooksMetadata, DemoServiceDatabaseHoldsTheBooks)
         for (const auto &r : columns.sets[0].rows)
             count += r[0].toInt() == f;
         EXPECT_GT(count, 2) << f;
+    }
+}
+
+TEST_F(RefBooksDb, EveryBookWindowIsUsableAtItsOpeningSize)
+{
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<qv::RecordForm>()> make;
+        const char *view;
+    } cases[] = {
+        {"TrefCrgGropp", maker<TrefCrgGropp>(), "vrefCargoGroupp"},
+        {"TfRefCargo", maker<TfRefCargo>(), "vrefCargo"},
+        {"TfRefPacket", maker<TfRefPacket>(), "vrefPacket"},
+        {"TfRefRegion", maker<TfRefRegion>(), "vrefRegion"},
+        {"TfRefStorage", maker<TfRefStorage>(), "vrefStorage"},
+        {"TfStPlace", maker<TfStPlace>(), "vrefStoragePlace"},
+        {"TfDockPlace", maker<TfDockPlace>(), "vrefDockPlace"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.make();
+        // The first demo row, so that the edits hold real texts.
+        const QString key = form->editor().keyField();
+        folder->select(nav->list(u("select * from frwd.dbo.%1 where %2 = (select min(%2) from frwd.dbo.%1)")
+                                     .arg(u(c.view), key)));
+        const QStringList problems = openedWindowProblems(*form, folder.get(), cmdDocEdit, u(c.name));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     }
 }

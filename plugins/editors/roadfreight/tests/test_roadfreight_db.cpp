@@ -3,6 +3,7 @@
 // databases with this library's procedures.
 #include "embeddedhost.h"
 #include "rfforms.h"
+#include "windowcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -700,3 +701,27 @@ TEST_F(RoadfreightDb, PickerListsOfferWhatThePickersCopy)
 }
 
 } // namespace
+
+TEST_F(RoadfreightDb, EveryWindowIsUsableAtItsOpeningSize)
+{
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<qv::EditorForm>()> make;
+        const char *view, *key;
+    } cases[] = {
+        {"TfRefClient", [] { return std::make_unique<TfRefClient>(); }, "vrefPartner", "partner_id"},
+        {"TfRefCmrCargo", [] { return std::make_unique<TfRefCmrCargo>(); }, "vcmrCargo", "comerCargo_id"},
+        {"TfRefCmrService", [] { return std::make_unique<TfRefCmrService>(); }, "vcmrService", "service_id"},
+        {"TfAgreement", [] { return std::make_unique<TfAgreement>(); }, "vcmrAgreement", "agreement_id"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.make();
+        // The demo row with the longest texts would do as well; the first one holds real texts.
+        folder->select(list(u("select * from frwd.dbo.%1 where %2 = (select min(%2) from frwd.dbo.%1)")
+                                .arg(u(c.view), u(c.key))));
+        const QStringList problems = openedWindowProblems(*form, folder.get(), cmdDocEdit, u(c.name));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    }
+}

@@ -246,11 +246,12 @@ TEST(RoadfreightForms, StatusListStoresTheValueAndShowsTheCaption)
     }
     b.user.script = [&] {
         EXPECT_EQ(status->currentText(), u("В РАБОТЕ"));
-        auto *date = b.child<QDateEdit>("agrStartDate");
-        EXPECT_EQ(date->date(), QDate(2026, 1, 15));
+        auto *date = b.child<QLineEdit>("agrStartDate");
+        EXPECT_EQ(date->text(), u("15.01.2026"));
         status->setCurrentIndex(4);
         emit status->activated(4);
-        date->setDate(QDate(2026, 2, 1));
+        date->setText(u("01.02.2026"));
+        emit date->textEdited(date->text());
         return b.pressOk();
     };
     EXPECT_EQ(b.run(cmdDocEdit), resChanged);

@@ -117,9 +117,12 @@ TEST_F(CargoDb, EveryStatementReachesItsProcedure)
         declarationBalanceText(1, QDate(), QDate()),
     };
     for (const QString &t : texts) {
-        const QString error = run(t);
-        EXPECT_TRUE(error.isEmpty() || error.contains("expLoadOrder") || error.contains("expBll"))
-            << t.toStdString() << " -> " << error.toStdString();
+        QByteArray data;
+        EXPECT_EQ(run(t, &data), "") << t.toStdString();
+        // A reply the window can load, with the columns of its result set.
+        qv::ClientDataSet ds;
+        EXPECT_TRUE(ds.loadPacket(data)) << t.toStdString();
+        EXPECT_GT(ds.fieldCount(), 0) << t.toStdString();
     }
     EXPECT_FALSE(run("exec frwd.dbo.rptVessel_onBoardCargo @arrival_code=1, @other=2").isEmpty());
 }
@@ -147,18 +150,18 @@ TEST_F(CargoDb, RegisterDeclarationsWithTheirWeights)
 
 TEST_F(CargoDb, AFailedReportKeepsItsRowsAndTheWindowGoesOn)
 {
-    // The navigator the host would give, over the gate, whose server refuses
-    // the report (as when another client holds its tables locked).
+    // The navigator the host would give: every statement goes to the gate,
+    // whose errors the host shows.
     struct GateNavigator : RecordingNavigator
     {
         QStringList errors;
-        bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t, bool, bool) override
+        bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
         {
             statements << QString::fromUtf8(SQL);
-            Data = nullptr;
-            ErrorText = "Превышено время ожидания блокировки.";
-            errors << QString::fromUtf8(ErrorText);
-            return false;
+            const bool ok = gate->Execute(SQL, Data, ErrorText, Mode, true);
+            if (!ok)
+                errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+            return ok;
         }
     } nav;
     struct Quiet : qv::UiPrompter
@@ -170,7 +173,112 @@ TEST_F(CargoDb, AFailedReportKeepsItsRowsAndTheWindowGoesOn)
     TfNalichie w(&quiet);
     w.setNavigator(&nav);
     w.btZapros->click();
-    EXPECT_EQ(nav.statements, QStringList{"exec frwd.dbo.rptCargo_existsAndShipped"});
+    ASSERT_TRUE(nav.errors.isEmpty()) << nav.errors.join('\n').toStdString();
+    ASSERT_TRUE(w.cdsOtchet.isActive());
+    const int rows = w.cdsOtchet.recordCount();
+    ASSERT_GT(rows, 0);
+
+    // The gate has lost its connection: it refuses the report.
+    gate->Disconnect();
+    w.btZapros->click();
+    const char *err = nullptr;
+    const bool reconnected = gate->Connect(err);
+    EXPECT_EQ(nav.statements, QStringList(2, "exec frwd.dbo.rptCargo_existsAndShipped"));
+    ASSERT_EQ(nav.errors.size(), 1);
+    EXPECT_FALSE(nav.errors[0].isEmpty());
+    EXPECT_TRUE(w.cdsOtchet.isActive());
+    EXPECT_EQ(w.cdsOtchet.recordCount(), rows);
+
+    // And the window goes on once the gate answers again.
+    ASSERT_TRUE(reconnected) << (err ? err : "");
+    w.btZapros->click();
     EXPECT_EQ(nav.errors.size(), 1);
-    EXPECT_FALSE(w.cdsOtchet.isActive() && w.cdsOtchet.recordCount() > 0);
+    EXPECT_EQ(w.cdsOtchet.recordCount(), rows);
+}
+
+// The demo's receiving act 1 (2 December: 68,500 and 69,200 kg gross) and its
+// load order П-101 (10 December: 25,000 and 12,000 kg of them): the stock
+// reports show what lies in the warehouse on each date.
+TEST_F(CargoDb, StockReportsShowWhatIsLeftOnTheDate)
+{
+    const struct
+    {
+        QDate date;
+        int items;          // rows of the shipper's report
+        double gross, net;  // left in all
+        int pieces;         // PktCnt left in all
+        bool onLoadOrder;   // the load order columns filled
+    } cases[] = {
+        {QDate(2026, 12, 1), 0, 0, 0, 0, false},
+        {QDate(2026, 12, 2), 2, 137700, 137200, 44, true},
+        {QDate(2026, 12, 9), 2, 137700, 137200, 44, true},
+        {QDate(2026, 12, 10), 2, 100700, 100350, 29, true},
+        {QDate(2026, 12, 14), 2, 100700, 100350, 29, true},
+    };
+    for (const auto &c : cases) {
+        const std::string at = c.date.toString(Qt::ISODate).toStdString();
+        QByteArray data;
+        ASSERT_EQ(run(stockByShipperText(3, c.date), &data), "") << at;
+        qv::ClientDataSet items;
+        ASSERT_TRUE(items.loadPacket(data));
+        EXPECT_EQ(items.recordCount(), c.items) << at;
+        double gross = 0, net = 0;
+        int pieces = 0;
+        for (items.first(); !items.eof(); items.next()) {
+            gross += items.value(u"WghtGr").toDouble();
+            net += items.value(u"WghtNt").toDouble();
+            pieces += items.value(u"PktCnt").toInt();
+            EXPECT_EQ(items.value(u"loadOrder_number").toString(), c.onLoadOrder ? "П-101" : "") << at;
+            EXPECT_EQ(items.isNull(items.fieldIndex(u"loiWghtGr")), !c.onLoadOrder) << at;
+        }
+        EXPECT_DOUBLE_EQ(gross, c.gross) << at;
+        EXPECT_DOUBLE_EQ(net, c.net) << at;
+        EXPECT_EQ(pieces, c.pieces) << at;
+
+        // The whole warehouse on the date: one row per receiving act.
+        ASSERT_EQ(run(stockOnDateText(c.date), &data), "") << at;
+        qv::ClientDataSet acts;
+        ASSERT_TRUE(acts.loadPacket(data));
+        EXPECT_EQ(acts.recordCount(), c.items ? 1 : 0) << at;
+        if (c.items) {
+            acts.first();
+            EXPECT_DOUBLE_EQ(acts.value(u"WghtGr").toDouble(), c.gross) << at;
+            EXPECT_DOUBLE_EQ(acts.value(u"WghtNt").toDouble(), c.net) << at;
+            EXPECT_EQ(acts.value(u"PktCnt").toInt(), c.pieces) << at;
+            EXPECT_EQ(acts.value(u"srok").toInt(), QDate(2026, 12, 2).daysTo(c.date)) << at;
+        }
+    }
+}
+
+// An item loaded by two load orders of one call is one row of the call's
+// declaration list: its quantities on record once, what both took together.
+TEST_F(CargoDb, DeclarationListCountsEachItemOnce)
+{
+    ASSERT_EQ(run("insert into frwd..expLoadOrder (loadOrder_id, arrival_code, loadInst_code, shipper_code, "
+                  "loadOrder_number, loadOrder_date, loadOrder_status) values (90, 2, 1, 3, 'П-190', "
+                  "'2026-12-11 00:00:00', 4)"),
+              "");
+    ASSERT_EQ(run("insert into frwd..expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, "
+                  "loiWghtNt, loiPktCnt, loiPkgCnt) values (90, 90, 1, 1, 5000, 4990, 2, 1)"),
+              "");
+    QByteArray data;
+    const QString error = run(vesselText("rptVessel_loadOrderDT", 2), &data);
+    run("delete from frwd..expLoadOrderItem where loItem_id = 90");
+    run("delete from frwd..expLoadOrder where loadOrder_id = 90");
+    ASSERT_EQ(error, "");
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(data));
+    ASSERT_EQ(ds.recordCount(), 2); // the act's two items
+    double exsGross = 0, loiGross = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        exsGross += ds.value(u"exsWghtGr").toDouble();
+        loiGross += ds.value(u"loiWghtGr").toDouble();
+    }
+    EXPECT_DOUBLE_EQ(exsGross, 137700);
+    EXPECT_DOUBLE_EQ(loiGross, 42000);
+    ASSERT_TRUE(ds.locate("exsWghtGr", {68500.0}));
+    EXPECT_EQ(ds.value(u"loadOrder_number").toString(), "П-101, П-190");
+    EXPECT_DOUBLE_EQ(ds.value(u"loiWghtGr").toDouble(), 30000);
+    EXPECT_EQ(ds.value(u"loadOrder_date").toDateTime().date(), QDate(2026, 12, 10));
+    EXPECT_EQ(ds.value(u"bllNumber").toString(), "ZRL-001");
 }

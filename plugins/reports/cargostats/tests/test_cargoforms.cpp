@@ -1,6 +1,10 @@
 // The report windows played without a host: what they send, when they send
 // nothing, what they show and what they hand to the preview and the export.
 #include "cargostats.h"
+#include "gridfind.h"
+#include "layoutcheck.h"
+#include "FlshCtrl.h"
+#include "conditionspanel.h"
 #include "fakehost.h"
 #include "qvUiPrompter.h"
 #include "uDocID.h"
@@ -13,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace qvtest;
@@ -423,8 +429,33 @@ TEST_F(CargoForms, GridSearchMovesTheCurrentRow)
     nav.answer = [](const QString &) { return Answer{true, declRows()}; };
     nav.pickPacket = vesselRow(17, "Волна", QDate(2026, 3, 1));
     w.btSudno->click();
-    EXPECT_TRUE(w.findInGrid(w.grOtchet, "cstmDocNumber", "d2"));
+    w.resize(900, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Ctrl+F on the grid opens the shared find dialog on the current column.
+    QTableView *view = w.grOtchet->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, w.grOtchet->columnIndex(QStringLiteral("cstmDocNumber"))));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto *dlg = w.findChild<qv::GridFindDialog *>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->fieldName(), "cstmDocNumber");
+    dlg->edText->setText("d2");
+    dlg->btnNext->click();
     EXPECT_EQ(w.cdsOtchet.value(u"cstmDocNumber").toString(), "D2");
     EXPECT_EQ(w.grOtchet->currentRow(), 2);
-    EXPECT_FALSE(w.findInGrid(w.grOtchet, "cstmDocNumber", "D9"));
+    prompter.messages.clear();
+    dlg->edText->setText("D9");
+    dlg->btnNext->click();
+    EXPECT_EQ(prompter.messages, QStringList{"Значение не найдено"});
+    EXPECT_EQ(w.grOtchet->currentRow(), 2);
+}
+
+TEST_F(CargoForms, ShipperStockOpensUsableWithItsConditionsPanel)
+{
+    TfNalichiePoOtpravitBGK w(&prompter);
+    w.pnFilter->SetCollapsed(false);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, QStringLiteral("TfNalichiePoOtpravitBGK"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(w.dbgFilter->parentWidget(), w.conditions);
 }

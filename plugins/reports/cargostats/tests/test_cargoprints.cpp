@@ -1,4 +1,5 @@
 // The printed forms laid out with a fixed text measurer: what each page says.
+#include "cargologic.h"
 #include "cargoprints.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +115,38 @@ TEST(CargoPrints, BalanceCarriesTheRemainderFromCallToCall)
     const int cur = t.indexOf("Текущий остаток:");
     EXPECT_EQ(t.mid(cur + 1, 2), (QStringList{"650", "585"}));
     EXPECT_EQ(t.mid(t.indexOf("ИТОГО расчет по ГТД:") + 1, 2), (QStringList{"350", "315"}));
+}
+
+// The declaration prints write fractions with the Russian decimal comma; the
+// shipment report keeps its point.
+TEST(CargoPrints, DeclarationPrintsUseTheDecimalComma)
+{
+    ClientDataSet dt, title, decl;
+    fill(dt, dtFields(), {{"D1", "W1", 3, 136.5, 135.25, 0, 0.0, 0.0}, {"D1", "W2", 0, 0.0, 0.0, 2, 1000.5, 999.0}});
+    fill(title, {Field("Cargo", FieldType::String, 250), Field("SpPoruch", FieldType::String, 250),
+                 Field("SpTnVed", FieldType::String, 250)},
+         {{"Сталь", "10", "7208"}});
+    fill(decl, {Field("cstmDocNumber", FieldType::String, 23), Field("exsWghtGr", FieldType::Float),
+                Field("osGr", FieldType::Float)},
+         {{"D1", 10.25, 2.5}});
+    const struct
+    {
+        const char *what;
+        report::Report print;
+        QStringList shown;  // texts printed
+        QStringList absent; // texts never printed
+    } cases[] = {
+        {"Список ДТ", dtListPrint(dt, title, decl), {"136,5", "135,25", "1 000,5", "999"}, {"136.5", "1 000.5"}},
+        {"Перечень", declarationListPrint(decl, title, false), {"10,25", "2,5"}, {"10.25", "2.5"}},
+    };
+    for (const auto &c : cases) {
+        const QStringList t = texts(report::prepare(c.print, oneLine));
+        for (const QString &s : c.shown)
+            EXPECT_TRUE(t.contains(s)) << c.what << ": " << s.toStdString() << " in " << t.join('|').toStdString();
+        for (const QString &s : c.absent)
+            EXPECT_FALSE(t.contains(s)) << c.what << ": " << s.toStdString();
+    }
+    // Dates keep their points.
+    const QStringList list = texts(report::prepare(declarationListPrint(decl, title, false), oneLine));
+    EXPECT_TRUE(list.contains(QDate::currentDate().toString("dd.MM.yyyy") + " г."));
 }

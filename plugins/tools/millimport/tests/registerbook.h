@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qvtest {
@@ -18,6 +19,8 @@ struct RegisterWagon
     double wagon = 0;      // 0: an empty cell
     QVariant waybillDate;  // a QDate, or a text
     double gross = 60.5;
+    QString grossText;     // when set, the gross weight is this text, not a number
+    bool blank = false;    // the row is left without any cell
 };
 
 inline const char *const kRegisterTitles[] = {
@@ -25,9 +28,9 @@ inline const char *const kRegisterTitles[] = {
     "DATAPRZD", "CCD_VPD", "COMMENTS", "KONTRNEXP", "KONTRN", "SPECIF", "ORDER2", "CERTIF",
     "ETSNG",    "WBRUTTO", "WNETTO", "PCS",   "BRAND",   "MARKA",   "RAZM"};
 
-// False with the writer's message in *error.
+// False with the writer's message in *error. titles: in place of kRegisterTitles.
 inline bool writeRegister(const QString &path, const QString &sheet, const QList<RegisterWagon> &wagons,
-                          QString *error)
+                          QString *error, const QStringList &titles = {})
 {
     qv::xls::Writer w;
     if (!w.open(path, sheet)) {
@@ -35,13 +38,19 @@ inline bool writeRegister(const QString &path, const QString &sheet, const QList
         return false;
     }
     int c = 0;
-    for (const char *title : kRegisterTitles)
-        w.writeText(0, c++, QString::fromLatin1(title));
+    for (const char *title : kRegisterTitles) {
+        w.writeText(0, c, titles.value(c, QString::fromLatin1(title)));
+        ++c;
+    }
     qv::xls::CellFormat date;
     date.numberFormat = QStringLiteral("dd.mm.yyyy");
     const int fDate = w.format(date);
     int r = 1;
     for (const RegisterWagon &wg : wagons) {
+        if (wg.blank) {
+            ++r;
+            continue;
+        }
         w.writeText(r, 0, wg.id);
         w.writeText(r, 1, QStringLiteral("Варнельская сталь"));
         w.writeNumber(r, 2, r);
@@ -58,7 +67,10 @@ inline bool writeRegister(const QString &path, const QString &sheet, const QList
         w.writeText(r, 10, QStringLiteral("Стил Трейдинг"));
         w.writeText(r, 12, QStringLiteral("K-1"));
         w.writeNumber(r, 16, 272138);
-        w.writeNumber(r, 17, wg.gross);
+        if (wg.grossText.isEmpty())
+            w.writeNumber(r, 17, wg.gross);
+        else
+            w.writeText(r, 17, wg.grossText);
         w.writeNumber(r, 18, wg.gross - 0.5);
         w.writeNumber(r, 19, 24);
         w.writeText(r, 22, QStringLiteral("10X1500"));

@@ -10,9 +10,93 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <memory>
 
 namespace {
+
+// One register row in the order of kRegisterTitles: dates as QDate, numbers as double.
+QVariantList registerRow(const QString &id, int n)
+{
+    return {id, QStringLiteral("Варнельская сталь"), double(n), QVariant(), double(94100000 + n), QVariant(),
+            QStringLiteral("ЭА%1").arg(n), QDate(2015, 3, n), QStringLiteral("11.03.2015"), QVariant(),
+            QStringLiteral("Стил Трейдинг"), QVariant(), QStringLiteral("K-1"), QVariant(), QVariant(), QVariant(),
+            272138.0, 60.5, 60.0, 24.0, QVariant(), QVariant(), QStringLiteral("10X1500")};
+}
+
+bool writeXlsx(const QString &path, const QStringList &titles, const QList<QVariantList> &rows, QString *error)
+{
+    qv::xls::Writer w;
+    if (!w.open(path, QStringLiteral("Лист1"))) {
+        *error = w.errorText();
+        return false;
+    }
+    qv::xls::CellFormat date;
+    date.numberFormat = QStringLiteral("dd.mm.yyyy");
+    const int fDate = w.format(date);
+    for (int c = 0; c < titles.size(); ++c)
+        w.writeText(0, c, titles[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QVariant &v = rows[r][c];
+            if (v.typeId() == QMetaType::QDate)
+                w.writeDate(r + 1, c, v.toDate(), fDate);
+            else if (v.typeId() == QMetaType::Double)
+                w.writeNumber(r + 1, c, v.toDouble());
+            else if (v.isValid())
+                w.writeText(r + 1, c, v.toString());
+        }
+    if (!w.close()) {
+        *error = w.errorText();
+        return false;
+    }
+    return true;
+}
+
+// An Excel 97 workbook written by python3-xlwt from the rows as JSON.
+bool writeXls(const QString &path, const QStringList &titles, const QList<QVariantList> &rows, QString *error)
+{
+    QJsonArray all{QJsonArray::fromStringList(titles)};
+    for (const QVariantList &row : rows) {
+        QJsonArray r;
+        for (const QVariant &v : row) {
+            if (v.typeId() == QMetaType::QDate)
+                r << QJsonObject{{QStringLiteral("date"), v.toDate().toString(Qt::ISODate)}};
+            else if (v.typeId() == QMetaType::Double)
+                r << v.toDouble();
+            else if (v.isValid())
+                r << v.toString();
+            else
+                r << QJsonValue();
+        }
+        all << r;
+    }
+    const QString script = QStringLiteral(
+        "import sys, json, datetime, xlwt\n"
+        "rows = json.load(sys.stdin)\n"
+        "b = xlwt.Workbook(encoding='utf-8')\n"
+        "s = b.add_sheet('Лист1')\n"
+        "d = xlwt.easyxf(num_format_str='DD.MM.YYYY')\n"
+        "for r, row in enumerate(rows):\n"
+        "    for c, v in enumerate(row):\n"
+        "        if v is None: continue\n"
+        "        if isinstance(v, dict): s.write(r, c, datetime.date.fromisoformat(v['date']), d)\n"
+        "        else: s.write(r, c, v)\n"
+        "b.save(sys.argv[1])\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    p.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("python3-xlwt is not installed: ") + QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
 
 // The register rows of a condition, ordered by key.
 std::unique_ptr<qv::ClientDataSet> registerRows(qvtest::GateNavigator &nav, const QString &where = QStringLiteral("1 = 1"))
@@ -76,7 +160,7 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
     window->edMonth->setCurrentIndex(2);
     window->btnSave->click();
     EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join('\n').toStdString();
-    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены")});
+    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 2 (добавлено: 2, заменено: 0).")});
 
     auto rows = registerRows(*nav, QStringLiteral("ID_SHPR in ('T-1', 'T-2')"));
     ASSERT_EQ(rows->recordCount(), 2);
@@ -112,10 +196,15 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_DOUBLE_EQ(rows->value(u"wghtGr").toDouble(), 61.25);
 
+    EXPECT_EQ(prompter.said.last(), QStringLiteral("Данные перенесены.\nЗаписано строк: 0 (добавлено: 0, заменено: 0).\n"
+                                                   "Оставлено без изменений, так как уже были в реестре: 2."));
+
     window->cbReplaceRow->setChecked(true);
     nav->statements.clear();
     window->btnSave->click();
-    EXPECT_TRUE(nav->statements[1].startsWith(QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = %1, ").arg(firstId)));
+    EXPECT_EQ(nav->statements[0], QStringLiteral("begin tran"));
+    EXPECT_TRUE(nav->statements[2].startsWith(QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = %1, ").arg(firstId)));
+    EXPECT_EQ(prompter.said.last(), QStringLiteral("Данные перенесены.\nЗаписано строк: 2 (добавлено: 0, заменено: 2)."));
     rows = registerRows(*nav, QStringLiteral("ID_SHPR = 'T-1'"));
     ASSERT_EQ(rows->recordCount(), 1);
     EXPECT_EQ(rows->value(u"shpdCargo_id").toInt(), firstId);
@@ -123,17 +212,143 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
     EXPECT_EQ(registerRows(*nav)->recordCount(), before + 2);
 }
 
-TEST_F(ShipmentImportDb, RefusedRowEndsTheTransferKeepingEarlierRows)
+// Workbooks as users bring them, in both formats: each is refused before a
+// row is sent, or imported without the rows that hold nothing.
+TEST_F(ShipmentImportDb, WorkbooksAreCheckedBeforeAnyRowIsWritten)
 {
-    window->openWorkbook(workbook("broken.xlsx", {{"B-1", 0, 94000001, QDate(2015, 4, 1), 10},
-                                                 {"B-2", 0, 94000002, QStringLiteral("вчера"), 11},
-                                                 {"B-3", 0, 94000003, QDate(2015, 4, 3), 12}}));
+    QStringList titles;
+    for (const char *t : qvtest::kRegisterTitles)
+        titles << QString::fromLatin1(t);
+    QStringList renamed = titles;
+    renamed[22] = QStringLiteral("RAZMER");
+    renamed[0] = QStringLiteral("ID");
+    QList<QVariantList> good;
+    for (int i = 1; i <= 8; ++i)
+        good << registerRow(QStringLiteral("G-%1").arg(i), i);
+    QList<QVariantList> badWeight = good;
+    badWeight[5][17] = QStringLiteral("12,5"); // sheet row 7
+    QList<QVariantList> badDate = good;
+    badDate[2][7] = QStringLiteral("31.02.2015"); // sheet row 4
+    QList<QVariantList> blanks = good;
+    blanks.insert(3, QVariantList());
+    blanks.insert(3, QVariantList());
+    blanks << QVariantList();
+
+    const struct
+    {
+        const char *name;
+        QStringList titles;
+        QList<QVariantList> rows;
+        int written; // -1: refused
+        const char *message;
+    } cases[] = {
+        {"missing", renamed, good, -1, "На листе нет столбцов \"IDW1\", \"RAZM\". Данные не перенесены."},
+        {"weight", titles, badWeight, -1,
+         "Данные не перенесены: эти значения нельзя записать в реестр.\nСтрока 7, столбец \"WBRUTTO\": \"12,5\" — не "
+         "число.\nИсправьте лист и повторите перенос."},
+        {"date", titles, badDate, -1,
+         "Данные не перенесены: эти значения нельзя записать в реестр.\nСтрока 4, столбец \"DATAOTPW\": \"31.02.2015\" — "
+         "не дата.\nИсправьте лист и повторите перенос."},
+        {"blank", titles, blanks, 8, "Данные перенесены.\nЗаписано строк: 8 (добавлено: %1, заменено: %2)."},
+    };
+    for (const char *ext : {"xlsx", "xls"}) {
+        for (const auto &c : cases) {
+            const QString file = QStringLiteral("%1-%2.%3").arg(QLatin1String(c.name)).arg(QLatin1String(ext)).arg(QLatin1String(ext));
+            const QString path = db->folder() + u'/' + file;
+            // Each workbook has shipper rows of its own: the register keeps what earlier ones wrote.
+            QList<QVariantList> rows = c.rows;
+            for (QVariantList &r : rows)
+                if (!r.isEmpty())
+                    r[0] = file + u'-' + r[0].toString();
+            QString error;
+            const bool written = QLatin1String(ext) == u"xls" ? writeXls(path, c.titles, rows, &error)
+                                                               : writeXlsx(path, c.titles, rows, &error);
+            if (!written && QLatin1String(ext) == u"xls")
+                GTEST_SKIP() << error.toStdString();
+            ASSERT_TRUE(written) << error.toStdString();
+            const int before = registerRows(*nav)->recordCount();
+            // Twice: the second run finds the rows of the first.
+            for (int run = 0; run < 2; ++run) {
+                prompter.said.clear();
+                nav->statements.clear();
+                window->openWorkbook(path);
+                window->btnSave->click();
+                EXPECT_TRUE(nav->errors.isEmpty()) << file.toStdString() << nav->errors.join('\n').toStdString();
+                QString expected = QString::fromUtf8(c.message);
+                if (c.written >= 0)
+                    expected = expected.arg(run == 0 ? c.written : 0).arg(run == 0 ? 0 : c.written);
+                EXPECT_EQ(prompter.said, QStringList{expected}) << file.toStdString();
+                if (c.written < 0)
+                    EXPECT_TRUE(nav->statements.isEmpty()) << file.toStdString();
+                EXPECT_FALSE(nav->statements.join(u'\n').contains(QStringLiteral("@ID_SHPR = null"))) << file.toStdString();
+                auto rows = registerRows(*nav, QStringLiteral("fileName = '%1'").arg(file));
+                EXPECT_EQ(rows->recordCount(), std::max(0, c.written)) << file.toStdString();
+                EXPECT_EQ(registerRows(*nav)->recordCount(), before + std::max(0, c.written)) << file.toStdString();
+                if (c.written > 0) {
+                    // The register keeps the sheet's own row numbers under the titles.
+                    QList<int> fileRows;
+                    for (rows->first(); !rows->eof(); rows->next())
+                        fileRows << rows->value(u"fileRowNN").toInt();
+                    EXPECT_EQ(fileRows, (QList<int>{1, 2, 3, 6, 7, 8, 9, 10})) << file.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// A title and one cell at XFD20000: a 5 KB file that must neither fill the
+// memory nor end the program.
+TEST_F(ShipmentImportDb, FarAwayCellIsRefusedWithAMessage)
+{
+    const QString path = db->folder() + QStringLiteral("/far.xlsx");
+    {
+        qv::xls::Writer w;
+        ASSERT_TRUE(w.open(path, QStringLiteral("Лист1")));
+        w.writeText(0, 0, QStringLiteral("IDW1"));
+        w.writeNumber(19999, qv::xls::kMaxColumns - 1, 1);
+        ASSERT_TRUE(w.close());
+    }
+    EXPECT_LT(QFileInfo(path).size(), 10000);
+    window->openWorkbook(path);
+    ASSERT_TRUE(window->btnSave->isEnabled());
+    EXPECT_EQ(window->sheetRows().fieldCount(), 2);
+    EXPECT_EQ(window->sheetRowNumbers(), QList<int>{20000});
     window->btnSave->click();
-    EXPECT_EQ(nav->errors.size(), 1); // the server would not take "вчера" as a date
-    EXPECT_TRUE(prompter.said.isEmpty());
-    auto rows = registerRows(*nav, QStringLiteral("ID_SHPR like 'B-%'"));
-    ASSERT_EQ(rows->recordCount(), 1);
-    EXPECT_EQ(rows->value(u"ID_SHPR").toString(), QStringLiteral("B-1"));
+    EXPECT_TRUE(nav->statements.isEmpty());
+    ASSERT_EQ(prompter.said.size(), 1);
+    EXPECT_TRUE(prompter.said[0].startsWith(QStringLiteral("На листе нет столбцов \"ZAVOD\", \"N\", ")))
+        << prompter.said[0].toStdString();
+}
+
+// A month of a large works: every row reaches the register once.
+TEST_F(ShipmentImportDb, GoodSheetOf50000RowsIsWrittenWhole)
+{
+    const int count = 50000;
+    QList<qvtest::RegisterWagon> wagons;
+    wagons.reserve(count);
+    for (int i = 0; i < count; ++i)
+        wagons.append({QStringLiteral("M-%1").arg(i + 1), 0, double(95000000 + i), QDate(2015, 5, 1 + i % 28),
+                       40 + (i % 10)});
+    window->openWorkbook(workbook("month.xlsx", wagons));
+    ASSERT_EQ(window->sheetRows().recordCount(), count);
+    window->edMonth->setCurrentIndex(4);
+    window->btnSave->click();
+    EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join('\n').toStdString();
+    EXPECT_EQ(prompter.said,
+              QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 50000 (добавлено: 50000, заменено: 0).")});
+    qv::ClientDataSet summary;
+    ASSERT_TRUE(summary.loadPacket(nav->list(QStringLiteral(
+        "select count(*) as n, count(distinct ID_SHPR) as ids, sum(wghtGr) as gross, min(fileRowNN) as first, "
+        "max(fileRowNN) as last from frwd..shpdCargo where fileName = 'month.xlsx'"))));
+    EXPECT_EQ(summary.value(u"n").toInt(), count);
+    EXPECT_EQ(summary.value(u"ids").toInt(), count);
+    EXPECT_DOUBLE_EQ(summary.value(u"gross").toDouble(), count * 44.5);
+    EXPECT_EQ(summary.value(u"first").toInt(), 1);
+    EXPECT_EQ(summary.value(u"last").toInt(), count);
+    auto last = registerRows(*nav, QStringLiteral("ID_SHPR = 'M-50000'"));
+    ASSERT_EQ(last->recordCount(), 1);
+    EXPECT_EQ(last->value(u"carrierNumber").toString(), QStringLiteral("95049999"));
+    EXPECT_EQ(last->value(u"shMonth").toInt(), 5);
 }
 
 TEST_F(ShipmentImportDb, CheckAnswersTheKeyOrZero)

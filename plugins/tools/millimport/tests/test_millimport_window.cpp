@@ -54,6 +54,7 @@ public:
 };
 
 bool isCheck(const QString &sql) { return sql.startsWith(QStringLiteral("exec frwd..shpdCargo_exists ")); }
+bool isTransaction(const QString &sql) { return sql == u"begin tran" || sql == u"commit tran"; }
 
 class ImportWindow : public ::testing::Test
 {
@@ -93,7 +94,16 @@ protected:
     {
         QStringList out;
         for (const QString &s : nav.statements)
-            if (!isCheck(s))
+            if (!isCheck(s) && !isTransaction(s))
+                out << s;
+        return out;
+    }
+    // Checks and saves, without the transaction around them.
+    static QStringList rowStatements(const QStringList &statements)
+    {
+        QStringList out;
+        for (const QString &s : statements)
+            if (!isTransaction(s))
                 out << s;
         return out;
     }
@@ -180,8 +190,8 @@ TEST_F(ImportWindow, TransferSendsEveryRowAndSaysSo)
     window.edMonth->setCurrentIndex(4);
     window.btnSave->click();
 
-    EXPECT_EQ(nav.statements.size(), 4);
-    EXPECT_EQ(nav.statements[0], QStringLiteral("exec frwd..shpdCargo_exists @ID_SHPR = 'VS-1'"));
+    EXPECT_EQ(rowStatements(nav.statements).size(), 4);
+    EXPECT_EQ(rowStatements(nav.statements)[0], QStringLiteral("exec frwd..shpdCargo_exists @ID_SHPR = 'VS-1'"));
     const QStringList s = saves();
     ASSERT_EQ(s.size(), 2);
     EXPECT_TRUE(s[0].startsWith(QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = null, @fileName = 'reg.xlsx', "
@@ -191,17 +201,20 @@ TEST_F(ImportWindow, TransferSendsEveryRowAndSaysSo)
     EXPECT_TRUE(s[1].contains(QStringLiteral("@carrierNumber = '52345672', ")));
     EXPECT_TRUE(s[1].contains(QStringLiteral("@waybillDate = '20150302 00:00', ")));
     EXPECT_TRUE(s[1].contains(QStringLiteral("@cargoSizeS = '10*1500', ")));
-    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("info: Данные перенесены")});
+    EXPECT_EQ(prompter.said,
+              QStringList{QStringLiteral("info: Данные перенесены.\nЗаписано строк: 2 (добавлено: 2, заменено: 0).")});
     EXPECT_EQ(window.pbSaveProg->value(), 2);
     EXPECT_EQ(window.lastSaveReply().recordCount(), 1);
 
-    // A refused check ends the transfer without a word.
+    // A refused check ends the transfer (the host has shown the server's error)
+    // with how far it came.
     prompter.said.clear();
     nav.statements.clear();
-    nav.answer = [](const QString &) { return qvtest::Answer{false, {}}; };
+    nav.answer = [](const QString &sql) { return qvtest::Answer{!isCheck(sql), {}}; };
     window.btnSave->click();
-    EXPECT_EQ(nav.statements.size(), 1);
-    EXPECT_TRUE(prompter.said.isEmpty());
+    EXPECT_EQ(rowStatements(nav.statements).size(), 1);
+    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("info: Перенос остановлен на строке 2 листа: сервер не принял "
+                                                        "запрос.\nЗаписано строк: 0 (добавлено: 0, заменено: 0).")});
     EXPECT_TRUE(window.btnSave->isEnabled());
 }
 
@@ -211,7 +224,8 @@ TEST_F(ImportWindow, EmptySheetIsDoneAtOnce)
     ASSERT_TRUE(window.btnSave->isEnabled());
     window.btnSave->click();
     EXPECT_TRUE(nav.statements.isEmpty());
-    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("info: Данные перенесены")});
+    EXPECT_EQ(prompter.said,
+              QStringList{QStringLiteral("info: Данные перенесены.\nЗаписано строк: 0 (добавлено: 0, заменено: 0).")});
 }
 
 TEST_F(ImportWindow, SecondClickDuringATransferIsIgnored)
@@ -229,8 +243,9 @@ TEST_F(ImportWindow, SecondClickDuringATransferIsIgnored)
         return qvtest::Answer{true, qvtest::saveReply("shpdCargo_id", 5)};
     };
     window.btnSave->click();
-    EXPECT_EQ(nav.statements.size(), 4);
-    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("info: Данные перенесены")});
+    EXPECT_EQ(rowStatements(nav.statements).size(), 4);
+    EXPECT_EQ(prompter.said,
+              QStringList{QStringLiteral("info: Данные перенесены.\nЗаписано строк: 2 (добавлено: 2, заменено: 0).")});
     EXPECT_EQ(window.edFileName->text(), dir.filePath("reg.xlsx"));
 }
 
@@ -244,8 +259,66 @@ TEST_F(ImportWindow, ExecuteShowsTheWindowWithTheHostsNavigator)
     window.openWorkbook(workbook("reg.xlsx", 1));
     ASSERT_EQ(host.variables.size(), 1); // the host's navigator is the one kept
     window.btnSave->click();
-    EXPECT_EQ(host.statements.size(), 1); // the host answered nothing: the transfer stopped
+    EXPECT_EQ(rowStatements(host.statements).size(), 1); // the host answered nothing: the transfer stopped
     EXPECT_NE(window.GetHandle(), QvHandle(0));
+}
+
+TEST_F(ImportWindow, CancelDuringATransferStopsAfterTheCurrentRow)
+{
+    window.openWorkbook(workbook("reg.xlsx", 4));
+    int saved = 0;
+    nav.answer = [&](const QString &sql) {
+        if (isCheck(sql))
+            return qvtest::Answer{true, qvtest::packet({qvtest::intField("shpdCargo_id")}, {{0}})};
+        if (!isTransaction(sql) && ++saved == 2)
+            window.btnCancel->click(); // the user's click, handled while row 2 is sent
+        return qvtest::Answer{true, qvtest::saveReply("shpdCargo_id", 5)};
+    };
+    window.btnSave->click();
+    EXPECT_EQ(saves().size(), 2);
+    EXPECT_EQ(nav.statements.last(), QStringLiteral("commit tran"));
+    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("info: Перенос прерван пользователем.\nЗаписано строк: 2 "
+                                                        "(добавлено: 2, заменено: 0).")});
+    EXPECT_EQ(window.result(), 0); // the window was not closed by the click
+    EXPECT_FALSE(window.isTransferring());
+
+    // Out of a transfer the button closes the window.
+    window.btnCancel->click();
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
+}
+
+TEST_F(ImportWindow, SheetThatCannotBeSentIsRefusedWhereTheUserSeesIt)
+{
+    const struct
+    {
+        const char *file;
+        QStringList titles;
+        QList<qvtest::RegisterWagon> wagons;
+        const char *message;
+    } cases[] = {
+        {"razmer.xlsx", {"IDW1", "ZAVOD", "N", "NPLATF", "NWAG", "OWNER", "NNAKLZD", "DATAOTPW", "DATAPRZD", "CCD_VPD",
+                         "COMMENTS", "KONTRNEXP", "KONTRN", "SPECIF", "ORDER2", "CERTIF", "ETSNG", "WBRUTTO", "WNETTO",
+                         "PCS", "BRAND", "MARKA", "RAZMER"},
+         {{"A-1", 0, 94000001, QDate(2015, 4, 1)}},
+         "На листе нет столбца \"RAZM\". Данные не перенесены."},
+        {"weight.xlsx", {},
+         {{"A-1", 0, 94000001, QDate(2015, 4, 1)}, {"A-2", 0, 94000002, QDate(2015, 4, 2), 0, QStringLiteral("12,5")}},
+         "Данные не перенесены: эти значения нельзя записать в реестр.\nСтрока 3, столбец \"WBRUTTO\": \"12,5\" — не "
+         "число.\nИсправьте лист и повторите перенос."},
+    };
+    for (const auto &c : cases) {
+        prompter.said.clear();
+        nav.statements.clear();
+        const QString path = dir.filePath(QString::fromUtf8(c.file));
+        QString error;
+        ASSERT_TRUE(qvtest::writeRegister(path, QStringLiteral("Март"), c.wagons, &error, c.titles));
+        window.openWorkbook(path);
+        window.btnSave->click();
+        EXPECT_TRUE(nav.statements.isEmpty()) << c.file;
+        EXPECT_EQ(prompter.said, QStringList{QStringLiteral("error: ") + QString::fromUtf8(c.message)}) << c.file;
+        EXPECT_EQ(window.pcSteps->currentWidget(), window.tsError);
+        EXPECT_EQ(window.lblError->text(), QString::fromUtf8(c.message));
+    }
 }
 
 TEST_F(ImportWindow, OpensReadableBeforeAndAfterAWorkbook)

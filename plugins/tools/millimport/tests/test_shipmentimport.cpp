@@ -20,11 +20,9 @@ qv::xls::Sheet makeSheet(const QList<QList<Cell>> &rows)
 {
     qv::xls::Sheet s;
     s.name = QStringLiteral("Лист1");
-    s.rows = rows;
-    for (const auto &r : rows)
-        s.columnCount = std::max(s.columnCount, int(r.size()));
-    for (auto &r : s.rows)
-        r.resize(s.columnCount);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            s.set(r, c, rows[r][c]);
     return s;
 }
 
@@ -214,36 +212,219 @@ TEST(RowStatements, MissingColumnsAreNamed)
     EXPECT_EQ(error, QStringLiteral("На листе нет столбца \"IDW1\"."));
 }
 
+TEST(SheetTyping, BlankRowsAndEmptyColumnsAreLeftOut)
+{
+    qv::xls::Sheet sheet = makeSheet({{T("IDW1"), E(), T("WBRUTTO")},
+                                      {T("A-1"), E(), N(1)},
+                                      {},                       // no cell at all
+                                      {T(" "), E(), T("")},     // only empty texts
+                                      {T("A-4"), E(), N(4)}});
+    sheet.set(9, 40, N(7)); // a lone value far to the right and below
+    qv::ClientDataSet ds;
+    QList<int> rows;
+    QString error;
+    ASSERT_TRUE(sheetToDataSet(sheet, ds, &error, &rows)) << error.toStdString();
+    ASSERT_EQ(ds.fieldCount(), 3); // the untitled empty column B is not a field
+    EXPECT_EQ(ds.field(1).name, "WBRUTTO");
+    EXPECT_EQ(ds.field(2).name, "F41");
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(rows, (QList<int>{2, 5, 10}));
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.text(0), "A-4");
+    EXPECT_TRUE(ds.isNull(2));
+    ds.setRecNo(3);
+    EXPECT_TRUE(ds.isNull(0));
+    EXPECT_EQ(ds.value(2).toDouble(), 7);
+}
+
+TEST(SheetTyping, SheetTooLargeToHoldIsRefused)
+{
+    // Few cells, but spread so that a row of every column would not fit.
+    qv::xls::Sheet sheet;
+    sheet.name = QStringLiteral("Лист1");
+    sheet.set(0, 0, T("IDW1"));
+    const int n = 3000;
+    for (int i = 1; i < n; ++i)
+        sheet.set(i, i % 16384, N(i));
+    qv::ClientDataSet ds;
+    QString error;
+    EXPECT_FALSE(sheetToDataSet(sheet, ds, &error));
+    EXPECT_EQ(error, QStringLiteral("Лист \"Лист1\" слишком велик для импорта: 2999 строк по 3000 столбцов."));
+    EXPECT_FALSE(ds.isActive());
+}
+
+// ---------------------------------------------------------------- the check before sending
+
+TEST(SheetCheck, MissingColumnsAreNamedAndNothingIsSent)
+{
+    const struct
+    {
+        QList<const char *> renamed; // titles taken away
+        const char *message;
+    } cases[] = {
+        {{"RAZM"}, "На листе нет столбца \"RAZM\". Данные не перенесены."},
+        {{"IDW1"}, "На листе нет столбца \"IDW1\". Данные не перенесены."},
+        {{"IDW1", "RAZM"}, "На листе нет столбцов \"IDW1\", \"RAZM\". Данные не перенесены."},
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        QList<Cell> titles = kTitles;
+        for (Cell &t : titles)
+            if (std::any_of(c.renamed.cbegin(), c.renamed.cend(), [&](const char *r) { return t.text == QLatin1String(r); }))
+                t = T(t.text == u"RAZM" ? "RAZMER" : "ID");
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(sheetToDataSet(makeSheet({titles, kPlatformRow, kWagonRow}), ds, nullptr));
+        EXPECT_EQ(sheetRefusal(ds, {}), QString::fromUtf8(c.message));
+    }
+}
+
+TEST(SheetCheck, BadCellsAreNamedWithTheirRowColumnAndValue)
+{
+    const int wbrutto = 17, pcs = 19, dataotpw = 7, dataprzd = 8;
+    const struct
+    {
+        int column;
+        Cell value;
+        const char *problem; // nullptr: the value is fine
+    } cases[] = {
+        {wbrutto, T("12,5"), "\"12,5\" — не число"},
+        {wbrutto, T("12.5"), nullptr},
+        {wbrutto, T(" 12.5 "), nullptr},
+        {wbrutto, T(""), nullptr}, // an empty text goes as null
+        {wbrutto, T("  "), "\"  \" — не число"},
+        {wbrutto, Dt(2015, 3, 7), "\"07.03.2015\" — не число"},
+        {pcs, T("2.5"), "\"2.5\" — не целое число"},
+        {pcs, T("24"), nullptr},
+        {dataotpw, T("31.02.2015"), "\"31.02.2015\" — не дата"},
+        {dataotpw, T("вчера"), "\"вчера\" — не дата"},
+        {dataotpw, T("07.03.2015"), nullptr},
+        {dataotpw, T("2015-03-07"), nullptr},
+        {dataotpw, N(42070), "\"42070\" — не дата"},
+        {dataprzd, T("11/03/2015"), "\"11/03/2015\" — не дата"},
+    };
+    for (const auto &c : cases) {
+        QList<Cell> bad = kWagonRow;
+        bad[c.column] = c.value;
+        // Rows 2 and 3 of the sheet are fine; the value is in row 7 (rows 4 to 6 blank).
+        qv::xls::Sheet sheet = makeSheet({kTitles, kPlatformRow, kWagonRow});
+        for (int col = 0; col < bad.size(); ++col)
+            sheet.set(6, col, bad[col]);
+        qv::ClientDataSet ds;
+        QList<int> rows;
+        ASSERT_TRUE(sheetToDataSet(sheet, ds, nullptr, &rows));
+        ASSERT_EQ(rows, (QList<int>{2, 3, 7}));
+        const QString refusal = sheetRefusal(ds, rows);
+        const QString column = kTitles[c.column].text;
+        if (!c.problem) {
+            EXPECT_TRUE(refusal.isEmpty()) << column.toStdString() << ": " << refusal.toStdString();
+            continue;
+        }
+        EXPECT_EQ(refusal, QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.\n"
+                                          "Строка 7, столбец \"%1\": %2.\n"
+                                          "Исправьте лист и повторите перенос.")
+                               .arg(column, QString::fromUtf8(c.problem)));
+        const QList<BadCell> cells = badCells(ds, rows);
+        ASSERT_EQ(cells.size(), 1);
+        EXPECT_EQ(cells[0].sheetRow, 7);
+        EXPECT_EQ(cells[0].column, column);
+    }
+}
+
+TEST(SheetCheck, ManyBadCellsAreCountedPastTheFirstTwenty)
+{
+    QList<QList<Cell>> rows{kTitles};
+    for (int i = 0; i < 25; ++i) {
+        QList<Cell> r = kWagonRow;
+        r[17] = T("1,5");
+        rows << r;
+    }
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(sheetToDataSet(makeSheet(rows), ds, nullptr));
+    const QStringList lines = sheetRefusal(ds, {}).split(u'\n');
+    ASSERT_EQ(lines.size(), 23);
+    EXPECT_EQ(lines[1], QStringLiteral("Строка 2, столбец \"WBRUTTO\": \"1,5\" — не число."));
+    EXPECT_EQ(lines[21], QStringLiteral("И ещё значений: 5."));
+}
+
 // ---------------------------------------------------------------- the transfer
 
 namespace {
 
+bool isCheck(const QString &sql) { return sql.startsWith(QStringLiteral("exec frwd..shpdCargo_exists ")); }
+bool isSave(const QString &sql) { return sql.startsWith(QStringLiteral("exec frwd..shpdCargo_save ")); }
+
+// The register behind the gate: saves inside "begin tran" count only once
+// committed, and a refused statement rolls the open transaction back.
+struct RegisterNavigator : qvtest::RecordingNavigator
+{
+    int committed = 0, pending = 0, trancount = 0;
+    std::function<bool(const QString &sql, int sent)> refuse = [](const QString &, int) { return false; };
+    std::function<int(const QString &sql)> found = [](const QString &) { return 0; };
+    bool emptyCheck = false; // the check answers a packet without a row
+    QByteArray lastData;
+
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        const QString sql = QString::fromUtf8(SQL);
+        const int sent = int(statements.size());
+        statements << sql;
+        modes << Mode;
+        Data = nullptr;
+        ErrorText = nullptr;
+        if (refuse(sql, sent)) {
+            pending = 0;
+            trancount = 0;
+            return false;
+        }
+        if (sql == u"begin tran") {
+            ++trancount;
+        } else if (sql == u"commit tran") {
+            if (--trancount == 0) {
+                committed += pending;
+                pending = 0;
+            }
+        } else if (isCheck(sql)) {
+            lastData = emptyCheck ? qvtest::packet({qvtest::intField("shpdCargo_id")}, {}) : checkReply(found(sql));
+        } else if (isSave(sql)) {
+            ++(trancount ? pending : committed);
+            lastData = qvtest::saveReply("shpdCargo_id", 50);
+        }
+        Data = lastData.constData();
+        return true;
+    }
+
+    static QByteArray checkReply(int id) { return qvtest::packet({qvtest::intField("shpdCargo_id")}, {{id}}); }
+    QStringList rowStatements() const
+    {
+        QStringList out;
+        for (const QString &s : statements)
+            if (isCheck(s) || isSave(s))
+                out << s;
+        return out;
+    }
+};
+
 struct TransferRun
 {
-    qvtest::RecordingNavigator nav;
+    RegisterNavigator nav;
     QList<int> rows;
-    QStringList errors;
     int replies = 0;
+    int rowsPerCommit = 500;
+    std::function<bool()> cancel;
+    Transfer t;
     Transfer::Result result = Transfer::Result::Stopped;
 
     void run(const QList<QList<Cell>> &cells, bool replace)
     {
         qv::ClientDataSet ds;
         ASSERT_TRUE(sheetToDataSet(makeSheet(cells), ds, nullptr));
-        Transfer t;
+        t.rowsPerCommit = rowsPerCommit;
         t.onRow = [this](int r) { rows << r; };
-        t.onRowError = [this](const QString &m) { errors << m; };
         t.onSaveReply = [this](const QByteArray &) { ++replies; };
+        t.cancelRequested = cancel;
         result = t.run(ds, nav, march(), replace);
     }
 };
-
-QByteArray checkReply(int id)
-{
-    return qvtest::packet({qvtest::intField("shpdCargo_id")}, {{id}});
-}
-
-bool isCheck(const QString &sql) { return sql.startsWith(QStringLiteral("exec frwd..shpdCargo_exists ")); }
 
 } // namespace
 
@@ -254,6 +435,7 @@ TEST(TransferLoop, EmptySheetFinishesWithoutStatements)
     EXPECT_EQ(t.result, Transfer::Result::Finished);
     EXPECT_TRUE(t.nav.statements.isEmpty());
     EXPECT_TRUE(t.rows.isEmpty());
+    EXPECT_EQ(t.t.summary(t.result), QStringLiteral("Данные перенесены.\nЗаписано строк: 0 (добавлено: 0, заменено: 0)."));
 }
 
 TEST(TransferLoop, FoundRowsAreReplacedOrSkipped)
@@ -263,86 +445,165 @@ TEST(TransferLoop, FoundRowsAreReplacedOrSkipped)
         bool replace;
         int foundId; // the register's answer for the first row; the second is new
         QStringList saveStarts;
+        int added, replaced, kept;
     } cases[] = {
-        {true, 0, {"exec frwd..shpdCargo_save @shpdCargo_id = null, ", "exec frwd..shpdCargo_save @shpdCargo_id = null, "}},
-        {true, 41, {"exec frwd..shpdCargo_save @shpdCargo_id = 41, ", "exec frwd..shpdCargo_save @shpdCargo_id = null, "}},
-        {false, 41, {"exec frwd..shpdCargo_save @shpdCargo_id = null, "}},
-        {false, 0, {"exec frwd..shpdCargo_save @shpdCargo_id = null, ", "exec frwd..shpdCargo_save @shpdCargo_id = null, "}},
+        {true, 0, {"exec frwd..shpdCargo_save @shpdCargo_id = null, ", "exec frwd..shpdCargo_save @shpdCargo_id = null, "}, 2, 0, 0},
+        {true, 41, {"exec frwd..shpdCargo_save @shpdCargo_id = 41, ", "exec frwd..shpdCargo_save @shpdCargo_id = null, "}, 1, 1, 0},
+        {false, 41, {"exec frwd..shpdCargo_save @shpdCargo_id = null, "}, 1, 0, 1},
+        {false, 0, {"exec frwd..shpdCargo_save @shpdCargo_id = null, ", "exec frwd..shpdCargo_save @shpdCargo_id = null, "}, 2, 0, 0},
     };
     for (const auto &c : cases) {
         TransferRun t;
-        t.nav.answer = [&](const QString &sql) {
-            if (isCheck(sql))
-                return qvtest::Answer{true, checkReply(sql.endsWith(QStringLiteral("'VS-1'")) ? c.foundId : 0)};
-            return qvtest::Answer{true, qvtest::saveReply("shpdCargo_id", 50)};
-        };
+        t.nav.found = [&](const QString &sql) { return sql.endsWith(QStringLiteral("'VS-1'")) ? c.foundId : 0; };
         t.run({kTitles, kPlatformRow, kWagonRow}, c.replace);
         EXPECT_EQ(t.result, Transfer::Result::Finished);
         EXPECT_EQ(t.rows, (QList<int>{1, 2}));
         QStringList saves;
         for (const QString &s : std::as_const(t.nav.statements))
-            if (!isCheck(s))
+            if (isSave(s))
                 saves << s.left(s.indexOf(QStringLiteral("@fileName")));
         EXPECT_EQ(saves, c.saveStarts) << c.replace << " " << c.foundId;
         EXPECT_EQ(t.replies, c.saveStarts.size());
-        EXPECT_TRUE(t.nav.modes.count(1) == t.nav.modes.size()); // every statement opens a reply
-        EXPECT_TRUE(isCheck(t.nav.statements.first()));
+        // The rows go inside one transaction; checks and saves open a reply.
+        EXPECT_EQ(t.nav.statements.first(), QStringLiteral("begin tran"));
+        EXPECT_EQ(t.nav.statements.last(), QStringLiteral("commit tran"));
+        for (int i = 1; i + 1 < t.nav.statements.size(); ++i)
+            EXPECT_EQ(t.nav.modes[i], 1) << t.nav.statements[i].toStdString();
+        EXPECT_TRUE(isCheck(t.nav.statements[1]));
+        EXPECT_EQ(t.t.added(), c.added);
+        EXPECT_EQ(t.t.replaced(), c.replaced);
+        EXPECT_EQ(t.t.kept(), c.kept);
+        EXPECT_EQ(t.nav.committed, t.t.written());
     }
 }
 
-TEST(TransferLoop, RefusalsStopSilently)
+TEST(TransferLoop, RowsAreCommittedInBatches)
+{
+    const struct
+    {
+        int rowsPerCommit, rows;
+        int transactions;
+    } cases[] = {{500, 5, 1}, {2, 5, 3}, {5, 5, 1}, {1, 3, 0}};
+    for (const auto &c : cases) {
+        TransferRun t;
+        t.rowsPerCommit = c.rowsPerCommit;
+        QList<QList<Cell>> rows{kTitles};
+        for (int i = 0; i < c.rows; ++i)
+            rows << kWagonRow;
+        t.run(rows, true);
+        EXPECT_EQ(t.result, Transfer::Result::Finished);
+        EXPECT_EQ(t.nav.statements.count(QStringLiteral("begin tran")), c.transactions) << c.rowsPerCommit;
+        EXPECT_EQ(t.nav.statements.count(QStringLiteral("commit tran")), c.transactions) << c.rowsPerCommit;
+        EXPECT_EQ(t.nav.committed, c.rows);
+        EXPECT_EQ(t.t.written(), c.rows);
+        EXPECT_EQ(t.nav.trancount, 0);
+    }
+}
+
+TEST(TransferLoop, RefusalsStopAndCountOnlyWhatStaysWritten)
 {
     const struct
     {
         const char *what;
-        std::function<qvtest::Answer(const QString &, int)> answer; // int: statements sent before
-        int statements;                                              // sent in all
+        int rowsPerCommit;
+        std::function<bool(const QString &, int)> refuse; // int: statements sent before
+        bool emptyCheck;                                   // the check answers without a row
+        int rowStatements;                                 // checks and saves sent in all
+        int written, stoppedAt;
     } cases[] = {
-        {"check refused", [](const QString &, int) { return qvtest::Answer{false, {}}; }, 1},
-        {"check without rows",
-         [](const QString &sql, int) {
-             return qvtest::Answer{true, isCheck(sql) ? qvtest::packet({qvtest::intField("shpdCargo_id")}, {})
-                                                      : QByteArray()};
-         },
-         1},
-        {"check without fields", [](const QString &, int) { return qvtest::Answer{true, QByteArray()}; }, 1},
-        {"second save refused",
-         [](const QString &sql, int sent) {
-             if (isCheck(sql))
-                 return qvtest::Answer{true, checkReply(0)};
-             return qvtest::Answer{sent < 3, qvtest::saveReply("shpdCargo_id", 1)};
-         },
-         4},
+        {"check refused", 500, [](const QString &sql, int) { return isCheck(sql); }, false, 1, 0, 2},
+        {"check without rows", 500, [](const QString &, int) { return false; }, true, 1, 0, 2},
+        // begin, check, save, check, save (refused): the first row goes back with the transaction.
+        {"second save refused", 500, [](const QString &sql, int sent) { return isSave(sql) && sent >= 3; }, false, 4, 0, 3},
+        // one row a transaction: the first stays.
+        {"second save refused, rows committed one by one", 1,
+         [](const QString &sql, int sent) { return isSave(sql) && sent >= 3; }, false, 4, 1, 3},
+        {"commit refused", 2, [](const QString &sql, int) { return sql == u"commit tran"; }, false, 4, 0, 3},
     };
     for (const auto &c : cases) {
         TransferRun t;
-        t.nav.answer = [&](const QString &sql) { return c.answer(sql, int(t.nav.statements.size()) - 1); };
+        t.rowsPerCommit = c.rowsPerCommit;
+        t.nav.refuse = c.refuse;
+        t.nav.emptyCheck = c.emptyCheck;
         t.run({kTitles, kPlatformRow, kWagonRow, kPlatformRow}, true);
         EXPECT_EQ(t.result, Transfer::Result::Stopped) << c.what;
-        EXPECT_EQ(t.nav.statements.size(), c.statements) << c.what;
-        EXPECT_TRUE(t.errors.isEmpty()) << c.what;
+        EXPECT_EQ(t.nav.rowStatements().size(), c.rowStatements) << c.what;
+        EXPECT_EQ(t.t.written(), c.written) << c.what;
+        EXPECT_EQ(t.nav.committed, c.written) << c.what;
+        EXPECT_EQ(t.t.stoppedAt(), c.stoppedAt) << c.what;
+        EXPECT_TRUE(t.t.summary(t.result).startsWith(
+            QStringLiteral("Перенос остановлен на строке %1 листа: сервер не принял запрос.\nЗаписано строк: %2 ")
+                .arg(c.stoppedAt)
+                .arg(c.written)))
+            << c.what << ": " << t.t.summary(t.result).toStdString();
     }
 }
 
-TEST(TransferLoop, RowThatCannotBePreparedIsReportedAndPassed)
+TEST(TransferLoop, RefusedSheetSendsNothing)
 {
-    // Without NPLATF nothing of a row is sent; without BRAND the check goes, the save does not.
-    for (const char *missing : {"NPLATF", "BRAND"}) {
-        QList<Cell> titles = kTitles;
-        const int at = int(std::find_if(titles.begin(), titles.end(), [&](const Cell &c) {
-                                return c.text == QLatin1String(missing);
-                            }) - titles.begin());
-        titles[at] = T("OTHER");
+    // Without NPLATF, or with a weight typed with a comma, not a row goes.
+    QList<Cell> titles = kTitles;
+    titles[3] = T("OTHER");
+    QList<Cell> badWeight = kWagonRow;
+    badWeight[17] = T("12,5");
+    for (const auto &rows : {QList<QList<Cell>>{titles, kPlatformRow, kWagonRow},
+                             QList<QList<Cell>>{kTitles, kPlatformRow, kWagonRow, badWeight}}) {
         TransferRun t;
-        t.nav.answer = [](const QString &sql) {
-            return qvtest::Answer{true, isCheck(sql) ? checkReply(0) : qvtest::saveReply("shpdCargo_id", 1)};
-        };
-        t.run({titles, kPlatformRow, kWagonRow}, true);
-        EXPECT_EQ(t.result, Transfer::Result::Finished) << missing;
-        EXPECT_EQ(t.errors, (QStringList{QStringLiteral("На листе нет столбца \"%1\".").arg(QLatin1String(missing)),
-                                         QStringLiteral("На листе нет столбца \"%1\".").arg(QLatin1String(missing))}));
-        EXPECT_EQ(t.rows, (QList<int>{1, 2}));
-        EXPECT_EQ(t.nav.statements.size(), QLatin1String(missing) == u"BRAND" ? 2 : 0) << missing;
-        EXPECT_EQ(t.replies, 0);
+        t.run(rows, true);
+        EXPECT_EQ(t.result, Transfer::Result::Refused);
+        EXPECT_TRUE(t.nav.statements.isEmpty());
+        EXPECT_TRUE(t.rows.isEmpty());
+        EXPECT_EQ(t.t.written(), 0);
+        EXPECT_FALSE(t.t.refusal().isEmpty());
+        EXPECT_EQ(t.t.summary(t.result), t.t.refusal());
     }
+}
+
+TEST(TransferLoop, CancelStopsAfterTheCurrentRow)
+{
+    const struct
+    {
+        int cancelAfter; // rows passed when the user asks
+        Transfer::Result result;
+        int written;
+    } cases[] = {
+        {1, Transfer::Result::Cancelled, 1},
+        {3, Transfer::Result::Cancelled, 3},
+        {5, Transfer::Result::Finished, 5}, // asked during the last row: nothing left to stop
+    };
+    for (const auto &c : cases) {
+        TransferRun t;
+        t.cancel = [&t, &c] { return t.rows.size() >= c.cancelAfter; };
+        QList<QList<Cell>> rows{kTitles};
+        for (int i = 0; i < 5; ++i)
+            rows << kWagonRow;
+        t.run(rows, true);
+        EXPECT_EQ(t.result, c.result) << c.cancelAfter;
+        EXPECT_EQ(t.rows.size(), c.written);
+        EXPECT_EQ(t.nav.committed, c.written);
+        EXPECT_EQ(t.t.written(), c.written);
+        EXPECT_EQ(t.nav.trancount, 0);
+        if (c.result == Transfer::Result::Cancelled)
+            EXPECT_EQ(t.t.summary(t.result),
+                      QStringLiteral("Перенос прерван пользователем.\nЗаписано строк: %1 (добавлено: %1, заменено: 0).")
+                          .arg(c.written));
+    }
+}
+
+TEST(TransferLoop, FileRowIsTheSheetsRowUnderTheTitles)
+{
+    qv::xls::Sheet sheet = makeSheet({kTitles, kPlatformRow});
+    for (int col = 0; col < kWagonRow.size(); ++col)
+        sheet.set(4, col, kWagonRow[col]); // rows 3 and 4 of the sheet are blank
+    qv::ClientDataSet ds;
+    Transfer t;
+    ASSERT_TRUE(sheetToDataSet(sheet, ds, nullptr, &t.sheetRows));
+    RegisterNavigator nav;
+    EXPECT_EQ(t.run(ds, nav, march(), true), Transfer::Result::Finished);
+    QStringList rowNumbers;
+    for (const QString &s : nav.rowStatements())
+        if (isSave(s))
+            rowNumbers << s.section(QStringLiteral("@fileRowNN = "), 1).section(u',', 0, 0);
+    EXPECT_EQ(rowNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
+    EXPECT_FALSE(nav.rowStatements().join(u'\n').contains(QStringLiteral("@ID_SHPR = null")));
 }

@@ -3,12 +3,18 @@
 #include "commandnavigator.h"
 #include "tracinglogic.h"
 #include "uQsAttrib.h"
+#include "gridfind.h"
+#include "layoutcheck.h"
 
 #include "qvUiPrompter.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
 #include <QDateTime>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -278,11 +284,78 @@ TEST_F(TracingWindow, CancelledDialogChangesNothing)
 
 TEST_F(TracingWindow, FindMovesTheGridToTheRowFound)
 {
-    EXPECT_FALSE(form->findInColumn("containerN", "TKRU2")); // nothing searched yet
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Ctrl+F on the result grid opens the shared dialog on the current column.
+    const auto find = [this](const char *field, const char *text) {
+        QTableView *view = form->dbgQsAttrib->view();
+        view->setFocus();
+        if (view->model()->rowCount() > 0)
+            view->setCurrentIndex(view->model()->index(std::max(0, view->currentIndex().row()), column(field)));
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        auto *dlg = form->findChild<qv::GridFindDialog *>();
+        if (!dlg)
+            return false;
+        dlg->edText->setText(QString::fromUtf8(text));
+        const int before = prompter.messages;
+        const bool onColumn = dlg->fieldName() == QLatin1String(field);
+        dlg->btnNext->click();
+        delete dlg;
+        return onColumn && prompter.messages == before;
+    };
+    EXPECT_FALSE(find("containerN", "TKRU2")); // nothing searched yet
     search("52001234", 1);
-    EXPECT_TRUE(form->findInColumn("containerN", "tkru2"));
+    EXPECT_TRUE(find("containerN", "tkru2"));
     EXPECT_EQ(form->cdsQsAttrib.value(u"recAct_number").toString(), "A-12");
     EXPECT_EQ(form->dbgQsAttrib->currentRow(), 1);
-    EXPECT_FALSE(form->findInColumn("containerN", "NONE"));
+    EXPECT_FALSE(find("containerN", "NONE")); // "Значение не найдено"
     EXPECT_EQ(form->dbgQsAttrib->currentRow(), 1);
+}
+
+TEST_F(TracingWindow, ColumnsAreDraggedByTheirTitles)
+{
+    search("52001234", 1);
+    form->dbgQsAttrib->setCurrentRow(1);
+    const qv::GridColumns before = form->dbgQsAttrib->columns();
+    QHeaderView *titles = form->dbgQsAttrib->view()->horizontalHeader();
+    EXPECT_TRUE(titles->sectionsMovable());
+    const struct
+    {
+        int from, to;
+        bool moved;
+    } cases[] = {{column("recAct_number"), 0, true}, {0, 0, false}, {-1, 2, false}, {0, int(before.size()), false}};
+    for (const auto &c : cases) {
+        const qv::GridColumns now = form->dbgQsAttrib->columns();
+        EXPECT_EQ(form->moveColumn(c.from, c.to), c.moved) << c.from << "->" << c.to;
+        if (!c.moved)
+            EXPECT_EQ(form->dbgQsAttrib->columns().size(), now.size());
+    }
+    // The act number now leads; the row stays current and keeps its link look.
+    EXPECT_EQ(form->dbgQsAttrib->columns().at(0).fieldName, "recAct_number");
+    EXPECT_EQ(column("recAct_number"), 0);
+    EXPECT_EQ(form->dbgQsAttrib->currentRow(), 1);
+    EXPECT_NE(form->dbgQsAttrib->view()->itemDelegateForColumn(0), nullptr);
+    EXPECT_EQ(form->dbgQsAttrib->view()->itemDelegateForColumn(1), nullptr);
+
+    // A drag of the title itself does the same: the header's sections stay in
+    // grid order and the grid's columns follow the drag.
+    const int shipper = column("shipper_rsname");
+    titles->moveSection(shipper, 3);
+    EXPECT_EQ(column("shipper_rsname"), 3);
+    for (int i = 0; i < titles->count(); ++i)
+        EXPECT_EQ(titles->logicalIndex(i), i);
+    // Ctrl-click still opens the act from its new place.
+    ctrl = true;
+    form->cellClicked(0, column("recAct_number"));
+    ASSERT_EQ(nav.commands.size(), 1);
+    EXPECT_EQ(nav.commands[0].entity, DocID_ReceivingActs.guid);
+    EXPECT_EQ(nav.commands[0].keyValue.toInt(), 11);
+}
+
+TEST_F(TracingWindow, OpensUsableAtItsSize)
+{
+    search("52001234", 1);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(form.get(), QStringLiteral("TfQsAttrib"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

@@ -1,0 +1,168 @@
+// The shipment register import of a good sheet of 50,000 rows through the
+// window and the embedded gate, as the user runs it: the time from choosing the
+// workbook to the final message, the process's peak memory, the progress bar
+// moving, and how long "Отмена" takes to be answered in a second run.
+
+#include "embeddedhost.h"
+#include "registerbook.h"
+#include "uVarnel_exl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// QV_BENCH_ROWS asks for fewer rows when profiling.
+int rowCount()
+{
+    return qEnvironmentVariableIsSet("QV_BENCH_ROWS") ? qEnvironmentVariableIntValue("QV_BENCH_ROWS") : 50000;
+}
+
+// The process's peak resident memory in MB (VmHWM).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+// The host's navigator, without a test kit's record of every statement.
+class LeanNavigator : public qvtest::RecordingNavigator
+{
+public:
+    explicit LeanNavigator(IDbGate *gate) : m_gate(gate) {}
+    int failures = 0;
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
+        if (!ok && failures++ == 0)
+            std::fprintf(stderr, "%s\n", ErrorText ? ErrorText : "");
+        return ok;
+    }
+    void SetUserVariable(const char *, const QVariant &, bool, bool) override {}
+    int count(const QString &sql)
+    {
+        const char *data = nullptr, *err = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (!m_gate->Execute(text.constData(), data, err, gateModeOpen, true) || !data)
+            return -1;
+        return qvtest::rowsOf(QByteArray(data));
+    }
+
+private:
+    IDbGate *m_gate;
+};
+
+class Messages : public qv::UiPrompter
+{
+public:
+    QStringList said;
+    void information(QWidget *, const QString &t) override { said << t; }
+    void error(QWidget *, const QString &t) override { said << t; }
+    int exec(QDialog &) override { return 0; }
+};
+
+void line(const char *what, double value, const char *unit, double limit, int &over)
+{
+    const bool ok = value <= limit;
+    over += !ok;
+    std::printf("%-58s %8.1f %s (limit %.0f %s) %s\n", what, value, unit, limit, unit, ok ? "ok" : "OVER");
+}
+
+// The workbook is written by a child run, so its writer's memory is not counted.
+int writeWorkbook(const QString &path)
+{
+    QList<qvtest::RegisterWagon> wagons;
+    wagons.reserve(rowCount());
+    for (int i = 0; i < rowCount(); ++i)
+        wagons.append({QStringLiteral("VS-%1").arg(i + 1), 0, double(94000000 + i), QDate(2015, 3, 1 + i % 28),
+                       50 + (i % 20) * 0.5});
+    QString error;
+    if (!qvtest::writeRegister(path, QStringLiteral("Лист1"), wagons, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeWorkbook(QString::fromLocal8Bit(argv[2]));
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qvtest::EmbeddedDatabase db;
+    QString error;
+    if (!db.start(QV_SQLITEGATE, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QString path = db.folder() + QStringLiteral("/register.xlsx");
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), path}) != 0)
+        return 1;
+    const int rows = rowCount();
+
+    LeanNavigator nav(db.gate());
+    Messages messages;
+    TfVarnelEls window;
+    window.setPrompter(&messages);
+    window.setNavigator(&nav);
+    window.edMonth->setCurrentIndex(2);
+    int progressMoves = 0;
+    QObject::connect(window.pbSaveProg, &QProgressBar::valueChanged, [&](int) { ++progressMoves; });
+
+    QElapsedTimer timer;
+    timer.start();
+    window.openWorkbook(path);
+    const double openedMs = timer.nsecsElapsed() / 1e6;
+    if (window.sheetRows().recordCount() != rows) {
+        std::fprintf(stderr, "the sheet did not open: %s\n", qPrintable(window.lblError->text()));
+        return 1;
+    }
+    window.btnSave->click();
+    const double totalS = timer.nsecsElapsed() / 1e9;
+    const double peak = peakMb();
+    const int written = nav.count(QStringLiteral("select shpdCargo_id from frwd..shpdCargo where fileName = 'register.xlsx'"));
+    const QString finalMessage = messages.said.value(0);
+
+    // A second run replaces every row; "Отмена" is pressed a second into it.
+    qint64 pressedAt = 0;
+    QTimer::singleShot(1000, &window, [&] {
+        pressedAt = timer.nsecsElapsed();
+        window.btnCancel->click();
+    });
+    timer.restart();
+    window.btnSave->click();
+    const double answeredMs = pressedAt ? (timer.nsecsElapsed() - pressedAt) / 1e6 : -1;
+
+    std::printf("rows %d: sheet open in %.0f ms, %d written, progress moved %d times\n", rows, openedMs, written,
+                progressMoves);
+    std::printf("final message: %s\nafter Отмена: %s\n", qPrintable(QString(finalMessage).replace(u'\n', u' ')),
+                qPrintable(messages.said.value(1).replace(u'\n', u' ')));
+    int over = 0;
+    line("import of 50,000 good rows, workbook to final message", totalS, "s", 15, over);
+    line("peak memory of the process", peak, "MB", 200, over);
+    line("\"Отмена\" answered after", answeredMs, "ms", 1000, over);
+    if (written != rows || progressMoves < 100) {
+        std::printf("rows written %d of %d, progress moved %d times: WRONG\n", written, rows, progressMoves);
+        ++over;
+    }
+    return over ? 1 : 0;
+}

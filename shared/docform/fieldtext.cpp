@@ -1,0 +1,151 @@
+#include "fieldtext.h"
+
+#include "qv/clientdataset.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+QString refusal(const QString &caption, const QString &text, const QString &what)
+{
+    return QStringLiteral("Поле «%1»: значение «%2» %3.").arg(caption, text, what);
+}
+
+struct Range
+{
+    qlonglong low, high;
+};
+
+Range rangeOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::ShortInt: return {-128, 127};
+    case FieldType::Byte: return {0, 255};
+    case FieldType::SmallInt: return {-32768, 32767};
+    case FieldType::Word: return {0, 65535};
+    case FieldType::Integer:
+    case FieldType::AutoInc: return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    case FieldType::LongWord: return {0, std::numeric_limits<quint32>::max()};
+    default: return {std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()};
+    }
+}
+
+QVariant parseDate(const Field &field, const QString &text, bool withTime, const QString &caption, QString *error)
+{
+    const QString format = field.type == FieldType::Time ? QStringLiteral("HH:mm") : dateFormat(withTime);
+    const QString typed = text.simplified();
+    if (field.type == FieldType::Time) {
+        const QTime t = QTime::fromString(typed, format);
+        if (t.isValid())
+            return t;
+    } else {
+        // A date-and-time field takes a time wherever one is typed.
+        QDateTime dt = QDateTime::fromString(typed, dateFormat(field.type != FieldType::Date));
+        // A date typed without its time stands for midnight.
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(typed, dateFormat(false));
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        if (dt.isValid())
+            return field.type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);
+    }
+    *error = refusal(caption, text,
+                     field.type == FieldType::Time ? QStringLiteral("не является временем (чч:мм)")
+                     : withTime ? QStringLiteral("не является датой (дд.мм.гггг или дд.мм.гггг чч:мм)")
+                                : QStringLiteral("не является датой (дд.мм.гггг)"));
+    return {};
+}
+
+} // namespace
+
+QString dateFormat(bool withTime)
+{
+    return withTime ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("dd.MM.yyyy");
+}
+
+QVariant parseFieldText(const Field &field, const QString &text, bool withTime, const QString &caption,
+                        QString *error)
+{
+    error->clear();
+    if (text.trimmed().isEmpty())
+        return nullVariant();
+    const QString typed = text.trimmed();
+    if (isIntegerType(field.type)) {
+        bool ok = false;
+        const qlonglong v = typed.toLongLong(&ok);
+        if (!ok) {
+            *error = refusal(caption, text, QStringLiteral("не является целым числом"));
+            return {};
+        }
+        const Range r = rangeOf(field.type);
+        if (v < r.low || v > r.high) {
+            *error = refusal(caption, text, QStringLiteral("вне допустимого диапазона (от %1 до %2)").arg(r.low).arg(r.high));
+            return {};
+        }
+        return v;
+    }
+    if (isNumericType(field.type)) {
+        QString number = typed;
+        number.replace(u',', u'.').remove(u' ').remove(QChar(0x00A0));
+        bool ok = false;
+        const double v = QLocale::c().toDouble(number, &ok);
+        if (!ok || !std::isfinite(v)) {
+            *error = refusal(caption, text, QStringLiteral("не является числом"));
+            return {};
+        }
+        if (field.type == FieldType::BCD) {
+            // The digits before the point the field can hold.
+            const int whole = field.precision > field.size ? field.precision - field.size : 0;
+            if (field.precision > 0 && std::fabs(v) >= std::pow(10.0, whole)) {
+                *error = refusal(caption, text, QStringLiteral("слишком велико для поля"));
+                return {};
+            }
+        }
+        return number;
+    }
+    switch (field.type) {
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return parseDate(field, typed, withTime, caption, error);
+    case FieldType::Boolean: {
+        const QString t = typed.toLower();
+        if (t == QLatin1String("да") || t == QLatin1String("1") || t == QLatin1String("true"))
+            return true;
+        if (t == QLatin1String("нет") || t == QLatin1String("0") || t == QLatin1String("false"))
+            return false;
+        *error = refusal(caption, text, QStringLiteral("не является ответом «да» или «нет»"));
+        return {};
+    }
+    default: break;
+    }
+    if (isTextType(field.type) && field.size > 0 && text.size() > field.size) {
+        *error = refusal(caption, text, QStringLiteral("длиннее %1 знаков").arg(field.size));
+        return {};
+    }
+    return text;
+}
+
+QString fieldText(const Field &field, const QVariant &value, bool withTime)
+{
+    if (hasNoValue(value))
+        return QString();
+    switch (field.type) {
+    case FieldType::Date: return value.toDate().toString(dateFormat(false));
+    case FieldType::Time: return value.toTime().toString(QStringLiteral("HH:mm"));
+    case FieldType::DateTime: {
+        // A time is shown where the field keeps one, and wherever the value has one.
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dateFormat(withTime || dt.time() != QTime(0, 0)));
+    }
+    default: return value.toString();
+    }
+}
+
+} // namespace qv
