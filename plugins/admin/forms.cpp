@@ -483,7 +483,7 @@ void TfEntity::openParamEditor()
     grid->setColumns(cols);
     grid->setMultiSelect(false);
     grid->setDataSet(&cdsParm);
-    qv::GridFindDialog::install(grid, [this](QWidget *, const QString &text) { dialogs().showError(text); }, &dlg);
+    qv::GridFindDialog::install(grid, [this](QWidget *parent, const QString &text) { dialogs().information(parent, text); }, &dlg);
     layout->addWidget(grid, 1);
     qv::FieldBinder binder([this]() -> ClientDataSet & { return cdsParm; });
     auto *form = new QFormLayout;

@@ -4,11 +4,14 @@
 // readable list of texts that do not fit their boxes.
 
 #include "qv/report.h"
+#include "qv/reportexport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace qvtest {
 
@@ -69,6 +72,19 @@ inline QString describe(const std::vector<qv::report::FitProblem> &problems)
                    .arg(p.rect.width(), 0, 'f', 1)
                    .arg(p.rect.height(), 0, 'f', 1);
     return out.join(QLatin1Char('\n'));
+}
+
+// The form fits its boxes and reads back whole from the PDF written to pdfPath.
+inline void expectPrintedWhole(const qv::report::PreparedReport &r, const std::string &name, const QString &pdfPath)
+{
+    ASSERT_FALSE(r.pages.empty()) << name;
+    const auto problems = qv::report::textsNotFitting(r);
+    EXPECT_TRUE(problems.empty()) << name << ":\n" << describe(problems).toStdString();
+    QString error, text;
+    ASSERT_TRUE(qv::report::exportPdf(r, pdfPath, &error)) << error.toStdString();
+    ASSERT_TRUE(pdfText(pdfPath, &text, &error)) << error.toStdString();
+    const QStringList missing = wordsMissing(r, text);
+    EXPECT_TRUE(missing.isEmpty()) << name << ": " << listed(missing);
 }
 
 } // namespace qvtest

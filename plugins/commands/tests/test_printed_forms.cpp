@@ -3,7 +3,7 @@
 // found whole in the text of the written PDF.
 #include "actprint.h"
 #include "billprint.h"
-#include "embeddedhost.h"
+#include "embeddedtest.h"
 #include "orderprint.h"
 #include "pdfcheck.h"
 #include "printtest.h"
@@ -45,21 +45,9 @@ public:
     void error(const QString &) override {}
 };
 
-class PrintedForms : public ::testing::Test
+class PrintedForms : public EmbeddedDbTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db = std::make_unique<EmbeddedDatabase>();
-        QString error;
-        ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() { db.reset(); }
-    void SetUp() override
-    {
-        nav = std::make_unique<GateNavigator>(db->gate());
-        folder = std::make_unique<FakeFolder>(nav.get());
-    }
     void select(const QString &sql)
     {
         folder->select(nav->list(sql));
@@ -68,22 +56,10 @@ protected:
     // The form fits and reads back whole from its PDF.
     void check(const qv::report::PreparedReport &r, const std::string &name)
     {
-        ASSERT_FALSE(r.pages.empty()) << name;
-        const auto problems = qv::report::textsNotFitting(r);
-        EXPECT_TRUE(problems.empty()) << name << ":\n" << describe(problems).toStdString();
-        const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
-        QString error, text;
-        ASSERT_TRUE(qv::report::exportPdf(r, pdf, &error)) << error.toStdString();
-        ASSERT_TRUE(pdfText(pdf, &text, &error)) << error.toStdString();
-        const QStringList missing = wordsMissing(r, text);
-        EXPECT_TRUE(missing.isEmpty()) << name << ": " << listed(missing);
+        expectPrintedWhole(r, name, dir.filePath(QStringLiteral("form.pdf")));
     }
-    static std::unique_ptr<EmbeddedDatabase> db;
-    std::unique_ptr<GateNavigator> nav;
-    std::unique_ptr<FakeFolder> folder;
     QTemporaryDir dir;
 };
-std::unique_ptr<EmbeddedDatabase> PrintedForms::db;
 
 } // namespace
 

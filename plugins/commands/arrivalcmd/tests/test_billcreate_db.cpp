@@ -54,11 +54,12 @@ protected:
     }
     void TearDown() override
     {
-        // Each test starts from the demo bills: what it made goes.
+        // Each test starts from the demo bills: what it made goes. Only an
+        // administrator may write tables directly.
         const char *data = nullptr, *error = nullptr;
         for (const char *sql : {"delete from frwd.dbo.expBll2loItem where bll_code > 1",
                                 "delete from frwd.dbo.expBillOfLading where bll_id > 1"})
-            db->gate()->Execute(sql, data, error, gateModeExecute, true);
+            EXPECT_TRUE(db->adminGate()->Execute(sql, data, error, gateModeExecute, true)) << error;
     }
     int count(const QString &sql) { return scalar(sql).toInt(); }
     double minAvailable()

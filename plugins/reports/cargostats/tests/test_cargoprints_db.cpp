@@ -2,7 +2,7 @@
 // plays the windows, laid out with the installed fonts: each text fits its box
 // and each word of each value is found whole in the text of the written PDF.
 #include "cargostats.h"
-#include "embeddedhost.h"
+#include "embeddedtest.h"
 #include "pdfcheck.h"
 #include "qv/reportexport.h"
 #include "qvUiPrompter.h"
@@ -30,17 +30,9 @@ public:
     bool openFile(const QString &) override { return true; }
 };
 
-class CargoPrints : public ::testing::Test
+class CargoPrints : public EmbeddedDbTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        db = std::make_unique<EmbeddedDatabase>();
-        QString error;
-        ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() { db.reset(); }
-    void SetUp() override { nav = std::make_unique<GateNavigator>(db->gate()); }
 
     // Every call of the demo that has load orders, as the vessel picker hands it.
     QList<QByteArray> vessels()
@@ -58,23 +50,12 @@ protected:
 
     void check(const qv::report::PreparedReport &r, const std::string &name)
     {
-        ASSERT_FALSE(r.pages.empty()) << name;
-        const auto problems = qv::report::textsNotFitting(r);
-        EXPECT_TRUE(problems.empty()) << name << ":\n" << describe(problems).toStdString();
-        const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-        QString error, text;
-        ASSERT_TRUE(qv::report::exportPdf(r, pdf, &error)) << error.toStdString();
-        ASSERT_TRUE(pdfText(pdf, &text, &error)) << error.toStdString();
-        const QStringList missing = wordsMissing(r, text);
-        EXPECT_TRUE(missing.isEmpty()) << name << ": " << listed(missing);
+        expectPrintedWhole(r, name, dir.filePath(QStringLiteral("report.pdf")));
     }
 
-    static std::unique_ptr<EmbeddedDatabase> db;
-    std::unique_ptr<GateNavigator> nav;
     QuietPrompter prompter;
     QTemporaryDir dir;
 };
-std::unique_ptr<EmbeddedDatabase> CargoPrints::db;
 
 } // namespace
 
