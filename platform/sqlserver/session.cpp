@@ -1558,10 +1558,10 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 if (k >= r.end || !toks[k].op(",") || !parseTypeSpec(type))
                     return fail(syntaxNear(QStringLiteral("convert")));
                 // A text or binary type without a length is 30 long in convert.
-                if (const auto spec = parseTypeSpec(type); !type.contains(u'(')
-                    && (spec->name == QLatin1String("char") || spec->name == QLatin1String("varchar")
-                        || spec->name == QLatin1String("nchar") || spec->name == QLatin1String("nvarchar")
-                        || spec->name == QLatin1String("binary") || spec->name == QLatin1String("varbinary")))
+                if (const auto typeSpec = parseTypeSpec(type); !type.contains(u'(')
+                    && (typeSpec->name == QLatin1String("char") || typeSpec->name == QLatin1String("varchar")
+                        || typeSpec->name == QLatin1String("nchar") || typeSpec->name == QLatin1String("nvarchar")
+                        || typeSpec->name == QLatin1String("binary") || typeSpec->name == QLatin1String("varbinary")))
                     type += QStringLiteral("(30)");
                 sql += QStringLiteral(" qv_convert ( ") + bind(type) + QStringLiteral(" ,");
                 ++depth;

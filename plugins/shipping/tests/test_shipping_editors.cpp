@@ -697,9 +697,9 @@ TEST(ShippingGrids, EveryColumnOfTheItemGridsIsThere)
     for (const QString &f : expected)
         EXPECT_TRUE(itemFields.contains(f)) << f.toStdString();
     // Every column shows a field the item list answers.
-    const qv::ItemSpec spec = shipping::loadOrderItemSpec();
+    const qv::ItemSpec itemSpec = shipping::loadOrderItemSpec();
     for (const QString &f : itemFields)
-        EXPECT_TRUE(std::any_of(spec.fields.begin(), spec.fields.end(), [&](const qv::Field &d) { return d.name == f; }))
+        EXPECT_TRUE(std::any_of(itemSpec.fields.begin(), itemSpec.fields.end(), [&](const qv::Field &d) { return d.name == f; }))
             << f.toStdString();
     // The first "брутто|поручение" has no footer; the summed one follows later.
     EXPECT_EQ(itemFields.count(u("loiWghtGr")), 2);
