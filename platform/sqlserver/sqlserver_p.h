@@ -133,6 +133,10 @@ struct LexResult
 LexResult tokenize(const QString &text);
 
 bool isIdentifier(const QString &name);
+// Names compared as the server's collation compares them: letter case ignored.
+// The usual Latin names are told apart without folding each character.
+bool equalNoCase(QStringView a, QStringView b);
+bool equalNoCase(QStringView a, QLatin1StringView b);
 
 // ---- procedures ---------------------------------------------------------------
 

@@ -58,10 +58,14 @@ const TypeRow typeTable[] = {
     {"binary", ValueKind::Binary, 1, true, false},
 };
 
+// Asked for every value converted or read, mostly with a name as the table spells it.
 const TypeRow *findType(const QString &name)
 {
     for (const TypeRow &row : typeTable)
-        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+        if (name == QLatin1StringView(row.name))
+            return &row;
+    for (const TypeRow &row : typeTable)
+        if (equalNoCase(name, QLatin1StringView(row.name)))
             return &row;
     return nullptr;
 }
