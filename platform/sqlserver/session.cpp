@@ -575,6 +575,12 @@ struct Session::Private
     QString text; // the batch being run, for messages
     RowSink *sink = nullptr;
 
+    enum class StatementRole {
+        Plain,
+        Guard,           // "select 1 where ...": decides which of the next two runs
+        WhenGuarded,     // runs when the guard found a row
+        OtherwiseGuarded // runs when it found none
+    };
     // Statements kept prepared for the connection's life: procedure bodies
     // are run far more often than they change, and compiling them is most
     // of a short call.
@@ -586,6 +592,7 @@ struct Session::Private
         bool isCheck = false;    // "select raiserror(...)": run for its error only
         std::vector<WriteTarget> writes; // what the authorizer saw it write while it was prepared
         ResultColumns columns;   // its result columns, once a call has described them
+        StatementRole role = StatementRole::Plain;
     };
     struct CachedProcedure
     {
@@ -762,6 +769,9 @@ struct Session::Private
         bool namedSeen = false;
     };
     bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
+    CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
+    void addSingleRowInsert(const ProcedureInfo &proc, CachedStatement &original,
+                            std::vector<CachedStatement> &statements);
     // Runs one statement kept prepared in st (prepared on first use).
     bool runCached(sqlite3_stmt *&st, const char *sql, Diag *error);
     void forgetStatements();
@@ -1548,6 +1558,69 @@ void Session::Private::forgetStatements()
     }
 }
 
+Session::Private::CachedStatement Session::Private::cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const
+{
+    CachedStatement c;
+    c.st = st;
+    for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
+        const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st, p)).mid(1);
+        int found = -1;
+        for (size_t k = 0; k < proc.params.size(); ++k)
+            if (equalNoCase(proc.params[k].name, pname))
+                found = int(k);
+        c.params.push_back(found);
+        c.names.push_back(pname);
+    }
+    c.writes = writes;
+    return c;
+}
+
+// An insert of one row from a select without FROM becomes a guard that tests
+// the select's condition and the insert of the row as VALUES, run when the
+// guard finds it true; when false, the statement as written runs (inserting
+// nothing, as before). The statement is kept whole when the other forms do
+// not compile or name a parameter the procedure lacks.
+void Session::Private::addSingleRowInsert(const ProcedureInfo &proc, CachedStatement &original,
+                                          std::vector<CachedStatement> &statements)
+{
+    if (sqlite3_stmt_readonly(original.st)
+        || std::find(original.params.begin(), original.params.end(), -1) != original.params.end())
+        return;
+    const std::optional<SingleRowInsert> single = singleRowInsert(QByteArray(sqlite3_sql(original.st)));
+    if (!single)
+        return;
+    auto prepare = [this, &proc](const QByteArray &sql, CachedStatement &c) {
+        writes.clear();
+        sqlite3_stmt *st = nullptr;
+        const char *rest = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, &rest) != SQLITE_OK || !st
+            || (rest && QByteArray(rest).trimmed().size())) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        c = cachedStatement(st, proc);
+        return std::find(c.params.begin(), c.params.end(), -1) == c.params.end();
+    };
+    CachedStatement guard, values;
+    const bool guarded = !single->guard.isEmpty();
+    if (!prepare(single->values, values) || (guarded && !prepare(single->guard, guard))) {
+        sqlite3_finalize(values.st);
+        sqlite3_finalize(guard.st);
+        return;
+    }
+    if (!guarded) {
+        // One row always: the VALUES form is the whole statement.
+        sqlite3_finalize(original.st);
+        original = std::move(values);
+        return;
+    }
+    guard.role = StatementRole::Guard;
+    values.role = StatementRole::WhenGuarded;
+    original.role = StatementRole::OtherwiseGuarded;
+    statements.push_back(std::move(guard));
+    statements.push_back(std::move(values));
+}
+
 bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
 {
     // A statement's text starts with the comments written before it.
@@ -1578,6 +1651,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         cached.arguments[k] = bindFormOf(args[k]);
     size_t set = 0;
     bool ok = true;
+    bool guardHeld = false; // the last guard found its condition true
     for (size_t index = 0; ok; ++index) {
         if (index == cached.statements.size()) {
             if (cached.complete)
@@ -1603,22 +1677,17 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
                 break;
             }
             cached.prepared = tail - cached.body.constData();
-            CachedStatement c;
-            c.st = st;
-            for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
-                const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st, p)).mid(1);
-                int found = -1;
-                for (size_t k = 0; k < proc.params.size(); ++k)
-                    if (equalNoCase(proc.params[k].name, pname))
-                        found = int(k);
-                c.params.push_back(found);
-                c.names.push_back(pname);
-            }
+            CachedStatement c = cachedStatement(st, proc);
             c.isCheck = check.match(QString::fromUtf8(sqlite3_sql(st))).hasMatch();
-            c.writes = writes;
-            cached.statements.push_back(std::move(c));
+            if (!c.isCheck)
+                addSingleRowInsert(proc, c, cached.statements);
+            if (c.st)
+                cached.statements.push_back(std::move(c));
         }
         CachedStatement &c = cached.statements[index];
+        if ((c.role == StatementRole::WhenGuarded && !guardHeld)
+            || (c.role == StatementRole::OtherwiseGuarded && guardHeld))
+            continue;
         sqlite3_stmt *st = c.st;
         // The authorizer saw its writes only while it was prepared: the messages name them.
         writes = c.writes;
@@ -1635,7 +1704,14 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         }
         if (!ok)
             break;
-        if (sqlite3_column_count(st) > 0 && !c.isCheck) {
+        if (c.role == StatementRole::Guard) {
+            const int rc = sqlite3_step(st);
+            guardHeld = rc == SQLITE_ROW;
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                diag = sqliteDiag(db, rc, target());
+                ok = false;
+            }
+        } else if (sqlite3_column_count(st) > 0 && !c.isCheck) {
             const std::vector<Column> *declared = set < proc.resultSets.size() ? &proc.resultSets[set] : nullptr;
             ++set;
             ok = collect(st, declared, out, &diag, &c.columns);

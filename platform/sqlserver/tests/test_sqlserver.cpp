@@ -1,4 +1,5 @@
 #include "qvSqlServer.h"
+#include "sqlserver_p.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -835,6 +836,124 @@ TEST_F(SqlServerTest, ProcedureBodiesEndingInCommentsOrFaultsAnswerEveryCall)
         EXPECT_EQ(broken.errors[0].nativeError, 208) << firstError(broken);
         EXPECT_TRUE(broken.errors[0].message.contains(QStringLiteral("noSuchTable"))) << firstError(broken);
     }
+}
+
+struct SingleRowShape
+{
+    const char *sql;
+    const char *values; // nullptr: left as written
+    const char *guard;
+};
+
+TEST(SingleRowInsert, FoundOnlyInItsPlainShape)
+{
+    const SingleRowShape cases[] = {
+        {"insert into t (a, b) select @a, ifnull(@b, 'N') where @id is null;",
+         "insert into t (a, b) values (@a, ifnull(@b, 'N') )", "select 1 where @id is null"},
+        {"INSERT INTO main.t(a) SELECT 1", "insert into main.t (a) values (1 )", ""},
+        {"insert into \"t\" ([a]) select (select max(x) from u where y = 1) where exists (select 1 from u)",
+         "insert into \"t\" ([a]) values ((select max(x) from u where y = 1) )",
+         "select 1 where exists (select 1 from u)"},
+        {"insert into t (a) select 'where from' where 1", "insert into t (a) values ('where from' )", "select 1 where 1"},
+        {"insert into t (a) select 1 -- from u\n where 2", "insert into t (a) values (1 -- from u )", "select 1 where 2"},
+        {"insert into t (a) select a from u where 1", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 group by 1", nullptr, nullptr},
+        {"insert into t (a) select distinct 1", nullptr, nullptr},
+        {"insert into t (a) select 1 union select 2", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 order by 1", nullptr, nullptr},
+        {"insert into t (a) select 1 limit 1", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 on conflict do nothing", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 returning a", nullptr, nullptr},
+        {"insert into t (a) select count(*) over () where 1", nullptr, nullptr},
+        {"insert or replace into t (a) select 1", nullptr, nullptr},
+        {"insert into t select 1", nullptr, nullptr},
+        {"insert into t as x (a) select 1", nullptr, nullptr},
+        {"insert into t (a) values (1)", nullptr, nullptr},
+        {"with c as (select 1) insert into t (a) select 1", nullptr, nullptr},
+        {"insert into t (a) select 'open", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 where 2", nullptr, nullptr},
+        {"update t set a = 1 where 1", nullptr, nullptr},
+    };
+    for (const SingleRowShape &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto single = qv::sql::singleRowInsert(QByteArray(c.sql));
+        if (!c.values) {
+            EXPECT_FALSE(single.has_value());
+            continue;
+        }
+        ASSERT_TRUE(single.has_value());
+        EXPECT_EQ(QString::fromUtf8(single->values).simplified().toStdString(), c.values);
+        EXPECT_EQ(QString::fromUtf8(single->guard).simplified().toStdString(), c.guard);
+    }
+}
+
+TEST_F(SqlServerTest, OneRowInsertsFromASelectWriteAsWritten)
+{
+    const QString procs = dir.filePath(QStringLiteral("frwd-procs"));
+    // A write before it, so that changes() shows which insert ran.
+    writeFile(procs + QStringLiteral("/typed_guarded.sql"),
+              "-- @param @code nvarchar(10)\n"
+              "-- @param @skip int\n"
+              "-- @resultset\n"
+              "-- @column n int\n"
+              "update typed set n = 7;\n"
+              "insert into typed (code) select @code where @skip is null;\n"
+              "select changes() as n;\n");
+    // An aggregate answers one row even when its condition holds for none.
+    writeFile(procs + QStringLiteral("/typed_aggregate.sql"),
+              "-- @param @code nvarchar(10)\n"
+              "insert into typed (code) select max(@code) where 0;\n");
+    Server fresh;
+    QString error;
+    ASSERT_TRUE(fresh.addCatalog(QStringLiteral("service"), demoCatalogFile(dir.path(), QStringLiteral("service")),
+                                 QString(), &error));
+    ASSERT_TRUE(fresh.addCatalog(QStringLiteral("frwd"), demoCatalogFile(dir.path(), QStringLiteral("frwd")), procs,
+                                 &error))
+        << error.toStdString();
+    Session s(fresh);
+    ASSERT_TRUE(s.login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    struct Call
+    {
+        const char *args;
+        int error;    // 0: answered
+        int changes;  // what changes() read after the insert
+        int affected; // rows the call reports
+        int rows;     // rows of typed afterwards
+    };
+    const Call calls[] = {
+        {"@code='ab'", 0, 1, 1, 1},
+        {"@code='cd'", 0, 1, 2, 2},
+        {"@code='ef', @skip=1", 0, 0, 2, 2},
+        {"@code='ABCDEFGHIJKL'", 8152, 0, 0, 2}, // refused by the column's check, nothing left
+        {"@code=null", 0, 1, 3, 3},
+        {"@code='gh', @skip=0", 0, 0, 3, 3},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Call &c : calls) {
+            SCOPED_TRACE(c.args);
+            const int before = round == 0 ? 0 : 3;
+            const Outcome o = s.execute(QStringLiteral("exec frwd..typed_guarded %1").arg(QString::fromUtf8(c.args)));
+            if (c.error) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.error) << firstError(o);
+            } else {
+                ASSERT_TRUE(o.ok) << firstError(o);
+                EXPECT_EQ(o.sets[0].rows[0][0].toInt(), c.changes);
+                EXPECT_EQ(o.rowsAffected, before + c.affected);
+            }
+            const Outcome n = s.execute(QStringLiteral("select count(*) from frwd..typed"));
+            ASSERT_TRUE(n.ok);
+            EXPECT_EQ(n.sets[0].rows[0][0].toInt(), before + c.rows);
+        }
+        // The last call's update reached every row.
+        const Outcome all = s.execute(QStringLiteral("select count(*) from frwd..typed where n = 7"));
+        EXPECT_EQ(all.sets[0].rows[0][0].toInt(), (round + 1) * 3);
+    }
+    const Outcome aggregate = s.execute(QStringLiteral("exec frwd..typed_aggregate @code='zz'"));
+    ASSERT_TRUE(aggregate.ok) << firstError(aggregate);
+    EXPECT_EQ(aggregate.rowsAffected, 1);
+    const Outcome nulls = s.execute(QStringLiteral("select count(*) from frwd..typed where code is null"));
+    EXPECT_EQ(nulls.sets[0].rows[0][0].toInt(), 3);
 }
 
 namespace {
