@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -105,7 +106,17 @@ const ProcedureInfo *Server::procedure(const QString &catalog, const QString &na
     for (const auto &c : m_catalogs) {
         if (!equalNoCase(c->name, catalog))
             continue;
-        auto it = c->procedures.find(name.toLower());
+        // The usual Latin name is lowered into a buffer of the stack: asked at every call.
+        char16_t lower[64];
+        const qsizetype n = name.size();
+        bool ascii = n <= qsizetype(std::size(lower));
+        for (qsizetype i = 0; ascii && i < n; ++i) {
+            const char16_t ch = name[i].unicode();
+            ascii = ch < 0x80;
+            lower[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + (u'a' - u'A')) : ch;
+        }
+        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toLower();
+        auto it = c->procedures.find(key);
         return it == c->procedures.end() ? nullptr : &it->second;
     }
     return nullptr;
@@ -162,8 +173,14 @@ bool startsStatement(QStringView word)
             return std::any_of(std::begin(statementStarts), std::end(statementStarts),
                                [word](const char *w) { return equalNoCase(word, QLatin1StringView(w)); });
     }
-    for (const char *w : statementStarts)
-        if (std::strncmp(w, lower, size_t(n)) == 0 && w[n] == '\0')
+    static const auto lengths = [] {
+        std::array<size_t, std::size(statementStarts)> l{};
+        for (size_t k = 0; k < l.size(); ++k)
+            l[k] = std::strlen(statementStarts[k]);
+        return l;
+    }();
+    for (size_t k = 0; k < lengths.size(); ++k)
+        if (lengths[k] == size_t(n) && std::memcmp(statementStarts[k], lower, size_t(n)) == 0)
             return true;
     return false;
 }

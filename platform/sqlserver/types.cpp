@@ -4,7 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qv::sql {
@@ -61,9 +63,16 @@ const TypeRow typeTable[] = {
 // Asked for every value converted or read, mostly with a name as the table spells it.
 const TypeRow *findType(const QString &name)
 {
-    for (const TypeRow &row : typeTable)
-        if (name == QLatin1StringView(row.name))
-            return &row;
+    static const auto lengths = [] {
+        std::array<qsizetype, std::size(typeTable)> l{};
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = qsizetype(std::strlen(typeTable[i].name));
+        return l;
+    }();
+    const qsizetype n = name.size();
+    for (size_t i = 0; i < lengths.size(); ++i)
+        if (lengths[i] == n && name == QLatin1StringView(typeTable[i].name, n))
+            return &typeTable[i];
     for (const TypeRow &row : typeTable)
         if (equalNoCase(name, QLatin1StringView(row.name)))
             return &row;
