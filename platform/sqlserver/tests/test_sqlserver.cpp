@@ -1334,6 +1334,14 @@ TEST_F(BuiltInProceduresTest, DropOfAMissingRecordIsRefused)
         {"refStoragePlace_drop", "splace_id", "Складская площадка не найдена"},
         {"refStorage_drop", "storage_id", "Склад не найден"},
         {"rwGU12doc_drop", "gu12doc_id", "Заявка ГУ-12 не найдена"},
+        {"expBillOfLading_drop", "bll_id", "Коносамент не найден"},
+        {"expBll2loItem_drop", "exp_bll_items_id", "Позиция коносамента не найдена"},
+        {"expBllGood_drop", "bllGood_id", "Строка товаров коносамента не найдена"},
+        {"expLoadInstruction_drop", "loadInst_id", "Инструкция не найдена"},
+        {"expLoadOrderItem_drop", "loItem_id", "Позиция поручения не найдена"},
+        {"expLoadOrder_drop", "loadOrder_id", "Поручение не найдено"},
+        {"expUnderloadListItem_drop", "ulItem_id", "Позиция справки о недогрузе не найдена"},
+        {"expUnderloadList_drop", "underloadList_id", "Справка о недогрузе не найдена"},
     };
     for (const Drop &c : cases) {
         SCOPED_TRACE(c.procedure);
