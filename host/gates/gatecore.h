@@ -65,12 +65,16 @@ class PacketBuilder
 {
 public:
     // storage: bytes to write the packet over (see GateCore::takeDataStorage).
-    explicit PacketBuilder(const std::vector<Column> &columns, QByteArray storage = {});
+    // writer: one used before, whose start for the same columns is cheaper.
+    explicit PacketBuilder(const std::vector<Column> &columns, QByteArray storage = {},
+                           std::unique_ptr<ClientDataSet::RowPacketWriter> writer = {});
     ~PacketBuilder();
     void addRow(const QVariant *values, size_t count);
     bool failed() const { return !m_error.isEmpty(); }
     // Moves the packet, or the reason it could not be made, into set.
     void finishInto(ResultSet &set);
+    // The writer, for the next builder, once the packet is finished.
+    std::unique_ptr<ClientDataSet::RowPacketWriter> takeWriter() { return std::move(m_writer); }
 
 private:
     std::unique_ptr<ClientDataSet::RowPacketWriter> m_writer;

@@ -127,8 +127,9 @@ QByteArray packetOf(const ResultSet &set)
     return packet;
 }
 
-PacketBuilder::PacketBuilder(const std::vector<Column> &columns, QByteArray storage)
-    : m_writer(std::make_unique<ClientDataSet::RowPacketWriter>())
+PacketBuilder::PacketBuilder(const std::vector<Column> &columns, QByteArray storage,
+                             std::unique_ptr<ClientDataSet::RowPacketWriter> writer)
+    : m_writer(writer ? std::move(writer) : std::make_unique<ClientDataSet::RowPacketWriter>())
 {
     m_writer->start(fieldsOf(columns), 0, &m_error, std::move(storage));
 }

@@ -61,25 +61,37 @@ Column columnOf(const sql::Column &c)
 class PacketSink final : public sql::RowSink
 {
 public:
-    // storage: bytes the first set's packet may be written over.
-    explicit PacketSink(QByteArray storage = {}) : m_storage(std::move(storage)) {}
+    // storage: bytes the first set's packet may be written over; spare: the
+    // gate's writer kept from call to call (a save answers the same columns
+    // each time), lent to the first set and given back when it is finished.
+    PacketSink(QByteArray storage, std::unique_ptr<ClientDataSet::RowPacketWriter> &spare)
+        : m_storage(std::move(storage)), m_spare(spare)
+    {
+    }
 
     bool begin(const std::vector<sql::Column> &columns) override
     {
         std::vector<Column> cols;
         for (const sql::Column &c : columns)
             cols.push_back(columnOf(c));
-        m_builders.push_back(std::make_unique<PacketBuilder>(cols, std::move(m_storage)));
+        m_builders.push_back(std::make_unique<PacketBuilder>(cols, std::move(m_storage), std::move(m_spare)));
         m_storage = QByteArray();
         return true;
     }
     void row(const std::vector<QVariant> &values) override { m_builders.back()->addRow(values.data(), values.size()); }
 
     // The packet of the next streamed set, in the order the sets came.
-    void finishNext(ResultSet &set) { m_builders[m_taken++]->finishInto(set); }
+    void finishNext(ResultSet &set)
+    {
+        PacketBuilder &builder = *m_builders[m_taken++];
+        builder.finishInto(set);
+        if (!m_spare)
+            m_spare = builder.takeWriter();
+    }
 
 private:
     QByteArray m_storage;
+    std::unique_ptr<ClientDataSet::RowPacketWriter> &m_spare;
     std::vector<std::unique_ptr<PacketBuilder>> m_builders;
     size_t m_taken = 0;
 };
@@ -150,7 +162,7 @@ protected:
         if (!m_session)
             return notConnected();
         const bool stream = wantRows && packetsWanted();
-        PacketSink sink(stream ? takeDataStorage() : QByteArray());
+        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_spareWriter);
         sql::Outcome out;
         {
             const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
@@ -175,7 +187,7 @@ protected:
             values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
         }
         const bool stream = wantRows && packetsWanted();
-        PacketSink sink(stream ? takeDataStorage() : QByteArray());
+        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_spareWriter);
         sql::Outcome out;
         {
             const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
@@ -238,6 +250,7 @@ private:
 
     std::unique_ptr<sql::Server> m_server;
     std::unique_ptr<sql::Session> m_session;
+    std::unique_ptr<ClientDataSet::RowPacketWriter> m_spareWriter;
 };
 
 std::vector<std::unique_ptr<EmbeddedGate>> &liveGates()

@@ -998,6 +998,8 @@ public:
     template <qsizetype N>
     void put(const char (&s)[N]) { put(s, N - 1); }
     void put(const QByteArray &s) { put(s.constData(), s.size()); }
+    // What is written so far, copied.
+    QByteArray written() const { return QByteArray(m_bytes.constData(), m_p - m_bytes.constData()); }
 
     QByteArray finish()
     {
@@ -1407,19 +1409,49 @@ QByteArray PacketIo::write(const DataStore &st, const std::vector<quint32> &rows
 
 struct ClientDataSet::RowPacketWriter::Private
 {
+    bool active = false;
     QList<Field> fields;
     std::shared_ptr<DataStore> scratch; // its one row takes the values that need the general conversion
     PacketText out{0};
     std::vector<int> stored;
     std::vector<QByteArray> prefix;
+    QByteArray head; // the packet's start for these fields, kept for the next packet of the same ones
 };
 
 ClientDataSet::RowPacketWriter::RowPacketWriter() = default;
 ClientDataSet::RowPacketWriter::~RowPacketWriter() = default;
 
+namespace {
+
+// Whether a packet of b starts as one of a does: a caller answering one small
+// result after another (a procedure call per saved row) mostly sends the same
+// columns again.
+bool sameHead(const QList<Field> &a, const QList<Field> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Field &x = a[i], &y = b[i];
+        if (x.isCalculated() || y.isCalculated() || x.type != y.type || x.size != y.size
+            || x.precision != y.precision || x.required != y.required || x.readOnly != y.readOnly || x.name != y.name)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype expectedRows, QString *error,
                                            QByteArray storage)
 {
+    const qsizetype expected = 512 + expectedRows * qsizetype(fields.size()) * 20;
+    if (d && !d->head.isEmpty() && sameHead(d->fields, fields)) {
+        d->fields = fields; // the display formats may differ
+        d->out = PacketText(expected, std::move(storage));
+        d->out.put(d->head);
+        d->active = true;
+        return true;
+    }
     d.reset();
     auto p = std::make_unique<Private>();
     // The store checks the fields as a dataset would.
@@ -1428,15 +1460,17 @@ bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype
         return false;
     p->scratch->addRow();
     p->fields = fields;
-    p->out = PacketText(512 + expectedRows * qsizetype(fields.size()) * 20, std::move(storage));
+    p->out = PacketText(expected, std::move(storage));
     writeHead(p->out, fields, p->stored, p->prefix);
+    p->head = p->out.written();
+    p->active = true;
     d = std::move(p);
     return true;
 }
 
 bool ClientDataSet::RowPacketWriter::addRow(const QVariant *values, qsizetype count, QString *error)
 {
-    if (!d)
+    if (!d || !d->active)
         return false;
     PacketText &out = d->out;
     out.put("<ROW");
@@ -1471,11 +1505,11 @@ bool ClientDataSet::RowPacketWriter::addRow(const QVariant *values, qsizetype co
 
 QByteArray ClientDataSet::RowPacketWriter::finish()
 {
-    if (!d)
+    if (!d || !d->active)
         return {};
     writeTail(d->out);
     QByteArray packet = d->out.finish();
-    d.reset();
+    d->active = false;
     return packet;
 }
 

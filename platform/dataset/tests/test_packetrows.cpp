@@ -207,6 +207,44 @@ TEST(PacketOfRows, SameTextAsADatasetHoldingTheRows)
     EXPECT_EQ(back.packet(), packet);
 }
 
+// A writer kept from packet to packet (as a gate keeps one for its answers)
+// writes each packet as a new writer would, whether the fields stay the same,
+// differ only in a detail of one field, or a packet before was refused.
+TEST(PacketOfRows, AWriterUsedAgainWritesWhatANewOneWrites)
+{
+    const Field key("id", FieldType::Integer);
+    Field requiredKey = key;
+    requiredKey.required = true;
+    struct Step {
+        QList<Field> fields;
+        std::vector<QVariant> row;
+    };
+    const Step steps[] = {
+        {{Field("result", FieldType::Integer), key}, {1, 41}},
+        {{Field("result", FieldType::Integer), key}, {1, 42}},
+        {{Field("result", FieldType::Integer), requiredKey}, {0, 43}},
+        {{Field("result", FieldType::Integer), Field("ID", FieldType::Integer)}, {1, 44}},
+        {{Field("result", FieldType::SmallInt), key}, {1, 45}},
+        {{Field("s", FieldType::String, 2)}, {S("слишком")}}, // refused: too long
+        {{Field("s", FieldType::String, 2)}, {S("ок")}},
+        {{Field("s", FieldType::String, 3)}, {S("три")}},
+        {{Field("result", FieldType::Integer), key}, {1, 46}},
+    };
+    ClientDataSet::RowPacketWriter reused;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.row.back().toString().toStdString());
+        QString error, freshError;
+        ClientDataSet::RowPacketWriter fresh;
+        ASSERT_TRUE(reused.start(step.fields, 1, &error));
+        ASSERT_TRUE(fresh.start(step.fields, 1, &freshError));
+        const bool added = reused.addRow(step.row.data(), qsizetype(step.row.size()), &error);
+        EXPECT_EQ(added, fresh.addRow(step.row.data(), qsizetype(step.row.size()), &freshError));
+        EXPECT_EQ(error, freshError);
+        if (added)
+            EXPECT_EQ(reused.finish(), fresh.finish());
+    }
+}
+
 TEST(PacketCopy, IsTheSameTextInAnyLength)
 {
     EXPECT_EQ(ClientDataSet::packetCopy(nullptr), QByteArray(""));
