@@ -59,6 +59,9 @@ QByteArray packetOf(const ResultSet &set);
 // The same, moving a packet the back end already wrote out of the set.
 QByteArray packetOf(ResultSet &&set);
 
+// The packet fields of a result's columns (unique names, packet types).
+QList<qv::Field> fieldsOf(const std::vector<Column> &columns);
+
 // The packet of a result set whose rows come one at a time, as packetOf
 // writes it for the rows held in a result set.
 class PacketBuilder
@@ -68,6 +71,9 @@ public:
     // writer: one used before, whose start for the same columns is cheaper.
     explicit PacketBuilder(const std::vector<Column> &columns, QByteArray storage = {},
                            std::unique_ptr<ClientDataSet::RowPacketWriter> writer = {});
+    // The same, for the fields fieldsOf gives for the columns.
+    PacketBuilder(const QList<qv::Field> &fields, QByteArray storage,
+                  std::unique_ptr<ClientDataSet::RowPacketWriter> writer);
     ~PacketBuilder();
     void addRow(const QVariant *values, size_t count);
     bool failed() const { return !m_error.isEmpty(); }

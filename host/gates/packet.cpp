@@ -96,6 +96,8 @@ Field fieldOf(const Column &c, const QString &name)
     return f;
 }
 
+} // namespace
+
 QList<Field> fieldsOf(const std::vector<Column> &columns)
 {
     const QStringList names = uniqueColumnNames(columns);
@@ -104,8 +106,6 @@ QList<Field> fieldsOf(const std::vector<Column> &columns)
         fields << fieldOf(columns[i], names[qsizetype(i)]);
     return fields;
 }
-
-} // namespace
 
 QByteArray packetOf(ResultSet &&set)
 {
@@ -129,9 +129,15 @@ QByteArray packetOf(const ResultSet &set)
 
 PacketBuilder::PacketBuilder(const std::vector<Column> &columns, QByteArray storage,
                              std::unique_ptr<ClientDataSet::RowPacketWriter> writer)
+    : PacketBuilder(fieldsOf(columns), std::move(storage), std::move(writer))
+{
+}
+
+PacketBuilder::PacketBuilder(const QList<Field> &fields, QByteArray storage,
+                             std::unique_ptr<ClientDataSet::RowPacketWriter> writer)
     : m_writer(writer ? std::move(writer) : std::make_unique<ClientDataSet::RowPacketWriter>())
 {
-    m_writer->start(fieldsOf(columns), 0, &m_error, std::move(storage));
+    m_writer->start(fields, 0, &m_error, std::move(storage));
 }
 
 PacketBuilder::~PacketBuilder() = default;

@@ -776,7 +776,8 @@ struct Session::Private
             : proc(&p), args(p.params.size()), given(p.params.size(), false)
         {
         }
-        int slot(const QString *name, Outcome &out);
+        // name: null for a positional argument.
+        int slot(const QStringView *name, Outcome &out);
         bool set(int paramIndex, const QVariant &value, Outcome &out);
 
         const ProcedureInfo *proc;
@@ -784,6 +785,7 @@ struct Session::Private
         std::vector<bool> given;
         int positional = 0;
         bool namedSeen = false;
+        size_t nextNamed = 0;
     };
     bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
     CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
@@ -1180,14 +1182,21 @@ const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &pa
 
 // The parameter an argument goes to: named, or the next in order; -1 after
 // the server's refusal.
-int Session::Private::CallArguments::slot(const QString *name, Outcome &out)
+int Session::Private::CallArguments::slot(const QStringView *name, Outcome &out)
 {
     int paramIndex = -1;
     if (name) {
         namedSeen = true;
-        for (size_t k = 0; k < proc->params.size(); ++k)
+        // Callers mostly name the parameters in their declared order: the
+        // search starts after the one named last.
+        const size_t count = proc->params.size();
+        for (size_t step = 0; step < count && paramIndex < 0; ++step) {
+            const size_t k = (nextNamed + step) % count;
             if (equalNoCase(proc->params[k].name, *name))
                 paramIndex = int(k);
+        }
+        if (paramIndex >= 0)
+            nextNamed = size_t(paramIndex) + 1;
         if (paramIndex < 0) {
             out.errors.push_back(makeDiag(
                 err::notAParameter,
@@ -1262,7 +1271,8 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
     while (i < end) {
         int paramIndex = -1;
         if (toks[i].kind == Tok::Variable && i + 1 < end && toks[i + 1].op("=")) {
-            paramIndex = call.slot(&toks[i].text, out);
+            const QStringView name(toks[i].text);
+            paramIndex = call.slot(&name, out);
             i += 2;
         } else {
             paramIndex = call.slot(nullptr, out);
@@ -1534,8 +1544,7 @@ bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *han
         return false;
     CallArguments call(*proc);
     for (const PlainCallReader::Argument &arg : read) {
-        const QString name = arg.name.toString();
-        const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &name, out);
+        const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &arg.name, out);
         if (paramIndex < 0 || !call.set(paramIndex, arg.value, out))
             return false;
     }

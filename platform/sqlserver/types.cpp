@@ -193,6 +193,13 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         return out;
     }
     const bool isText = value.typeId() == QMetaType::QString;
+    const ValueKind kind = kindOf(type.name);
+    // Most arguments are texts that fit their parameter: taken as they are.
+    if (isText && kind == ValueKind::Text && style == 0
+        && (type.size <= 0 || value.toString().size() <= type.size)) {
+        out.value = value;
+        return out;
+    }
     const QString from = isText ? QStringLiteral("nvarchar")
                          : value.typeId() == QMetaType::QByteArray ? QStringLiteral("varbinary")
                          : value.typeId() == QMetaType::Double     ? QStringLiteral("float")
@@ -204,7 +211,7 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
                                  : QStringLiteral("Ошибка при преобразовании типа данных %1 к %2.").arg(from, type.name),
                              sqlState);
     };
-    switch (kindOf(type.name)) {
+    switch (kind) {
     case ValueKind::Int:
     case ValueKind::BigInt:
     case ValueKind::Bool: {
@@ -224,7 +231,7 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         } else {
             v = value.toLongLong();
         }
-        if (kindOf(type.name) == ValueKind::Bool)
+        if (kind == ValueKind::Bool)
             v = v != 0;
         out.value = v;
         return out;

@@ -56,25 +56,55 @@ Column columnOf(const sql::Column &c)
     return col;
 }
 
+bool sameColumns(const std::vector<sql::Column> &a, const std::vector<sql::Column> &b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](const sql::Column &x, const sql::Column &y) {
+                  return x.size == y.size && x.precision == y.precision && x.scale == y.scale
+                         && x.nullable == y.nullable && x.identity == y.identity && x.rowId == y.rowId
+                         && x.name == y.name && x.typeName == y.typeName;
+              });
+}
+
+// What the gate keeps from one answer to the next: a save answers the same
+// columns call after call, so their conversions and the packet writer that
+// knows them are made once.
+struct AnswerCache
+{
+    std::vector<sql::Column> server;
+    std::vector<Column> columns;
+    QList<Field> fields;
+    std::unique_ptr<ClientDataSet::RowPacketWriter> writer; // lent to one set at a time
+
+    const std::vector<Column> &columnsOf(const std::vector<sql::Column> &in)
+    {
+        if (server.empty() || !sameColumns(server, in)) {
+            server = in;
+            columns.clear();
+            for (const sql::Column &c : in)
+                columns.push_back(columnOf(c));
+            fields = fieldsOf(columns);
+        }
+        return columns;
+    }
+};
+
 // Writes the rows of each result set straight into its packet while the
 // server reads them, so that a large view is never held as values.
 class PacketSink final : public sql::RowSink
 {
 public:
-    // storage: bytes the first set's packet may be written over; spare: the
-    // gate's writer kept from call to call (a save answers the same columns
-    // each time), lent to the first set and given back when it is finished.
-    PacketSink(QByteArray storage, std::unique_ptr<ClientDataSet::RowPacketWriter> &spare)
-        : m_storage(std::move(storage)), m_spare(spare)
+    // storage: bytes the first set's packet may be written over.
+    PacketSink(QByteArray storage, AnswerCache &cache)
+        : m_storage(std::move(storage)), m_cache(cache)
     {
     }
 
     bool begin(const std::vector<sql::Column> &columns) override
     {
-        std::vector<Column> cols;
-        for (const sql::Column &c : columns)
-            cols.push_back(columnOf(c));
-        m_builders.push_back(std::make_unique<PacketBuilder>(cols, std::move(m_storage), std::move(m_spare)));
+        m_cache.columnsOf(columns);
+        m_builders.push_back(
+            std::make_unique<PacketBuilder>(m_cache.fields, std::move(m_storage), std::move(m_cache.writer)));
         m_storage = QByteArray();
         return true;
     }
@@ -85,13 +115,13 @@ public:
     {
         PacketBuilder &builder = *m_builders[m_taken++];
         builder.finishInto(set);
-        if (!m_spare)
-            m_spare = builder.takeWriter();
+        if (!m_cache.writer)
+            m_cache.writer = builder.takeWriter();
     }
 
 private:
     QByteArray m_storage;
-    std::unique_ptr<ClientDataSet::RowPacketWriter> &m_spare;
+    AnswerCache &m_cache;
     std::vector<std::unique_ptr<PacketBuilder>> m_builders;
     size_t m_taken = 0;
 };
@@ -162,7 +192,7 @@ protected:
         if (!m_session)
             return notConnected();
         const bool stream = wantRows && packetsWanted();
-        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_spareWriter);
+        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers);
         sql::Outcome out;
         {
             const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
@@ -187,7 +217,7 @@ protected:
             values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
         }
         const bool stream = wantRows && packetsWanted();
-        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_spareWriter);
+        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers);
         sql::Outcome out;
         {
             const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
@@ -234,12 +264,11 @@ private:
             m_diags.push_back(Diag{d.sqlState, d.nativeError, d.message});
         return RunResult{false, out.errors.empty() ? QString() : out.errors.front().message};
     }
-    static void convert(sql::Outcome &out, std::vector<ResultSet> &sets, PacketSink &sink)
+    void convert(sql::Outcome &out, std::vector<ResultSet> &sets, PacketSink &sink)
     {
         for (sql::ResultSet &in : out.sets) {
             ResultSet set;
-            for (const sql::Column &c : in.columns)
-                set.columns.push_back(columnOf(c));
+            set.columns = m_answers.columnsOf(in.columns);
             if (in.streamed)
                 sink.finishNext(set);
             else
@@ -250,7 +279,7 @@ private:
 
     std::unique_ptr<sql::Server> m_server;
     std::unique_ptr<sql::Session> m_session;
-    std::unique_ptr<ClientDataSet::RowPacketWriter> m_spareWriter;
+    AnswerCache m_answers;
 };
 
 std::vector<std::unique_ptr<EmbeddedGate>> &liveGates()

@@ -1445,7 +1445,7 @@ bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype
                                            QByteArray storage)
 {
     const qsizetype expected = 512 + expectedRows * qsizetype(fields.size()) * 20;
-    if (d && !d->head.isEmpty() && sameHead(d->fields, fields)) {
+    if (d && !d->head.isEmpty() && (d->fields.constData() == fields.constData() || sameHead(d->fields, fields))) {
         d->fields = fields; // the display formats may differ
         d->out = PacketText(expected, std::move(storage));
         d->out.put(d->head);
