@@ -230,6 +230,46 @@ TEST_F(EmbeddedGateTest, EachOpenHandsOutItsOwnWholePacket)
     EXPECT_EQ(QByteArray(data), first);
 }
 
+// The gate keeps what it learnt of the last answer's columns; answers whose
+// columns differ in name, type, size or nothing at all are each written as a
+// gate answering them first writes them.
+TEST_F(EmbeddedGateTest, AnswersAreWrittenAloneWhateverCameBefore)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr) << error;
+    const char *const statements[] = {
+        "select cargoGroupp_id, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+        "select cargoGroupp_id, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 2",
+        "select cargoGroupp_id as CARGOGROUPP_ID, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+        "select cargoGroupp_id, cargoGroupp_rshort as cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+        "select cargoGroupp_rname as cargoGroupp_id, cargoGroupp_id as cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+        "exec frwd.dbo.refCargoGroupp_save @cargoGroupp_id=null, @cargoGroupp_rname=N'Первая'",
+        "exec frwd.dbo.refCargoGroupp_save @cargoGroupp_id=null, @cargoGroupp_rname=N'Вторая'",
+        "select cargoGroupp_id, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+    };
+    const char *data = nullptr, *err = nullptr;
+    QList<QByteArray> kept;
+    ASSERT_TRUE(gate->Execute("begin tran", data, err, gateModeExecute, true)) << err;
+    for (const char *sql : statements) {
+        ASSERT_TRUE(gate->Execute(sql, data, err, gateModeOpen, true)) << sql << ": " << err;
+        kept << QByteArray(data);
+    }
+    ASSERT_TRUE(gate->Execute("rollback", data, err, gateModeExecute, true)) << err;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        IDbGate *fresh = connect("operator", "operator-pw", &error);
+        ASSERT_NE(fresh, nullptr) << error;
+        // The saves answer the next key, the same one after the rollback.
+        ASSERT_TRUE(fresh->Execute("begin tran", data, err, gateModeExecute, true)) << err;
+        if (i == 6)
+            ASSERT_TRUE(fresh->Execute(statements[5], data, err, gateModeOpen, true)) << err;
+        ASSERT_TRUE(fresh->Execute(statements[i], data, err, gateModeOpen, true)) << statements[i] << ": " << err;
+        EXPECT_EQ(QByteArray(data), kept[i]) << statements[i];
+        fresh->Execute("rollback", data, err, gateModeExecute, true);
+        fresh->Disconnect();
+    }
+}
+
 namespace {
 
 // What the rights tables and the metadata hold, as text, through a gate.
