@@ -770,8 +770,8 @@ void TfTab::applyGridFilter()
     const QString expr = GridFilter();
     if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
         m_ctx.dialogs->error(this, cdsBrw.errorText());
+    // Filtering again is what setFiltered does: the rows are read once per key.
     cdsBrw.setFiltered(true);
-    cdsBrw.refresh();
     dbgBrw->refresh();
     if (m_conditionsOpen)
         setCount(4, cdsBrw.recordCount());

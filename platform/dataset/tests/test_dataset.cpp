@@ -333,6 +333,61 @@ TEST_F(Fixture, ClonesShareRowsButNotPosition)
     EXPECT_EQ(reset.recordCount(), 2);
 }
 
+// A grid reloads its cursor on every search key: a clone that keeps the
+// settings takes the source's filtered and sorted rows without reading each
+// row again, and filters for itself once the rows changed under the source.
+TEST_F(Fixture, ACloneKeepingSettingsShowsTheSourcesRows)
+{
+    ds.append();
+    ds.setValue(0, 4);
+    ds.setValue(1, "альфа-2");
+    ds.setValue(2, 5.0);
+    ASSERT_TRUE(ds.post());
+    ASSERT_TRUE(ds.addIndex({"byName", "name", "", IndexCaseInsensitive}));
+    ASSERT_TRUE(ds.setIndexName("byName"));
+    int calls = 0;
+    ds.setFilterCallback([&calls](const ClientDataSet &d) {
+        ++calls;
+        return d.value(2).toDouble() < 25;
+    });
+    ds.setFiltered(true);
+    ds.last();
+    const QList<int> shown = ids(ds);
+    ASSERT_EQ(shown, (QList<int>{1, 4, 2}));
+    std::vector<Bookmark> walked;
+    for (ds.first(); !ds.eof(); ds.next())
+        walked.push_back(ds.bookmark());
+    EXPECT_EQ(ds.visibleRows(), walked);
+
+    calls = 0;
+    ClientDataSet clone;
+    clone.cloneCursor(ds, true);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(clone.visibleRows(), walked);
+    EXPECT_EQ(clone.recNo(), 1);
+    EXPECT_EQ(clone.value(0).toInt(), 1);
+    EXPECT_EQ(ids(clone), shown);
+
+    // Rows changed through another cursor: the source has not seen it yet, so
+    // the new clone reads the rows itself.
+    ClientDataSet other;
+    other.cloneCursor(ds);
+    ASSERT_TRUE(other.locate("id", {4}));
+    other.edit();
+    other.setValue(2, 99.0);
+    ASSERT_TRUE(other.post());
+    ClientDataSet later;
+    later.cloneCursor(ds, true);
+    EXPECT_EQ(ids(later), (QList<int>{1, 2}));
+    EXPECT_EQ(ids(ds), (QList<int>{1, 2}));
+
+    // A clone that starts afresh is not given the source's rows.
+    ClientDataSet plain;
+    plain.cloneCursor(ds, false);
+    EXPECT_EQ(ids(plain), (QList<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(ClientDataSet().visibleRows().empty());
+}
+
 TEST_F(Fixture, SumAndCalculatedFields)
 {
     EXPECT_DOUBLE_EQ(ds.sum(2).toDouble(), 60);

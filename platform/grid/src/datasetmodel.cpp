@@ -88,12 +88,8 @@ void DataSetModel::reload()
 
 void DataSetModel::takeSnapshot()
 {
-    m_rows = m_cursor ? m_cursor->recordCount() : 0;
-    m_snapshot.resize(m_rows);
-    for (int r = 0; r < m_rows; ++r) {
-        m_cursor->setRecNo(r + 1);
-        m_snapshot[r] = m_cursor->bookmark();
-    }
+    m_snapshot = m_cursor ? m_cursor->visibleRows() : std::vector<Bookmark>();
+    m_rows = int(m_snapshot.size());
     // A row being inserted is not stored yet, so the cursor does not see it; it
     // is shown where it will go, reading the edit buffer, with no bookmark.
     m_pending = -1;

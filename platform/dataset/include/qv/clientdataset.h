@@ -155,6 +155,7 @@ public:
 
     // ---- cursor
     int recordCount() const;                        // visible rows
+    std::vector<Bookmark> visibleRows() const;      // their bookmarks, in the order shown
     int recNo() const;                              // 1-based; 0 when there is no current row
     bool setRecNo(int recNo);
     void first();
@@ -259,7 +260,7 @@ private:
     bool hasCurrent() const;
     void setState(DataSetState s);
     void scrolled();
-    void resetCursor();
+    void resetCursor(std::vector<quint32> *view = nullptr); // taken as the current view when given
     bool startInsert(bool atEnd);
     bool leaveRow();
     QVariant rawValue(int field) const;
