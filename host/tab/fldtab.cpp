@@ -772,7 +772,7 @@ void TfTab::applyGridFilter()
         m_ctx.dialogs->error(this, cdsBrw.errorText());
     // Filtering again is what setFiltered does: the rows are read once per key.
     cdsBrw.setFiltered(true);
-    dbgBrw->refresh();
+    dbgBrw->refilter();
     if (m_conditionsOpen)
         setCount(4, cdsBrw.recordCount());
     SyncSelection();

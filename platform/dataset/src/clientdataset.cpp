@@ -354,6 +354,8 @@ int ClientDataSet::recordCount() const
     return int(m_view.size());
 }
 
+quint64 ClientDataSet::rowsStamp() const { return m_store ? m_store->version : 0; }
+
 std::vector<Bookmark> ClientDataSet::visibleRows() const
 {
     ensureView();
@@ -747,7 +749,7 @@ bool ClientDataSet::post()
             at = std::find(st.order.begin(), st.order.end(), m_insertBefore);
         st.order.insert(at, row);
         st.log.push_back({LogEntry::Insert, UpdateStatus::Inserted, false, row, {}});
-        ++st.version;
+        st.changed();
         if (upToDate && plainView && (m_statusFilter & ShowInserted)) {
             if (m_insertAtEnd || m_insertBefore == NoRow) {
                 m_view.push_back(row);
@@ -786,7 +788,7 @@ bool ClientDataSet::post()
             if (e.oldStatus == UpdateStatus::Unmodified)
                 st.status[row] = quint8(UpdateStatus::Modified);
             st.log.push_back(std::move(e));
-            ++st.version;
+            st.changed();
             if (upToDate && plainView && (m_statusFilter & (1u << st.status[row])))
                 m_viewVersion = st.version;
             else
@@ -846,7 +848,7 @@ bool ClientDataSet::remove()
     const bool upToDate = m_viewVersion == st.version;
     st.log.push_back({LogEntry::Delete, UpdateStatus(st.status[r]), false, r, {}});
     st.status[r] = quint8(UpdateStatus::Deleted);
-    ++st.version;
+    st.changed();
     if (upToDate) {
         if (!(m_statusFilter & ShowDeleted))
             m_view.erase(m_view.begin() + m_pos);
@@ -885,7 +887,7 @@ void ClientDataSet::mergeChangeLog()
     st.order.swap(kept);
     st.original.clear();
     st.log.clear();
-    ++st.version;
+    st.changed();
 }
 
 int ClientDataSet::savePoint() const { return changeCount(); }
@@ -902,7 +904,7 @@ bool ClientDataSet::restoreSavePoint(int savePoint)
         st.undo(st.log.back());
         st.log.pop_back();
     }
-    ++st.version;
+    st.changed();
     ensureView();
     m_bof = false;
     m_eof = m_view.empty();

@@ -388,6 +388,41 @@ TEST_F(Fixture, ACloneKeepingSettingsShowsTheSourcesRows)
     EXPECT_TRUE(ClientDataSet().visibleRows().empty());
 }
 
+// Grids keep what they show while the stamp stays: it must move with every
+// change of rows or values, and with nothing else.
+TEST_F(Fixture, RowsStampMovesWithTheRowsAndTheirValuesOnly)
+{
+    ASSERT_TRUE(ds.addIndex({"byName", "name", "", 0}));
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool changes;
+    } cases[] = {
+        {"a filter", [&] { ds.setFilterCallback([](const ClientDataSet &d) { return d.value(0).toInt() > 1; }); ds.setFiltered(true); }, false},
+        {"an index", [&] { ds.setIndexName("byName"); }, false},
+        {"moving the cursor", [&] { ds.last(); ds.first(); }, false},
+        {"an edit taken back", [&] { ds.edit(); ds.setValue(1, "x"); ds.cancel(); }, false},
+        {"an edit posted", [&] { ds.edit(); ds.setValue(1, "x"); ASSERT_TRUE(ds.post()); }, true},
+        {"a row added", [&] { ds.append(); ds.setValue(0, 9); ASSERT_TRUE(ds.post()); }, true},
+        {"a row deleted", [&] { ASSERT_TRUE(ds.remove()); }, true},
+        {"changes taken back", [&] { ASSERT_TRUE(ds.restoreSavePoint(0)); }, true},
+        {"the change log merged", [&] { ds.mergeChangeLog(); }, true},
+        {"the same rows loaded again", [&] { const QByteArray p = ds.packet(); ASSERT_TRUE(ds.loadPacket(p)); }, true},
+    };
+    for (const Case &c : cases) {
+        const quint64 before = ds.rowsStamp();
+        c.act();
+        EXPECT_EQ(ds.rowsStamp() != before, c.changes) << c.what;
+    }
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    EXPECT_EQ(clone.rowsStamp(), ds.rowsStamp());
+    ClientDataSet twin;
+    ASSERT_TRUE(twin.loadPacket(ds.packet()));
+    EXPECT_NE(twin.rowsStamp(), ds.rowsStamp()) << "two loads of one packet are two sets of rows";
+    EXPECT_EQ(ClientDataSet().rowsStamp(), 0u);
+}
+
 TEST_F(Fixture, SumAndCalculatedFields)
 {
     EXPECT_DOUBLE_EQ(ds.sum(2).toDouble(), 60);

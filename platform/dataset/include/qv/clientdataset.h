@@ -156,6 +156,10 @@ public:
     // ---- cursor
     int recordCount() const;                        // visible rows
     std::vector<Bookmark> visibleRows() const;      // their bookmarks, in the order shown
+    // Changes with every change of the rows this cursor reads (a value, a row
+    // added or removed, other rows loaded); equal stamps, even of two datasets,
+    // mean the same rows holding the same values. 0 while closed.
+    quint64 rowsStamp() const;
     int recNo() const;                              // 1-based; 0 when there is no current row
     bool setRecNo(int recNo);
     void first();
