@@ -129,7 +129,9 @@ public:
     const Field &field(int index) const;
     int fieldIndex(QStringView name) const;         // case-insensitive; -1 if none
     // Makes this dataset a second cursor on source's rows. keepSettings copies the
-    // filter, index and status filter; otherwise the cursor starts unfiltered in natural order.
+    // filter, index and status filter, and starts from the rows the source shows
+    // when it has seen every change of them (no row is filtered again); otherwise
+    // the cursor starts unfiltered in natural order.
     void cloneCursor(const ClientDataSet &source, bool keepSettings = false);
     QString errorText() const;
 
