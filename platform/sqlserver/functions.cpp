@@ -272,6 +272,18 @@ void passwordVerifyFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, crypto_pwhash_str_verify(hash.constData(), password.constData(), password.size()) == 0);
 }
 
+// A text that fits its column for certain, told from its UTF-8 length alone:
+// no text has more UTF-16 characters than UTF-8 bytes. Every row written
+// passes here, and a text made of its bytes costs more than the write.
+bool textSurelyFits(const CheckedColumn &column, sqlite3_value *v)
+{
+    if (column.kind != ValueKind::Text || sqlite3_value_type(v) != SQLITE_TEXT)
+        return false;
+    const TypeSpec &t = column.type;
+    return t.size <= 0 || t.name == QLatin1String("text") || t.name == QLatin1String("ntext")
+           || t.name == QLatin1String("uniqueidentifier") || sqlite3_value_bytes(v) <= t.size;
+}
+
 // qv_check_row(table index, value...): the check triggers of the session's
 // tables call it before a row is written; it raises the server's refusal.
 void checkRowFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -282,7 +294,7 @@ void checkRowFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return sqlite3_result_null(ctx);
     const CheckedTable &table = (*tables)[size_t(index)];
     for (int i = 1; i < argc && size_t(i - 1) < table.columns.size(); ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL || textSurelyFits(table.columns[size_t(i - 1)], argv[i]))
             continue;
         if (auto diag = checkStoredValue(table, table.columns[size_t(i - 1)], valueArg(argv[i]))) {
             const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(diag->nativeError) + ':'

@@ -4,13 +4,42 @@
 
 namespace qv::sql {
 
+namespace {
+
+template <class View>
+bool equalNoCaseImpl(QStringView a, View b)
+{
+    // Folding keeps the length: a different one is never equal.
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = QChar(b[i]).unicode();
+        if (x >= 0x80 || y >= 0x80) // a letter that may fold to another alphabet's
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x != y && (x | 0x20) != (y | 0x20))
+            return false;
+        if (x != y && !((x | 0x20) >= u'a' && (x | 0x20) <= u'z'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool equalNoCase(QStringView a, QStringView b)
+{
+    return equalNoCaseImpl(a, b);
+}
+
+bool equalNoCase(QStringView a, QLatin1StringView b)
+{
+    return equalNoCaseImpl(a, b);
+}
+
 bool Token::is(const char *word) const
 {
-    // Most words differ in length: the case-insensitive compare is the rare case.
-    if (kind != Tok::Word)
-        return false;
-    const QLatin1StringView w(word);
-    return text.size() == w.size() && text.compare(w, Qt::CaseInsensitive) == 0;
+    return kind == Tok::Word && equalNoCase(text, QLatin1StringView(word));
 }
 
 static bool isNameStart(QChar c)

@@ -5,7 +5,171 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace qv::sql {
+
+namespace {
+
+// One token of SQLite's SQL, as far as finding the clauses of a statement needs.
+struct SqlToken
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool word = false; // a bare word (keyword or name)
+    char symbol = 0;   // a one-character operator or bracket
+};
+
+bool wordByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'
+           || c >= 0x80;
+}
+
+// False for a text that does not end where SQLite would end it (an open quote
+// or comment): such a statement is left as it is.
+bool sqlTokens(const QByteArray &sql, std::vector<SqlToken> &tokens)
+{
+    const char *p = sql.constData();
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && p[i + 1] == '-') {
+            while (i < n && p[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && p[i + 1] == '*') {
+            const char *close = static_cast<const char *>(memmem(p + i + 2, size_t(n - i - 2), "*/", 2));
+            if (!close)
+                return false;
+            i = close - p + 2;
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char closer = c == '[' ? ']' : char(c);
+            qsizetype j = i + 1;
+            for (;;) {
+                while (j < n && p[j] != closer)
+                    ++j;
+                if (j >= n)
+                    return false;
+                if (closer != ']' && j + 1 < n && p[j + 1] == closer) {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            tokens.push_back(SqlToken{i, j + 1, false, 0});
+            i = j + 1;
+        } else if (wordByte(c)) {
+            qsizetype j = i;
+            while (j < n && wordByte(static_cast<unsigned char>(p[j])))
+                ++j;
+            tokens.push_back(SqlToken{i, j, !(c >= '0' && c <= '9'), 0});
+            i = j;
+        } else if ((c == '@' || c == ':' || c == '?') && i + 1 < n && wordByte(static_cast<unsigned char>(p[i + 1]))) {
+            qsizetype j = i + 1;
+            while (j < n && wordByte(static_cast<unsigned char>(p[j])))
+                ++j;
+            tokens.push_back(SqlToken{i, j, false, 0}); // a parameter
+            i = j;
+        } else {
+            tokens.push_back(SqlToken{i, i + 1, false, char(c)});
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<SingleRowInsert> singleRowInsert(const QByteArray &sql)
+{
+    std::vector<SqlToken> t;
+    if (!sqlTokens(sql, t))
+        return std::nullopt;
+    // A statement's text may end with its semicolon.
+    if (!t.empty() && t.back().symbol == ';')
+        t.pop_back();
+    const char *p = sql.constData();
+    auto is = [&](size_t k, const char *word) {
+        const SqlToken &x = t[k];
+        const size_t len = std::strlen(word);
+        return x.word && size_t(x.end - x.begin) == len && qstrnicmp(p + x.begin, word, len) == 0;
+    };
+    auto name = [&](size_t k) { return k < t.size() && (t[k].word || p[t[k].begin] == '"' || p[t[k].begin] == '['
+                                                          || p[t[k].begin] == '`'); };
+    size_t k = 0;
+    if (t.size() < 7 || !is(0, "insert") || !is(1, "into") || !name(2))
+        return std::nullopt;
+    k = 3;
+    if (k + 1 < t.size() && t[k].symbol == '.' && name(k + 1))
+        k += 2;
+    const qsizetype tableEnd = t[k - 1].end;
+    if (k >= t.size() || t[k].symbol != '(')
+        return std::nullopt;
+    // The column list.
+    const qsizetype columnsBegin = t[k].begin;
+    int depth = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k].symbol == '(')
+            ++depth;
+        else if (t[k].symbol == ')' && --depth == 0)
+            break;
+    }
+    if (k >= t.size())
+        return std::nullopt;
+    const qsizetype columnsEnd = t[k].end;
+    ++k;
+    if (k >= t.size() || !is(k, "select"))
+        return std::nullopt;
+    ++k;
+    // Top-level words that give the select more than one row or none of its
+    // own, or the insert a clause of its own.
+    static const char *const others[] = {"from", "group", "having", "order", "limit", "window", "union", "intersect",
+                                         "except", "on", "returning", "values", "select", "do", "distinct", "all",
+                                         "default", "over", "filter"};
+    const qsizetype itemsBegin = k < t.size() ? t[k].begin : sql.size();
+    qsizetype itemsEnd = -1, conditionBegin = -1;
+    depth = 0;
+    for (; k < t.size(); ++k) {
+        if (t[k].symbol == '(') {
+            ++depth;
+            continue;
+        }
+        if (t[k].symbol == ')') {
+            if (--depth < 0)
+                return std::nullopt;
+            continue;
+        }
+        if (depth != 0 || !t[k].word)
+            continue;
+        if (is(k, "where") && itemsEnd < 0) {
+            itemsEnd = t[k].begin;
+            conditionBegin = t[k].end;
+            continue;
+        }
+        for (const char *w : others)
+            if (is(k, w))
+                return std::nullopt;
+        if (is(k, "where"))
+            return std::nullopt;
+    }
+    if (depth != 0)
+        return std::nullopt;
+    const qsizetype statementEnd = t.back().end;
+    if (itemsEnd < 0)
+        itemsEnd = statementEnd;
+    if (itemsEnd <= itemsBegin || (conditionBegin >= 0 && conditionBegin >= statementEnd))
+        return std::nullopt;
+    SingleRowInsert out;
+    out.values = "insert into " + sql.mid(t[2].begin, tableEnd - t[2].begin) + ' '
+                 + sql.mid(columnsBegin, columnsEnd - columnsBegin) + " values (" + sql.mid(itemsBegin, itemsEnd - itemsBegin)
+                 + "\n)";
+    if (conditionBegin >= 0)
+        out.guard = "select 1 where " + sql.mid(conditionBegin, statementEnd - conditionBegin) + '\n';
+    return out;
+}
 
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
                                             QString *error)

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -95,7 +96,7 @@ QStringList Server::catalogs() const
 QString Server::catalogFile(const QString &name) const
 {
     for (const auto &c : m_catalogs)
-        if (c->name.compare(name, Qt::CaseInsensitive) == 0)
+        if (equalNoCase(c->name, name))
             return c->file;
     return {};
 }
@@ -103,9 +104,19 @@ QString Server::catalogFile(const QString &name) const
 const ProcedureInfo *Server::procedure(const QString &catalog, const QString &name) const
 {
     for (const auto &c : m_catalogs) {
-        if (c->name.compare(catalog, Qt::CaseInsensitive) != 0)
+        if (!equalNoCase(c->name, catalog))
             continue;
-        auto it = c->procedures.find(name.toLower());
+        // The usual Latin name is lowered into a buffer of the stack: asked at every call.
+        char16_t lower[64];
+        const qsizetype n = name.size();
+        bool ascii = n <= qsizetype(std::size(lower));
+        for (qsizetype i = 0; ascii && i < n; ++i) {
+            const char16_t ch = name[i].unicode();
+            ascii = ch < 0x80;
+            lower[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + (u'a' - u'A')) : ch;
+        }
+        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toLower();
+        auto it = c->procedures.find(key);
         return it == c->procedures.end() ? nullptr : &it->second;
     }
     return nullptr;
@@ -115,7 +126,7 @@ QStringList Server::procedureNames(const QString &catalog) const
 {
     QStringList names;
     for (const auto &c : m_catalogs)
-        if (c->name.compare(catalog, Qt::CaseInsensitive) == 0)
+        if (equalNoCase(c->name, catalog))
             for (const auto &entry : c->procedures)
                 names << entry.second.name;
     names.sort(Qt::CaseInsensitive);
@@ -142,16 +153,16 @@ const char *const statementStarts[] = {
     "waitfor", "shutdown", "kill", "dbcc", "backup", "restore", "bulk", "merge", "return", "goto", "fetch",
     "deallocate", "raiserror", "attach", "detach", "pragma", "vacuum", "reindex"};
 
-bool startsStatement(const Token &t)
+bool startsStatement(QStringView word)
 {
-    // Every token of a batch is asked: words longer than any keyword, or not
+    // Every word of a batch is asked: words longer than any keyword, or not
     // plain letters, are told apart without comparing.
-    if (t.kind != Tok::Word || t.text.size() > 10)
+    if (word.size() > 10)
         return false;
     char lower[11];
-    const qsizetype n = t.text.size();
+    const qsizetype n = word.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = t.text[i].unicode();
+        const char16_t c = word[i].unicode();
         if (c >= u'A' && c <= u'Z')
             lower[i] = char(c - u'A' + 'a');
         else if (c >= u'a' && c <= u'z')
@@ -160,12 +171,23 @@ bool startsStatement(const Token &t)
             return false;
         else // a letter that folds to a Latin one
             return std::any_of(std::begin(statementStarts), std::end(statementStarts),
-                               [&t](const char *w) { return t.is(w); });
+                               [word](const char *w) { return equalNoCase(word, QLatin1StringView(w)); });
     }
-    for (const char *w : statementStarts)
-        if (std::strlen(w) == size_t(n) && std::memcmp(w, lower, size_t(n)) == 0)
+    static const auto lengths = [] {
+        std::array<size_t, std::size(statementStarts)> l{};
+        for (size_t k = 0; k < l.size(); ++k)
+            l[k] = std::strlen(statementStarts[k]);
+        return l;
+    }();
+    for (size_t k = 0; k < lengths.size(); ++k)
+        if (lengths[k] == size_t(n) && std::memcmp(statementStarts[k], lower, size_t(n)) == 0)
             return true;
     return false;
+}
+
+bool startsStatement(const Token &t)
+{
+    return t.kind == Tok::Word && startsStatement(QStringView(t.text));
 }
 
 Diag syntaxNear(const QString &what)
@@ -369,37 +391,67 @@ QVariant columnValue(sqlite3_stmt *st, int i, ValueKind kind)
     return typedValue(rawValue(st, i), kind);
 }
 
-void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
+// A value as SQLite takes it: made once per call for the arguments that several
+// statements of a procedure bind.
+struct BindForm
 {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(st, index);
-        return;
-    }
+    int type = SQLITE_NULL; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+    qlonglong integer = 0;
+    double real = 0;
+    QByteArray bytes; // UTF-8 for a text
+};
+
+BindForm bindFormOf(const QVariant &v)
+{
+    BindForm f;
+    if (!v.isValid() || v.isNull())
+        return f;
     switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        f.type = SQLITE_BLOB;
+        f.bytes = v.toByteArray();
         break;
-    }
     case QMetaType::Double:
-    case QMetaType::Float: sqlite3_bind_double(st, index, v.toDouble()); break;
+    case QMetaType::Float:
+        f.type = SQLITE_FLOAT;
+        f.real = v.toDouble();
+        break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Short:
-    case QMetaType::Bool: sqlite3_bind_int64(st, index, v.toLongLong()); break;
-    case QMetaType::QDateTime: {
-        const QByteArray u = dateTimeText(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    case QMetaType::Bool:
+        f.type = SQLITE_INTEGER;
+        f.integer = v.toLongLong();
         break;
+    case QMetaType::QDateTime:
+        f.type = SQLITE_TEXT;
+        f.bytes = dateTimeText(v.toDateTime()).toUtf8();
+        break;
+    default:
+        f.type = SQLITE_TEXT;
+        f.bytes = v.toString().toUtf8();
     }
-    default: {
-        const QByteArray u = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    return f;
+}
+
+// destructor: SQLITE_STATIC when the bytes outlive every step that reads them.
+void bindForm(sqlite3_stmt *st, int index, const BindForm &f, sqlite3_destructor_type destructor)
+{
+    switch (f.type) {
+    case SQLITE_BLOB: sqlite3_bind_blob(st, index, f.bytes.constData(), int(f.bytes.size()), destructor); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, index, f.real); break;
+    case SQLITE_INTEGER: sqlite3_bind_int64(st, index, f.integer); break;
+    case SQLITE_TEXT: sqlite3_bind_text(st, index, f.bytes.constData(), int(f.bytes.size()), destructor); break;
+    default: sqlite3_bind_null(st, index);
     }
-    }
+}
+
+void bindValue(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    bindForm(st, index, bindFormOf(v), SQLITE_TRANSIENT);
 }
 
 // The table a statement writes, as the authorizer saw it while preparing it.
@@ -513,6 +565,15 @@ QString clientDateAsStored(const QString &text)
     return dt ? dateTimeText(*dt) : text;
 }
 
+// A prepared statement's result columns as the server describes them, and the
+// type each is read as.
+struct ResultColumns
+{
+    bool known = false;
+    std::vector<Column> columns;
+    std::vector<ValueKind> kinds;
+};
+
 struct Stmt
 {
     sqlite3_stmt *st = nullptr;
@@ -531,6 +592,12 @@ struct Session::Private
     QString text; // the batch being run, for messages
     RowSink *sink = nullptr;
 
+    enum class StatementRole {
+        Plain,
+        Guard,           // "select 1 where ...": decides which of the next two runs
+        WhenGuarded,     // runs when the guard found a row
+        OtherwiseGuarded // runs when it found none
+    };
     // Statements kept prepared for the connection's life: procedure bodies
     // are run far more often than they change, and compiling them is most
     // of a short call.
@@ -541,12 +608,18 @@ struct Session::Private
         QStringList names;       // the markers' names, for the message
         bool isCheck = false;    // "select raiserror(...)": run for its error only
         std::vector<WriteTarget> writes; // what the authorizer saw it write while it was prepared
+        ResultColumns columns;   // its result columns, once a call has described them
+        StatementRole role = StatementRole::Plain;
     };
     struct CachedProcedure
     {
         QByteArray body;
         qsizetype prepared = 0; // how much of the body is in statements
+        bool complete = false;  // the rest of the body holds no statement
         std::vector<CachedStatement> statements;
+        // The last call's arguments, bound without a copy: they live until the
+        // next call binds its own.
+        std::vector<BindForm> arguments;
     };
     std::unordered_map<const ProcedureInfo *, CachedProcedure> procedures;
     sqlite3_stmt *savepoint = nullptr;
@@ -595,7 +668,7 @@ struct Session::Private
                 return SQLITE_OK;
         QString catalog = QString::fromUtf8(database);
         for (const QString &c : d->server.catalogs())
-            if (c.compare(catalog, Qt::CaseInsensitive) == 0)
+            if (equalNoCase(c, catalog))
                 catalog = c;
         d->writes.push_back(WriteTarget{QString::fromLatin1(verb), catalog, table});
         return SQLITE_OK;
@@ -692,13 +765,40 @@ struct Session::Private
     bool runTransaction(const Tokens &toks, Range r, Outcome &out);
     bool runUse(const Tokens &toks, Range r, Outcome &out);
     bool runExec(const Tokens &toks, int begin, int end, Outcome &out);
+    // A batch of one plain call, read without tokens; handled false: not such a batch.
+    bool runPlainCall(const QString &text, Outcome &out, bool *handled);
+    const ProcedureInfo *callTarget(const std::vector<QString> &parts, QString *catalog, bool *system,
+                                    Outcome &out) const;
+    // The arguments of a call as they are given, checked as the server checks them.
+    struct CallArguments
+    {
+        explicit CallArguments(const ProcedureInfo &p)
+            : proc(&p), args(p.params.size()), given(p.params.size(), false)
+        {
+        }
+        int slot(const QString *name, Outcome &out);
+        bool set(int paramIndex, const QVariant &value, Outcome &out);
+
+        const ProcedureInfo *proc;
+        std::vector<QVariant> args;
+        std::vector<bool> given;
+        int positional = 0;
+        bool namedSeen = false;
+    };
     bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
+    CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
+    void addSingleRowInsert(const ProcedureInfo &proc, CachedStatement &original,
+                            std::vector<CachedStatement> &statements);
     // Runs one statement kept prepared in st (prepared on first use).
     bool runCached(sqlite3_stmt *&st, const char *sql, Diag *error);
     void forgetStatements();
     bool runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names, const QVariantList &values,
                   Outcome &out);
-    bool collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error);
+    // cache: the statement's columns kept from an earlier run, or filled in for later ones.
+    bool collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error,
+                 ResultColumns *cache = nullptr);
+    void describeColumns(sqlite3_stmt *st, const std::vector<Column> *declared, std::vector<Column> &columns,
+                         std::vector<bool> &inferred) const;
     std::optional<Diag> qualifyTable(const std::vector<QString> &parts, QString *sql) const;
 };
 
@@ -823,6 +923,17 @@ Outcome Session::executeParams(const QString &text, const QStringList &names, co
     if (names.size() != values.size())
         return Outcome::failure(QStringLiteral("07002"), 0, QStringLiteral("Неверное количество параметров"));
     d->text = text;
+    // Most batches are one call of a procedure: read without making tokens.
+    if (!withParams) {
+        Outcome out;
+        bool handled = false;
+        if (!d->runPlainCall(text, out, &handled) && handled) {
+            out.ok = false;
+            d->afterFailure();
+        }
+        if (handled)
+            return out;
+    }
     LexResult lex = tokenize(text);
     if (lex.error) {
         Outcome out;
@@ -905,7 +1016,7 @@ bool Session::Private::installValueChecks(QString *error)
                 const bool hidden = sqlite3_column_int(info.st, 6) != 0;
                 const auto type = parseTypeSpec(declared);
                 // An "integer" key is the row id: SQLite takes nothing else there.
-                if (!type || hidden || (key && declared.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0))
+                if (!type || hidden || (key && equalNoCase(declared, QLatin1String("integer"))))
                     continue;
                 table.columns.push_back(CheckedColumn{name, *type, kindOf(type->name)});
             }
@@ -1000,7 +1111,7 @@ bool Session::Private::runUse(const Tokens &toks, Range r, Outcome &out)
     }
     const QString name = toks[r.begin + 1].text;
     for (const QString &c : server.catalogs())
-        if (c.compare(name, Qt::CaseInsensitive) == 0) {
+        if (equalNoCase(c, name)) {
             current = c;
             return true;
         }
@@ -1031,6 +1142,108 @@ static int parseDotted(const Tokens &toks, int i, int end, std::vector<QString> 
     return i;
 }
 
+// The procedure a call names: of the catalog named or the current one, a
+// system procedure from any catalog, or the server's own catalog procedures.
+const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &parts, QString *catalog,
+                                                  bool *system, Outcome &out) const
+{
+    *catalog = current;
+    *system = false;
+    if (parts.size() == 3) {
+        *catalog = parts[0];
+        if (server.catalogFile(*catalog).isEmpty()) {
+            out.errors.push_back(makeDiag(
+                err::noDatabase,
+                QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(*catalog)));
+            return nullptr;
+        }
+    }
+    const QString &name = parts.back();
+    const ProcedureInfo *proc = server.procedure(*catalog, name);
+    // System procedures are found from any catalog, as the server finds them in master.
+    if (!proc && parts.size() == 1 && name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
+        proc = server.procedure(server.serviceCatalog(), name);
+    // The catalog browsing procedures are the server's own, answered over the catalog named or current.
+    if (!proc) {
+        proc = systemProcedure(name);
+        *system = proc != nullptr;
+    }
+    if (!proc) {
+        QString written;
+        for (size_t k = 0; k < parts.size(); ++k)
+            written += (k ? QStringLiteral(".") : QString()) + parts[k];
+        out.errors.push_back(
+            makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written)));
+    }
+    return proc;
+}
+
+// The parameter an argument goes to: named, or the next in order; -1 after
+// the server's refusal.
+int Session::Private::CallArguments::slot(const QString *name, Outcome &out)
+{
+    int paramIndex = -1;
+    if (name) {
+        namedSeen = true;
+        for (size_t k = 0; k < proc->params.size(); ++k)
+            if (equalNoCase(proc->params[k].name, *name))
+                paramIndex = int(k);
+        if (paramIndex < 0) {
+            out.errors.push_back(makeDiag(
+                err::notAParameter,
+                QStringLiteral("\"@%1\" не является параметром для процедуры \"%2\".").arg(*name, proc->name)));
+            return -1;
+        }
+    } else {
+        if (namedSeen) {
+            out.errors.push_back(makeDiag(err::namedThenPositional,
+                                          QStringLiteral("Параметр номер %1 и последующие параметры должны "
+                                                         "передаваться в виде \"@имя = значение\".")
+                                              .arg(positional + 1)));
+            return -1;
+        }
+        if (positional >= int(proc->params.size())) {
+            out.errors.push_back(makeDiag(
+                err::tooManyArgs,
+                QStringLiteral("Для процедуры или функции \"%1\" задано слишком много аргументов.").arg(proc->name)));
+            return -1;
+        }
+        paramIndex = positional++;
+    }
+    if (given[size_t(paramIndex)]) {
+        out.errors.push_back(makeDiag(
+            err::paramTwice,
+            QStringLiteral("Параметр \"@%1\" задан несколько раз.").arg(proc->params[size_t(paramIndex)].name)));
+        return -1;
+    }
+    given[size_t(paramIndex)] = true;
+    return paramIndex;
+}
+
+// The value converted to its parameter's declared type.
+bool Session::Private::CallArguments::set(int paramIndex, const QVariant &value, Outcome &out)
+{
+    const Converted c = convertValue(proc->params[size_t(paramIndex)].type, value);
+    if (c.error) {
+        out.errors.push_back(*c.error);
+        return false;
+    }
+    args[size_t(paramIndex)] = c.value;
+    return true;
+}
+
+// A number argument as the server reads it: whole when it fits, else a float.
+static QVariant numberArgument(bool negative, QStringView digits)
+{
+    QString text;
+    if (negative)
+        text += u'-';
+    text += digits;
+    bool isInt = false;
+    const qlonglong n = text.toLongLong(&isInt);
+    return isInt ? QVariant(n) : QVariant(text.toDouble());
+}
+
 bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
 {
     std::vector<QString> parts;
@@ -1039,80 +1252,23 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         out.errors.push_back(syntaxNear(tokenText(toks[std::min(i, end)])));
         return false;
     }
-    auto written = [&parts]() {
-        QString text;
-        for (size_t k = 0; k < parts.size(); ++k)
-            text += (k ? QStringLiteral(".") : QString()) + parts[k];
-        return text;
-    };
-    QString catalog = current;
-    if (parts.size() == 3) {
-        catalog = parts[0];
-        if (server.catalogFile(catalog).isEmpty()) {
-            out.errors.push_back(makeDiag(
-                err::noDatabase,
-                QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(catalog)));
-            return false;
-        }
-    }
-    const QString name = parts.back();
-    const ProcedureInfo *proc = server.procedure(catalog, name);
-    // System procedures are found from any catalog, as the server finds them in master.
-    if (!proc && parts.size() == 1 && name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
-        proc = server.procedure(server.serviceCatalog(), name);
-    // The catalog browsing procedures are the server's own, answered over the catalog named or current.
-    const ProcedureInfo *system = proc ? nullptr : systemProcedure(name);
-    if (system)
-        proc = system;
-    if (!proc) {
-        out.errors.push_back(
-            makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written())));
+    QString catalog;
+    bool system = false;
+    const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
+    if (!proc)
         return false;
-    }
-    std::vector<QVariant> args(proc->params.size());
-    std::vector<bool> given(proc->params.size(), false);
-    int positional = 0;
-    bool namedSeen = false;
+    CallArguments call(*proc);
     i = next;
     while (i < end) {
         int paramIndex = -1;
         if (toks[i].kind == Tok::Variable && i + 1 < end && toks[i + 1].op("=")) {
-            namedSeen = true;
-            const QString pname = toks[i].text;
-            for (size_t k = 0; k < proc->params.size(); ++k)
-                if (proc->params[k].name.compare(pname, Qt::CaseInsensitive) == 0)
-                    paramIndex = int(k);
-            if (paramIndex < 0) {
-                out.errors.push_back(makeDiag(
-                    err::notAParameter,
-                    QStringLiteral("\"@%1\" не является параметром для процедуры \"%2\".").arg(pname, proc->name)));
-                return false;
-            }
+            paramIndex = call.slot(&toks[i].text, out);
             i += 2;
         } else {
-            if (namedSeen) {
-                out.errors.push_back(makeDiag(
-                    err::namedThenPositional,
-                    QStringLiteral("Параметр номер %1 и последующие параметры должны передаваться в виде "
-                                   "\"@имя = значение\".")
-                        .arg(positional + 1)));
-                return false;
-            }
-            if (positional >= int(proc->params.size())) {
-                out.errors.push_back(makeDiag(
-                    err::tooManyArgs,
-                    QStringLiteral("Для процедуры или функции \"%1\" задано слишком много аргументов.").arg(proc->name)));
-                return false;
-            }
-            paramIndex = positional++;
+            paramIndex = call.slot(nullptr, out);
         }
-        if (given[paramIndex]) {
-            out.errors.push_back(makeDiag(
-                err::paramTwice,
-                QStringLiteral("Параметр \"@%1\" задан несколько раз.").arg(proc->params[paramIndex].name)));
+        if (paramIndex < 0)
             return false;
-        }
-        given[paramIndex] = true;
         // The argument: one literal, an optional sign before a number.
         if (i >= end) {
             out.errors.push_back(syntaxNear(QStringLiteral("=")));
@@ -1128,13 +1284,7 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         }
         const Token &lit = toks[k];
         switch (lit.kind) {
-        case Tok::Number: {
-            const QString digits = (negative ? QStringLiteral("-") : QString()) + lit.text;
-            bool isInt = false;
-            const qlonglong n = digits.toLongLong(&isInt);
-            value = isInt ? QVariant(n) : QVariant(digits.toDouble());
-            break;
-        }
+        case Tok::Number: value = numberArgument(negative, lit.text); break;
         case Tok::String: value = lit.text; break;
         // With quoted identifiers on, the server still takes "..." as a text argument.
         case Tok::QuotedName: value = lit.text; break;
@@ -1152,12 +1302,8 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         default: out.errors.push_back(syntaxNear(tokenText(lit))); return false;
         }
         i = k + 1;
-        const Converted c = convertValue(proc->params[paramIndex].type, value);
-        if (c.error) {
-            out.errors.push_back(*c.error);
+        if (!call.set(paramIndex, value, out))
             return false;
-        }
-        args[paramIndex] = c.value;
         if (i < end) {
             if (!toks[i].op(",")) {
                 out.errors.push_back(syntaxNear(tokenText(toks[i])));
@@ -1171,8 +1317,231 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         }
     }
     if (system)
-        return runSystemProcedure(db, server, catalog, *proc, args, out);
-    return runProcedure(*proc, args, out);
+        return runSystemProcedure(db, server, catalog, *proc, call.args, out);
+    return runProcedure(*proc, call.args, out);
+}
+
+namespace {
+
+// Reads a batch that is one call in the plain form the client sends it:
+//   exec[ute] name[.name[.name]] [[@param =] value [, ...]]
+// with values that are texts, numbers or bare words, and nothing else: no
+// comment, no second statement, no quoted name. Any other text, a faulty one
+// included, is left to the token reader, which answers it as always.
+class PlainCallReader
+{
+public:
+    struct Argument
+    {
+        QStringView name; // empty: positional
+        QVariant value;
+    };
+
+    explicit PlainCallReader(const QString &text) : m_text(text), m_n(text.size()) {}
+
+    bool read(std::vector<QString> &parts, std::vector<Argument> &args)
+    {
+        skipSpace();
+        const QStringView verb = word();
+        if (!equalNoCase(verb, QLatin1StringView("exec")) && !equalNoCase(verb, QLatin1StringView("execute")))
+            return false;
+        skipSpace();
+        if (!name(parts))
+            return false;
+        for (skipSpace(); at('.'); skipSpace()) {
+            ++m_i;
+            skipSpace();
+            if (at('.'))
+                parts.emplace_back(); // "a..b": the owner left out
+            else if (!name(parts))
+                return false;
+        }
+        if (parts.size() > 3 || parts.back().isEmpty())
+            return false;
+        while (m_i < m_n) {
+            Argument arg;
+            if (at('@')) {
+                ++m_i;
+                arg.name = word();
+                skipSpace();
+                if (arg.name.isEmpty() || !at('='))
+                    return false;
+                ++m_i;
+                skipSpace();
+            }
+            if (!value(arg.value))
+                return false;
+            args.push_back(std::move(arg));
+            skipSpace();
+            if (m_i == m_n)
+                break;
+            if (!at(','))
+                return false;
+            ++m_i;
+            skipSpace();
+            if (m_i == m_n)
+                return false;
+        }
+        return !m_failed;
+    }
+
+private:
+    bool at(char16_t c) const { return m_i < m_n && m_text[m_i].unicode() == c; }
+    char16_t peek(qsizetype k = 0) const { return m_i + k < m_n ? m_text[m_i + k].unicode() : 0; }
+    static bool asciiNamePart(char16_t c)
+    {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+               || c == u'#' || c == u'$';
+    }
+
+    void skipSpace()
+    {
+        while (m_i < m_n && m_text[m_i].isSpace())
+            ++m_i;
+        // A comment goes to the token reader.
+        if (m_i + 1 < m_n && ((at('-') && peek(1) == u'-') || (at('/') && peek(1) == u'*'))) {
+            m_failed = true;
+            m_i = m_n;
+        }
+    }
+
+    bool name(std::vector<QString> &parts)
+    {
+        const QStringView part = word();
+        if (part.isEmpty() || startsStatement(part))
+            return false;
+        parts.push_back(part.toString());
+        return true;
+    }
+
+    // A name of Latin letters, digits and _ # $, starting with a letter, _ or #;
+    // anything else makes it empty (and the reading fails).
+    QStringView word()
+    {
+        if (m_i >= m_n)
+            return {};
+        const char16_t c = peek();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'#'))
+            return {};
+        const qsizetype start = m_i;
+        while (m_i < m_n && asciiNamePart(peek()))
+            ++m_i;
+        // A letter of another alphabet goes on with the name; N'...' is a text.
+        if (m_i < m_n && (peek() >= 0x80 || (m_i - start == 1 && (c == u'N' || c == u'n') && peek() == u'\'')))
+            return {};
+        return QStringView(m_text).mid(start, m_i - start);
+    }
+
+    bool value(QVariant &out)
+    {
+        const char16_t c = peek();
+        if (c == u'\'' || ((c == u'N' || c == u'n') && peek(1) == u'\''))
+            return text(out);
+        if (c == u'-' || c == u'+' || (c >= u'0' && c <= u'9') || c == u'.') {
+            bool negative = false;
+            if (c == u'-' || c == u'+') {
+                negative = c == u'-';
+                ++m_i;
+                skipSpace();
+            }
+            return number(negative, out);
+        }
+        const QStringView w = word();
+        if (w.isEmpty() || startsStatement(w))
+            return false;
+        if (equalNoCase(w, QLatin1StringView("null")) || equalNoCase(w, QLatin1StringView("default")))
+            out = QVariant();
+        else
+            out = w.toString(); // the server takes a bare word for a string
+        return true;
+    }
+
+    bool text(QVariant &out)
+    {
+        m_i += peek() == u'\'' ? 1 : 2;
+        QString value;
+        for (;;) {
+            const qsizetype quote = m_text.indexOf(u'\'', m_i);
+            if (quote < 0)
+                return false;
+            value += QStringView(m_text).mid(m_i, quote - m_i);
+            m_i = quote + 1;
+            if (!at('\''))
+                break;
+            value += u'\'';
+            ++m_i;
+        }
+        out = value;
+        return true;
+    }
+
+    // Digits, a fraction and an exponent; a number run into a name, a second
+    // point or a quote is a fault the token reader reports. "0x" is a hex literal.
+    bool number(bool negative, QVariant &out)
+    {
+        const qsizetype start = m_i;
+        auto digit = [this] { return peek() >= u'0' && peek() <= u'9'; };
+        if (at('0') && (peek(1) == u'x' || peek(1) == u'X'))
+            return false;
+        if (at('.') && !(peek(1) >= u'0' && peek(1) <= u'9'))
+            return false;
+        if (!digit() && !at('.'))
+            return false;
+        while (digit())
+            ++m_i;
+        if (at('.')) {
+            ++m_i;
+            while (digit())
+                ++m_i;
+        }
+        if (at('e') || at('E')) {
+            qsizetype k = m_i + 1;
+            if (k < m_n && (m_text[k] == u'+' || m_text[k] == u'-'))
+                ++k;
+            if (k < m_n && m_text[k] >= u'0' && m_text[k] <= u'9') {
+                m_i = k;
+                while (digit())
+                    ++m_i;
+            }
+        }
+        const char16_t after = peek();
+        if (asciiNamePart(after) || after == u'.' || after == u'\'' || after >= 0x80)
+            return false;
+        out = numberArgument(negative, QStringView(m_text).mid(start, m_i - start));
+        return true;
+    }
+
+    const QString &m_text;
+    qsizetype m_n;
+    qsizetype m_i = 0;
+    bool m_failed = false; // a comment was met
+};
+
+} // namespace
+
+bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *handled)
+{
+    std::vector<QString> parts;
+    std::vector<PlainCallReader::Argument> read;
+    read.reserve(16);
+    *handled = PlainCallReader(text).read(parts, read);
+    if (!*handled)
+        return false;
+    QString catalog;
+    bool system = false;
+    const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
+    if (!proc)
+        return false;
+    CallArguments call(*proc);
+    for (const PlainCallReader::Argument &arg : read) {
+        const QString name = arg.name.toString();
+        const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &name, out);
+        if (paramIndex < 0 || !call.set(paramIndex, arg.value, out))
+            return false;
+    }
+    if (system)
+        return runSystemProcedure(db, server, catalog, *proc, call.args, out);
+    return runProcedure(*proc, call.args, out);
 }
 
 bool Session::Private::runCached(sqlite3_stmt *&st, const char *sql, Diag *error)
@@ -1206,6 +1575,69 @@ void Session::Private::forgetStatements()
     }
 }
 
+Session::Private::CachedStatement Session::Private::cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const
+{
+    CachedStatement c;
+    c.st = st;
+    for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
+        const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st, p)).mid(1);
+        int found = -1;
+        for (size_t k = 0; k < proc.params.size(); ++k)
+            if (equalNoCase(proc.params[k].name, pname))
+                found = int(k);
+        c.params.push_back(found);
+        c.names.push_back(pname);
+    }
+    c.writes = writes;
+    return c;
+}
+
+// An insert of one row from a select without FROM becomes a guard that tests
+// the select's condition and the insert of the row as VALUES, run when the
+// guard finds it true; when false, the statement as written runs (inserting
+// nothing, as before). The statement is kept whole when the other forms do
+// not compile or name a parameter the procedure lacks.
+void Session::Private::addSingleRowInsert(const ProcedureInfo &proc, CachedStatement &original,
+                                          std::vector<CachedStatement> &statements)
+{
+    if (sqlite3_stmt_readonly(original.st)
+        || std::find(original.params.begin(), original.params.end(), -1) != original.params.end())
+        return;
+    const std::optional<SingleRowInsert> single = singleRowInsert(QByteArray(sqlite3_sql(original.st)));
+    if (!single)
+        return;
+    auto prepare = [this, &proc](const QByteArray &sql, CachedStatement &c) {
+        writes.clear();
+        sqlite3_stmt *st = nullptr;
+        const char *rest = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, &rest) != SQLITE_OK || !st
+            || (rest && QByteArray(rest).trimmed().size())) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        c = cachedStatement(st, proc);
+        return std::find(c.params.begin(), c.params.end(), -1) == c.params.end();
+    };
+    CachedStatement guard, values;
+    const bool guarded = !single->guard.isEmpty();
+    if (!prepare(single->values, values) || (guarded && !prepare(single->guard, guard))) {
+        sqlite3_finalize(values.st);
+        sqlite3_finalize(guard.st);
+        return;
+    }
+    if (!guarded) {
+        // One row always: the VALUES form is the whole statement.
+        sqlite3_finalize(original.st);
+        original = std::move(values);
+        return;
+    }
+    guard.role = StatementRole::Guard;
+    values.role = StatementRole::WhenGuarded;
+    original.role = StatementRole::OtherwiseGuarded;
+    statements.push_back(std::move(guard));
+    statements.push_back(std::move(values));
+}
+
 bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
 {
     // A statement's text starts with the comments written before it.
@@ -1230,10 +1662,17 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     CachedProcedure &cached = procedures[&proc];
     if (cached.body.isNull())
         cached.body = proc.body.toUtf8();
+    // Each argument is made SQLite's once, however many statements read it.
+    cached.arguments.resize(args.size());
+    for (size_t k = 0; k < args.size(); ++k)
+        cached.arguments[k] = bindFormOf(args[k]);
     size_t set = 0;
     bool ok = true;
+    bool guardHeld = false; // the last guard found its condition true
     for (size_t index = 0; ok; ++index) {
         if (index == cached.statements.size()) {
+            if (cached.complete)
+                break;
             const char *tail = cached.body.constData() + cached.prepared;
             sqlite3_stmt *st = nullptr;
             while (*tail && !st) {
@@ -1249,25 +1688,23 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
                 }
                 tail = rest; // without a statement: comments or blanks
             }
-            if (!st)
+            if (!st) {
+                // Only comments were left: later calls need not read them again.
+                cached.complete = ok;
                 break;
-            cached.prepared = tail - cached.body.constData();
-            CachedStatement c;
-            c.st = st;
-            for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
-                const QString pname = QString::fromUtf8(sqlite3_bind_parameter_name(st, p)).mid(1);
-                int found = -1;
-                for (size_t k = 0; k < proc.params.size(); ++k)
-                    if (proc.params[k].name.compare(pname, Qt::CaseInsensitive) == 0)
-                        found = int(k);
-                c.params.push_back(found);
-                c.names.push_back(pname);
             }
+            cached.prepared = tail - cached.body.constData();
+            CachedStatement c = cachedStatement(st, proc);
             c.isCheck = check.match(QString::fromUtf8(sqlite3_sql(st))).hasMatch();
-            c.writes = writes;
-            cached.statements.push_back(std::move(c));
+            if (!c.isCheck)
+                addSingleRowInsert(proc, c, cached.statements);
+            if (c.st)
+                cached.statements.push_back(std::move(c));
         }
-        const CachedStatement &c = cached.statements[index];
+        CachedStatement &c = cached.statements[index];
+        if ((c.role == StatementRole::WhenGuarded && !guardHeld)
+            || (c.role == StatementRole::OtherwiseGuarded && guardHeld))
+            continue;
         sqlite3_stmt *st = c.st;
         // The authorizer saw its writes only while it was prepared: the messages name them.
         writes = c.writes;
@@ -1280,14 +1717,21 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
                 ok = false;
                 break;
             }
-            bindValue(st, int(p) + 1, args[size_t(c.params[p])]);
+            bindForm(st, int(p) + 1, cached.arguments[size_t(c.params[p])], SQLITE_STATIC);
         }
         if (!ok)
             break;
-        if (sqlite3_column_count(st) > 0 && !c.isCheck) {
+        if (c.role == StatementRole::Guard) {
+            const int rc = sqlite3_step(st);
+            guardHeld = rc == SQLITE_ROW;
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+                diag = sqliteDiag(db, rc, target());
+                ok = false;
+            }
+        } else if (sqlite3_column_count(st) > 0 && !c.isCheck) {
             const std::vector<Column> *declared = set < proc.resultSets.size() ? &proc.resultSets[set] : nullptr;
             ++set;
-            ok = collect(st, declared, out, &diag);
+            ok = collect(st, declared, out, &diag, &c.columns);
         } else {
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -1322,18 +1766,19 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     return true;
 }
 
-bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error)
+// The columns of a statement's result: as declared, or from the table columns
+// they read; a computed one is marked to be typed by its values.
+void Session::Private::describeColumns(sqlite3_stmt *st, const std::vector<Column> *declared,
+                                       std::vector<Column> &columns, std::vector<bool> &inferred) const
 {
     const int n = sqlite3_column_count(st);
-    ResultSet rs;
-    rs.columns.resize(n);
-    std::vector<bool> inferred(n, false);
-    const bool useDeclared = declared && int(declared->size()) == n;
+    columns.assign(size_t(n), Column());
+    inferred.assign(size_t(n), false);
     for (int i = 0; i < n; ++i) {
-        Column &c = rs.columns[i];
-        const char *origin = useDeclared ? nullptr : sqlite3_column_origin_name(st, i);
-        if (useDeclared) {
-            c = (*declared)[i];
+        Column &c = columns[size_t(i)];
+        const char *origin = declared ? nullptr : sqlite3_column_origin_name(st, i);
+        if (declared) {
+            c = (*declared)[size_t(i)];
         } else if (origin && sqlite3_column_table_name(st, i)
                    && (qstricmp(origin, "rowid") == 0 || qstricmp(origin, "oid") == 0
                        || qstricmp(origin, "_rowid_") == 0)) {
@@ -1354,15 +1799,39 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
                 c.nullable = !notNull && !primary;
             }
         } else {
-            inferred[i] = true;
+            inferred[size_t(i)] = true;
         }
         c.name = QString::fromUtf8(sqlite3_column_name(st, i));
     }
-    // Typed columns are read straight into their type; computed ones are typed
-    // once every row is in.
-    std::vector<ValueKind> kinds(n);
-    for (int i = 0; i < n; ++i)
-        kinds[i] = kindOf(rs.columns[i].typeName);
+}
+
+bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *declared, Outcome &out, Diag *error,
+                               ResultColumns *cache)
+{
+    const int n = sqlite3_column_count(st);
+    ResultSet rs;
+    std::vector<bool> inferred;
+    std::vector<ValueKind> kinds;
+    const bool useDeclared = declared && int(declared->size()) == n;
+    if (cache && cache->known && int(cache->columns.size()) == n) {
+        rs.columns = cache->columns;
+        kinds = cache->kinds;
+        inferred.assign(size_t(n), false);
+    } else {
+        describeColumns(st, useDeclared ? declared : nullptr, rs.columns, inferred);
+        // Typed columns are read straight into their type; computed ones are typed
+        // once every row is in.
+        kinds.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            kinds[size_t(i)] = kindOf(rs.columns[size_t(i)].typeName);
+        // Declared columns, and the names the statement gives them, stay as they
+        // are while the statement stays prepared.
+        if (cache && useDeclared) {
+            cache->known = true;
+            cache->columns = rs.columns;
+            cache->kinds = kinds;
+        }
+    }
     int rc;
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
         // One row of values, reused: nothing of the rows stays behind.
@@ -1434,13 +1903,13 @@ std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &p
     if (parts.size() == 3)
         catalog = parts[0];
     // The password hashes are read by the log-in and by procedures only.
-    if (parts.back().compare(QLatin1String("qvLogins"), Qt::CaseInsensitive) == 0)
+    if (equalNoCase(parts.back(), QLatin1String("qvLogins")))
         return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(parts.back()));
     if (parts.size() > 3 || parts.back().isEmpty())
         return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(parts.back()),
                         QStringLiteral("42S02"));
     for (const QString &c : server.catalogs())
-        if (c.compare(catalog, Qt::CaseInsensitive) == 0) {
+        if (equalNoCase(c, catalog)) {
             *sql += quoteName(c) + u'.' + quoteName(parts.back());
             return std::nullopt;
         }
@@ -1606,7 +2075,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             return fail(makeDiag(err::undeclaredVar,
                                  QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(t.text)));
         case Tok::SysVariable:
-            if (t.text.compare(QLatin1String("identity"), Qt::CaseInsensitive) == 0) {
+            if (equalNoCase(t.text, QLatin1String("identity"))) {
                 // Nothing inserted yet: NULL, as the server answers.
                 sql += QStringLiteral(" nullif ( last_insert_rowid() , 0 )");
                 // A bare select item has no column name on the server.
@@ -1615,7 +2084,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 if (listed && !named)
                     sql += QStringLiteral(" as \"\"");
             }
-            else if (t.text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0)
+            else if (equalNoCase(t.text, QLatin1String("trancount")))
                 sql += u' ' + bind(trancount);
             else
                 return fail(makeDiag(err::undeclaredVar,

@@ -133,6 +133,10 @@ struct LexResult
 LexResult tokenize(const QString &text);
 
 bool isIdentifier(const QString &name);
+// Names compared as the server's collation compares them: letter case ignored.
+// The usual Latin names are told apart without folding each character.
+bool equalNoCase(QStringView a, QStringView b);
+bool equalNoCase(QStringView a, QLatin1StringView b);
 
 // ---- procedures ---------------------------------------------------------------
 
@@ -151,6 +155,20 @@ struct ProcedureInfo
     QString body;
     bool writes = false; // the body inserts, updates or deletes
 };
+
+// "insert into t (columns) select items [where condition]" without a FROM
+// writes one row or none. When t has triggers (the value checks give every
+// table some) SQLite passes such a row through a scratch table, which costs
+// more than the insert itself; the same row written as VALUES does not.
+// guard: "select 1 where condition" (empty when there is no condition);
+// values: the insert of the items as VALUES. Nothing when the statement has
+// any other shape (a FROM, GROUP BY, DISTINCT, UNION, ON CONFLICT, ...).
+struct SingleRowInsert
+{
+    QByteArray guard;
+    QByteArray values;
+};
+std::optional<SingleRowInsert> singleRowInsert(const QByteArray &sql);
 
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
                                             QString *error);

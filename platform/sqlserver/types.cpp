@@ -4,7 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qv::sql {
@@ -58,10 +60,21 @@ const TypeRow typeTable[] = {
     {"binary", ValueKind::Binary, 1, true, false},
 };
 
+// Asked for every value converted or read, mostly with a name as the table spells it.
 const TypeRow *findType(const QString &name)
 {
+    static const auto lengths = [] {
+        std::array<qsizetype, std::size(typeTable)> l{};
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = qsizetype(std::strlen(typeTable[i].name));
+        return l;
+    }();
+    const qsizetype n = name.size();
+    for (size_t i = 0; i < lengths.size(); ++i)
+        if (lengths[i] == n && name == QLatin1StringView(typeTable[i].name, n))
+            return &typeTable[i];
     for (const TypeRow &row : typeTable)
-        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+        if (equalNoCase(name, QLatin1StringView(row.name)))
             return &row;
     return nullptr;
 }

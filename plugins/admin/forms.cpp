@@ -294,7 +294,7 @@ bool TfGroup::show()
     });
     act(QStringLiteral("^"), [this] { cdsVar.edit(); });
     act(QStringLiteral("✓"), [this] {
-        if (!cdsVar.post())
+        if (!cdsVar.leaveRow())
             dialogs().error(dialogParent(), cdsVar.errorText());
     });
     act(QStringLiteral("✗"), [this] { cdsVar.cancel(); });
@@ -1020,7 +1020,7 @@ TfImage2::TfImage2(QWidget *parent, qv::UiPrompter &prompts)
     act(QStringLiteral("+"), [this] { cdsImg.append(); });
     act(QStringLiteral("-"), [this] { cdsImg.remove(); });
     act(QStringLiteral("^"), [this] { cdsImg.edit(); });
-    act(QStringLiteral("✓"), [this] { cdsImg.post(); });
+    act(QStringLiteral("✓"), [this] { cdsImg.leaveRow(); });
     act(QStringLiteral("✗"), [this] { cdsImg.cancel(); });
     layout->addWidget(nav);
     auto *row = buttonRow(layout);

@@ -522,6 +522,18 @@ bool RecActEditor::saveActItems()
     return ok;
 }
 
+bool RecActEditor::postEdits(QString *error)
+{
+    // A new act always has its first item, filled in or not: that one is
+    // posted as it stands; any later untouched line is dropped as elsewhere.
+    if (m_itemData.state() == qv::DataSetState::Insert && m_itemData.isEmpty() && !m_itemData.post()) {
+        if (error)
+            *error = m_itemData.errorText();
+        return false;
+    }
+    return HeaderItemsEditor::postEdits(error);
+}
+
 bool RecActEditor::saveDocument()
 {
     if (!postEdits(nullptr))

@@ -62,6 +62,7 @@ public:
     void closeDocuments() override;
     void startNew() override;
     bool loadDocument(bool copy) override;
+    bool postEdits(QString *error) override;
     bool saveDocument() override;
     void discardEdits() override;
 

@@ -510,13 +510,12 @@ bool HeaderItemsEditor::loadDocument(bool copy)
 
 bool HeaderItemsEditor::postEdits(QString *error)
 {
-    for (ClientDataSet *ds : {&m_doc, &m_itemData})
-        if (isEditing(*ds) && !ds->post()) {
-            if (error)
-                *error = ds->errorText();
-            return false;
-        }
-    return true;
+    // The header is saved even untouched (a new document may need nothing
+    // typed); a new item line nobody filled in is dropped, not saved empty.
+    const bool ok = (!isEditing(m_doc) || m_doc.post()) && (!isEditing(m_itemData) || m_itemData.leaveRow());
+    if (!ok && error)
+        *error = isEditing(m_doc) ? m_doc.errorText() : m_itemData.errorText();
+    return ok;
 }
 
 bool HeaderItemsEditor::saveHeader()

@@ -1,3 +1,5 @@
+select raiserror('Коносамент не найден: возможно, его удалил другой пользователь.')
+where not exists (select 1 from expBillOfLading where bll_id = @bll_id);
 delete from expBll2loItem where bll_code = @bll_id;
 delete from expBllGood where bll_code = @bll_id;
 delete from expBillOfLading where bll_id = @bll_id;

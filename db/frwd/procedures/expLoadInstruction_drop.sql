@@ -1,3 +1,5 @@
+select raiserror('Инструкция не найдена: возможно, её удалил другой пользователь.')
+where not exists (select 1 from expLoadInstruction where loadInst_id = @loadInst_id);
 select raiserror('Инструкция используется в поручениях на погрузку или коносаментах: удалить её нельзя.')
 where exists (select 1 from expLoadOrder where loadInst_code = @loadInst_id)
    or exists (select 1 from expBillOfLading where loadInst_code = @loadInst_id);

@@ -1,3 +1,5 @@
+select raiserror('Позиция поручения не найдена: возможно, её удалил другой пользователь.')
+where not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_id);
 select raiserror('Позиция поручения включена в коносамент или справку о недогрузе: удалить её нельзя.')
 where exists (select 1 from expBll2loItem where loItem_code = @loItem_id)
    or exists (select 1 from expUnderloadListItem where loItem_code = @loItem_id);

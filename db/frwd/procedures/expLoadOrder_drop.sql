@@ -1,3 +1,5 @@
+select raiserror('Поручение не найдено: возможно, его удалил другой пользователь.')
+where not exists (select 1 from expLoadOrder where loadOrder_id = @loadOrder_id);
 select raiserror('Поручение включено в коносамент или справку о недогрузе: удалить его нельзя.')
 where exists (select 1 from expBll2loItem b join expLoadOrderItem i on i.loItem_id = b.loItem_code where i.loadOrder_code = @loadOrder_id)
    or exists (select 1 from expUnderloadListItem u join expLoadOrderItem i on i.loItem_id = u.loItem_code where i.loadOrder_code = @loadOrder_id);

@@ -806,7 +806,7 @@ bool ClientDataSet::post()
 
 // Moving off a new row nobody gave a value drops it instead of storing an
 // empty row; any other pending edit is posted. An explicit post() stores even
-// an untouched new row: a form saves what reaches its save.
+// an untouched new row: its caller asked for that row.
 bool ClientDataSet::leaveRow()
 {
     if (m_state == DataSetState::Insert && !m_modified) {

@@ -1,4 +1,5 @@
 #include "qvSqlServer.h"
+#include "sqlserver_p.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -693,6 +694,268 @@ TEST_F(SqlServerTest, RepeatedCallsOfAProcedureAnswerAsTheFirstDid)
     EXPECT_TRUE(other->execute(QStringLiteral("commit")).ok);
 }
 
+// Everything a call answers, for comparing two answers.
+static std::string describe(const Outcome &o)
+{
+    QString text = QStringLiteral("ok=%1 affected=%2\n").arg(o.ok).arg(o.rowsAffected);
+    for (const Diag &d : o.errors)
+        text += QStringLiteral("error %1 %2 %3\n").arg(d.sqlState).arg(d.nativeError).arg(d.message);
+    for (const ResultSet &set : o.sets) {
+        for (const Column &c : set.columns)
+            text += QStringLiteral("column %1 %2 %3 %4 %5 %6\n")
+                        .arg(c.name, c.typeName)
+                        .arg(c.size)
+                        .arg(c.scale)
+                        .arg(c.nullable)
+                        .arg(c.identity);
+        for (const auto &row : set.rows) {
+            text += QStringLiteral("row");
+            for (const QVariant &v : row)
+                text += QStringLiteral(" %1:%2:%3")
+                            .arg(QLatin1String(v.metaType().name()))
+                            .arg(v.isNull())
+                            .arg(v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                     : v.toString());
+            text += u'\n';
+        }
+    }
+    return text.toStdString();
+}
+
+TEST_F(SqlServerTest, PlainCallsAnswerAsTheTokenReaderDoes)
+{
+    // A leading comment sends a text the long way, through the tokens; a plain
+    // call is read straight from the text. Both must answer alike, refusals included.
+    const char *const calls[] = {
+        "exec frwd.dbo.echo @a=1, @b='x', @c=null",
+        "exec frwd..echo @a = 1,@b = N'x'",
+        "execute frwd..echo 1, 'it''s', default",
+        "EXEC frwd..ECHO @A=-5, @B=+7",
+        "exec\tfrwd . dbo . echo\n@a\n=\n- 3 ,\r\n@b='  a b  '",
+        "exec frwd..echo @a=1.9",
+        "exec frwd..echo @a=1e3, @b=2.5e-1",
+        "exec frwd..echo @a=.5, @b=12.",
+        "exec frwd..echo @b=bareword",
+        "exec frwd..echo @b=_x1$y#z",
+        "exec frwd..echo @b=null, @a=default",
+        "exec frwd..echo @b='Группа грузов «Лес»'",
+        "exec frwd..echo @b=N'x', @c=0x0102",
+        "exec frwd..echo N'x'",
+        "exec frwd..echo @b='x'--c",
+        "exec frwd..echo @b='x' /* c */",
+        "exec frwd..echo @b=select",
+        "exec frwd..echo @b=Группа",
+        "exec frwd..echo @a=99999999999",
+        "exec frwd..echo @nope=1",
+        "exec frwd..echo 1, 'x', null, 4",
+        "exec frwd..echo @a=1, 'x'",
+        "exec frwd..echo @a=1, @A=2",
+        "exec frwd..echo @a='abc'",
+        "exec frwd..echo @a=@b",
+        "exec frwd..echo @a",
+        "exec frwd..echo @@a=1",
+        "exec frwd..noSuch 1",
+        "exec nowhere.dbo.echo",
+        "exec frwd.select.echo",
+        "exec a.b.c.d",
+        "exec .echo",
+        "exec echo.",
+        "exec frwd..",
+        "exec N'x'",
+        "exec [frwd]..echo 1",
+        "exec frwd..echo @a=1,",
+        "exec frwd..echo @a=1 @b='x'",
+        "exec frwd..echo @a=12abc",
+        "exec frwd..echo @a=1.2.3",
+        "exec frwd..echo @a=1e",
+        "exec frwd..echo @a=--1",
+        "exec frwd..echo @a=- -1",
+        "exec frwd..echo @b='abc",
+        "exec frwd..echo (1)",
+        "exec frwd..echo 1; select 2",
+        "exec frwd..echo 1 select 2",
+        "exec frwd..echo 1;",
+        "execfrwd..echo 1",
+        "exec sp_tables @table_name='docHead'",
+        "exec frwd..docHead_rename @head_id=1, @headName='x'",
+    };
+    auto direct = loggedIn();
+    auto tokens = loggedIn();
+    for (int round = 0; round < 2; ++round) {
+        for (const char *call : calls) {
+            SCOPED_TRACE(call);
+            const QString text = QString::fromUtf8(call);
+            const std::string expected = describe(tokens->execute(QStringLiteral("/**/") + text));
+            EXPECT_EQ(describe(direct->execute(text)), expected);
+            EXPECT_EQ(direct->trancount(), 0);
+        }
+    }
+}
+
+TEST_F(SqlServerTest, ProcedureBodiesEndingInCommentsOrFaultsAnswerEveryCall)
+{
+    const QString procs = dir.filePath(QStringLiteral("more-procs"));
+    QDir().mkpath(procs);
+    writeFile(procs + QStringLiteral("/tail.sql"),
+              "-- @param @b nvarchar(10)\n"
+              "-- @resultset\n"
+              "-- @column b nvarchar(10)\n"
+              "-- @column twice nvarchar(20)\n"
+              "select raiserror('Пусто') where @b = '';\n"
+              "select @b as b, @b || @b as twice;\n"
+              "-- What it answers: the text and the text twice.\n"
+              "/* the end */\n");
+    writeFile(procs + QStringLiteral("/broken.sql"),
+              "-- @param @b nvarchar(10)\n"
+              "select @b;\n"
+              "select * from noSuchTable;\n");
+    const QString file = dir.filePath(QStringLiteral("more.db"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table t (id integer primary key)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QString error;
+    ASSERT_TRUE(server.addCatalog(QStringLiteral("more"), file, procs, &error)) << error.toStdString();
+    auto s = loggedIn();
+    for (int round = 0; round < 3; ++round) {
+        const QString value = QStringLiteral("ab%1").arg(round);
+        const Outcome o = s->execute(QStringLiteral("exec more..tail @b='%1'").arg(value));
+        ASSERT_TRUE(o.ok) << firstError(o);
+        ASSERT_EQ(o.sets.size(), 1u);
+        EXPECT_EQ(o.sets[0].rows[0][0].toString(), value);
+        EXPECT_EQ(o.sets[0].rows[0][1].toString(), value + value);
+        EXPECT_EQ(o.sets[0].columns[1].name, QStringLiteral("twice"));
+        EXPECT_EQ(o.sets[0].columns[1].size, 20);
+
+        const Outcome empty = s->execute(QStringLiteral("exec more..tail @b=''"));
+        ASSERT_FALSE(empty.ok);
+        EXPECT_EQ(empty.errors[0].nativeError, 50000);
+
+        const Outcome broken = s->execute(QStringLiteral("exec more..broken @b='x'"));
+        ASSERT_FALSE(broken.ok) << "round " << round;
+        EXPECT_EQ(broken.errors[0].nativeError, 208) << firstError(broken);
+        EXPECT_TRUE(broken.errors[0].message.contains(QStringLiteral("noSuchTable"))) << firstError(broken);
+    }
+}
+
+struct SingleRowShape
+{
+    const char *sql;
+    const char *values; // nullptr: left as written
+    const char *guard;
+};
+
+TEST(SingleRowInsert, FoundOnlyInItsPlainShape)
+{
+    const SingleRowShape cases[] = {
+        {"insert into t (a, b) select @a, ifnull(@b, 'N') where @id is null;",
+         "insert into t (a, b) values (@a, ifnull(@b, 'N') )", "select 1 where @id is null"},
+        {"INSERT INTO main.t(a) SELECT 1", "insert into main.t (a) values (1 )", ""},
+        {"insert into \"t\" ([a]) select (select max(x) from u where y = 1) where exists (select 1 from u)",
+         "insert into \"t\" ([a]) values ((select max(x) from u where y = 1) )",
+         "select 1 where exists (select 1 from u)"},
+        {"insert into t (a) select 'where from' where 1", "insert into t (a) values ('where from' )", "select 1 where 1"},
+        {"insert into t (a) select 1 -- from u\n where 2", "insert into t (a) values (1 -- from u )", "select 1 where 2"},
+        {"insert into t (a) select a from u where 1", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 group by 1", nullptr, nullptr},
+        {"insert into t (a) select distinct 1", nullptr, nullptr},
+        {"insert into t (a) select 1 union select 2", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 order by 1", nullptr, nullptr},
+        {"insert into t (a) select 1 limit 1", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 on conflict do nothing", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 returning a", nullptr, nullptr},
+        {"insert into t (a) select count(*) over () where 1", nullptr, nullptr},
+        {"insert or replace into t (a) select 1", nullptr, nullptr},
+        {"insert into t select 1", nullptr, nullptr},
+        {"insert into t as x (a) select 1", nullptr, nullptr},
+        {"insert into t (a) values (1)", nullptr, nullptr},
+        {"with c as (select 1) insert into t (a) select 1", nullptr, nullptr},
+        {"insert into t (a) select 'open", nullptr, nullptr},
+        {"insert into t (a) select 1 where 1 where 2", nullptr, nullptr},
+        {"update t set a = 1 where 1", nullptr, nullptr},
+    };
+    for (const SingleRowShape &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto single = qv::sql::singleRowInsert(QByteArray(c.sql));
+        if (!c.values) {
+            EXPECT_FALSE(single.has_value());
+            continue;
+        }
+        ASSERT_TRUE(single.has_value());
+        EXPECT_EQ(QString::fromUtf8(single->values).simplified().toStdString(), c.values);
+        EXPECT_EQ(QString::fromUtf8(single->guard).simplified().toStdString(), c.guard);
+    }
+}
+
+TEST_F(SqlServerTest, OneRowInsertsFromASelectWriteAsWritten)
+{
+    const QString procs = dir.filePath(QStringLiteral("frwd-procs"));
+    // A write before it, so that changes() shows which insert ran.
+    writeFile(procs + QStringLiteral("/typed_guarded.sql"),
+              "-- @param @code nvarchar(10)\n"
+              "-- @param @skip int\n"
+              "-- @resultset\n"
+              "-- @column n int\n"
+              "update typed set n = 7;\n"
+              "insert into typed (code) select @code where @skip is null;\n"
+              "select changes() as n;\n");
+    // An aggregate answers one row even when its condition holds for none.
+    writeFile(procs + QStringLiteral("/typed_aggregate.sql"),
+              "-- @param @code nvarchar(10)\n"
+              "insert into typed (code) select max(@code) where 0;\n");
+    Server fresh;
+    QString error;
+    ASSERT_TRUE(fresh.addCatalog(QStringLiteral("service"), demoCatalogFile(dir.path(), QStringLiteral("service")),
+                                 QString(), &error));
+    ASSERT_TRUE(fresh.addCatalog(QStringLiteral("frwd"), demoCatalogFile(dir.path(), QStringLiteral("frwd")), procs,
+                                 &error))
+        << error.toStdString();
+    Session s(fresh);
+    ASSERT_TRUE(s.login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    struct Call
+    {
+        const char *args;
+        int error;    // 0: answered
+        int changes;  // what changes() read after the insert
+        int affected; // rows the call reports
+        int rows;     // rows of typed afterwards
+    };
+    const Call calls[] = {
+        {"@code='ab'", 0, 1, 1, 1},
+        {"@code='cd'", 0, 1, 2, 2},
+        {"@code='ef', @skip=1", 0, 0, 2, 2},
+        {"@code='ABCDEFGHIJKL'", 8152, 0, 0, 2}, // refused by the column's check, nothing left
+        {"@code=null", 0, 1, 3, 3},
+        {"@code='gh', @skip=0", 0, 0, 3, 3},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Call &c : calls) {
+            SCOPED_TRACE(c.args);
+            const int before = round == 0 ? 0 : 3;
+            const Outcome o = s.execute(QStringLiteral("exec frwd..typed_guarded %1").arg(QString::fromUtf8(c.args)));
+            if (c.error) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.error) << firstError(o);
+            } else {
+                ASSERT_TRUE(o.ok) << firstError(o);
+                EXPECT_EQ(o.sets[0].rows[0][0].toInt(), c.changes);
+                EXPECT_EQ(o.rowsAffected, before + c.affected);
+            }
+            const Outcome n = s.execute(QStringLiteral("select count(*) from frwd..typed"));
+            ASSERT_TRUE(n.ok);
+            EXPECT_EQ(n.sets[0].rows[0][0].toInt(), before + c.rows);
+        }
+        // The last call's update reached every row.
+        const Outcome all = s.execute(QStringLiteral("select count(*) from frwd..typed where n = 7"));
+        EXPECT_EQ(all.sets[0].rows[0][0].toInt(), (round + 1) * 3);
+    }
+    const Outcome aggregate = s.execute(QStringLiteral("exec frwd..typed_aggregate @code='zz'"));
+    ASSERT_TRUE(aggregate.ok) << firstError(aggregate);
+    EXPECT_EQ(aggregate.rowsAffected, 1);
+    const Outcome nulls = s.execute(QStringLiteral("select count(*) from frwd..typed where code is null"));
+    EXPECT_EQ(nulls.sets[0].rows[0][0].toInt(), 3);
+}
+
 namespace {
 
 struct CollectingSink : RowSink {
@@ -827,6 +1090,8 @@ TEST_F(SqlServerTest, ValuesAreStoredAsGivenOrRefused)
     const BadValue cases[] = {
         {"insert into frwd..typed (code) values ('ABCDEFGHIJ')", 8152, "22001"},
         {"insert into frwd..typed (code) values (N'АБВГ')", 8152, "22001"},
+        // Four characters of UTF-16, as the server counts them, though two letters.
+        {"insert into frwd..typed (code) values (N'😀😀')", 8152, "22001"},
         {"update frwd..typed set code = 'ABCD'", 8152, "22001"},
         {"insert into frwd..typed (n) values ('abc')", 245, "22018"},
         {"insert into frwd..typed (n) values (99999999999)", 8115, "22003"},
@@ -870,6 +1135,9 @@ TEST_F(SqlServerTest, ValuesAreStoredAsGivenOrRefused)
     EXPECT_DOUBLE_EQ(r[7].toDouble(), 2.5);
     // Updating another column of a row is not blocked by the values it keeps.
     EXPECT_TRUE(s->execute(QStringLiteral("update frwd..typed set n = 3")).ok);
+    // Five bytes, three characters: it fits.
+    const Outcome wide = s->execute(QStringLiteral("insert into frwd..typed (code) values (N'a😀')"));
+    EXPECT_TRUE(wide.ok) << firstError(wide);
 }
 
 TEST_F(SqlServerTest, ProcedureWritesAreCheckedButParametersAreCut)
@@ -1066,6 +1334,14 @@ TEST_F(BuiltInProceduresTest, DropOfAMissingRecordIsRefused)
         {"refStoragePlace_drop", "splace_id", "Складская площадка не найдена"},
         {"refStorage_drop", "storage_id", "Склад не найден"},
         {"rwGU12doc_drop", "gu12doc_id", "Заявка ГУ-12 не найдена"},
+        {"expBillOfLading_drop", "bll_id", "Коносамент не найден"},
+        {"expBll2loItem_drop", "exp_bll_items_id", "Позиция коносамента не найдена"},
+        {"expBllGood_drop", "bllGood_id", "Строка товаров коносамента не найдена"},
+        {"expLoadInstruction_drop", "loadInst_id", "Инструкция не найдена"},
+        {"expLoadOrderItem_drop", "loItem_id", "Позиция поручения не найдена"},
+        {"expLoadOrder_drop", "loadOrder_id", "Поручение не найдено"},
+        {"expUnderloadListItem_drop", "ulItem_id", "Позиция справки о недогрузе не найдена"},
+        {"expUnderloadList_drop", "underloadList_id", "Справка о недогрузе не найдена"},
     };
     for (const Drop &c : cases) {
         SCOPED_TRACE(c.procedure);

@@ -8,7 +8,10 @@
 #include "qvGate.h"
 #include "qvSqlServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
@@ -153,8 +156,55 @@ public:
     }
     QString folder() const { return m_dir ? m_dir->path() : QString(); }
 
+    // Keeps the databases as they stand (after a suite's own seeding), so that
+    // each test can start from them whatever the tests before it wrote.
+    bool snapshot(QString *error)
+    {
+        m_snapshot = std::make_unique<QTemporaryDir>();
+        return reconnectAround([&] { return copyFiles(m_dir->path(), m_snapshot->path(), error); }, error);
+    }
+    // Puts the databases back as snapshot() kept them.
+    bool restore(QString *error)
+    {
+        if (!m_snapshot) {
+            *error = QStringLiteral("no snapshot to restore");
+            return false;
+        }
+        return reconnectAround([&] { return copyFiles(m_snapshot->path(), m_dir->path(), error); }, error);
+    }
+
 private:
+    // The files are only copied while no connection holds them.
+    bool reconnectAround(const std::function<bool()> &copy, QString *error)
+    {
+        m_gate->Disconnect();
+        if (m_adminGate)
+            m_adminGate->Disconnect();
+        m_adminGate = nullptr;
+        if (!copy())
+            return false;
+        const char *err = nullptr;
+        if (!m_gate->Connect(err)) {
+            *error = QString::fromUtf8(err ? err : "");
+            return false;
+        }
+        return true;
+    }
+    static bool copyFiles(const QString &from, const QString &to, QString *error)
+    {
+        QDir target(to);
+        for (const QString &name : target.entryList(QDir::Files))
+            target.remove(name);
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            if (!QFile::copy(from + u'/' + name, to + u'/' + name)) {
+                *error = QStringLiteral("cannot copy %1").arg(name);
+                return false;
+            }
+        return true;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_snapshot;
     IDbGate *m_gate = nullptr;
     IDbGate *m_adminGate = nullptr;
     TAllocGate m_alloc = nullptr;

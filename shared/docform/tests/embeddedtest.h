@@ -19,10 +19,19 @@ protected:
         QString error;
         ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
     }
-    static void TearDownTestSuite() { db.reset(); }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        snapshotTaken = false;
+    }
 
+    // Every test starts from the databases as the suite set them up, so the
+    // tests pass in any order.
     void SetUp() override
     {
+        QString error;
+        ASSERT_TRUE(snapshotTaken ? db->restore(&error) : db->snapshot(&error)) << error.toStdString();
+        snapshotTaken = true;
         nav = std::make_unique<GateNavigator>(db->gate());
         folder = std::make_unique<FakeFolder>(nav.get());
     }
@@ -39,6 +48,7 @@ protected:
     QString errors() const { return nav->errors.join(QStringLiteral("; ")); }
 
     static inline std::unique_ptr<EmbeddedDatabase> db;
+    static inline bool snapshotTaken = false;
     std::unique_ptr<GateNavigator> nav;
     std::unique_ptr<FakeFolder> folder;
     qv::ClientDataSet result;

@@ -311,3 +311,31 @@ TEST(HeaderItemsRef, HeaderReferenceGoesWhereTheItemsAskForIt)
             << at << ": " << nav.statements.join(QStringLiteral(" | ")).toStdString();
     }
 }
+
+// A line inserted and left as it came (still current when "Ок" is pressed) is
+// dropped: nothing empty reaches the item save, and an edit with nothing else
+// changed sends nothing at all.
+TEST_F(HeaderItems, UntouchedNewItemLineIsDroppedNotSaved)
+{
+    form.user.script = [this] {
+        EXPECT_TRUE(head().setValue(u"doc_no", QStringLiteral("N-1")));
+        addItem(10);
+        EXPECT_TRUE(items().insert());
+        return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+    };
+    EXPECT_EQ(run(cmdDocNew), resChanged);
+    EXPECT_EQ(nav.statements,
+              (QStringList{QStringLiteral("begin tran"), kNewHeader,
+                           QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=10, @doc_code = 9"),
+                           QStringLiteral("commit")}));
+    EXPECT_EQ(items().recordCount(), 1);
+
+    nav.statements.clear();
+    folder.select(packet({intField("doc_id")}, {{8}}));
+    form.user.script = [this] {
+        EXPECT_TRUE(items().append());
+        return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+    };
+    EXPECT_EQ(run(cmdDocEdit), resCancelled);
+    EXPECT_FALSE(nav.statements.contains(QStringLiteral("begin tran")));
+}

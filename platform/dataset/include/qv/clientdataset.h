@@ -200,6 +200,9 @@ public:
     // sets): that one is dropped, as cancel() does.
     bool post();
     void cancel();
+    // What leaving the row does, for a caller that finishes editing without
+    // moving: a new row never given a value is dropped, anything else posted.
+    bool leaveRow();
     // While inserting: the 1-based position the new row is shown at among the
     // visible rows (count + 1 at the end); 0 in any other state.
     int insertRecNo() const;
@@ -268,7 +271,6 @@ private:
     void scrolled();
     void resetCursor(std::vector<quint32> *view = nullptr); // taken as the current view when given
     bool startInsert(bool atEnd);
-    bool leaveRow();
     QVariant rawValue(int field) const;
     QString cellText(int field, bool display) const;
 

@@ -181,6 +181,26 @@ TEST_F(CustomsDb, RefusedBeginTranSendsNothingMoreAndARetryStoresEachRowOnce)
     EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.cstmDeclDoc where cstmDocNumber = '%1'").arg(number)).toInt(), 1);
 }
 
+// Ins on a cargo line and "Ок" straight away: the new line holds only its
+// defaults, so it is dropped, not stored as a cargo with no number or code.
+TEST_F(CustomsDb, UntouchedNewCargoLineIsNotStored)
+{
+    const int items = count("cstmDeclCargo");
+    form.user.script = [this] {
+        head().setValue(u"cstmDocType_code", u("ДТ"));
+        head().setValue(u"cstmDocNumber", u("10702030/141226/0000999"));
+        addCargo(1, "7208510009", "Лист", 100, 99);
+        EXPECT_TRUE(cargoes().insert());
+        return ok();
+    };
+    const char *res = nullptr;
+    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
+    const QList<int> keys = keysOf(res, "cstmDeclDoc_id");
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(count("cstmDeclCargo"), items + 1);
+    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1").arg(keys[0])).toInt(), 1);
+}
+
 TEST_F(CustomsDb, DeleteTakesTheCargoesWithIt)
 {
     nav->list(u("exec frwd.dbo.cstmDeclDoc_save @cstmDeclDoc_id = null, @cstmDocNumber = 'D-1'"));

@@ -118,9 +118,17 @@ protected:
         QString error;
         ASSERT_TRUE(db->start(QV_SQLITEGATE, &error)) << error.toStdString();
     }
-    static void TearDownTestSuite() { db.reset(); }
+    static void TearDownTestSuite()
+    {
+        db.reset();
+        snapshotTaken = false;
+    }
+    // Each test starts from the demo data as the suite found it.
     void SetUp() override
     {
+        QString error;
+        ASSERT_TRUE(snapshotTaken ? db->restore(&error) : db->snapshot(&error)) << error.toStdString();
+        snapshotTaken = true;
         nav = std::make_unique<qvtest::GateNavigator>(db->gate());
         window = std::make_unique<TfVarnelEls>();
         window->setPrompter(&prompter);
@@ -136,6 +144,7 @@ protected:
     }
 
     static inline std::unique_ptr<qvtest::EmbeddedDatabase> db;
+    static inline bool snapshotTaken = false;
 
     struct Prompter : qv::UiPrompter
     {
