@@ -143,6 +143,7 @@ int main(int argc, char *argv[])
     QLineEdit *edit = page.SearchEdit();
     double worst = 0;
     int found = 0;
+    QString keys; // each key's milliseconds, for where the worst one went
     const QString typed = QStringLiteral("груз 5000");
     for (int i = 1; i <= typed.size(); ++i) {
         QElapsedTimer timer;
@@ -150,10 +151,13 @@ int main(int argc, char *argv[])
         edit->setText(typed.left(i));
         emit edit->textEdited(edit->text());
         QApplication::processEvents();
-        worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        worst = std::max(worst, ms);
+        keys += QStringLiteral(" %1").arg(ms, 0, 'f', 1);
         found = page.Rows().recordCount();
     }
     std::printf("search typed over %d keys, %d rows found\n", int(typed.size()), found);
     millis("search keystroke until the grid is updated (worst key)", worst, 20);
+    std::printf("  each key, ms:%s\n", qPrintable(keys));
     return failures == 0 ? 0 : 1;
 }

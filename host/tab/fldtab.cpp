@@ -770,9 +770,9 @@ void TfTab::applyGridFilter()
     const QString expr = GridFilter();
     if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
         m_ctx.dialogs->error(this, cdsBrw.errorText());
+    // Filtering again is what setFiltered does: the rows are read once per key.
     cdsBrw.setFiltered(true);
-    cdsBrw.refresh();
-    dbgBrw->refresh();
+    dbgBrw->refilter();
     if (m_conditionsOpen)
         setCount(4, cdsBrw.recordCount());
     SyncSelection();

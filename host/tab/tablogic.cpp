@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -176,6 +177,75 @@ QString joinGridFilter(const QString &folderFilter, const QString &conditionsExp
     if (!folderFilter.isEmpty() && !conditionsExpr.isEmpty())
         return folderFilter + QStringLiteral(" and ") + conditionsExpr;
     return folderFilter.isEmpty() ? conditionsExpr : folderFilter;
+}
+
+namespace {
+
+// Simple case folding of the alphabets that fill this system's texts (Latin,
+// Greek, Cyrillic), looked up instead of asked of Qt for each character; the
+// rest are folded by Qt. Either way a character folds as Qt's case-insensitive
+// comparison folds it.
+constexpr char16_t kFoldTableSize = 0x0530;
+
+const char16_t *foldTable()
+{
+    static const std::array<char16_t, kFoldTableSize> table = [] {
+        std::array<char16_t, kFoldTableSize> t{};
+        for (char16_t c = 0; c < kFoldTableSize; ++c)
+            t[c] = QChar::toCaseFolded(c);
+        return t;
+    }();
+    return table.data();
+}
+
+inline char16_t folded(const char16_t *table, char16_t c)
+{
+    return c < kFoldTableSize ? table[c] : QChar::toCaseFolded(c);
+}
+
+// Beyond this length Qt's own search, which skips ahead, is the quicker.
+constexpr qsizetype kShortValue = 256;
+
+} // namespace
+
+SearchMatcher::SearchMatcher(const QString &searchText)
+    : m_text(searchText.trimmed())
+{
+    const char16_t *table = foldTable();
+    m_folded.reserve(std::size_t(m_text.size()));
+    for (QChar c : std::as_const(m_text)) {
+        // A surrogate pair folds as one character: Qt compares those.
+        if (c.isSurrogate()) {
+            m_folded.clear();
+            return;
+        }
+        m_folded.push_back(folded(table, c.unicode()));
+    }
+}
+
+bool SearchMatcher::accepts(QStringView value) const
+{
+    if (m_text.isEmpty())
+        return true;
+    if (m_folded.empty() || value.size() > kShortValue)
+        return value.contains(m_text, Qt::CaseInsensitive);
+    // The text has no surrogate, so no half of a pair in the value can match
+    // one of its characters: each unit of the value is folded on its own.
+    const char16_t *table = foldTable();
+    const char16_t *v = value.utf16();
+    const char16_t *f = m_folded.data();
+    const qsizetype n = qsizetype(m_folded.size());
+    const qsizetype last = value.size() - n;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (folded(table, v[i]) != f[0])
+            continue;
+        qsizetype j = 1;
+        while (j < n && folded(table, v[i + j]) == f[j])
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
 }
 
 QString countText(int count)

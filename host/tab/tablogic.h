@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -64,16 +65,17 @@ QString joinGridFilter(const QString &folderFilter, const QString &conditionsExp
 class SearchMatcher
 {
 public:
-    explicit SearchMatcher(const QString &searchText = QString()) : m_text(searchText.trimmed()) {}
+    explicit SearchMatcher(const QString &searchText = QString());
     bool isEmpty() const { return m_text.isEmpty(); }
     // Letters compare without their case, as when both texts are upper-cased.
-    bool accepts(QStringView value) const
-    {
-        return m_text.isEmpty() || value.contains(m_text, Qt::CaseInsensitive);
-    }
+    bool accepts(QStringView value) const;
 
 private:
     QString m_text;
+    // The text's letters folded once, so that a row costs one table look-up
+    // per character; empty when the text holds a surrogate pair, which Qt's
+    // own comparison reads instead.
+    std::u16string m_folded;
 };
 inline bool searchAccepts(const QString &searchText, const QString &value)
 {

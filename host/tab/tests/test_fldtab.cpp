@@ -225,6 +225,53 @@ TEST_F(Page, SearchFiltersTheRowsAndTheViewIsKeptPerFolder)
     EXPECT_EQ(page->Rows().recordCount(), 1);
 }
 
+// What each search text finds, typed key by key over texts in both
+// alphabets and cases, with ё, and with no value at all; the grid shows
+// exactly the rows the page's list holds.
+TEST_F(Page, SearchFindsTheSameRowsWhateverTheCase)
+{
+    md.nav.answers["select * from cat.dbo.vOrders"] = packetOf(
+        orderFields, {{1, "Груз 5000-1"}, {2, "ГРУЗ 15"}, {3, "Cargo груз"}, {4, QVariant()}, {5, "Ёлка"},
+                      {6, "елка"}, {7, ""}, {8, "груз"}, {9, QVariant(QMetaType::fromType<QString>())}});
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->SearchField()->setCurrentIndex(1); // "name"
+    auto shownIds = [&] {
+        QList<int> out;
+        ClientDataSet &rows = page->Rows();
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.value(u"order_id").toInt();
+        DataSetModel *model = page->Grid()->model();
+        EXPECT_EQ(model->rowCount(), out.size());
+        for (int r = 0; r < model->rowCount() && r < out.size(); ++r)
+            EXPECT_EQ(model->index(r, 0).data().toInt(), out[r]) << "grid row " << r;
+        return out;
+    };
+    struct Case {
+        const char *typed;
+        QList<int> found;
+    } cases[] = {
+        {"г", {1, 2, 3, 8}},
+        {"гР", {1, 2, 3, 8}},
+        {"ГРУЗ", {1, 2, 3, 8}},
+        {"груз ", {1, 2, 3, 8}}, // trimmed
+        {"груз 5", {1}},
+        {"груз 50000", {}},
+        {"груз 5", {1}},  // a key taken back
+        {"CARGO", {3}},
+        {"сargo", {}},     // a Cyrillic с
+        {"ё", {5}},
+        {"Е", {6}},
+        {"груз груз груз", {}},
+        {"", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case &c : cases) {
+        typeSearch(*page, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownIds(), c.found) << c.typed;
+    }
+}
+
 TEST_F(Page, RegionsFollowTheirActions)
 {
     auto page = makePage();

@@ -153,16 +153,83 @@ TEST(GridFilter, JoinedWithAnd)
 
 TEST(Search, AcceptsTheTextAnywhereInAnyCase)
 {
+    const QString longValue = QString(300, u'ж') + QStringLiteral("ГРУЗ 17");
     struct Case {
-        const char *search, *value;
+        QString search, value;
         bool accepted;
     } cases[] = {
-        {"ab", "xABy", true}, {"ab", "Ab", true}, {" ab ", "cab", true}, {"ab", "a b", false},
-        {"", "anything", true}, {"   ", "", true}, {"дом", "ДОМА", true}, {"x", "", false},
+        {"ab", "xABy", true},
+        {"ab", "Ab", true},
+        {" ab ", "cab", true},
+        {"ab", "a b", false},
+        {"", "anything", true},
+        {"   ", "", true},
+        {"x", "", false},
+        // Mixed case and both alphabets in one text.
+        {"дом", "ДОМА", true},
+        {"груз 5", "Груз 5000-1", true},
+        {"ГрУз", "гРуЗ", true},
+        {"cargo груз", "CARGO ГРУЗ 7", true},
+        // A Cyrillic letter is never its Latin look-alike.
+        {"А", "A", false},
+        {"c", "с", false},
+        // ё and Ё are one letter; е is another.
+        {"ёлка", "ЁЛКА", true},
+        {"Ё", "ёж", true},
+        {"е", "ёж", false},
+        {"ё", "еж", false},
+        // The text longer than the value, or ending past it.
+        {"груз 50000", "груз 5000", false},
+        {"груз", "гру", false},
+        {"груз", "агру", false},
+        // Letters Qt folds alike match, as Qt's own comparison has them.
+        {"σ", "ΤΕΛΟΣ", true},
+        {"ς", "Σ", true},
+        {"ß", "STRAẞE", true},
+        {"µ", "Μ", true},
+        // A value past the short-value path, matched at its end.
+        {"груз 17", longValue, true},
+        {"груз 18", longValue, false},
+        // Characters beyond the Basic Multilingual Plane: case pairs match, halves never do.
+        {QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("x\xF0\x90\x90\xA8y"), true},
+        {"x", QString::fromUtf8("\xF0\x90\x90\x80x"), true},
+        {"y", QString::fromUtf8("\xF0\x90\x90\x80x"), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(searchAccepts(QString::fromUtf8(c.search), QString::fromUtf8(c.value)), c.accepted)
-            << c.search << " in " << c.value;
+        EXPECT_EQ(searchAccepts(c.search, c.value), c.accepted) << qPrintable(c.search) << " in " << qPrintable(c.value);
+}
+
+TEST(Search, ACellWithNoTextPassesOnlyAnEmptySearch)
+{
+    EXPECT_TRUE(SearchMatcher("").accepts(QStringView()));
+    EXPECT_TRUE(SearchMatcher(" ").accepts(QStringView()));
+    EXPECT_FALSE(SearchMatcher("a").accepts(QStringView()));
+    EXPECT_FALSE(SearchMatcher("a").accepts(QString()));
+}
+
+// Every character of the Basic Multilingual Plane, searched for in its upper,
+// lower and folded forms, is found exactly where Qt's case-insensitive search
+// finds it: the page's search must find the rows Qt's comparison would.
+TEST(Search, FindsWhatQtsCaseInsensitiveSearchFinds)
+{
+    int differences = 0;
+    for (char32_t u = 1; u < 0x10000 && differences < 10; ++u) {
+        if (QChar::isSurrogate(u))
+            continue;
+        const QChar c{char16_t(u)};
+        const QString search(c);
+        if (search.trimmed().isEmpty())
+            continue;
+        const SearchMatcher matcher(search);
+        for (QChar v : {c, c.toUpper(), c.toLower(), c.toCaseFolded(), QChar(u'Ж'), QChar(u'z')}) {
+            const QString value = QStringLiteral("a") + v + QStringLiteral("b");
+            const bool expected = QStringView(value).contains(search, Qt::CaseInsensitive);
+            if (matcher.accepts(value) != expected) {
+                ++differences;
+                ADD_FAILURE() << "U+" << std::hex << unsigned(u) << " in U+" << unsigned(v.unicode());
+            }
+        }
+    }
 }
 
 TEST(Counts, WholeNumbersWithoutAPoint)

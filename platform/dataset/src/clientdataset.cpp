@@ -122,10 +122,15 @@ int ClientDataSet::fieldCount() const { return m_store ? int(m_store->fields.siz
 const Field &ClientDataSet::field(int index) const { return m_store->fields[index]; }
 int ClientDataSet::fieldIndex(QStringView name) const { return m_store ? m_store->fieldIndex(name) : -1; }
 
-void ClientDataSet::resetCursor()
+void ClientDataSet::resetCursor(std::vector<quint32> *view)
 {
-    m_view.clear();
-    m_viewVersion = 0;
+    if (view) {
+        m_view = std::move(*view);
+        m_viewVersion = m_store->version;
+    } else {
+        m_view.clear();
+        m_viewVersion = 0;
+    }
     m_pos = 0;
     m_bof = true;
     m_eof = false;
@@ -141,6 +146,13 @@ void ClientDataSet::cloneCursor(const ClientDataSet &source, bool keepSettings)
     m_store = source.m_store;
     m_defs = source.m_defs;
     m_predicate.reset();
+    // A cursor that keeps the source's settings shows the source's rows: while
+    // those are current they are taken as they are instead of filtering and
+    // sorting every row again (a grid reloads its cursor on each search key).
+    const bool sameRows = keepSettings && m_store && source.m_viewVersion == m_store->version;
+    std::vector<quint32> rows;
+    if (sameRows)
+        rows = source.m_view;
     if (keepSettings) {
         m_filterText = source.m_filterText;
         m_filterFn = source.m_filterFn;
@@ -162,7 +174,7 @@ void ClientDataSet::cloneCursor(const ClientDataSet &source, bool keepSettings)
         close();
         return;
     }
-    resetCursor();
+    resetCursor(sameRows ? &rows : nullptr);
 }
 
 // ---- packets
@@ -340,6 +352,16 @@ int ClientDataSet::recordCount() const
 {
     ensureView();
     return int(m_view.size());
+}
+
+quint64 ClientDataSet::rowsStamp() const { return m_store ? m_store->version : 0; }
+
+std::vector<Bookmark> ClientDataSet::visibleRows() const
+{
+    ensureView();
+    std::vector<Bookmark> out(m_view.size());
+    std::transform(m_view.cbegin(), m_view.cend(), out.begin(), [](quint32 r) { return Bookmark{r}; });
+    return out;
 }
 
 int ClientDataSet::recNo() const
@@ -727,7 +749,7 @@ bool ClientDataSet::post()
             at = std::find(st.order.begin(), st.order.end(), m_insertBefore);
         st.order.insert(at, row);
         st.log.push_back({LogEntry::Insert, UpdateStatus::Inserted, false, row, {}});
-        ++st.version;
+        st.changed();
         if (upToDate && plainView && (m_statusFilter & ShowInserted)) {
             if (m_insertAtEnd || m_insertBefore == NoRow) {
                 m_view.push_back(row);
@@ -766,7 +788,7 @@ bool ClientDataSet::post()
             if (e.oldStatus == UpdateStatus::Unmodified)
                 st.status[row] = quint8(UpdateStatus::Modified);
             st.log.push_back(std::move(e));
-            ++st.version;
+            st.changed();
             if (upToDate && plainView && (m_statusFilter & (1u << st.status[row])))
                 m_viewVersion = st.version;
             else
@@ -826,7 +848,7 @@ bool ClientDataSet::remove()
     const bool upToDate = m_viewVersion == st.version;
     st.log.push_back({LogEntry::Delete, UpdateStatus(st.status[r]), false, r, {}});
     st.status[r] = quint8(UpdateStatus::Deleted);
-    ++st.version;
+    st.changed();
     if (upToDate) {
         if (!(m_statusFilter & ShowDeleted))
             m_view.erase(m_view.begin() + m_pos);
@@ -865,7 +887,7 @@ void ClientDataSet::mergeChangeLog()
     st.order.swap(kept);
     st.original.clear();
     st.log.clear();
-    ++st.version;
+    st.changed();
 }
 
 int ClientDataSet::savePoint() const { return changeCount(); }
@@ -882,7 +904,7 @@ bool ClientDataSet::restoreSavePoint(int savePoint)
         st.undo(st.log.back());
         st.log.pop_back();
     }
-    ++st.version;
+    st.changed();
     ensureView();
     m_bof = false;
     m_eof = m_view.empty();

@@ -1,4 +1,6 @@
 #include "store_p.h"
+
+#include <atomic>
 #include "packet_p.h"
 
 #include <QUuid>
@@ -558,7 +560,13 @@ void DataStore::undo(const LogEntry &e)
         status[e.row] = quint8(e.oldStatus);
         break;
     }
-    ++version;
+    changed();
+}
+
+quint64 newStoreVersion()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 std::shared_ptr<DataStore> makeStore(const QList<Field> &fields, QString *error)

@@ -79,6 +79,10 @@ struct LogEntry
 
 constexpr quint8 RowDead = 0xFF; // a row removed for good (merged deletion, undone insert)
 
+// A version no store has had yet in this process: versions of different
+// stores never meet, so an equal version means the same rows and values.
+quint64 newStoreVersion();
+
 struct DataStore
 {
     QList<Field> fields;
@@ -89,9 +93,10 @@ struct DataStore
     std::unordered_map<quint32, std::vector<QVariant>> original;
     std::vector<LogEntry> log;
     QList<IndexDef> indexes;
-    quint64 version = 1;
+    quint64 version = newStoreVersion(); // a new one at every change of rows or values
     qint64 lastAutoInc = 0;
 
+    void changed() { version = newStoreVersion(); }
     quint32 rowCount() const { return quint32(status.size()); }
     quint32 addRow();
     int fieldIndex(QStringView name) const;

@@ -333,6 +333,96 @@ TEST_F(Fixture, ClonesShareRowsButNotPosition)
     EXPECT_EQ(reset.recordCount(), 2);
 }
 
+// A grid reloads its cursor on every search key: a clone that keeps the
+// settings takes the source's filtered and sorted rows without reading each
+// row again, and filters for itself once the rows changed under the source.
+TEST_F(Fixture, ACloneKeepingSettingsShowsTheSourcesRows)
+{
+    ds.append();
+    ds.setValue(0, 4);
+    ds.setValue(1, "альфа-2");
+    ds.setValue(2, 5.0);
+    ASSERT_TRUE(ds.post());
+    ASSERT_TRUE(ds.addIndex({"byName", "name", "", IndexCaseInsensitive}));
+    ASSERT_TRUE(ds.setIndexName("byName"));
+    int calls = 0;
+    ds.setFilterCallback([&calls](const ClientDataSet &d) {
+        ++calls;
+        return d.value(2).toDouble() < 25;
+    });
+    ds.setFiltered(true);
+    ds.last();
+    const QList<int> shown = ids(ds);
+    ASSERT_EQ(shown, (QList<int>{1, 4, 2}));
+    std::vector<Bookmark> walked;
+    for (ds.first(); !ds.eof(); ds.next())
+        walked.push_back(ds.bookmark());
+    EXPECT_EQ(ds.visibleRows(), walked);
+
+    calls = 0;
+    ClientDataSet clone;
+    clone.cloneCursor(ds, true);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(clone.visibleRows(), walked);
+    EXPECT_EQ(clone.recNo(), 1);
+    EXPECT_EQ(clone.value(0).toInt(), 1);
+    EXPECT_EQ(ids(clone), shown);
+
+    // Rows changed through another cursor: the source has not seen it yet, so
+    // the new clone reads the rows itself.
+    ClientDataSet other;
+    other.cloneCursor(ds);
+    ASSERT_TRUE(other.locate("id", {4}));
+    other.edit();
+    other.setValue(2, 99.0);
+    ASSERT_TRUE(other.post());
+    ClientDataSet later;
+    later.cloneCursor(ds, true);
+    EXPECT_EQ(ids(later), (QList<int>{1, 2}));
+    EXPECT_EQ(ids(ds), (QList<int>{1, 2}));
+
+    // A clone that starts afresh is not given the source's rows.
+    ClientDataSet plain;
+    plain.cloneCursor(ds, false);
+    EXPECT_EQ(ids(plain), (QList<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(ClientDataSet().visibleRows().empty());
+}
+
+// Grids keep what they show while the stamp stays: it must move with every
+// change of rows or values, and with nothing else.
+TEST_F(Fixture, RowsStampMovesWithTheRowsAndTheirValuesOnly)
+{
+    ASSERT_TRUE(ds.addIndex({"byName", "name", "", 0}));
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool changes;
+    } cases[] = {
+        {"a filter", [&] { ds.setFilterCallback([](const ClientDataSet &d) { return d.value(0).toInt() > 1; }); ds.setFiltered(true); }, false},
+        {"an index", [&] { ds.setIndexName("byName"); }, false},
+        {"moving the cursor", [&] { ds.last(); ds.first(); }, false},
+        {"an edit taken back", [&] { ds.edit(); ds.setValue(1, "x"); ds.cancel(); }, false},
+        {"an edit posted", [&] { ds.edit(); ds.setValue(1, "x"); ASSERT_TRUE(ds.post()); }, true},
+        {"a row added", [&] { ds.append(); ds.setValue(0, 9); ASSERT_TRUE(ds.post()); }, true},
+        {"a row deleted", [&] { ASSERT_TRUE(ds.remove()); }, true},
+        {"changes taken back", [&] { ASSERT_TRUE(ds.restoreSavePoint(0)); }, true},
+        {"the change log merged", [&] { ds.mergeChangeLog(); }, true},
+        {"the same rows loaded again", [&] { const QByteArray p = ds.packet(); ASSERT_TRUE(ds.loadPacket(p)); }, true},
+    };
+    for (const Case &c : cases) {
+        const quint64 before = ds.rowsStamp();
+        c.act();
+        EXPECT_EQ(ds.rowsStamp() != before, c.changes) << c.what;
+    }
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    EXPECT_EQ(clone.rowsStamp(), ds.rowsStamp());
+    ClientDataSet twin;
+    ASSERT_TRUE(twin.loadPacket(ds.packet()));
+    EXPECT_NE(twin.rowsStamp(), ds.rowsStamp()) << "two loads of one packet are two sets of rows";
+    EXPECT_EQ(ClientDataSet().rowsStamp(), 0u);
+}
+
 TEST_F(Fixture, SumAndCalculatedFields)
 {
     EXPECT_DOUBLE_EQ(ds.sum(2).toDouble(), 60);

@@ -518,6 +518,14 @@ void DataGrid::refresh()
     updateFooters();
 }
 
+void DataGrid::refilter()
+{
+    if (m_model->keepRowsAfterFilter())
+        syncCurrentFromDataSet();
+    else
+        refresh();
+}
+
 void DataGrid::updateFooters()
 {
     m_footerTexts.clear();

@@ -88,12 +88,9 @@ void DataSetModel::reload()
 
 void DataSetModel::takeSnapshot()
 {
-    m_rows = m_cursor ? m_cursor->recordCount() : 0;
-    m_snapshot.resize(m_rows);
-    for (int r = 0; r < m_rows; ++r) {
-        m_cursor->setRecNo(r + 1);
-        m_snapshot[r] = m_cursor->bookmark();
-    }
+    m_snapshot = m_cursor ? m_cursor->visibleRows() : std::vector<Bookmark>();
+    m_rows = int(m_snapshot.size());
+    m_stamp = m_cursor ? m_cursor->rowsStamp() : 0;
     // A row being inserted is not stored yet, so the cursor does not see it; it
     // is shown where it will go, reading the edit buffer, with no bookmark.
     m_pending = -1;
@@ -140,6 +137,15 @@ void DataSetModel::rowsChanged()
     }
     changePersistentIndexList(from, to);
     emit layoutChanged();
+}
+
+bool DataSetModel::keepRowsAfterFilter()
+{
+    if (!m_ds || !m_ds->isActive() || !m_cursor || m_pending >= 0 || m_ds->state() == DataSetState::Insert
+        || m_ds->rowsStamp() != m_stamp || m_ds->visibleRows() != m_snapshot)
+        return false;
+    m_cursor->cloneCursor(*m_ds, true);
+    return true;
 }
 
 // Rows that moved since the last snapshot read as missing rather than as

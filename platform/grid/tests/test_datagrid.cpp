@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace qv;
@@ -293,6 +294,66 @@ TEST_F(GridTest, FooterFollowsFilter)
     ds.setFiltered(true);
     grid->refresh();
     EXPECT_EQ(grid->footerTexts(), (QStringList{"2", "", "990", ""}));
+}
+
+// A search key that finds what the last one found leaves the grid alone; any
+// other change of the rows, their order or their values is shown.
+TEST_F(GridTest, RefilterResetsOnlyWhenTheRowsShownChange)
+{
+    GridColumns cols = grid->columns();
+    cols[2].footer = FooterKind::Sum;
+    cols[2].footerFormat = "### ### ###";
+    grid->setColumns(cols);
+    QString search;
+    ds.setFilterCallback([&search](const ClientDataSet &d) { return d.value(1).toString().contains(search); });
+    ds.setFiltered(true);
+    grid->refresh();
+    ASSERT_TRUE(ds.addIndex({"byWeight", "weight", "", 0}));
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(grid->model(), &QAbstractItemModel::layoutChanged);
+
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        bool reset;
+        QList<int> ids;
+        QString footer;
+    } cases[] = {
+        {"a filter that keeps every row", [&] { search = "a"; }, false, {1, 2, 3, 4, 5, 6}, "4 006"},
+        {"a filter that keeps fewer rows", [&] { search = "Riga"; }, true, {1, 3, 6}, "3 006"},
+        {"the same filter again", [] {}, false, {1, 3, 6}, "3 006"},
+        {"a value changed, same rows",
+         [&] {
+             ds.first();
+             ds.edit();
+             ds.setValue(2, 1.5);
+             ds.post();
+         },
+         true, {1, 3, 6}, "2 007"},
+        {"the same rows loaded again",
+         [&] {
+             const QByteArray packet = ds.packet();
+             ASSERT_TRUE(ds.loadPacket(packet));
+             ASSERT_TRUE(ds.addIndex({"byWeight", "weight", "", 0}));
+         },
+         true, {1, 3, 6}, "2 007"},
+        {"the same rows in another order", [&] { ds.setIndexName("byWeight"); }, true, {1, 6, 3}, "2 007"},
+    };
+    for (const Case &c : cases) {
+        resets.clear();
+        layouts.clear();
+        c.change();
+        ds.setFiltered(true);
+        grid->refilter();
+        EXPECT_EQ(resets.size(), c.reset ? 1 : 0) << c.what;
+        EXPECT_TRUE(layouts.isEmpty()) << c.what;
+        QList<int> shown;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            shown << cell(r, 0).toInt();
+        EXPECT_EQ(shown, c.ids) << c.what;
+        EXPECT_EQ(grid->footerTexts().value(2), c.footer) << c.what;
+        EXPECT_EQ(grid->currentRow(), ds.recNo() - 1) << c.what;
+    }
 }
 
 TEST_F(GridTest, EditingWritesTheDataSet)

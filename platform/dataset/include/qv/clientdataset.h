@@ -129,7 +129,9 @@ public:
     const Field &field(int index) const;
     int fieldIndex(QStringView name) const;         // case-insensitive; -1 if none
     // Makes this dataset a second cursor on source's rows. keepSettings copies the
-    // filter, index and status filter; otherwise the cursor starts unfiltered in natural order.
+    // filter, index and status filter, and starts from the rows the source shows
+    // when it has seen every change of them (no row is filtered again); otherwise
+    // the cursor starts unfiltered in natural order.
     void cloneCursor(const ClientDataSet &source, bool keepSettings = false);
     QString errorText() const;
 
@@ -155,6 +157,11 @@ public:
 
     // ---- cursor
     int recordCount() const;                        // visible rows
+    std::vector<Bookmark> visibleRows() const;      // their bookmarks, in the order shown
+    // Changes with every change of the rows this cursor reads (a value, a row
+    // added or removed, other rows loaded); equal stamps, even of two datasets,
+    // mean the same rows holding the same values. 0 while closed.
+    quint64 rowsStamp() const;
     int recNo() const;                              // 1-based; 0 when there is no current row
     bool setRecNo(int recNo);
     void first();
@@ -262,7 +269,7 @@ private:
     bool hasCurrent() const;
     void setState(DataSetState s);
     void scrolled();
-    void resetCursor();
+    void resetCursor(std::vector<quint32> *view = nullptr); // taken as the current view when given
     bool startInsert(bool atEnd);
     QVariant rawValue(int field) const;
     QString cellText(int field, bool display) const;

@@ -73,6 +73,10 @@ public:
     bool sortByMarks();
     // Re-reads the dataset's rows; keeps the selection and the current row by bookmark.
     void refresh();
+    // refresh() after a change of the dataset's filter alone: when the same
+    // rows remain, nothing is reset or redrawn (a search key that finds what
+    // the last one found).
+    void refilter();
     void updateFooters();
     QStringList footerTexts() const;    // one per column, "" where none
 

@@ -66,6 +66,11 @@ public:
     // Rows changed or moved (an edit under an index): rows that are still shown
     // keep their selection and the current cell; a changed count reloads.
     void rowsChanged();
+    // After a change of the dataset's filter alone: when the dataset shows the
+    // rows this model shows, in their order and with the values they had, the
+    // model takes the new filter without a word to its views and answers true.
+    // Otherwise it answers false and changes nothing: the owner reloads.
+    bool keepRowsAfterFilter();
 
     Bookmark bookmarkAt(int row) const;            // invalid for the row being inserted
     // The row the dataset's cursor stands on (the new row while it inserts); -1 when not shown.
@@ -103,6 +108,7 @@ private:
     QList<int> m_fields;
     int m_rows = 0;
     std::vector<Bookmark> m_snapshot; // the row shown at each position
+    quint64 m_stamp = 0;              // the dataset's rows stamp when they were taken
     int m_pending = -1;               // where the row being inserted is shown
     bool m_editable = false;
     RowStyleFunc m_rowStyle;
