@@ -239,3 +239,26 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
 }
 
 } // namespace qv::sql
+
+namespace qv::sql {
+
+std::optional<QString> keyedWriteParameter(const QString &sql)
+{
+    static const QRegularExpression leading(QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    // The last "where", one plain column, "=", one parameter and the end: a
+    // condition inside brackets ends in ")" and is left alone.
+    static const QRegularExpression keyed(
+        QStringLiteral(R"(^(?:update|delete)\s.*\swhere\s+\[?[A-Za-z_][A-Za-z0-9_]*\]?\s*=\s*@([A-Za-z_][A-Za-z0-9_]*)\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QStringView body = QStringView(sql).mid(leading.match(sql).capturedLength());
+    // A comment could hold a "where" the statement does not have.
+    if (body.contains(u"--") || body.contains(u"/*"))
+        return std::nullopt;
+    const QRegularExpressionMatch m = keyed.match(body.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
+}
+
+} // namespace qv::sql

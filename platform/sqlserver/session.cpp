@@ -610,6 +610,9 @@ struct Session::Private
         std::vector<WriteTarget> writes; // what the authorizer saw it write while it was prepared
         ResultColumns columns;   // its result columns, once a call has described them
         StatementRole role = StatementRole::Plain;
+        // An update or delete of the rows whose column equals this parameter
+        // (the procedure's index): with the parameter null it touches nothing.
+        int noRowsWhenNull = -1;
     };
     struct CachedProcedure
     {
@@ -789,6 +792,9 @@ struct Session::Private
     };
     bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
     CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
+    // For an update or delete whose whole condition is "column = @parameter":
+    // the parameter's index in proc; else -1.
+    static int keyedWrite(const CachedStatement &c, const ProcedureInfo &proc);
     void addSingleRowInsert(const ProcedureInfo &proc, CachedStatement &original,
                             std::vector<CachedStatement> &statements);
     // Runs one statement kept prepared in st (prepared on first use).
@@ -1584,6 +1590,20 @@ void Session::Private::forgetStatements()
     }
 }
 
+int Session::Private::keyedWrite(const CachedStatement &c, const ProcedureInfo &proc)
+{
+    // A marker the procedure does not declare must still fail the call.
+    if (std::find(c.params.begin(), c.params.end(), -1) != c.params.end())
+        return -1;
+    const std::optional<QString> name = keyedWriteParameter(QString::fromUtf8(sqlite3_sql(c.st)));
+    if (!name)
+        return -1;
+    for (size_t k = 0; k < proc.params.size(); ++k)
+        if (equalNoCase(proc.params[k].name, *name))
+            return int(k);
+    return -1;
+}
+
 Session::Private::CachedStatement Session::Private::cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const
 {
     CachedStatement c;
@@ -1705,6 +1725,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
             cached.prepared = tail - cached.body.constData();
             CachedStatement c = cachedStatement(st, proc);
             c.isCheck = check.match(QString::fromUtf8(sqlite3_sql(st))).hasMatch();
+            c.noRowsWhenNull = keyedWrite(c, proc);
             if (!c.isCheck)
                 addSingleRowInsert(proc, c, cached.statements);
             if (c.st)
@@ -1713,6 +1734,10 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         CachedStatement &c = cached.statements[index];
         if ((c.role == StatementRole::WhenGuarded && !guardHeld)
             || (c.role == StatementRole::OtherwiseGuarded && guardHeld))
+            continue;
+        // "where key = @key" with a null key finds no row: a save of a new
+        // record skips its update, as the server would find nothing to do.
+        if (c.noRowsWhenNull >= 0 && cached.arguments[size_t(c.noRowsWhenNull)].type == SQLITE_NULL)
             continue;
         sqlite3_stmt *st = c.st;
         // The authorizer saw its writes only while it was prepared: the messages name them.

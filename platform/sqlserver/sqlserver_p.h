@@ -170,6 +170,11 @@ struct SingleRowInsert
 };
 std::optional<SingleRowInsert> singleRowInsert(const QByteArray &sql);
 
+// The parameter of an update or delete whose whole condition is
+// "column = @parameter" (comments before it allowed, none within it); such a
+// statement finds no row while the parameter is null. Nothing for any other.
+std::optional<QString> keyedWriteParameter(const QString &sql);
+
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
                                             QString *error);
 

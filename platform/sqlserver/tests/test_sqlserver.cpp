@@ -887,6 +887,42 @@ TEST(SingleRowInsert, FoundOnlyInItsPlainShape)
     }
 }
 
+// An update or delete that a null key makes find no row, and the shapes that
+// must run whatever the key (a comment may hold a "where" the text has not).
+TEST(KeyedWrite, FoundOnlyWhenTheWholeConditionIsOneColumnEqualToOneParameter)
+{
+    const struct {
+        const char *sql;
+        const char *parameter; // nullptr: none
+    } cases[] = {
+        {"update t set a = @a, b = ifnull(@b, 'N')\nwhere t_id = @t_id;", "t_id"},
+        {"-- saves the record\nUPDATE t SET a = 1 WHERE [t_id]=@Key", "Key"},
+        {"delete from t where t_id = @t_id;\n", "t_id"},
+        {"update t set a = (select max(x) from u where y = @y) where t_id = @t_id", "t_id"},
+        {"update t set a = 1 where b = 2 and t_id = @t_id", nullptr},
+        {"update t set a = 1 where t_id = @t_id or 1 = 1", nullptr},
+        {"update t set a = (select x from u where y = @y)", nullptr},
+        {"delete from t where t_id in (select x from u where y = @y)", nullptr},
+        {"update t set a = 1 -- where t_id = @t_id\n;", nullptr},
+        {"update t set a = 1 /* where t_id = @t_id */", nullptr},
+        {"update t set a = 1 where t.t_id = @t_id", nullptr},
+        {"update t set a = 1 where @t_id = t_id", nullptr},
+        {"update t set a = 1 where t_id is @t_id", nullptr},
+        {"update t set a = 1 where t_id = @t_id + 1", nullptr},
+        {"update t set a = 1 from u where t_id = @t_id", "t_id"},
+        {"select 1 where t_id = @t_id", nullptr},
+        {"insert into t (a) select 1 where t_id = @t_id", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::optional<QString> found = qv::sql::keyedWriteParameter(QString::fromUtf8(c.sql));
+        if (!c.parameter)
+            EXPECT_FALSE(found.has_value());
+        else
+            EXPECT_EQ(found.value_or(QString()).toStdString(), c.parameter);
+    }
+}
+
 TEST_F(SqlServerTest, OneRowInsertsFromASelectWriteAsWritten)
 {
     const QString procs = dir.filePath(QStringLiteral("frwd-procs"));
