@@ -246,6 +246,21 @@ void GateCore::setError(const QString &message)
     m_error.set(errorHtml(engineList ? QString() : message, m_diags, m_policy.errorStyle));
 }
 
+bool GateCore::replyPacket(ResultSet &set, bool strip, QByteArray *packet)
+{
+    try {
+        // The packet is moved out first; the set's columns stay to mark it by.
+        QByteArray made = markRowIdFields(packetOf(std::move(set)), set);
+        *packet = strip ? stripPacketAttributes(std::move(made)) : std::move(made);
+        return true;
+    } catch (const std::exception &e) {
+        setError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        setError(QStringLiteral("Не удалось составить пакет данных ответа"));
+    }
+    return false;
+}
+
 bool GateCore::Connect(const char *&ErrorText)
 {
     ErrorText = nullptr;
@@ -364,14 +379,11 @@ bool GateCore::Execute(const char *SQL, const char *&Data, const char *&ErrorTex
         ok = runCore(sql, Mode, sets);
     }
     if (ok && !sets.empty()) {
-        try {
-            ResultSet &set = sets.front();
-            // The packet is moved out first; the set's columns stay to mark it by.
-            QByteArray packet = markRowIdFields(packetOf(std::move(set)), set);
-            Data = m_data.set(m_policy.executeStripsAttributes ? stripPacketAttributes(std::move(packet))
-                                                               : std::move(packet));
-        } catch (...) {
-        }
+        // No packet is no success: the caller would read rows that are not there.
+        QByteArray packet;
+        ok = replyPacket(sets.front(), m_policy.executeStripsAttributes, &packet);
+        if (ok)
+            Data = m_data.set(std::move(packet));
     }
     if (!ok && RollbackOnFail)
         rollbackOpenTransactions();
@@ -391,11 +403,17 @@ bool GateCore::ExecuteMulti(const char *SQL, const char *const *&Packets, int32_
             ok = runCore(QString::fromUtf8(SQL ? SQL : ""), gateModeOpen, sets);
         }
         for (ResultSet &set : sets) {
+            QByteArray packet;
+            if (ok && !replyPacket(set, true, &packet)) {
+                ok = false;
+                Count = 0;
+            }
+            if (!ok)
+                break;
             ++Count;
             if (m_packets.size() < size_t(Count))
                 m_packets.push_back(std::make_unique<TextBuffer>());
-            QByteArray packet = packetOf(std::move(set));
-            m_packets[size_t(Count) - 1]->set(stripPacketAttributes(markRowIdFields(std::move(packet), set)));
+            m_packets[size_t(Count) - 1]->set(std::move(packet));
         }
     } else {
         m_error.clear();
@@ -481,8 +499,10 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
         if (!r.ok)
             setError(r.message);
         else if (!sets.empty()) {
-            QByteArray packet = packetOf(std::move(sets.front()));
-            Data = m_data.set(stripPacketAttributes(markRowIdFields(std::move(packet), sets.front())));
+            QByteArray packet;
+            ok = replyPacket(sets.front(), true, &packet);
+            if (ok)
+                Data = m_data.set(std::move(packet));
         }
     } else if (Mode == gateModeAuto) {
         m_error.set(QStringLiteral("Автоматическое распознавание режима для %1 невозможно")

@@ -183,6 +183,9 @@ private:
     bool runCore(const QString &sql, uint8_t mode, std::vector<ResultSet> &sets);
     void rollbackOpenTransactions();
     void setError(const QString &message);
+    // The reply packet of a set (row ids marked, read-only marks stripped when
+    // asked); false with the reason as the gate's error when it cannot be made.
+    bool replyPacket(ResultSet &set, bool strip, QByteArray *packet);
 
     GatePolicy m_policy;
     bool m_packetsWanted = false;

@@ -51,6 +51,8 @@ protected:
     {
         sent << sql;
         lastParams = params;
+        if (answer)
+            return answer(sql, sets);
         return {true, {}};
     }
     RunResult backendBegin(int &lvl) override
@@ -389,4 +391,45 @@ TEST(GateCore, ExecutePacketAttributesFollowTheGatesStyle)
         EXPECT_TRUE(packet.contains("<FIELD attrname=\"rowid\" hidden=\"true\"")) << packet.constData();
         EXPECT_FALSE(packet.contains("<FIELD attrname=\"name\" hidden")) << packet.constData();
     }
+}
+
+// A reply whose packet cannot be made (a value that does not fit its field)
+// is a failure with the reason, on every way of asking, never a success with
+// no packet; and nothing crosses the interface as an exception.
+TEST(GateCore, AReplyPacketThatCannotBeMadeFailsTheCall)
+{
+    ScriptedGate gate;
+    gate.answer = [](const QString &, std::vector<ResultSet> &sets) {
+        sets.push_back(oneColumn(QStringLiteral("ok"), {QVariant(1)}));
+        ResultSet bad = oneColumn(QStringLiteral("n"), {});
+        bad.packetError = QStringLiteral("Значение не помещается в поле «n»");
+        sets.push_back(bad);
+        return GateCore::RunResult{true, {}};
+    };
+    const char *data = nullptr, *err = nullptr;
+    // The first set of a plain call is good: it is the one handed out.
+    EXPECT_TRUE(gate.Execute("exec two", data, err, gateModeOpen, true));
+
+    const char *const *packets = nullptr;
+    int32_t count = -1;
+    EXPECT_FALSE(gate.ExecuteMulti("exec two", packets, count, err, true));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("не помещается"))) << err;
+
+    gate.answer = [](const QString &, std::vector<ResultSet> &sets) {
+        ResultSet bad = oneColumn(QStringLiteral("n"), {});
+        bad.packetError = QStringLiteral("Значение не помещается в поле «n»");
+        sets.push_back(bad);
+        return GateCore::RunResult{true, {}};
+    };
+    ASSERT_TRUE(gate.Execute("begin tran", data, err, gateModeExecute, true));
+    data = nullptr;
+    EXPECT_FALSE(gate.Execute("exec one", data, err, gateModeOpen, true));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("не помещается"))) << err;
+    EXPECT_TRUE(gate.sent.contains(QStringLiteral("<rollback>")));
+
+    QVariant value(QVariantList{QVariant(1)});
+    EXPECT_FALSE(gate.ExecuteParams("exec one :a", "a", value, data, err, gateModeOpen, true));
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("не помещается"))) << err;
 }
