@@ -70,8 +70,10 @@ const TypeRow *findType(const QString &name)
         return l;
     }();
     const qsizetype n = name.size();
+    const char16_t first = n ? name.front().unicode() : 0;
     for (size_t i = 0; i < lengths.size(); ++i)
-        if (lengths[i] == n && name == QLatin1StringView(typeTable[i].name, n))
+        if (lengths[i] == n && char16_t(typeTable[i].name[0]) == first
+            && name == QLatin1StringView(typeTable[i].name, n))
             return &typeTable[i];
     for (const TypeRow &row : typeTable)
         if (equalNoCase(name, QLatin1StringView(row.name)))
