@@ -22,6 +22,14 @@ void writeFile(const QString &path, const char *text)
     f.write(text);
 }
 
+// A statement the server refuses: its error number and what the message names.
+struct Refusal
+{
+    const char *sql;
+    int native;           // 0: any number
+    const char *mentions; // a text the message holds
+};
+
 // Demo catalogs plus two document tables in frwd with their save procedures.
 class SqlServerTest : public ::testing::Test
 {
@@ -112,6 +120,22 @@ protected:
     static std::string firstError(const Outcome &o)
     {
         return o.errors.empty() ? std::string("(no error)") : o.errors[0].message.toStdString();
+    }
+
+    // Each statement fails with its number and a message naming what it refuses.
+    void expectRefused(Session &s, std::initializer_list<Refusal> cases, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+    {
+        for (const Refusal &c : cases) {
+            SCOPED_TRACE(c.sql);
+            const Outcome o = s.execute(QString::fromUtf8(c.sql));
+            ASSERT_FALSE(o.ok);
+            ASSERT_FALSE(o.errors.empty());
+            if (c.native) {
+                EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+            }
+            EXPECT_FALSE(o.errors[0].message.isEmpty());
+            EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions), cs)) << firstError(o);
+        }
     }
 
     QVariant scalar(Session &s, const QString &sql)
@@ -286,16 +310,10 @@ TEST_F(SqlServerTest, TransactionsNestAndCount)
     EXPECT_EQ(scalar(*other, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 1);
 }
 
-struct Refusal
-{
-    const char *sql;
-    int native;
-    const char *mentions;
-};
-
 TEST_F(SqlServerTest, RefusesWithAClearError)
 {
-    const Refusal cases[] = {
+    auto s = loggedIn();
+    expectRefused(*s, {
         {"exec service.dbo.noSuchProc", 2812, "noSuchProc"},
         {"exec nowhere.dbo.getUserInfo", 911, "nowhere"},
         {"exec service..getUserInfo @nope = 1", 8145, "@nope"},
@@ -315,19 +333,7 @@ TEST_F(SqlServerTest, RefusesWithAClearError)
         {"select * from frwd..noSuchTable", 208, "noSuchTable"},
         {"select @x", 137, "@x"},
         {"select :p", 102, ":p"},
-    };
-    auto s = loggedIn();
-    for (const Refusal &c : cases) {
-        SCOPED_TRACE(c.sql);
-        const Outcome o = s->execute(QString::fromUtf8(c.sql));
-        ASSERT_FALSE(o.ok);
-        ASSERT_FALSE(o.errors.empty());
-        if (c.native) {
-            EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
-        }
-        EXPECT_FALSE(o.errors[0].message.isEmpty());
-        EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions))) << firstError(o);
-    }
+    });
     EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
 }
 
@@ -1189,17 +1195,11 @@ TEST_F(SqlServerTest, ProcedureWritesAreCheckedButParametersAreCut)
     EXPECT_EQ(scalar(*s, QStringLiteral("select min(code) from frwd..typed")).toString(), QStringLiteral("ABC"));
 }
 
-struct Construct
-{
-    const char *sql;
-    int native;
-    const char *mentions;
-};
-
 // Every construct the server refuses rather than answering differently.
 TEST_F(SqlServerTest, ConstructsOutsideTheSubsetAreRefusedByName)
 {
-    const Construct cases[] = {
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    expectRefused(*s, {
         {"select 'a' + 'b'", 156, "+"},
         {"select N'код: ' + headName from frwd..docHead", 156, "+"},
         {"select headName + 'x' from frwd..docHead", 156, "+"},
@@ -1240,15 +1240,7 @@ TEST_F(SqlServerTest, ConstructsOutsideTheSubsetAreRefusedByName)
         {"pragma foreign_keys = off", 156, "pragma"},
         {"vacuum", 156, "vacuum"},
         {"reindex", 156, "reindex"},
-    };
-    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
-    for (const Construct &c : cases) {
-        SCOPED_TRACE(c.sql);
-        const Outcome o = s->execute(QString::fromUtf8(c.sql));
-        ASSERT_FALSE(o.ok);
-        EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
-        EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions), Qt::CaseInsensitive)) << firstError(o);
-    }
+    }, Qt::CaseInsensitive);
 }
 
 TEST_F(SqlServerTest, ConstructsAnsweredAsTheServerDoes)
