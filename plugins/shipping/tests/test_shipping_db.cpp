@@ -31,6 +31,28 @@ protected:
     {
         return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
     }
+    // A new underload list of vessel call 2 over every item of load order 1
+    // still available to one; its key, 0 when it is not saved.
+    int newUnderloadList(const QString &number, const QDateTime &date = QDateTime())
+    {
+        ScriptedForm<shipping::UnderloadEditor> form;
+        form.user.script = [&] {
+            qv::ClientDataSet &d = form.editor.document();
+            d.edit();
+            d.setValue(u"underloadList_number", number);
+            if (date.isValid())
+                d.setValue(u"underloadList_date", date);
+            d.setValue(u"arrival_code", 2);
+            qv::ClientDataSet &chosen = form.editor.buffer();
+            chosen.close();
+            EXPECT_TRUE(chosen.loadPacket(nav->list(u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"))));
+            EXPECT_TRUE(shipping::mergeUnderloadItems(chosen, form.editor.items()));
+            return ok(form);
+        };
+        const char *res = nullptr;
+        EXPECT_EQ(form.run(folder.get(), cmdDocNew, &res), resChanged) << errors().toStdString();
+        return keysOf(res, "underloadList_id").value(0);
+    }
 };
 
 } // namespace
@@ -225,20 +247,8 @@ TEST_F(ShippingDb, BillWithGoodsAndLinksAndTheAvailableQuantities)
 TEST_F(ShippingDb, LinksShowWhereTheirCargoCameFrom)
 {
     // Bill 1 holds part of item 1 of П-101; an underload list is made over both items.
-    ScriptedForm<shipping::UnderloadEditor> form;
-    form.user.script = [&] {
-        form.editor.document().edit();
-        form.editor.document().setValue(u"underloadList_number", u("С-LINKS"));
-        form.editor.document().setValue(u"arrival_code", 2);
-        qv::ClientDataSet &chosen = form.editor.buffer();
-        chosen.close();
-        EXPECT_TRUE(chosen.loadPacket(nav->list(u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"))));
-        EXPECT_TRUE(shipping::mergeUnderloadItems(chosen, form.editor.items()));
-        return ok(form);
-    };
-    const char *res = nullptr;
-    ASSERT_EQ(form.run(folder.get(), cmdDocNew, &res), resChanged) << errors().toStdString();
-    const int list = keysOf(res, "underloadList_id").value(0);
+    const int list = newUnderloadList(u("С-LINKS"));
+    ASSERT_GT(list, 0);
     const QString calls[] = {u("exec frwd.dbo.expBll2loItems_list @bll_code =1"),
                              u("exec frwd.dbo.expBll2loItem_loItemsAvailable @loadOrder_code = 1"),
                              u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = %1").arg(list),
@@ -275,6 +285,7 @@ TEST_F(ShippingDb, LinksShowWhereTheirCargoCameFrom)
         EXPECT_FALSE(r.isNull(r.fieldIndex(u"arive_date"))) << call.toStdString();
     }
     selectKey("underloadList_id", list);
+    ScriptedForm<shipping::UnderloadEditor> form;
     EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
 }
 
@@ -379,20 +390,9 @@ TEST_F(ShippingDb, CopiesOfABillAndAnUnderloadList)
     EXPECT_EQ(bill.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
 
     // An underload list copy: id, number and date cleared, no items.
+    const int original = newUnderloadList(u("С-ORIG"), QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
+    ASSERT_GT(original, 0);
     ScriptedForm<shipping::UnderloadEditor> list;
-    list.user.script = [&] {
-        list.editor.document().edit();
-        list.editor.document().setValue(u"underloadList_number", u("С-ORIG"));
-        list.editor.document().setValue(u"underloadList_date", QDateTime(QDate(2026, 12, 11), QTime(0, 0)));
-        list.editor.document().setValue(u"arrival_code", 2);
-        qv::ClientDataSet &chosen = list.editor.buffer();
-        chosen.close();
-        EXPECT_TRUE(chosen.loadPacket(nav->list(u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"))));
-        EXPECT_TRUE(shipping::mergeUnderloadItems(chosen, list.editor.items()));
-        return ok(list);
-    };
-    ASSERT_EQ(list.run(folder.get(), cmdDocNew, &res), resChanged) << errors().toStdString();
-    const int original = keysOf(res, "underloadList_id").value(0);
     selectKey("underloadList_id", original);
     list.user.script = [&] {
         qv::ClientDataSet &d = list.editor.document();
@@ -420,26 +420,14 @@ TEST_F(ShippingDb, CopiesOfABillAndAnUnderloadList)
 
 TEST_F(ShippingDb, UnderloadListRoundTrips)
 {
-    ScriptedForm<shipping::UnderloadEditor> form;
-    form.user.script = [&] {
-        qv::ClientDataSet &d = form.editor.document();
-        d.edit();
-        d.setValue(u"underloadList_number", u("С-1"));
-        d.setValue(u"arrival_code", 2);
-        qv::ClientDataSet &chosen = form.editor.buffer();
-        chosen.close();
-        EXPECT_TRUE(chosen.loadPacket(nav->list(u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"))));
-        EXPECT_TRUE(shipping::mergeUnderloadItems(chosen, form.editor.items()));
-        return ok(form);
-    };
-    const char *res = nullptr;
-    ASSERT_EQ(form.run(folder.get(), cmdDocNew, &res), resChanged) << errors().toStdString();
-    const int key = keysOf(res, "underloadList_id").value(0);
+    const int key = newUnderloadList(u("С-1"));
+    ASSERT_GT(key, 0);
     qv::ClientDataSet &i = rows(u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = %1").arg(key));
     ASSERT_EQ(i.recordCount(), 2);
     EXPECT_EQ(i.value(u"loadOrder_number").toString(), u("П-101"));
     EXPECT_DOUBLE_EQ(i.value(u"uliWghtGr").toDouble(), 15000.0);
     selectKey("underloadList_id", key);
+    ScriptedForm<shipping::UnderloadEditor> form;
     EXPECT_EQ(form.run(folder.get(), cmdDocDelete), resDeleted) << errors().toStdString();
     EXPECT_EQ(count("expUnderloadListItem"), 0);
 }
