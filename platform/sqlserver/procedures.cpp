@@ -262,3 +262,65 @@ std::optional<QString> keyedWriteParameter(const QString &sql)
 }
 
 } // namespace qv::sql
+
+namespace qv::sql {
+
+std::optional<NullTest> leadingNullTest(const QString &sql)
+{
+    static const QRegularExpression leading(QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString body = sql.mid(leading.match(sql).capturedLength());
+    if (!body.startsWith(QLatin1String("select"), Qt::CaseInsensitive) || body.contains(QLatin1String("--"))
+        || body.contains(QLatin1String("/*")))
+        return std::nullopt;
+    // The words outside quotes and brackets, with where each starts.
+    struct Word {
+        qsizetype at;
+        QString text;
+    };
+    std::vector<Word> top;
+    int depth = 0;
+    for (qsizetype i = 0; i < body.size();) {
+        const QChar c = body[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            while (j < body.size() && body[j] != close)
+                ++j;
+            if (j >= body.size())
+                return std::nullopt;
+            i = j + 1;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            if (--depth < 0)
+                return std::nullopt;
+            ++i;
+        } else if (c.isLetter() || c == u'_' || c == u'@') {
+            qsizetype j = i + 1;
+            while (j < body.size() && (body[j].isLetterOrNumber() || body[j] == u'_'))
+                ++j;
+            if (depth == 0)
+                top.push_back(Word{i, body.mid(i, j - i).toLower()});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    auto where = std::find_if(top.begin(), top.end(), [](const Word &w) { return w.text == u"where"; });
+    if (where == top.end() || std::any_of(where + 1, top.end(), [](const Word &w) {
+            return w.text == u"or" || w.text == u"where" || w.text == u"group" || w.text == u"union"
+                   || w.text == u"having" || w.text == u"order" || w.text == u"limit";
+        }))
+        return std::nullopt;
+    static const QRegularExpression test(
+        QStringLiteral(R"(^\s*@([A-Za-z_][A-Za-z0-9_]*)\s+is\s+(not\s+)?null\s*(?:(;?\s*$)|and\s))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = test.match(body.mid(where->at + 5));
+    if (!m.hasMatch())
+        return std::nullopt;
+    return NullTest{m.captured(1), m.capturedStart(2) < 0, m.capturedStart(3) >= 0};
+}
+
+} // namespace qv::sql

@@ -613,6 +613,11 @@ struct Session::Private
         // An update or delete of the rows whose column equals this parameter
         // (the procedure's index): with the parameter null it touches nothing.
         int noRowsWhenNull = -1;
+        // A check or guard whose condition starts with a null test of this
+        // parameter (the procedure's index), told without running it.
+        int nullTested = -1;
+        bool holdsWhenNull = true;
+        bool testIsWhole = false;
     };
     struct CachedProcedure
     {
@@ -795,6 +800,8 @@ struct Session::Private
     // For an update or delete whose whole condition is "column = @parameter":
     // the parameter's index in proc; else -1.
     static int keyedWrite(const CachedStatement &c, const ProcedureInfo &proc);
+    // Fills c's null test from its text when it has one.
+    static void findNullTest(CachedStatement &c, const ProcedureInfo &proc);
     void addSingleRowInsert(const ProcedureInfo &proc, CachedStatement &original,
                             std::vector<CachedStatement> &statements);
     // Runs one statement kept prepared in st (prepared on first use).
@@ -1604,6 +1611,22 @@ int Session::Private::keyedWrite(const CachedStatement &c, const ProcedureInfo &
     return -1;
 }
 
+void Session::Private::findNullTest(CachedStatement &c, const ProcedureInfo &proc)
+{
+    if (std::find(c.params.begin(), c.params.end(), -1) != c.params.end())
+        return;
+    const std::optional<NullTest> test = leadingNullTest(QString::fromUtf8(sqlite3_sql(c.st)));
+    if (!test)
+        return;
+    for (size_t k = 0; k < proc.params.size(); ++k)
+        if (equalNoCase(proc.params[k].name, test->parameter)) {
+            c.nullTested = int(k);
+            c.holdsWhenNull = test->holdsWhenNull;
+            c.testIsWhole = test->whole;
+            return;
+        }
+}
+
 Session::Private::CachedStatement Session::Private::cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const
 {
     CachedStatement c;
@@ -1661,6 +1684,7 @@ void Session::Private::addSingleRowInsert(const ProcedureInfo &proc, CachedState
         return;
     }
     guard.role = StatementRole::Guard;
+    findNullTest(guard, proc);
     values.role = StatementRole::WhenGuarded;
     original.role = StatementRole::OtherwiseGuarded;
     statements.push_back(std::move(guard));
@@ -1726,7 +1750,9 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
             CachedStatement c = cachedStatement(st, proc);
             c.isCheck = check.match(QString::fromUtf8(sqlite3_sql(st))).hasMatch();
             c.noRowsWhenNull = keyedWrite(c, proc);
-            if (!c.isCheck)
+            if (c.isCheck)
+                findNullTest(c, proc);
+            else
                 addSingleRowInsert(proc, c, cached.statements);
             if (c.st)
                 cached.statements.push_back(std::move(c));
@@ -1739,6 +1765,17 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         // record skips its update, as the server would find nothing to do.
         if (c.noRowsWhenNull >= 0 && cached.arguments[size_t(c.noRowsWhenNull)].type == SQLITE_NULL)
             continue;
+        // A check whose null test fails raises nothing; a guard that is only
+        // a null test is answered by it.
+        if (c.nullTested >= 0) {
+            const bool holds = (cached.arguments[size_t(c.nullTested)].type == SQLITE_NULL) == c.holdsWhenNull;
+            if (c.role == StatementRole::Guard && (!holds || c.testIsWhole)) {
+                guardHeld = holds;
+                continue;
+            }
+            if (c.isCheck && !holds)
+                continue;
+        }
         sqlite3_stmt *st = c.st;
         // The authorizer saw its writes only while it was prepared: the messages name them.
         writes = c.writes;

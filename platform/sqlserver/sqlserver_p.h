@@ -175,6 +175,18 @@ std::optional<SingleRowInsert> singleRowInsert(const QByteArray &sql);
 // statement finds no row while the parameter is null. Nothing for any other.
 std::optional<QString> keyedWriteParameter(const QString &sql);
 
+// A select whose condition starts with "@parameter is [not] null", alone or
+// joined to the rest by a top-level "and" (no top-level "or"): while the test
+// is false the select finds no row, and when the test is the whole condition
+// it decides the answer alone.
+struct NullTest
+{
+    QString parameter;
+    bool holdsWhenNull = true; // "is null"; false for "is not null"
+    bool whole = false;        // the test is the whole condition
+};
+std::optional<NullTest> leadingNullTest(const QString &sql);
+
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
                                             QString *error);
 

@@ -929,6 +929,47 @@ TEST(KeyedWrite, FoundOnlyWhenTheWholeConditionIsOneColumnEqualToOneParameter)
     }
 }
 
+// A check or guard whose answer a null test of one parameter decides, and
+// the shapes where other parts of the condition could still decide it.
+TEST(NullTest, FoundOnlyAsTheConditionsLeadingConjunct)
+{
+    const struct {
+        const char *sql;
+        const char *parameter; // nullptr: none
+        bool holdsWhenNull;
+        bool whole;
+    } cases[] = {
+        {"select 1 where @id is null", "id", true, true},
+        {"-- new rows only\nSELECT 1 WHERE @Id IS NOT NULL;", "Id", false, true},
+        {"select raiserror('Нет: where @x is null or') where @id is not null and not exists "
+         "(select 1 from t where t_id = @id or 1 = 1)",
+         "id", false, false},
+        {"select raiserror('x') where @id is not null and a = 1 or b = 2", nullptr, false, false},
+        {"select raiserror('x') where @id is null or @code is null", nullptr, false, false},
+        {"select raiserror('x') where (@id is null)", nullptr, false, false},
+        {"select raiserror('x') where a = 1 and @id is null", nullptr, false, false},
+        {"select raiserror('x') where @id is null -- and more", nullptr, false, false},
+        {"select raiserror('x') from t where @id is null", "id", true, true},
+        {"select 1 where @id is null group by 1", nullptr, false, false},
+        {"select 1 where @id is null union select 2", nullptr, false, false},
+        {"select raiserror('it''s') where @id is nullish", nullptr, false, false},
+        {"update t set a = 1 where @id is null", nullptr, false, false},
+        {"select 1 where @id = null", nullptr, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::optional<qv::sql::NullTest> t = qv::sql::leadingNullTest(QString::fromUtf8(c.sql));
+        if (!c.parameter) {
+            EXPECT_FALSE(t.has_value());
+            continue;
+        }
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->parameter.toStdString(), c.parameter);
+        EXPECT_EQ(t->holdsWhenNull, c.holdsWhenNull);
+        EXPECT_EQ(t->whole, c.whole);
+    }
+}
+
 TEST_F(SqlServerTest, OneRowInsertsFromASelectWriteAsWritten)
 {
     const QString procs = dir.filePath(QStringLiteral("frwd-procs"));
