@@ -93,7 +93,9 @@ int main()
     bool failed = false;
     int round = 0;
     long long sink = 0;
-    auto bare = [&] {
+    // One round on the bare connection: the round's rows made first, then
+    // only the writes of each row timed, inside one transaction.
+    auto bareRound = [&](auto &&write) {
         ++round;
         std::vector<Row> rows;
         for (int i = 0; i < callsPerRound; ++i)
@@ -101,7 +103,14 @@ int main()
         failed = failed || !check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
         QElapsedTimer timer;
         timer.start();
-        for (const Row &r : rows) {
+        for (const Row &r : rows)
+            write(r);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        failed = failed || !check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        return ms;
+    };
+    auto bare = [&] {
+        return bareRound([&](const Row &r) {
             sqlite3_bind_text(insert, 1, r.rshort.constData(), int(r.rshort.size()), SQLITE_STATIC);
             sqlite3_bind_text(insert, 2, r.eshort.constData(), int(r.eshort.size()), SQLITE_STATIC);
             sqlite3_bind_text(insert, 3, r.rname.constData(), int(r.rname.size()), SQLITE_STATIC);
@@ -111,10 +120,7 @@ int main()
             failed = failed || !check(sqlite3_step(insert), db);
             sqlite3_reset(insert);
             sink += sqlite3_last_insert_rowid(db);
-        }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        failed = failed || !check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
-        return ms;
+        });
     };
     auto called = [&] {
         ++round;
@@ -141,14 +147,7 @@ int main()
     };
     // Many short rounds: a burst of load on the shared machine spoils few of them.
     auto floor = [&] {
-        ++round;
-        std::vector<Row> rows;
-        for (int i = 0; i < callsPerRound; ++i)
-            rows.push_back(rowOf(round, i));
-        failed = failed || !check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
-        QElapsedTimer timer;
-        timer.start();
-        for (const Row &r : rows) {
+        return bareRound([&](const Row &r) {
             for (sqlite3_stmt *st : body) {
                 for (int p = 1; p <= sqlite3_bind_parameter_count(st); ++p) {
                     const char *name = sqlite3_bind_parameter_name(st, p);
@@ -171,10 +170,7 @@ int main()
                 failed = failed || !check(rc, db);
                 sqlite3_reset(st);
             }
-        }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        failed = failed || !check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
-        return ms;
+        });
     };
     constexpr int rounds = 25;
     const SideBySide s = sideBySide(rounds, bare, called);
