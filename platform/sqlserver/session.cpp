@@ -215,6 +215,16 @@ QString quoteName(const QString &name)
     return u'"' + q + u'"';
 }
 
+// "if @@trancount > 0", the one condition this server answers: the
+// statement that follows runs only while a transaction is open.
+bool isTrancountGuard(const Tokens &toks, Range r)
+{
+    return r.end - r.begin == 4 && toks[r.begin].is("if") && toks[r.begin + 1].kind == Tok::SysVariable
+           && toks[r.begin + 1].text.compare(QLatin1String("trancount"), Qt::CaseInsensitive) == 0
+           && toks[r.begin + 2].op(">") && toks[r.begin + 3].kind == Tok::Number
+           && toks[r.begin + 3].text == QLatin1String("0");
+}
+
 // Splits a batch into statements: at ";" and at a keyword that starts a new
 // statement at the outer level.
 std::vector<Range> splitBatch(const Tokens &toks)
@@ -962,6 +972,14 @@ Outcome Session::executeParams(const QString &text, const QStringList &names, co
         return Outcome::failure(QStringLiteral("42000"), err::syntax,
                                 QStringLiteral("Запрос с параметрами должен состоять из одной инструкции."));
     for (size_t i = 0; i < statements.size(); ++i) {
+        // "if @@trancount > 0 rollback": how a client ends a transaction it
+        // may or may not hold (after a "begin tran" whose answer it never got).
+        if (i + 1 < statements.size() && isTrancountGuard(lex.tokens, statements[i])
+            && lex.tokens[statements[i + 1].begin].is("rollback")) {
+            if (d->trancount == 0)
+                ++i;
+            continue;
+        }
         if (!d->runStatement(lex.tokens, statements[i], i == 0, withParams, names, values, out)) {
             out.ok = false;
             d->afterFailure();

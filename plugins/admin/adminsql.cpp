@@ -113,6 +113,18 @@ bool Link::exec(const QString &sql, bool showError) const
     return ok;
 }
 
+bool Link::beginTran() const
+{
+    if (exec(QStringLiteral("begin tran")))
+        return true;
+    // The server may have opened the transaction and only its answer was
+    // lost: a retry would nest inside it and its "commit" would write nothing.
+    const QString error = m_error;
+    exec(QStringLiteral("if @@trancount > 0 rollback"), false);
+    m_error = error;
+    return false;
+}
+
 bool Link::execParams(const QString &sql, const QString &names, const QVariantList &values) const
 {
     INavigator *nav = navigator();

@@ -46,6 +46,9 @@ public:
     bool open(const QString &sql, qv::ClientDataSet *into) const; // mode 1; loads the reply when given
     // Mode 0; showError false keeps a failure out of the host's error window.
     bool exec(const QString &sql, bool showError = true) const;
+    // "begin tran"; when it fails, whatever transaction the connection may
+    // hold is ended, so that the next try starts clean.
+    bool beginTran() const;
     // Mode 0 with BLOB parameters.
     bool execParams(const QString &sql, const QString &names, const QVariantList &values) const;
     QString lastError() const { return m_error; }

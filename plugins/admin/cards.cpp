@@ -443,7 +443,7 @@ bool GroupCard::saveGroup()
         return false;
     // Without a transaction each write would commit on its own and a retry
     // would store the group twice: a refused "begin tran" ends the save here.
-    if (!m_link.exec(QStringLiteral("begin tran")))
+    if (!m_link.beginTran())
         return false;
     const int groupPoint = cdsGroup.savePoint();
     const int varPoint = cdsVar.savePoint();

@@ -179,7 +179,6 @@ bool TfUser::show()
     auto *form = new QFormLayout;
     layout->addLayout(form);
     auto *srvName = new QLineEdit;
-    srvName->setMaxLength(30);
     binder.bindText(srvName, QStringLiteral("srvName"));
     form->addRow(QStringLiteral("Системное имя"), withButton(srvName, [this] { pickLogin(); }));
     auto *group = new QLineEdit;
@@ -189,7 +188,6 @@ bool TfUser::show()
                                        std::pair{"Описание английское", "engDescr"},
                                        std::pair{"Метка для печати", "prnLabel"}}) {
         auto *edit = new QLineEdit;
-        edit->setMaxLength(255);
         binder.bindText(edit, QString::fromUtf8(field));
         form->addRow(QString::fromUtf8(label), edit);
     }
@@ -200,8 +198,8 @@ bool TfUser::show()
     QObject::connect(password, &QLineEdit::textEdited, [this](const QString &t) { newPassword = t; });
     form->addRow(QStringLiteral("Пароль нового входа"), password);
     auto *row = buttonRow(layout);
-    addButton(row, QStringLiteral("Ok"), [this, &window] {
-        if (pressOk())
+    addButton(row, QStringLiteral("Ok"), [this, &window, &binder] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && pressOk())
             window.accept();
     });
     addButton(row, QStringLiteral("Отмена"), [&window] { window.reject(); });
@@ -256,7 +254,6 @@ bool TfGroup::show()
                                        std::pair{"Описание английское", "engDescr"},
                                        std::pair{"Метка для печати", "prnLabel"}}) {
         auto *edit = new QLineEdit;
-        edit->setMaxLength(255);
         binder.bindText(edit, QString::fromUtf8(field));
         form->addRow(QString::fromUtf8(label), edit);
     }
@@ -311,12 +308,15 @@ bool TfGroup::show()
     QObject::connect(grid, &DataGrid::dataSetError, [this](const QString &t) { dialogs().error(dialogParent(), t); });
     layout->addWidget(panel, 1);
     auto *row = buttonRow(layout);
-    addButton(row, QStringLiteral("Ok"), [this, &window] {
-        if (pressOk())
+    addButton(row, QStringLiteral("Ok"), [this, &window, &binder] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && pressOk())
             window.accept();
     });
     addButton(row, QStringLiteral("Отмена"), [&window] { window.reject(); });
-    addButton(row, QStringLiteral("Apply"), [this] { pressApply(); });
+    addButton(row, QStringLiteral("Apply"), [this, &window, &binder] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window))
+            pressApply();
+    });
     addButton(row, QStringLiteral("Папки"), [this] { showFolders(); });
     m_refresh = [&binder, grid, showMemo] {
         binder.refresh();
@@ -403,12 +403,15 @@ bool TfEntity::show()
     ml->addWidget(bs);
     layout->addWidget(more);
     auto *row = buttonRow(layout);
-    addButton(row, QStringLiteral("Ok"), [this, &window] {
-        if (pressOk())
+    addButton(row, QStringLiteral("Ok"), [this, &window, &binder] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && pressOk())
             window.accept();
     });
     addButton(row, QStringLiteral("Cancel"), [&window] { window.reject(); });
-    addButton(row, QStringLiteral("Apply"), [this] { pressApply(); });
+    addButton(row, QStringLiteral("Apply"), [this, &window, &binder] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window))
+            pressApply();
+    });
     m_refresh = [&binder, guid, this] {
         binder.refresh();
         const QSignalBlocker block(guid);
@@ -587,7 +590,9 @@ void TfEntity::openParamEditor()
         refresh();
     });
     auto *row = buttonRow(layout);
-    addButton(row, QStringLiteral("Ok"), [this, &dlg, &refresh] {
+    addButton(row, QStringLiteral("Ok"), [this, &dlg, &refresh, &binder] {
+        if (!qv::acceptTypedValues(binder, dialogs(), &dlg))
+            return;
         if (saveParams())
             dlg.accept();
         refresh();

@@ -298,10 +298,11 @@ qv::RowStyle shipping::quantityRowStyle(const qv::ClientDataSet &row)
     return st;
 }
 
-TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent)
+TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent, qv::UiPrompter *dialogs)
     : QDialog(parent)
     , m_exst(exst)
     , m_slct(slct)
+    , m_dialogs(dialogs ? dialogs : &qv::UiPrompter::standard())
 {
     setWindowTitle(s("Подбор ПА для поручения"));
     auto *top = new QVBoxLayout(this);
@@ -350,6 +351,9 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     top->addLayout(buttons);
+    // A quantity the dataset refuses is said, not dropped without a word.
+    for (qv::DataGrid *grid : {m_exstGrid, m_slctGrid})
+        connect(grid, &qv::DataGrid::dataSetError, this, [this](const QString &text) { m_dialogs->error(this, text); });
     connect(add, &QPushButton::clicked, this, &TfSelRAItems::append);
     connect(back, &QPushButton::clicked, this, &TfSelRAItems::remove);
     connect(ok, &QPushButton::clicked, this, &TfSelRAItems::pressOk);

@@ -83,7 +83,8 @@ public:
 class TfSelRAItems : public QDialog
 {
 public:
-    TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent);
+    // dialogs shows what the grids refuse (the program's own prompter when null).
+    TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent, qv::UiPrompter *dialogs = nullptr);
     qv::DataGrid *candidatesGrid() const { return m_exstGrid; }
     qv::DataGrid *chosenGrid() const { return m_slctGrid; }
     // "Параметры отбора": the conditions that filter the candidates.
@@ -101,4 +102,5 @@ private:
     qv::DataGrid *m_slctGrid = nullptr;
     TFlGrpPanel *m_filterPanel = nullptr;
     qv::ConditionsPanel *m_conditions = nullptr;
+    qv::UiPrompter *m_dialogs = nullptr;
 };

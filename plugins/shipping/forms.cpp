@@ -445,7 +445,7 @@ TfLoadOrder::TfLoadOrder()
         QMenu menu;
         menu.addAction(s("Добавить груз в поручение"), [this] {
             m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
-                TfSelRAItems picker(exst, slct, window());
+                TfSelRAItems picker(exst, slct, window(), &dialogs());
                 return picker.exec() == QDialog::Accepted;
             });
             refreshView();

@@ -1079,7 +1079,7 @@ bool BillEditor::saveDocument()
     const int headerPoint = m_doc.savePoint();
     const int goodsPoint = m_itemData.savePoint();
     const int linkPoint = m_links.savePoint();
-    if (!m_sql.exec(s("begin tran")))
+    if (!m_sql.beginTran())
         return false;
     if (saveHeader() && saveItems() && saveItemSet(m_links, m_linkSpec) && m_sql.exec(s("commit"))) {
         m_doc.mergeChangeLog();

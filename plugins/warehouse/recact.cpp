@@ -546,7 +546,7 @@ bool RecActEditor::saveDocument()
         return true;
     const int headerPoint = m_doc.savePoint();
     const int itemPoint = m_itemData.savePoint();
-    if (!m_sql.exec(QStringLiteral("begin tran")))
+    if (!m_sql.beginTran())
         return false;
     // The key joins the result packet only once the server has committed it.
     if (saveActHeader() && saveActItems() && m_sql.exec(QStringLiteral("commit"))) {

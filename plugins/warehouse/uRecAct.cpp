@@ -140,7 +140,6 @@ TfRecAct::TfRecAct()
     };
 
     QLineEdit *actNumber = text("dbeActNumber", "recAct_number");
-    actNumber->setMaxLength(15);
     lettersWide(actNumber, 8);
     grid->addWidget(label("ПРИЕМНЫЙ АКТ №", true), 0, 0);
     grid->addWidget(actNumber, 0, 1);
@@ -164,7 +163,6 @@ TfRecAct::TfRecAct()
     grid->addWidget(pickerRow(lettersWide(shown("dbeTrader", "trader_rname"), 14), "dbeTrader"), 3, 5);
     grid->addWidget(label("получатель"), 4, 0);
     QLineEdit *consignee = text("dbeConsigneeRname", "consignee_rname");
-    consignee->setMaxLength(255);
     grid->addWidget(pickerRow(consignee, "dbeConsigneeRname"), 4, 1, 1, 3);
     grid->addWidget(label("страна назн."), 4, 4);
     grid->addWidget(pickerRow(lettersWide(shown("dbeDestCountry_rname", "destCountry_rname"), 10), "dbeDestCountry_rname"), 4, 5);

@@ -605,7 +605,7 @@ bool HeaderItemsEditor::saveDocument()
         return true;
     // Without a transaction every statement would commit on its own, and the
     // user's next "Ок" would store the same rows again: nothing more is sent.
-    if (!m_sql.exec(QStringLiteral("begin tran")))
+    if (!m_sql.beginTran())
         return false;
     const int headerPoint = m_doc.savePoint();
     const int itemPoint = m_itemData.savePoint();

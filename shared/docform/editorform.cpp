@@ -1,6 +1,7 @@
 #include "editorform.h"
 
 #include "fieldtext.h"
+#include "qv/typedtext.h"
 #include "qvUiPrompter.h"
 
 #include <QAbstractItemView>
@@ -107,7 +108,7 @@ bool FieldBinder::write(QWidget *from, const QString &field, const QVariant &val
     if (ok)
         m_refused.remove(from);
     else
-        m_refused.insert(from, QStringLiteral("Поле «%1»: %2").arg(captionOf(from, field), ds.errorText()));
+        m_refused.insert(from, refusalNaming(ds.errorText(), field, captionOf(from, field)));
     // Others may have changed with it (the defaults of a new record); a text
     // still waiting to be mended stays as typed.
     m_updating = true;
@@ -178,9 +179,7 @@ void FieldBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
         const Field *def = fieldDef(field);
         // A memo keeps what its field holds; the rest would be lost without a word.
         if (def && isTextType(def->type) && def->size > 0 && text.size() > def->size) {
-            m_refused.insert(memo, QStringLiteral("Поле «%1»: текст длиннее %2 знаков.")
-                                       .arg(captionOf(memo, field))
-                                       .arg(def->size));
+            m_refused.insert(memo, textLongerRefusal(captionOf(memo, field), def->size));
             return;
         }
         write(memo, field, text.isEmpty() ? nullVariant() : QVariant(text));
@@ -360,15 +359,20 @@ void EditorForm::dropWindow()
         (void)m_window.release();
 }
 
-bool EditorForm::typedValuesAccepted()
+bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *parent)
 {
     QWidget *edit = nullptr;
     QString message;
-    if (!m_binder.firstRefused(&edit, &message))
+    if (!binder.firstRefused(&edit, &message))
         return true;
-    dialogs().error(window(), message);
+    dialogs.error(parent, message);
     edit->setFocus();
     return false;
+}
+
+bool EditorForm::typedValuesAccepted()
+{
+    return acceptTypedValues(m_binder, dialogs(), window());
 }
 
 void EditorForm::refreshView()
@@ -478,18 +482,10 @@ QFormLayout *EditorForm::formOf(TFlGrpPanel *panel)
     return panel->body()->findChild<QFormLayout *>();
 }
 
-void EditorForm::fieldLength(QLineEdit *edit, const QString &field)
-{
-    for (const Field &f : docEditor().document().fieldDefs())
-        if (f.name.compare(field, Qt::CaseInsensitive) == 0 && isTextType(f.type) && f.size > 0)
-            edit->setMaxLength(f.size);
-}
-
 QLineEdit *EditorForm::addText(TFlGrpPanel *panel, const QString &label, const QString &field)
 {
     auto *edit = new QLineEdit(panel->body());
     edit->setObjectName(field);
-    fieldLength(edit, field);
     m_binder.bindText(edit, field, QString(label).remove(u'&'));
     formOf(panel)->addRow(label, edit);
     return edit;
@@ -609,7 +605,6 @@ QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const
     auto *edit = new QLineEdit(row);
     edit->setObjectName(picker.name);
     if (editable) {
-        fieldLength(edit, field);
         m_binder.bindText(edit, field, QString(label).remove(u'&'));
     } else {
         m_binder.bindShown(edit, field);

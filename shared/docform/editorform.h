@@ -95,6 +95,11 @@ private:
     bool m_updating = false;
 };
 
+// True while no edit of binder holds a text its field refused; otherwise the
+// message is shown, the edit takes the focus and the caller saves nothing
+// (the value its field holds is not the one the user sees).
+bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *parent);
+
 // The panels of a form: as large as its contents would like, scrolling when
 // the window cannot be that large.
 class BodyScrollArea : public QScrollArea
@@ -184,7 +189,6 @@ protected:
 private:
     friend struct FormRegistry;
     void dropWindow();
-    void fieldLength(QLineEdit *edit, const QString &field);
     // Every edit as wide as the text it shows (up to half the screen).
     void fitEditsToTexts();
 

@@ -1,6 +1,7 @@
 #include "fieldtext.h"
 
 #include "qv/clientdataset.h"
+#include "qv/typedtext.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,25 +16,6 @@ namespace {
 QString refusal(const QString &caption, const QString &text, const QString &what)
 {
     return QStringLiteral("Поле «%1»: значение «%2» %3.").arg(caption, text, what);
-}
-
-struct Range
-{
-    qlonglong low, high;
-};
-
-Range rangeOf(FieldType t)
-{
-    switch (t) {
-    case FieldType::ShortInt: return {-128, 127};
-    case FieldType::Byte: return {0, 255};
-    case FieldType::SmallInt: return {-32768, 32767};
-    case FieldType::Word: return {0, 65535};
-    case FieldType::Integer:
-    case FieldType::AutoInc: return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
-    case FieldType::LongWord: return {0, std::numeric_limits<quint32>::max()};
-    default: return {std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::max()};
-    }
 }
 
 QVariant parseDate(const Field &field, const QString &text, bool withTime, const QString &caption, QString *error)
@@ -76,38 +58,15 @@ QVariant parseFieldText(const Field &field, const QString &text, bool withTime, 
     error->clear();
     if (text.trimmed().isEmpty())
         return nullVariant();
+    *error = typedTextRefusal(field, text, caption);
+    if (!error->isEmpty())
+        return {};
     const QString typed = text.trimmed();
-    if (isIntegerType(field.type)) {
-        bool ok = false;
-        const qlonglong v = typed.toLongLong(&ok);
-        if (!ok) {
-            *error = refusal(caption, text, QStringLiteral("не является целым числом"));
-            return {};
-        }
-        const Range r = rangeOf(field.type);
-        if (v < r.low || v > r.high) {
-            *error = refusal(caption, text, QStringLiteral("вне допустимого диапазона (от %1 до %2)").arg(r.low).arg(r.high));
-            return {};
-        }
-        return v;
-    }
+    if (isIntegerType(field.type))
+        return typed.toLongLong();
     if (isNumericType(field.type)) {
         QString number = typed;
         number.replace(u',', u'.').remove(u' ').remove(QChar(0x00A0));
-        bool ok = false;
-        const double v = QLocale::c().toDouble(number, &ok);
-        if (!ok || !std::isfinite(v)) {
-            *error = refusal(caption, text, QStringLiteral("не является числом"));
-            return {};
-        }
-        if (field.type == FieldType::BCD) {
-            // The digits before the point the field can hold.
-            const int whole = field.precision > field.size ? field.precision - field.size : 0;
-            if (field.precision > 0 && std::fabs(v) >= std::pow(10.0, whole)) {
-                *error = refusal(caption, text, QStringLiteral("слишком велико для поля"));
-                return {};
-            }
-        }
         return number;
     }
     switch (field.type) {
@@ -124,10 +83,6 @@ QVariant parseFieldText(const Field &field, const QString &text, bool withTime, 
         return {};
     }
     default: break;
-    }
-    if (isTextType(field.type) && field.size > 0 && text.size() > field.size) {
-        *error = refusal(caption, text, QStringLiteral("длиннее %1 знаков").arg(field.size));
-        return {};
     }
     return text;
 }

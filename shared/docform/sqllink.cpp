@@ -62,4 +62,17 @@ bool SqlLink::exec(const QString &sql, bool showError) const
     return ok;
 }
 
+bool SqlLink::beginTran() const
+{
+    if (exec(QStringLiteral("begin tran")))
+        return true;
+    // The server may have opened the transaction and only its answer was
+    // lost: a retry would nest inside it, its "commit" would write nothing, and
+    // the next failure on this connection would take the document away.
+    const QString error = m_error;
+    exec(QStringLiteral("if @@trancount > 0 rollback"), false);
+    m_error = error;
+    return false;
+}
+
 } // namespace qv

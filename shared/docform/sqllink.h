@@ -29,6 +29,9 @@ public:
     // Mode 0, for the transaction statements; showError false keeps a failure
     // out of the host's error window (it is still in lastError).
     bool exec(const QString &sql, bool showError = true) const;
+    // "begin tran"; when it fails, whatever transaction the connection may
+    // hold is ended, so that the next try starts clean.
+    bool beginTran() const;
     QString lastError() const { return m_error; }
     // The last statement was refused here and never sent.
     bool refused() const { return m_refused; }

@@ -5,6 +5,8 @@
 -- @resultset
 -- @column result int not null
 -- @column raItem_id int
+select raiserror('Позиция приемного акта не найдена: возможно, её удалил другой пользователь.')
+where not exists (select 1 from expRaItem where raItem_id = @raItem_id and deleteRowDate is null);
 select raiserror('Позиция приемного акта используется в поручении ' || ifnull(o.loadOrder_number, '') || ': удалить её нельзя.')
 from expLoadOrderItem i
 join expLoadOrder o on o.loadOrder_id = i.loadOrder_code

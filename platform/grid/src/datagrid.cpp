@@ -660,8 +660,13 @@ QString DataGrid::errorText() const
 
 void DataGrid::fail(const QString &text)
 {
-    m_error = text;
-    emit dataSetError(text);
+    // The dataset names its fields; the user knows them by the column titles.
+    QString shown = text;
+    for (const GridColumn &c : m_model->columns())
+        if (!c.fieldName.isEmpty() && !c.title.isEmpty())
+            shown.replace(u'«' + c.fieldName + u'»', u'«' + c.titleLevels().join(QStringLiteral(", ")) + u'»');
+    m_error = shown;
+    emit dataSetError(shown);
 }
 
 QSize DataGrid::minimumSizeHint() const

@@ -1,4 +1,5 @@
 #include "qv/datasetmodel.h"
+#include "qv/typedtext.h"
 
 #include <QFont>
 
@@ -330,13 +331,23 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const int row = index.row(), col = index.column();
     const int f = fieldOf(col);
     const Bookmark bm = bookmarkAt(row);
+    // The clerk knows the column by its title, not by the field behind it.
+    const QString caption = m_columns[col].titleLevels().join(QStringLiteral(", "));
     auto failed = [&]() {
-        const QString text = m_ds->errorText();
+        const QString text = refusalNaming(m_ds->errorText(), m_ds->field(f).name, caption);
         if (m_ds->state() == DataSetState::Edit)
             m_ds->cancel();
         emit editFailed(text);
         return false;
     };
+    // What was typed is stored as it stands or refused, never cut or rounded.
+    if (value.typeId() == QMetaType::QString) {
+        const QString refused = typedTextRefusal(m_ds->field(f), value.toString(), caption);
+        if (!refused.isEmpty()) {
+            emit editFailed(refused);
+            return false;
+        }
+    }
     if (m_ds->bookmark() != bm && !m_ds->gotoBookmark(bm))
         return failed();
     if (m_ds->state() == DataSetState::Browse && !m_ds->edit())

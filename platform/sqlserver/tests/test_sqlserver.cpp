@@ -310,6 +310,29 @@ TEST_F(SqlServerTest, TransactionsNestAndCount)
     EXPECT_EQ(scalar(*other, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 1);
 }
 
+// What a client sends after a "begin tran" it got no answer to: the
+// transaction, if the server opened one, ends; without one nothing happens.
+TEST_F(SqlServerTest, TrancountGuardRollsBackOnlyAnOpenTransaction)
+{
+    auto s = loggedIn();
+    for (const char *guard : {"if @@trancount > 0 rollback", "IF @@TRANCOUNT>0 ROLLBACK TRAN"}) {
+        SCOPED_TRACE(guard);
+        const Outcome idle = s->execute(QString::fromUtf8(guard));
+        EXPECT_TRUE(idle.ok) << firstError(idle);
+        EXPECT_EQ(s->trancount(), 0);
+        ASSERT_TRUE(s->execute(QStringLiteral("begin tran")).ok);
+        ASSERT_TRUE(s->execute(QStringLiteral("begin tran")).ok);
+        ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='A'")).ok);
+        const Outcome open = s->execute(QString::fromUtf8(guard));
+        EXPECT_TRUE(open.ok) << firstError(open);
+        EXPECT_EQ(s->trancount(), 0);
+        EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..docHead")).toInt(), 0);
+    }
+    // Any other condition stays refused.
+    for (const char *other : {"if @@trancount > 1 rollback", "if 1 > 0 rollback", "if @@trancount > 0"})
+        EXPECT_FALSE(s->execute(QString::fromUtf8(other)).ok) << other;
+}
+
 TEST_F(SqlServerTest, RefusesWithAClearError)
 {
     auto s = loggedIn();

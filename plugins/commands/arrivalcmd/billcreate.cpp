@@ -182,7 +182,7 @@ void execute(int32_t cmd, IQvUnknown *folder, ArrivalUi &ui)
         // An order whose items went on other bills in full gets no empty bill.
         if (!anythingLeft(items))
             continue;
-        if (!f.execute(s("begin tran")))
+        if (!f.beginTran())
             return;
         bool ok = false;
         try {

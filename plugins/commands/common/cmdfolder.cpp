@@ -61,6 +61,16 @@ bool CommandFolder::execute(const QString &sql, bool showError) const
     return m_nav->OpenQuery(text.constData(), data, error, 0, showError, false);
 }
 
+bool CommandFolder::beginTran() const
+{
+    if (execute(QStringLiteral("begin tran")))
+        return true;
+    // The server may have opened the transaction and only its answer was
+    // lost: the next order's "commit" would then write nothing.
+    execute(QStringLiteral("if @@trancount > 0 rollback"), false);
+    return false;
+}
+
 QString procCall(const QString &catalog, const QString &procedure, const QString &argument)
 {
     QString sql = QStringLiteral("exec ") + catalog + QStringLiteral(".dbo.") + procedure;

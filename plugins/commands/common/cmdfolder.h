@@ -30,6 +30,9 @@ public:
     // Sends a statement whose reply is not read. showError false: a failure is
     // not shown (a "rollback" after the gate has already rolled back fails quietly).
     bool execute(const QString &sql, bool showError = true) const;
+    // "begin tran"; when it fails, whatever transaction the connection may
+    // hold is ended, so that the next try starts clean.
+    bool beginTran() const;
 
 private:
     IFolder *m_folder = nullptr;

@@ -504,8 +504,13 @@ Transfer::Result Transfer::run(qv::ClientDataSet &sheet, INavigator &navigator, 
         if (onRow)
             onRow(rowNo);
         if (!inTransaction && rowsPerCommit > 1) {
-            if (!send(navigator, QStringLiteral("begin tran"), 0, data))
+            if (!send(navigator, QStringLiteral("begin tran"), 0, data)) {
+                // The server may have opened it and only the answer was lost:
+                // a later import would nest inside it and write nothing.
+                const char *ignored = nullptr;
+                navigator.OpenQuery("if @@trancount > 0 rollback", data, ignored, 0, false, false);
                 return fail(sheetRow);
+            }
             inTransaction = true;
         }
         QString error;

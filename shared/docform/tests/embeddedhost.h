@@ -32,6 +32,9 @@ public:
     // Statements the server refuses as if the connection had failed: they
     // never reach the gate and answer this error.
     QStringList refused;
+    // Statements the server runs whose answer never arrives (a time-out): the
+    // gate ran them, the caller is told they failed. Each is lost once.
+    QStringList lost;
 
     bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool showError,
                    bool) override
@@ -47,7 +50,13 @@ public:
                 errors << QString::fromUtf8(refusal);
             return false;
         }
-        const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
+        bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
+        if (ok && lost.removeOne(sql)) {
+            static const char timeout[] = "Время ожидания ответа сервера истекло";
+            Data = nullptr;
+            ErrorText = timeout;
+            ok = false;
+        }
         if (!ok && showError)
             errors << QString::fromUtf8(ErrorText ? ErrorText : "");
         return ok;

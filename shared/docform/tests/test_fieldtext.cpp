@@ -59,6 +59,10 @@ TEST(FieldText, TypedTextsConvertOrAreRefused)
         {day, "29.02.2026", false, {}},
         {code, "ДТ", false, u("ДТ")},
         {code, "ДТXX", false, {}},
+        {code, "Д\nТ", false, {}},       // a pasted line break would be stored unseen
+        {weight, "0.0004", false, {}},  // decimals the field would round away
+        {weight, "1,0005", false, {}},
+        {weight, "1,5000", false, u("1.5000")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " -> " + c.field.name.toStdString());
@@ -66,7 +70,7 @@ TEST(FieldText, TypedTextsConvertOrAreRefused)
         const QVariant v = qv::parseFieldText(c.field, u(c.text), c.withTime, u("поле формы"), &error);
         if (!c.value.isValid()) {
             EXPECT_FALSE(v.isValid());
-            EXPECT_TRUE(error.startsWith(u("Поле «поле формы»: значение «"))) << error.toStdString();
+            EXPECT_TRUE(error.startsWith(u("Поле «поле формы»: "))) << error.toStdString();
             continue;
         }
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();

@@ -128,11 +128,12 @@ TEST_F(HeaderItems, NewDocumentWithItemsInOneTransaction)
 TEST_F(HeaderItems, FailureAtEachStepRollsBackAndRestores)
 {
     const QString rollback = QStringLiteral("rollback");
-    // A refused "begin tran" opened nothing to roll back: the save ends there.
+    // A failed "begin tran" may still have opened a transaction (its answer
+    // lost): the save ends any the connection holds, and nothing else.
     const struct
     {
         QString step, lastSent;
-    } cases[] = {{QStringLiteral("begin tran"), QStringLiteral("begin tran")},
+    } cases[] = {{QStringLiteral("begin tran"), QStringLiteral("if @@trancount > 0 rollback")},
                  {kNewHeader, rollback},
                  {QStringLiteral("exec frwd.dbo.docItem_save @item_id=null, @weight=20"), rollback},
                  {QStringLiteral("commit"), rollback}};
@@ -162,6 +163,7 @@ TEST_F(HeaderItems, FailureAtEachStepRollsBackAndRestores)
         EXPECT_FALSE(nav.statements.contains(QStringLiteral("commit")) && step != QLatin1String("commit"));
         // The failing statement's error only; the clean-up's stays unshown.
         EXPECT_FALSE(nav.shownErrors.contains(rollback)) << step.toStdString();
+        EXPECT_FALSE(nav.shownErrors.contains(QStringLiteral("if @@trancount > 0 rollback"))) << step.toStdString();
     }
 }
 

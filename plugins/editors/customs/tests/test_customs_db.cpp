@@ -150,35 +150,44 @@ TEST_F(CustomsDb, RefusedSaveWritesNothing)
     EXPECT_EQ(count("cstmDeclCargo"), items);
 }
 
-TEST_F(CustomsDb, RefusedBeginTranSendsNothingMoreAndARetryStoresEachRowOnce)
+// A "begin tran" the server refused, or ran without its answer arriving: the
+// save sends nothing but the clean-up, the form keeps what the user typed, and
+// a retry stores each row once, committed (no transaction left open).
+TEST_F(CustomsDb, FailedBeginTranEndsAnyOpenTransactionAndARetryStoresEachRowOnce)
 {
-    const int docs = count("cstmDeclDoc"), items = count("cstmDeclCargo");
-    const QString number = u("10702030/141226/0000888");
-    nav->refused = QStringList{u("begin tran")};
-    form.user.script = [&] {
-        head().setValue(u"cstmDocType_code", u("ДТ"));
-        head().setValue(u"cstmDocNumber", number);
-        addCargo(1, "7208510009", "Лист", 100, 99);
-        addCargo(2, "7208520009", "Рулоны", 200, 198);
-        const int sentBefore = nav->statements.size();
-        EXPECT_EQ(form.editor.pressOk(form.user), DocumentEditor::Close::Stay);
-        // Nothing after the refused "begin tran", not even a "rollback".
-        EXPECT_EQ(nav->statements.mid(sentBefore), QStringList{u("begin tran")});
-        EXPECT_EQ(count("cstmDeclDoc"), docs);
-        // The form as the user left it: a new header and two unsaved cargoes.
-        EXPECT_TRUE(head().isNull(head().fieldIndex(u"cstmDeclDoc_id")));
-        EXPECT_EQ(head().value(u"cstmDocNumber").toString(), number);
-        EXPECT_EQ(cargoes().recordCount(), 2);
-        EXPECT_TRUE(form.editor.hasUnsavedData());
-        nav->refused.clear();
-        return ok();
-    };
-    const char *res = nullptr;
-    ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
-    ASSERT_EQ(keysOf(res, "cstmDeclDoc_id").size(), 1);
-    EXPECT_EQ(count("cstmDeclDoc"), docs + 1);
-    EXPECT_EQ(count("cstmDeclCargo"), items + 2);
-    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.cstmDeclDoc where cstmDocNumber = '%1'").arg(number)).toInt(), 1);
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "answer lost" : "refused");
+        const int docs = count("cstmDeclDoc"), items = count("cstmDeclCargo");
+        const QString number = lost ? u("10702030/141226/0000889") : u("10702030/141226/0000888");
+        (lost ? nav->lost : nav->refused) = QStringList{u("begin tran")};
+        form.user.script = [&] {
+            head().setValue(u"cstmDocType_code", u("ДТ"));
+            head().setValue(u"cstmDocNumber", number);
+            addCargo(1, "7208510009", "Лист", 100, 99);
+            addCargo(2, "7208520009", "Рулоны", 200, 198);
+            const int sentBefore = nav->statements.size();
+            EXPECT_EQ(form.editor.pressOk(form.user), DocumentEditor::Close::Stay);
+            // Nothing after the failed "begin tran" but ending what it may have opened.
+            EXPECT_EQ(nav->statements.mid(sentBefore), (QStringList{u("begin tran"), u("if @@trancount > 0 rollback")}));
+            EXPECT_EQ(count("cstmDeclDoc"), docs);
+            // The form as the user left it: a new header and two unsaved cargoes.
+            EXPECT_TRUE(head().isNull(head().fieldIndex(u"cstmDeclDoc_id")));
+            EXPECT_EQ(head().value(u"cstmDocNumber").toString(), number);
+            EXPECT_EQ(cargoes().recordCount(), 2);
+            EXPECT_TRUE(form.editor.hasUnsavedData());
+            nav->refused.clear();
+            return ok();
+        };
+        const char *res = nullptr;
+        ASSERT_EQ(run(cmdDocNew, &res), resChanged) << errors().toStdString();
+        ASSERT_EQ(keysOf(res, "cstmDeclDoc_id").size(), 1);
+        EXPECT_EQ(scalar(u("select trancount = @@trancount")).toInt(), 0);
+        EXPECT_EQ(count("cstmDeclDoc"), docs + 1);
+        EXPECT_EQ(count("cstmDeclCargo"), items + 2);
+        // Written for good: the next failure on this connection takes nothing away.
+        EXPECT_FALSE(nav->list(u("exec frwd.dbo.noSuchProcedure")).size());
+        EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.cstmDeclDoc where cstmDocNumber = '%1'").arg(number)).toInt(), 1);
+    }
 }
 
 // Ins on a cargo line and "Ок" straight away: the new line holds only its

@@ -70,7 +70,10 @@ TEST_F(GtdWindow, TypedHeaderValuesReachTheirFields)
             archive->click();
             EXPECT_EQ(head().value(u"cstmDocStatus").toInt(), 0);
         }
-        EXPECT_EQ(w->findChild<QLineEdit *>(u("cstmDocNumber"))->maxLength(), 23);
+        // A number longer than the field is kept in its edit and refused, never cut.
+        type(w, "cstmDocNumber", "10702030/141226/00000012");
+        EXPECT_EQ(w->findChild<QLineEdit *>(u("cstmDocNumber"))->text(), u("10702030/141226/00000012"));
+        EXPECT_EQ(head().value(u"cstmDocNumber").toString(), u("10702030/141226/0000001"));
         return false;
     };
     user.answers = {true};
