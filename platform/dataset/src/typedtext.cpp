@@ -63,8 +63,8 @@ QString typedTextRefusal(const Field &field, const QString &text, const QString 
     if (text.trimmed().isEmpty())
         return {};
     // A one-line edit shows a pasted line break as nothing at all, yet it
-    // would be stored.
-    if (field.type != FieldType::Memo && (text.contains(u'\n') || text.contains(u'\r')))
+    // would be stored (in a memo too: the memo's own edit is not this one).
+    if (text.contains(u'\n') || text.contains(u'\r'))
         return QStringLiteral("Поле «%1»: текст в одну строку не может содержать перевод строки.").arg(caption);
     const QString typed = text.trimmed();
     if (isIntegerType(field.type)) {
@@ -115,6 +115,10 @@ QString textLongerRefusal(const QString &caption, int size)
 
 QString refusalNaming(const QString &datasetError, const QString &fieldName, const QString &caption)
 {
+    // "«x» не является датой (поле «name»)" reads as the other refusals do.
+    const QString suffix = QStringLiteral(" (поле «%1»)").arg(fieldName);
+    if (datasetError.endsWith(suffix))
+        return QStringLiteral("Поле «%1»: %2.").arg(caption, datasetError.chopped(suffix.size()));
     const QString named = u'«' + fieldName + u'»';
     if (datasetError.contains(named))
         return QString(datasetError).replace(named, u'«' + caption + u'»');

@@ -34,7 +34,7 @@ TEST(TypedText, TextsTheDatasetWouldCutOrRoundAreRefused)
         {code, "7208\r", "Поле «графа»: текст в одну строку не может содержать перевод строки."},
         {mark, "Ж", ""},
         {mark, "ЖЖ", "Поле «графа»: текст длиннее 1 знака."},
-        {memo, "строка 1\nстрока 2", ""},
+        {memo, "строка 1\nстрока 2", "Поле «графа»: текст в одну строку не может содержать перевод строки."},
         {weight, "0.0004", "Поле «графа»: значение «0.0004» содержит больше 3 знаков после запятой."},
         {weight, "1,0005", "Поле «графа»: значение «1,0005» содержит больше 3 знаков после запятой."},
         {weight, "1.5000", ""},
@@ -65,7 +65,12 @@ TEST(TypedText, TheDatasetsRefusalsNameTheFieldAsTheUserSeesIt)
     ASSERT_TRUE(ds.append());
     EXPECT_FALSE(ds.setValue(u"gu12_crgWghtNt", u("abc")));
     const QString named = qv::refusalNaming(ds.errorText(), u("gu12_crgWghtNt"), u("Вес"));
-    EXPECT_FALSE(named.contains(u("gu12_crgWghtNt"))) << named.toStdString();
-    EXPECT_TRUE(named.contains(u("«Вес»"))) << named.toStdString();
+    EXPECT_EQ(named, u("Поле «Вес»: «abc» не является числом."));
+    EXPECT_FALSE(ds.setValue(u"d", u("31.02.2026")));
+    const QString date = qv::refusalNaming(ds.errorText(), u("d"), u("Дата"));
+    EXPECT_TRUE(date.startsWith(u("Поле «Дата»: "))) << date.toStdString();
+    EXPECT_FALSE(date.contains(u("«d»"))) << date.toStdString();
+    EXPECT_EQ(qv::refusalNaming(u("Значение 5 вне допустимого диапазона поля «gu12_crgWghtNt»"), u("gu12_crgWghtNt"), u("Вес")),
+              u("Значение 5 вне допустимого диапазона поля «Вес»"));
     EXPECT_EQ(qv::refusalNaming(u("Запись не найдена"), u("d"), u("Дата")), u("Поле «Дата»: Запись не найдена"));
 }

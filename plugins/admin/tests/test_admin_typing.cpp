@@ -18,7 +18,7 @@ TEST(AdminTyping, TypedTextsAreRefusedOrKeptAsTyped)
     const struct
     {
         const char *what;
-        std::function<std::unique_ptr<qv::DocExtension>()> make;
+        std::function<std::unique_ptr<admin::AdminCard>()> make;
     } forms[] = {
         {"пользователь", [] { return std::make_unique<TfUser>(); }},
         {"группа", [] { return std::make_unique<TfGroup>(); }},

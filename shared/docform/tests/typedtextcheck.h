@@ -113,7 +113,9 @@ inline void pasteIntoFocus(const QString &text)
 
 // Runs the form once per edit and text (cmd opens it: New as a rule); the
 // problems found, each naming the form, the field and the text.
-inline QStringList typedEditProblems(qv::DocExtension &form, IFolder *folder, RecordingNavigator &nav,
+// Form: a document form with setDialogs() and Execute() (a DocExtension or the like).
+template <class Form>
+QStringList typedEditProblems(Form &form, IFolder *folder, RecordingNavigator &nav,
                                      const QString &formName, int *checked = nullptr, int cmd = cmdDocNew)
 {
     QStringList problems;
@@ -180,7 +182,8 @@ inline QStringList typedEditProblems(qv::DocExtension &form, IFolder *folder, Re
 
 // Runs the form once per editable grid column and text: a new line (Ins),
 // the cell opened with F2, the text pasted, Enter.
-inline QStringList typedCellProblems(qv::DocExtension &form, IFolder *folder, const QString &formName,
+template <class Form>
+QStringList typedCellProblems(Form &form, IFolder *folder, const QString &formName,
                                      int *checked = nullptr, int cmd = cmdDocNew)
 {
     QStringList problems;
