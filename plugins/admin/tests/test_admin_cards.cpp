@@ -376,7 +376,8 @@ TEST(GroupCard, RefusedBeginTranEndsTheSaveAndKeepsTheEdits)
     card.user.answers = {true};
     const char *res = nullptr;
     EXPECT_EQ(card.run(&h.folder, cmdDocEdit, &res), resCancelled);
-    EXPECT_EQ(h.sent().last(), u("begin tran"));
+    // Nothing after the failed "begin tran" but the end of what it may have opened.
+    EXPECT_EQ(h.sent().mid(h.sent().indexOf(u("begin tran"))), (QStringList{u("begin tran"), u("if @@trancount > 0 rollback")}));
     EXPECT_TRUE(keysOf(res, "gid").isEmpty());
 }
 

@@ -231,7 +231,8 @@ TEST_F(RecActTest, FailedBeginSendsNothingElse)
         return false;
     };
     run(cmdDocNew);
-    EXPECT_EQ(nav.statements, QStringList({u("begin tran")}));
+    // Only the end of whatever the failed "begin tran" may have opened.
+    EXPECT_EQ(nav.statements, QStringList({u("begin tran"), u("if @@trancount > 0 rollback")}));
 }
 
 TEST_F(RecActTest, DeletedItemsWithKeysAreDroppedOthersNot)
