@@ -200,8 +200,9 @@ TEST_F(ArrivalCommand, FailuresRollTheOrderBackAndStop)
     } cases[] = {
         {"expBillOfLading_save", {"begin tran", "expBillOfLading_save", "rollback"}},
         {"@loItem_code=2", {"begin tran", "expBillOfLading_save", "expBll2loItem_save:501", "expBll2loItem_save:501", "rollback"}},
-        // a transaction that does not open ends the command at once
-        {"begin tran", {"begin tran"}},
+        // a transaction that does not open ends the command at once, after
+        // ending one the server may have opened all the same
+        {"begin tran", {"begin tran", "if @@trancount"}},
     };
     for (const auto &c : cases) {
         nav.statements.clear();

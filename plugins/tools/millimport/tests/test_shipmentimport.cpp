@@ -359,6 +359,8 @@ struct RegisterNavigator : qvtest::RecordingNavigator
 {
     int committed = 0, pending = 0, trancount = 0;
     std::function<bool(const QString &sql, int sent)> refuse = [](const QString &, int) { return false; };
+    // Run by the server, yet the answer never arrives.
+    std::function<bool(const QString &sql, int sent)> lose = [](const QString &, int) { return false; };
     std::function<int(const QString &sql)> found = [](const QString &) { return 0; };
     bool emptyCheck = false; // the check answers a packet without a row
     QByteArray lastData;
@@ -376,7 +378,10 @@ struct RegisterNavigator : qvtest::RecordingNavigator
             trancount = 0;
             return false;
         }
-        if (sql == u"begin tran") {
+        if (sql == u"if @@trancount > 0 rollback") {
+            pending = 0;
+            trancount = 0;
+        } else if (sql == u"begin tran") {
             ++trancount;
         } else if (sql == u"commit tran") {
             if (--trancount == 0) {
@@ -390,7 +395,7 @@ struct RegisterNavigator : qvtest::RecordingNavigator
             lastData = qvtest::saveReply("shpdCargo_id", 50);
         }
         Data = lastData.constData();
-        return true;
+        return !lose(sql, sent);
     }
 
     static QByteArray checkReply(int id) { return qvtest::packet({qvtest::intField("shpdCargo_id")}, {{id}}); }
@@ -537,6 +542,23 @@ TEST(TransferLoop, RefusalsStopAndCountOnlyWhatStaysWritten)
                 .arg(c.written)))
             << c.what << ": " << t.t.summary(t.result).toStdString();
     }
+}
+
+// The second batch's "begin tran" ran, but its answer was lost: the import
+// stops, ends the transaction the server holds, and what was committed stays.
+TEST(TransferLoop, ABeginTranWhoseAnswerWasLostLeavesNoTransactionOpen)
+{
+    TransferRun t;
+    t.rowsPerCommit = 2;
+    int begins = 0;
+    t.nav.lose = [&](const QString &sql, int) { return sql == u"begin tran" && ++begins == 2; };
+    t.run({kTitles, kPlatformRow, kWagonRow, kPlatformRow}, true);
+    EXPECT_EQ(t.result, Transfer::Result::Stopped);
+    EXPECT_EQ(t.nav.statements.mid(t.nav.statements.lastIndexOf(u"begin tran")),
+              (QStringList{u"begin tran", u"if @@trancount > 0 rollback"}));
+    EXPECT_EQ(t.nav.trancount, 0);
+    EXPECT_EQ(t.t.written(), 2);
+    EXPECT_EQ(t.nav.committed, 2);
 }
 
 TEST(TransferLoop, RefusedSheetSendsNothing)
