@@ -1,5 +1,6 @@
-// Every edit and editable grid cell of the load instruction, load order, bill of lading and underload list, typed as a user types
-// (real key events on the focused widget): a long paste, a pasted line break
+// Every edit and editable grid cell of the load instruction, load order, bill
+// of lading and underload list, typed as a user types (real key events on the
+// focused widget): a long paste, a pasted line break
 // and extra decimals are refused with a message naming what the user sees, or
 // kept exactly as typed; never cut or rounded without a word.
 #include "choicewindow.h"
@@ -8,36 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
-#include <memory>
-
 using namespace qvtest;
 
 TEST(ShippingTyping, TypedTextsAreRefusedOrKeptAsTyped)
 {
-    const struct
-    {
-        const char *what;
-        std::function<std::unique_ptr<qv::DocExtension>()> make;
-    } forms[] = {
-        {"инструкция", [] { return std::make_unique<TfLoadInstr>(); }},
-        {"поручение", [] { return std::make_unique<TfLoadOrder>(); }},
-        {"коносамент", [] { return std::make_unique<TfExpBll>(); }},
-        {"справка о недогрузе", [] { return std::make_unique<TfUL_list>(); }},
+    const QStringList problems[] = {
+        typedTextProblemsOf<TfLoadInstr>(QString::fromUtf8("инструкция")),
+        typedTextProblemsOf<TfLoadOrder>(QString::fromUtf8("поручение")),
+        typedTextProblemsOf<TfExpBll>(QString::fromUtf8("коносамент")),
+        typedTextProblemsOf<TfUL_list>(QString::fromUtf8("справка о недогрузе")),
     };
-    for (const auto &f : forms) {
-        auto form = f.make();
-        RecordingNavigator nav;
-        FakeFolder folder(&nav);
-        const QString name = QString::fromUtf8(f.what);
-        int edits = 0, cells = 0;
-        QStringList problems = typedEditProblems(*form, &folder, nav, name, &edits);
-        problems += typedCellProblems(*form, &folder, name, &cells);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        EXPECT_GT(edits + cells, 0) << f.what << ": nothing to type into";
-        std::cout << f.what << ": " << edits << " edits, " << cells << " grid columns\n";
-    }
+    for (const QStringList &p : problems)
+        EXPECT_TRUE(p.isEmpty()) << p.join(u'\n').toStdString();
 }
 
 // The load order's item picker: what its grid of chosen items refuses is said,

@@ -180,8 +180,8 @@ QStringList typedEditProblems(Form &form, IFolder *folder, RecordingNavigator &n
     return problems;
 }
 
-// Runs the form once per editable grid column and text: a new line (Ins),
-// the cell opened with F2, the text pasted, Enter.
+// Runs the form once per editable grid column and text: a line added at the
+// end, the cell opened with F2, the text pasted, Enter.
 template <class Form>
 QStringList typedCellProblems(Form &form, IFolder *folder, const QString &formName,
                                      int *checked = nullptr, int cmd = cmdDocNew)
@@ -207,7 +207,16 @@ QStringList typedCellProblems(Form &form, IFolder *folder, const QString &formNa
                 QTableView *view = grid->view();
                 view->setFocus();
                 QApplication::processEvents();
-                QTest::keyClick(view, Qt::Key_Insert);
+                // A line to type on: one already stored (new lines have tests of
+                // their own), made with Ins only when the dataset takes no empty line.
+                qv::ClientDataSet *items = grid->model()->dataSet();
+                if (items->append() && items->post()) {
+                    grid->refresh();
+                    grid->setCurrentRow(grid->model()->rowCount() - 1);
+                } else {
+                    items->cancel();
+                    QTest::keyClick(view, Qt::Key_Insert);
+                }
                 const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
                 view->setCurrentIndex(grid->model()->index(row, column));
                 QTest::keyClick(view, Qt::Key_F2);
@@ -244,6 +253,22 @@ QStringList typedCellProblems(Form &form, IFolder *folder, const QString &formNa
     form.setDialogs(nullptr);
     if (checked)
         *checked = std::max(cellCount, 0);
+    return problems;
+}
+
+// Both checks on a new form of this type, opened with New; a problem more
+// when the form has nothing to type into.
+template <class Form>
+QStringList typedTextProblemsOf(const QString &name)
+{
+    Form form;
+    RecordingNavigator nav;
+    FakeFolder folder(&nav);
+    int edits = 0, cells = 0;
+    QStringList problems = typedEditProblems(form, &folder, nav, name, &edits);
+    problems += typedCellProblems(form, &folder, name, &cells);
+    if (edits + cells == 0)
+        problems << name + QStringLiteral(": nothing to type into");
     return problems;
 }
 

@@ -7,33 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
-#include <memory>
-
 using namespace qvtest;
 
 TEST(CustomsTyping, TypedTextsAreRefusedOrKeptAsTyped)
 {
-    const struct
-    {
-        const char *what;
-        std::function<std::unique_ptr<qv::DocExtension>()> make;
-    } forms[] = {
-        {"таможенная декларация", [] { return std::make_unique<TfGTD>(); }},
+    const QStringList problems[] = {
+        typedTextProblemsOf<TfGTD>(QString::fromUtf8("таможенная декларация")),
     };
-    for (const auto &f : forms) {
-        auto form = f.make();
-        RecordingNavigator nav;
-        FakeFolder folder(&nav);
-        const QString name = QString::fromUtf8(f.what);
-        int edits = 0, cells = 0;
-        QStringList problems = typedEditProblems(*form, &folder, nav, name, &edits);
-        problems += typedCellProblems(*form, &folder, name, &cells);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        EXPECT_GT(edits + cells, 0) << f.what << ": nothing to type into";
-        std::cout << f.what << ": " << edits << " edits, " << cells << " grid columns\n";
-    }
+    for (const QStringList &p : problems)
+        EXPECT_TRUE(p.isEmpty()) << p.join(u'\n').toStdString();
 }
 
 // As a clerk meets it: a declaration number pasted one character too long

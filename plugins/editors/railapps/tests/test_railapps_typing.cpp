@@ -7,31 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
-#include <memory>
-
 using namespace qvtest;
 
 TEST(RailappsTyping, TypedTextsAreRefusedOrKeptAsTyped)
 {
-    const struct
-    {
-        const char *what;
-        std::function<std::unique_ptr<qv::DocExtension>()> make;
-    } forms[] = {
-        {"заявка ГУ-12", [] { return std::make_unique<TfGU12>(); }},
+    const QStringList problems[] = {
+        typedTextProblemsOf<TfGU12>(QString::fromUtf8("заявка ГУ-12")),
     };
-    for (const auto &f : forms) {
-        auto form = f.make();
-        RecordingNavigator nav;
-        FakeFolder folder(&nav);
-        const QString name = QString::fromUtf8(f.what);
-        int edits = 0, cells = 0;
-        QStringList problems = typedEditProblems(*form, &folder, nav, name, &edits);
-        problems += typedCellProblems(*form, &folder, name, &cells);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        EXPECT_GT(edits + cells, 0) << f.what << ": nothing to type into";
-        std::cout << f.what << ": " << edits << " edits, " << cells << " grid columns\n";
-    }
+    for (const QStringList &p : problems)
+        EXPECT_TRUE(p.isEmpty()) << p.join(u'\n').toStdString();
 }

@@ -7,37 +7,19 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
-#include <memory>
-
 using namespace qvtest;
 
 TEST(RefbooksTyping, TypedTextsAreRefusedOrKeptAsTyped)
 {
-    const struct
-    {
-        const char *what;
-        std::function<std::unique_ptr<qv::DocExtension>()> make;
-    } forms[] = {
-        {"группы грузов", [] { return std::make_unique<TrefCrgGropp>(); }},
-        {"грузы", [] { return std::make_unique<TfRefCargo>(); }},
-        {"упаковки", [] { return std::make_unique<TfRefPacket>(); }},
-        {"районы", [] { return std::make_unique<TfRefRegion>(); }},
-        {"склады", [] { return std::make_unique<TfRefStorage>(); }},
-        {"складские площадки", [] { return std::make_unique<TfStPlace>(); }},
-        {"места погрузки/выгрузки", [] { return std::make_unique<TfDockPlace>(); }},
+    const QStringList problems[] = {
+        typedTextProblemsOf<TrefCrgGropp>(QString::fromUtf8("группы грузов")),
+        typedTextProblemsOf<TfRefCargo>(QString::fromUtf8("грузы")),
+        typedTextProblemsOf<TfRefPacket>(QString::fromUtf8("упаковки")),
+        typedTextProblemsOf<TfRefRegion>(QString::fromUtf8("районы")),
+        typedTextProblemsOf<TfRefStorage>(QString::fromUtf8("склады")),
+        typedTextProblemsOf<TfStPlace>(QString::fromUtf8("складские площадки")),
+        typedTextProblemsOf<TfDockPlace>(QString::fromUtf8("места погрузки/выгрузки")),
     };
-    for (const auto &f : forms) {
-        auto form = f.make();
-        RecordingNavigator nav;
-        FakeFolder folder(&nav);
-        const QString name = QString::fromUtf8(f.what);
-        int edits = 0, cells = 0;
-        QStringList problems = typedEditProblems(*form, &folder, nav, name, &edits);
-        problems += typedCellProblems(*form, &folder, name, &cells);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        EXPECT_GT(edits + cells, 0) << f.what << ": nothing to type into";
-        std::cout << f.what << ": " << edits << " edits, " << cells << " grid columns\n";
-    }
+    for (const QStringList &p : problems)
+        EXPECT_TRUE(p.isEmpty()) << p.join(u'\n').toStdString();
 }

@@ -7,34 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
-#include <memory>
-
 using namespace qvtest;
 
 TEST(RoadfreightTyping, TypedTextsAreRefusedOrKeptAsTyped)
 {
-    const struct
-    {
-        const char *what;
-        std::function<std::unique_ptr<qv::DocExtension>()> make;
-    } forms[] = {
-        {"бизнес-партнер", [] { return std::make_unique<TfRefClient>(); }},
-        {"коммерческий груз", [] { return std::make_unique<TfRefCmrCargo>(); }},
-        {"коммерческая услуга", [] { return std::make_unique<TfRefCmrService>(); }},
-        {"договор", [] { return std::make_unique<TfAgreement>(); }},
+    const QStringList problems[] = {
+        typedTextProblemsOf<TfRefClient>(QString::fromUtf8("бизнес-партнер")),
+        typedTextProblemsOf<TfRefCmrCargo>(QString::fromUtf8("коммерческий груз")),
+        typedTextProblemsOf<TfRefCmrService>(QString::fromUtf8("коммерческая услуга")),
+        typedTextProblemsOf<TfAgreement>(QString::fromUtf8("договор")),
     };
-    for (const auto &f : forms) {
-        auto form = f.make();
-        RecordingNavigator nav;
-        FakeFolder folder(&nav);
-        const QString name = QString::fromUtf8(f.what);
-        int edits = 0, cells = 0;
-        QStringList problems = typedEditProblems(*form, &folder, nav, name, &edits);
-        problems += typedCellProblems(*form, &folder, name, &cells);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-        EXPECT_GT(edits + cells, 0) << f.what << ": nothing to type into";
-        std::cout << f.what << ": " << edits << " edits, " << cells << " grid columns\n";
-    }
+    for (const QStringList &p : problems)
+        EXPECT_TRUE(p.isEmpty()) << p.join(u'\n').toStdString();
 }

@@ -555,7 +555,7 @@ TEST(TransferLoop, ABeginTranWhoseAnswerWasLostLeavesNoTransactionOpen)
     t.run({kTitles, kPlatformRow, kWagonRow, kPlatformRow}, true);
     EXPECT_EQ(t.result, Transfer::Result::Stopped);
     EXPECT_EQ(t.nav.statements.mid(t.nav.statements.lastIndexOf(u"begin tran")),
-              (QStringList{u"begin tran", u"if @@trancount > 0 rollback"}));
+              (QStringList{QStringLiteral("begin tran"), QStringLiteral("if @@trancount > 0 rollback")}));
     EXPECT_EQ(t.nav.trancount, 0);
     EXPECT_EQ(t.t.written(), 2);
     EXPECT_EQ(t.nav.committed, 2);
