@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -100,6 +101,7 @@ public:
     static void TearDownTestSuite()
     {
         qInstallMessageHandler(g_previousHandler);
+        documents.clear();
         EmbeddedDbTest::TearDownTestSuite();
     }
     // The suite keeps one database: every case sets its document's lines itself.
@@ -414,3 +416,93 @@ INSTANTIATE_TEST_SUITE_P(EveryGrid, ItemGridCase, ::testing::ValuesIn(allCases()
                              return std::string(i.param.kind->name) + "_" + std::to_string(i.param.lines) + "Lines_At"
                                     + std::to_string(i.param.at) + "_" + stepName(i.param.step);
                          });
+
+namespace {
+
+// Pictures of a route for a person to look at, beside the test binary.
+QString shot(QWidget *window, const char *name)
+{
+    QDir().mkpath(u("item-grid-shots"));
+    const QString path = QDir(u("item-grid-shots")).absoluteFilePath(u(name) + u(".png"));
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    return path;
+}
+
+class ItemGridRoutes : public ItemGrids
+{
+};
+
+} // namespace
+
+// The declaration with two cargo lines: line 2 clicked, Ins, F2, "77", Enter,
+// then the next cells with Right and typing; the cargo of line 1 keeps its
+// values and the new line holds what was typed.
+TEST_F(ItemGridRoutes, DeclarationInsertOnTheSecondLine)
+{
+    kind = &kKinds[0];
+    const int key = declaration(*this);
+    ASSERT_GT(key, 0);
+    TfGTD form;
+    setLines(form, key, 2);
+    const int result = run(form, cmdDocEdit, [&] {
+        qv::DataGrid *grid = form.cargoGrid();
+        const QModelIndex second = grid->model()->index(1, 0);
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(second).center());
+        ASSERT_EQ(QApplication::focusWidget(), grid->view());
+        press(Qt::Key_Insert);
+        press(Qt::Key_F2);
+        typeText(u("77"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->currentRow(), 1);
+        press(Qt::Key_Right);
+        typeText(u("72085200"));
+        press(Qt::Key_Tab);
+        typeText(u("NEW"));
+        press(Qt::Key_Tab);
+        typeText(u("12"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->currentRow(), 1);
+        shot(form.window(), "declaration-insert-on-line-2");
+        pressOk(form);
+    }, key);
+    EXPECT_EQ(result, resChanged) << errors().toStdString();
+    qv::ClientDataSet &r = rows(u("select cstmDeclCargo_SN, cstmCargo_code, cargoDescription, cargoWeightGross "
+                                  "from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1 order by cstmDeclCargo_SN").arg(key));
+    QStringList got;
+    for (r.first(); !r.eof(); r.next())
+        got << QStringList{r.text(0), r.text(1), r.text(2), r.text(3)}.join(u("|"));
+    EXPECT_EQ(got, QStringList({u("1|72085100|L1|10"), u("2|72085100|L2|20"), u("77|72085200|NEW|12")}));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The contract's services: Ins on line 2, the amount typed, then the service
+// picker from its cell's button: the pick lands on the new line.
+TEST_F(ItemGridRoutes, ContractPickOnTheNewLine)
+{
+    kind = &kKinds[1];
+    const int key = contract(*this);
+    ASSERT_GT(key, 0);
+    TfAgreement form;
+    setLines(form, key, 2);
+    const int result = run(form, cmdDocEdit, [&] {
+        qv::DataGrid *grid = form.servicesGrid();
+        grid->view()->setFocus();
+        grid->setCurrentRow(1);
+        press(Qt::Key_Insert);
+        goToColumn(grid, u("serviceAmount"));
+        typeText(u("77"));
+        press(Qt::Key_Return);
+        pickService(*this, form);
+        EXPECT_EQ(grid->currentRow(), 1);
+        shot(form.window(), "contract-pick-on-new-line-2");
+        pressOk(form);
+    }, key);
+    EXPECT_EQ(result, resChanged) << errors().toStdString();
+    qv::ClientDataSet &r = rows(u("select cast(serviceAmount as int) || '/' || service_code as line from frwd.dbo.cmrAgrService "
+                                  "where agreement_code = %1 order by agrService_id").arg(key));
+    QStringList got;
+    for (r.first(); !r.eof(); r.next())
+        got << r.text(0);
+    EXPECT_EQ(got, QStringList({u("1001/1"), u("1002/1"), u("77/2")}));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
