@@ -393,8 +393,9 @@ TEST_P(ItemGridCase, StoresExactlyTheLinesTyped)
         pressOk(*form);
     }, key);
     // Nothing to store may still save the lines' numbers again.
-    if (c.step != Step::Untouched && c.step != Step::TypedThenDeleted)
+    if (c.step != Step::Untouched && c.step != Step::TypedThenDeleted) {
         EXPECT_EQ(result, resChanged) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+    }
     EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
 
     if (c.step != Step::Untouched && c.step != Step::TypedThenDeleted)
