@@ -58,6 +58,8 @@ int TCommandParser::Parse(const QString &templ, QString &result, TMacroContext &
             const bool inside = (result.count(QLatin1Char('\'')) + item.Literal.count(QLatin1Char('\''))) % 2 == 1;
             if (!StatementValue(typed, inside, value, &context.error))
                 return m_state; // failed: the statement is not made at all
+        } else if (state != psFailed && context.htmlValues) {
+            value = value.toHtmlEscaped();
         }
         if (state == psStatic) {
             item.Literal += value;
