@@ -515,9 +515,11 @@ TEST_F(ShipmentImportDb, RowsTheRegisterCannotHoldAreRefusedUntilTheFileIsMended
         window->openWorkbook(path);
         ASSERT_TRUE(window->btnSave->isEnabled()) << window->lblError->text().toStdString();
         window->btnSave->click();
-        EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.\n%1.\n"
-                                                            "Исправьте лист и повторите перенос.")
-                                                 .arg(c.line)});
+        EXPECT_EQ(prompter.said.join(u'|').toStdString(),
+                  QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.\n%1.\n"
+                                 "Исправьте лист и повторите перенос.")
+                      .arg(c.line)
+                      .toStdString());
         EXPECT_TRUE(nav->statements.isEmpty());
         EXPECT_EQ(registerRows(*nav)->recordCount(), expected);
 

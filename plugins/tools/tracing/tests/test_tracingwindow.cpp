@@ -371,7 +371,8 @@ TEST_F(TracingWindow, FindTakesADateAsTheGridShowsIt)
     QTableView *view = form->dbgQsAttrib->view();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(0, column("recAct_date")));
-    ASSERT_EQ(QApplication::focusWidget(), view);
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     auto *dlg = form->findChild<qv::GridFindDialog *>();
     ASSERT_NE(dlg, nullptr);
@@ -379,7 +380,9 @@ TEST_F(TracingWindow, FindTakesADateAsTheGridShowsIt)
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
     dlg->edText->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), dlg->edText);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), dlg->edText)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02.03.26"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(prompter.messages, 0); // no "Значение не найдено"
@@ -396,6 +399,9 @@ TEST_F(TracingWindow, FindTakesADateAsTheGridShowsIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     view->setFocus();
     view->setCurrentIndex(view->model()->index(1, column("containerN")));
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(form->findChildren<qv::GridFindDialog *>().size(), 1);
     EXPECT_EQ(dlg->fieldName(), "containerN");
