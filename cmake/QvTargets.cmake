@@ -1,14 +1,16 @@
 # Helpers shared by every directory of the build.
 
-# qv_add_gtest(<target> [WIDGETS] SOURCES ... LIBS ...)
+# qv_add_gtest(<target> [WIDGETS] [SMALL_SCREEN <filter>] SOURCES ... LIBS ...)
 # A GoogleTest executable whose cases ctest lists one by one. WIDGETS gives it a
 # main that holds one QApplication; widget tests run offscreen, so no display
-# is needed anywhere the tests run.
+# is needed anywhere the tests run. SMALL_SCREEN runs the cases the gtest filter
+# names a second time on a 1024 by 768 screen (named "<case>@1024x768"), the
+# smallest one windows must fit.
 function(qv_add_gtest target)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "SMALL_SCREEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_WIDGETS)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qv_widget_test_main GTest::gtest)
@@ -20,6 +22,15 @@ function(qv_add_gtest target)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  if(ARG_SMALL_SCREEN)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${ARG_SMALL_SCREEN}"
+      TEST_SUFFIX "@1024x768"
+      EXTRA_ARGS --qv-screen=1024x768
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
 endfunction()
 
 # qv_add_plugin(<name> SOURCES ... LIBS ... [EXPORTS ...] [OUTPUT_DIRECTORY dir])

@@ -7,6 +7,7 @@
 #include "folderservices.h"
 #include "keyboardstate.h"
 #include "qvextension.h"
+#include "qvReadingOrder.h"
 #include "qvRussianUi.h"
 #include "tabwiring.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     qv::installRussianUi(app);
+    // Every window, the plug-ins' ones too: Tab in reading order, the focus in the first field.
+    qv::installOpeningRules(app);
     QApplication::setApplicationName(QStringLiteral("Документооборот"));
     const QString hostDir = QCoreApplication::applicationDirPath();
 

@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QToolBar>
+
+#include "qvReadingOrder.h"
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -332,8 +334,14 @@ void TfTab::buildLayout()
     pnSearch->setCollapsed(false);
     updateLeftRegion();
     m_actions.value(QStringLiteral("acPlaceValue"))->setVisible(m_mode == Picker);
-    if (m_mode == Picker)
+    // A picker is for finding a row: the search box takes what is typed; a
+    // page of the main window starts in its folder tree.
+    if (m_mode == Picker) {
+        qv::setOpeningFocus(edSearchValue);
         edSearchValue->setFocus();
+    } else {
+        qv::setOpeningFocus(tvFolders);
+    }
 }
 
 // ------------------------------------------------------------------ the tree

@@ -164,6 +164,11 @@ void TfLogin::showBalloon()
 void TfLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // With the name already there, what the user types first is the password.
+    if (edPassword->isEnabled() && !edUserName->currentText().isEmpty())
+        edPassword->setFocus(Qt::OtherFocusReason);
+    else if (edUserName->isEnabled())
+        edUserName->setFocus(Qt::OtherFocusReason);
     // Keys released anywhere in the window (and the layout switch that comes
     // with them) re-colour the indicators.
     qApp->installEventFilter(this);

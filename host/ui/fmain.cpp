@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -166,13 +168,94 @@ void TfMain::buildMenus()
     connect(acTabClose, &QAction::triggered, this, &TfMain::acTabCloseExecute);
     connect(acTabCloseAll, &QAction::triggered, this, &TfMain::acTabCloseAllExecute);
 
+    m_barActions = m_viewActions;
+    m_barActions << nullptr << acTabNew << acTabClose << acTabCloseAll;
     QToolBar *tools = addToolBar(QStringLiteral("tbMain"));
     tools->setObjectName(QStringLiteral("tbMain"));
-    tools->addActions(m_viewActions);
-    tools->addSeparator();
-    tools->addAction(acTabNew);
-    tools->addAction(acTabClose);
-    tools->addAction(acTabCloseAll);
+    for (QAction *a : m_barActions) {
+        if (a)
+            tools->addAction(a);
+        else
+            tools->addSeparator();
+    }
+    m_bars << tools;
+}
+
+void TfMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    wrapToolBars();
+}
+
+void TfMain::wrapToolBars()
+{
+    if (m_bars.isEmpty())
+        return;
+    QHash<QAction *, int> widths;
+    for (QToolBar *bar : m_bars)
+        for (QAction *a : bar->actions())
+            if (QWidget *button = bar->widgetForAction(a))
+                widths.insert(a, button->sizeHint().width());
+    QToolBar *first = m_bars.first();
+    const int spacing = first->layout() ? first->layout()->spacing() : 4;
+    const int separator = first->style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, first) + spacing;
+    // The bar's handle, frame and margins besides its buttons.
+    const int frame = first->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, first)
+                    + 2 * first->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, first)
+                    + 2 * first->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, first)
+                    + 2 * (first->layout() ? first->layout()->contentsMargins().left() : 0) + 4;
+    const int room = width() - contentsMargins().left() - contentsMargins().right();
+
+    QList<QList<QAction *>> rows{{}};
+    int used = frame;
+    bool groupEnds = false;
+    for (QAction *a : m_barActions) {
+        if (!a) {
+            groupEnds = true;
+            continue;
+        }
+        const int need = widths.value(a, 0) + spacing + (groupEnds && !rows.last().isEmpty() ? separator : 0);
+        if (!rows.last().isEmpty() && used + need > room) {
+            rows.append(QList<QAction *>());
+            used = frame;
+        } else if (groupEnds && !rows.last().isEmpty()) {
+            rows.last().append(nullptr);
+        }
+        groupEnds = false;
+        rows.last().append(a);
+        used += need;
+    }
+    QList<QList<QAction *>> now;
+    for (QToolBar *bar : m_bars) {
+        QList<QAction *> row;
+        for (QAction *a : bar->actions())
+            row.append(a->isSeparator() ? nullptr : a);
+        now.append(row);
+    }
+    if (now == rows)
+        return;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i == m_bars.size()) {
+            QToolBar *bar = addToolBar(QStringLiteral("tbMain%1").arg(i + 1));
+            bar->setObjectName(QStringLiteral("tbMain%1").arg(i + 1));
+            insertToolBarBreak(bar);
+            m_bars.append(bar);
+        }
+        QToolBar *bar = m_bars[i];
+        bar->clear();
+        for (QAction *a : rows[i]) {
+            if (a)
+                bar->addAction(a);
+            else
+                bar->addSeparator();
+        }
+    }
+    while (m_bars.size() > rows.size()) {
+        QToolBar *bar = m_bars.takeLast();
+        removeToolBarBreak(bar);
+        removeToolBar(bar);
+        bar->deleteLater();
+    }
 }
 
 void TfMain::fillExtensionMenu(QMenu *menu, TQvExtentions *entries)

@@ -39,6 +39,8 @@ struct MainContext {
 
 } // namespace qv
 
+class QToolBar;
+
 class TfMain : public QMainWindow, public qv::NavigatorUi
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -72,6 +75,9 @@ private:
     void addPage(qv::TabPage *page, const QString &caption);
     void firstShow();
     void syncViewActions();
+    // The tool bar's actions, in their order, over as many rows as the
+    // window's width needs: none hides behind an overflow button.
+    void wrapToolBars();
 
     void acTabNewExecute();
     void acTabCloseExecute();
@@ -85,6 +91,8 @@ private:
     QTabWidget *pcMain = nullptr;
     TfSqlMonitor *m_monitor = nullptr;
     QList<QAction *> m_viewActions;
+    QList<QAction *> m_barActions; // null: a separator between groups
+    QList<QToolBar *> m_bars;
     QLabel *m_panels[5] = {};
     bool m_shown = false;
     bool m_saved = false;

@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "qvWindowSize.h"
+
 namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
@@ -26,10 +28,8 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 // The designed size grown to what the layout needs, within the screen's free area.
 void openAtDesignedSize(QWidget *w, const QSize &designed)
 {
-    QSize size = designed.expandedTo(w->minimumSizeHint());
-    if (const QScreen *screen = w->screen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    w->resize(size);
+    w->resize(designed);
+    qv::fitWindowToScreen(w, qv::WindowPlace::Centre);
 }
 
 // The wizard's pages show a picture on their left, as a wizard does.

@@ -8,6 +8,7 @@
 #include "uSM_edt.h"
 #include "uShpdCrg_sel.h"
 #include "uDocID.h"
+#include "qvWrapBox.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -99,8 +101,15 @@ TfRecAct::TfRecAct()
     header->setAlign(alTop);
     header->setAutoSize(true);
     body()->addWidget(header);
-    auto *grid = new QGridLayout(header->body());
-    QWidget *host = header->body();
+    // The names and the waybill side by side; on a narrow screen the waybill
+    // goes below them.
+    auto *blocks = new qv::WrapBox(header->body());
+    auto *headerLay = new QVBoxLayout(header->body());
+    headerLay->addWidget(blocks);
+    QWidget *host = new QWidget(blocks);
+    blocks->addBlock(host, 1);
+    auto *grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
     qv::FieldBinder &b = binder();
 
     auto text = [&](const char *name, const char *field) {
@@ -217,7 +226,7 @@ TfRecAct::TfRecAct()
     wb->addWidget(pickerRow(shown("dbeGU12doc_number", "gu12doc_number"), "dbeGU12doc_number"), 4, 1);
     wb->addWidget(label("дата"), 4, 2);
     wb->addWidget(dateWide(greyed(shown("dbeGU12doc_regDate", "gu12doc_regDate"))), 4, 3);
-    grid->addWidget(gbWaybill, 0, 6, 7, 1);
+    blocks->addBlock(gbWaybill);
     // Only the caption is bold: the controls inside keep the window's font.
     for (QWidget *child : gbWaybill->findChildren<QWidget *>()) {
         QFont plain = child->font();

@@ -1,5 +1,7 @@
 #include "uShpdCrg_sel.h"
 
+#include "qvWindowSize.h"
+
 #include "db_utils.h"
 #include "qvUiPrompter.h"
 
@@ -245,6 +247,7 @@ TfShpdCrg_sel::TfShpdCrg_sel(QWidget *owner)
     for (QRadioButton *rb : {m_replace, m_append, m_link})
         connect(rb, &QRadioButton::toggled, this, [this] { rbLinkDataClick(); });
     connect(m_linked, &QCheckBox::toggled, this, [this] { cbLinkedClick(); });
+    qv::fitWindowToScreen(this, qv::WindowPlace::Centre);
 }
 
 void TfShpdCrg_sel::SearchShippedCargo()

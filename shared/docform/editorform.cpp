@@ -2,7 +2,9 @@
 
 #include "fieldtext.h"
 #include "qv/typedtext.h"
+#include "qvReadingOrder.h"
 #include "qvUiPrompter.h"
+#include "qvWindowSize.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -266,6 +268,8 @@ BodyScrollArea::BodyScrollArea(QWidget *parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // Tab goes from the last button to the first field, not to the area around them.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 EditorWindow::EditorWindow(std::function<bool()> mayClose)
@@ -414,38 +418,27 @@ void EditorForm::aboutToShow(int32_t)
     if (!m_window)
         return;
     refreshView();
-    // The size the form was drawn at is where it starts; the window grows to
-    // what its texts and grids need, as far as the screen allows.
-    if (!m_drawnSize.isValid() && m_window->testAttribute(Qt::WA_Resized))
-        m_drawnSize = m_window->size();
     fitEditsToTexts();
     // A panel that sizes itself keeps the height of its contents; when the
     // window has less, the panels scroll rather than squeeze their fields.
     for (TCustomFlGrpPanel *panel : m_window->findChildren<TCustomFlGrpPanel *>())
         if (panel->AutoSize() && !panel->Collapsed() && (panel->Align() == alTop || panel->Align() == alBottom))
             panel->setMinimumHeight(panel->sizeHint().height());
-    m_window->adjustSize();
-    QSize want = m_window->sizeHint().expandedTo(m_window->minimumSizeHint());
-    if (m_drawnSize.isValid())
-        want = want.expandedTo(m_drawnSize);
-    if (const QScreen *screen = m_window->screen()) {
-        const QSize room = screen->availableGeometry().size();
-        // Scrolled panels need the scroll bar's width besides their own.
-        if (want.height() > room.height())
-            want.rwidth() += m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-        want = want.boundedTo(room);
-    }
-    if (m_window->layout()->sizeConstraint() == QLayout::SetFixedSize && want != m_window->sizeHint()) {
-        // A fixed dialog larger than the screen: its panels scroll instead.
-        m_window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-        m_window->setFixedSize(want);
-    }
-    if (m_window->layout()->sizeConstraint() != QLayout::SetFixedSize)
-        m_window->resize(want);
-    if (const QScreen *screen = m_window->screen())
-        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    // The size the form was drawn at is where it starts; the window grows to
+    // what its texts and grids need, as far as the screen allows.
+    fitWindowToScreen(m_window.get(), WindowPlace::Centre);
+    // Each opening starts in the field the form names, else in its first one
+    // (never where the last opening left off).
     if (m_firstFocus)
         m_firstFocus->setFocus();
+    else if (QWidget *last = m_window->focusWidget())
+        last->clearFocus();
+}
+
+void EditorForm::setFirstFocus(QWidget *widget)
+{
+    m_firstFocus = widget;
+    setOpeningFocus(widget);
 }
 
 UiPrompter &EditorForm::ownDialogs()

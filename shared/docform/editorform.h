@@ -166,8 +166,9 @@ public:
     QFormLayout *formOf(TFlGrpPanel *panel);
     // A fixed-size dialog (the default is a sizeable one).
     void setFixedDialog();
-    // The control that has the focus when the window opens.
-    void setFirstFocus(QWidget *widget) { m_firstFocus = widget; }
+    // The control that has the focus when the window opens (by default its
+    // first editable field).
+    void setFirstFocus(QWidget *widget);
 
     // The picker of this name from the form's description (an empty one when
     // there is none).
@@ -198,7 +199,6 @@ private:
     QPushButton *m_apply = nullptr;
     QPushButton *m_cancel = nullptr;
     QWidget *m_firstFocus = nullptr;
-    QSize m_drawnSize;
     FieldBinder m_binder;
 };
 

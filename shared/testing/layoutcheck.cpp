@@ -1,5 +1,7 @@
 #include "layoutcheck.h"
 
+#include "qvReadingOrder.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -11,9 +13,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QSplitterHandle>
@@ -199,12 +205,125 @@ void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)
         }
 }
 
+void checkScreen(QWidget *window, QStringList &out)
+{
+    const QScreen *screen = window->screen();
+    if (!screen || !window->isVisible())
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!free.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(frame))
+        out << QStringLiteral("%1: %2,%3 %4x%5 reaches outside the screen's free area %6,%7 %8x%9")
+                   .arg(describe(window)).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                   .arg(free.x()).arg(free.y()).arg(free.width()).arg(free.height());
+}
+
+// The tool bars of a main window: each of their actions on a button in sight.
+void checkToolBars(QWidget *window, QStringList &out)
+{
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(window) || !qobject_cast<QMainWindow *>(bar->parentWidget()))
+            continue;
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            QWidget *button = bar->widgetForAction(a);
+            if (!button || !button->isVisibleTo(window))
+                out << QStringLiteral("%1: \"%2\" is hidden behind the overflow button")
+                           .arg(describe(bar), a->text());
+        }
+    }
+}
+
+QWidget *deepestOrSelf(QWidget *w)
+{
+    QWidget *proxy = w->focusProxy();
+    while (proxy && proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    return proxy ? proxy : w;
+}
+
+QString names(const QList<QWidget *> &list)
+{
+    QStringList out;
+    for (const QWidget *w : list)
+        out << describe(w);
+    return out.join(QStringLiteral(" → "));
+}
+
+// What Tab reaches from a control, as Qt's own Tab key finds it.
+QWidget *nextByTab(QWidget *window, QWidget *from)
+{
+    for (QWidget *test = from->nextInFocusChain(); test && test != from; test = test->nextInFocusChain()) {
+        if (test->window() != window)
+            continue;
+        QWidget *proxy = test->focusProxy();
+        while (proxy && proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        QWidget *target = proxy ? proxy : test;
+        const bool canTake = target->isEnabled() && (target->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        // A compound control is entered at its proxy, not at its parts.
+        const bool part = proxy && proxy->isAncestorOf(test);
+        if (canTake && !part && test->isVisibleTo(window) && test->isEnabled() && target != from)
+            return target;
+    }
+    return nullptr;
+}
+
+// The control of the reading order a widget belongs to (an edit inside a spin box: the box).
+QWidget *stopOf(QWidget *w, const QList<QWidget *> &stops)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (stops.contains(p))
+            return p;
+    return w;
+}
+
 } // namespace
 
 QStringList layoutProblems(QWidget *window, int minGridRows)
 {
     QStringList out;
     walk(window, window, minGridRows, out);
+    checkScreen(window, out);
+    checkToolBars(window, out);
+    return out;
+}
+
+QStringList keyboardProblems(QWidget *window, bool firstField)
+{
+    QStringList out;
+    const QList<QWidget *> stops = qv::readingOrder(window);
+    if (stops.isEmpty())
+        return out;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window)
+        focus = window->focusWidget();
+    QWidget *at = focus ? stopOf(deepestOrSelf(focus), stops) : nullptr;
+    QWidget *expected = qv::openingFocus(window);
+    const bool onButton = at && (qobject_cast<QPushButton *>(at) || qobject_cast<QToolButton *>(at));
+    if (firstField && expected && at != expected)
+        out << QStringLiteral("the window opens with the focus on %1, not in %2")
+                   .arg(at ? describe(at) : QStringLiteral("nothing"), describe(expected));
+    else if (expected && (!at || onButton || qobject_cast<QTabBar *>(at)))
+        out << QStringLiteral("the window opens with the focus on %1, not in a field")
+                   .arg(at ? describe(at) : QStringLiteral("nothing"));
+
+    // Tab from the first control round the window, back to where it began.
+    QList<QWidget *> reached{stops.first()};
+    QWidget *from = deepestOrSelf(stops.first());
+    for (int i = 0; i < stops.size() * 2 + 4; ++i) {
+        QWidget *next = nextByTab(window, from);
+        if (!next)
+            break;
+        QWidget *stop = stopOf(next, stops);
+        if (stop == stops.first())
+            break;
+        reached << stop;
+        from = next;
+    }
+    if (reached != stops)
+        out << QStringLiteral("Tab goes %1;\nthe reading order is %2").arg(names(reached), names(stops));
     return out;
 }
 
@@ -213,6 +332,8 @@ QString saveWindowPicture(QWidget *window, const QString &name)
     QString dir = qEnvironmentVariable("QV_LAYOUT_PICTURES");
     if (dir.isEmpty())
         dir = QStringLiteral(QV_LAYOUT_PICTURES_DIR);
+    if (const QScreen *screen = window->screen())
+        dir = QDir(dir).filePath(QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
     if (!QDir().mkpath(dir))
         return {};
     QString file = name;
@@ -223,13 +344,13 @@ QString saveWindowPicture(QWidget *window, const QString &name)
     return window->grab().save(path) ? path : QString();
 }
 
-QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name, int minGridRows)
+QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name, int minGridRows, bool firstField)
 {
     window->show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     saveWindowPicture(window, name);
-    return layoutProblems(window, minGridRows);
+    return layoutProblems(window, minGridRows) + keyboardProblems(window, firstField);
 }
 
 } // namespace qv::testing

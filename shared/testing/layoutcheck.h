@@ -16,17 +16,28 @@ namespace qv::testing {
 // - a label, button, edit, combo box or spin box smaller than its text needs;
 // - a label that shows a mnemonic "&" as a character (it has no buddy);
 // - a grid (table view) with room for fewer than minGridRows rows, or with a
-//   column title cut while the grid has room to spare.
+//   column title cut while the grid has room to spare;
+// - the window reaching outside its screen's free area;
+// - an action of a main window's tool bar hidden behind the bar's overflow button.
 QStringList layoutProblems(QWidget *window, int minGridRows = 5);
 
-// Writes the window as it is drawn into <pictures folder>/<name>.png and
-// returns the file's path (empty when it could not be written). The folder
-// is $QV_LAYOUT_PICTURES, else layout-pictures under the build folder.
+// Problems of the keyboard in a shown window, one readable line each:
+// - the focus is on a button (or nowhere) while the window has fields; with
+//   firstField (cards and documents), the focus is not in the field the window
+//   opens with: the one it marked, else its first editable field in reading order;
+// - Tab does not go through the controls in reading order.
+QStringList keyboardProblems(QWidget *window, bool firstField = false);
+
+// Writes the window as it is drawn into <pictures folder>/<screen>/<name>.png
+// (<screen> the size of the window's screen, "1024x768") and returns the
+// file's path (empty when it could not be written). The folder is
+// $QV_LAYOUT_PICTURES, else layout-pictures under the build folder.
 QString saveWindowPicture(QWidget *window, const QString &name);
 
 // Shows the window at its own opening size (as a user would get it),
-// lets the layouts settle, keeps its picture and answers its problems.
+// lets the layouts settle, keeps its picture and answers its layout and
+// keyboard problems.
 QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name,
-                                     int minGridRows = 5);
+                                     int minGridRows = 5, bool firstField = false);
 
 } // namespace qv::testing

@@ -4,11 +4,14 @@
 #include "scripteddialogs.h"
 #include "startupconfig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +125,30 @@ TEST_F(LoginTest, IndicatorsFollowTheKeyboard)
     window.UpdateIndicators();
     EXPECT_EQ(window.lblLang->text(), QStringLiteral("EN"));
     EXPECT_FALSE(window.lblCaps->styleSheet().contains("#ff0000"));
+}
+
+TEST_F(LoginTest, TypingGoesToThePasswordWhenTheNameIsThereAndToTheNameWhenItIsNot)
+{
+    struct Case {
+        QStringList names;
+        const char *typedInto;
+    };
+    const Case cases[] = {{{QStringLiteral("operator")}, "edPassword"}, {{}, "edUserName"}};
+    for (const Case &c : cases) {
+        FakeKeyboard keyboard;
+        TfLogin window(keyboard);
+        window.Prepare(c.names, false);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+        if (QLatin1String(c.typedInto) == QLatin1String("edPassword")) {
+            EXPECT_EQ(window.edPassword->text(), QStringLiteral("secret"));
+            EXPECT_EQ(window.edUserName->currentText(), QStringLiteral("operator"));
+        } else {
+            EXPECT_EQ(window.edUserName->currentText(), QStringLiteral("secret"));
+            EXPECT_TRUE(window.edPassword->text().isEmpty());
+        }
+        window.hide();
+    }
 }

@@ -157,12 +157,10 @@ TfAgreement::TfAgreement()
     m_date = addDate(general, s("&дата"), s("agrStartDate"));
     QComboBox *status = addChoice(general, s("статус"), s("agrStatus"), roadfreight::statusChoices());
     status->setObjectName(s("cmbStatus"));
-    QLineEdit *client = addPicker(general, s("&клиент"), s("client_rname"), picker(s("dbeClient")));
-    QLineEdit *executor = addPicker(general, s("&контрагент"), s("executor_rname"), picker(s("dbeExecutor")));
-    QWidget::setTabOrder(status, client);
-    QWidget::setTabOrder(client, number);
-    QWidget::setTabOrder(number, m_date);
-    QWidget::setTabOrder(m_date, executor);
+    addPicker(general, s("&клиент"), s("client_rname"), picker(s("dbeClient")));
+    addPicker(general, s("&контрагент"), s("executor_rname"), picker(s("dbeExecutor")));
+    // Tab goes down the fields as they are read, number first.
+    setFirstFocus(number);
 
     auto *lines = addPanel(s("Список услуг"));
     auto column = [](const char *field, const char *title, bool readOnly, bool button, int width) {

@@ -5,6 +5,7 @@
 #include "embeddedtest.h"
 #include "forms.h"
 #include "layoutcheck.h"
+#include "qvWindowSize.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         form.setDialogs(&user);
         QStringList problems;
         user.script = [&] {
-            problems = qv::testing::checkWindowAtOpeningSize(form.window(), name);
+            problems = qv::testing::checkWindowAtOpeningSize(form.window(), name, 5, true);
             if (alsoCheck)
                 alsoCheck();
             return false;
@@ -56,9 +57,11 @@ TEST_F(Layout, LoadOrder)
 {
     TfLoadOrder form;
     const QStringList problems = openAndCheck(form, "loadOrder_id", 1, u("TfLoadOrder"), [&] {
-        // Its own size, within the screen's free area.
-        const QSize room = form.window()->screen()->availableGeometry().size();
-        EXPECT_EQ(form.window()->size(), QSize(1000, 795).boundedTo(room));
+        // Its own size, within the screen's free area (and a scroll bar wider when lower).
+        const QRect room = qv::screenRoom(form.window());
+        const QSize designed = QSize(1000, 795).boundedTo(room.size());
+        EXPECT_GE(form.window()->width(), designed.width());
+        EXPECT_EQ(form.window()->height(), designed.height());
         for (QLineEdit *box : form.totals())
             EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(form.totals().value(0)->text(), u("37 000,00"));

@@ -48,7 +48,7 @@ TEST_F(WarehouseLayout, ReceivingActShowsItsHeaderWholeAndItsItems)
 {
     editAct([this] {
         QWidget *w = form.window();
-        const QStringList problems = qv::testing::checkWindowAtOpeningSize(w, u("warehouse-recact"));
+        const QStringList problems = qv::testing::checkWindowAtOpeningSize(w, u("warehouse-recact"), 5, true);
         EXPECT_TRUE(problems.isEmpty()) << lines(problems);
         // Values a user must read whole, as the demo act holds them.
         struct Shown {

@@ -1,7 +1,8 @@
 #pragma once
 // A document form opened as the user gets it (New, or Edit of the row the
 // folder has selected), with its window checked at its opening size: the
-// layout problems (shared/testing/layoutcheck.h), and a picture of it kept
+// layout and keyboard problems (shared/testing/layoutcheck.h; the focus in
+// the form's first field), and a picture of it kept
 // under the build folder for a person to look at.
 
 #include "editorform.h"
@@ -17,7 +18,7 @@ inline QStringList openedWindowProblems(qv::EditorForm &form, IFolder *folder, i
     bool shown = false;
     user.script = [&] {
         shown = true;
-        problems = qv::testing::checkWindowAtOpeningSize(form.window(), name);
+        problems = qv::testing::checkWindowAtOpeningSize(form.window(), name, 5, true);
         form.window()->hide();
         return false;
     };

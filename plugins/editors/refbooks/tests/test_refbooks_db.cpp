@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QtTest/QTest>
 #include <QTemporaryDir>
 #include <cstring>
 #include <dlfcn.h>
@@ -356,5 +359,54 @@ TEST_F(RefBooksDb, EveryBookWindowIsUsableAtItsOpeningSize)
                                      .arg(u(c.view), key)));
         const QStringList problems = openedWindowProblems(*form, folder.get(), cmdDocEdit, u(c.name));
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(RefBooksDb, EachCardTakesWhatIsTypedRightAfterItOpensAndTabsDownItsFields)
+{
+    // The field the card opens in, and the next one Tab reaches.
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<qv::RecordForm>()> make;
+        const char *first;
+        const char *second;
+    } cases[] = {
+        {"TrefCrgGropp", maker<TrefCrgGropp>(), "cargoGroupp_rshort", "cargoGroupp_rname"},
+        {"TfRefCargo", maker<TfRefCargo>(), "cargo_rshort", "cargo_rname"},
+        {"TfRefPacket", maker<TfRefPacket>(), "packet_rshort", "packet_rname"},
+        {"TfRefStorage", maker<TfRefStorage>(), "storage_sname", "storage_name"},
+        {"TfStPlace", maker<TfStPlace>(), "splace_name", "covered"},
+        {"TfDockPlace", maker<TfDockPlace>(), "dockPlace_rname", "dockPlace_ename"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = c.make();
+        ScriptedDialogs user;
+        form->setDialogs(&user);
+        user.script = [&] {
+            QWidget *w = form->window();
+            w->show();
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_EQ(focus ? focus->objectName() : QString(), u(c.first));
+            if (!focus)
+                return false;
+            QTest::keyClicks(focus, u("Test-15"));
+            auto *edit = w->findChild<QLineEdit *>(u(c.first));
+            EXPECT_NE(edit, nullptr);
+            if (edit)
+                EXPECT_EQ(edit->text(), u("Test-15"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), u(c.second));
+            w->hide();
+            return false;
+        };
+        user.answers = {false};
+        const char *res = nullptr;
+        form->Execute(cmdDocNew, 0, 0, folder.get(), res);
+        form->setDialogs(nullptr);
+        EXPECT_EQ(user.runs, 1);
     }
 }

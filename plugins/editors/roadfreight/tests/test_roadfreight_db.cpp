@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest/QTest>
+
 #include <map>
 
 using namespace qvtest;
@@ -724,4 +729,46 @@ TEST_F(RoadfreightDb, EveryWindowIsUsableAtItsOpeningSize)
         const QStringList problems = openedWindowProblems(*form, folder.get(), cmdDocEdit, u(c.name));
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     }
+}
+
+TEST_F(RoadfreightDb, ContractOpensInItsNumberAndTabsThroughEveryFieldThenTheButtons)
+{
+    TfAgreement form;
+    folder->select(list(u("select * from frwd.dbo.vcmrAgreement where agreement_id = (select min(agreement_id) from frwd.dbo.vcmrAgreement)")));
+    ScriptedDialogs user;
+    form.setDialogs(&user);
+    QStringList reached, buttons;
+    user.script = [&] {
+        QWidget *w = form.window();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        // Down the header to the grid, which keeps Tab for its cells.
+        for (int i = 0; i < 10 && QApplication::focusWidget(); ++i) {
+            reached << QApplication::focusWidget()->objectName();
+            if (qobject_cast<QAbstractItemView *>(QApplication::focusWidget()))
+                break;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // From the first button round to the number again.
+        form.btnOk()->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            buttons << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        buttons << QApplication::focusWidget()->objectName();
+        w->hide();
+        return false;
+    };
+    user.answers = {false};
+    const char *res = nullptr;
+    form.Execute(cmdDocEdit, 0, 0, folder.get(), res);
+    EXPECT_EQ(user.runs, 1);
+    // Read down the panel: number, date, status, client and counterparty with
+    // their picker buttons, then the services grid.
+    const QStringList expected = {u("agrNumber"), u("agrStartDate"), u("cmbStatus"), u("dbeClient"), u("dbeClientButton"),
+                                  u("dbeExecutor"), u("dbeExecutorButton"), u("dbgServices")};
+    ASSERT_EQ(reached.size(), expected.size()) << reached.join(u' ').toStdString();
+    EXPECT_EQ(reached.mid(0, 7), expected.mid(0, 7)) << reached.join(u' ').toStdString();
+    EXPECT_EQ(buttons.join(u' '), u("btnOk btnApply btnCancel agrNumber"));
 }
