@@ -379,6 +379,12 @@ void TfSelRAItems::pressOk()
     if (m_slct.state() == qv::DataSetState::Edit || m_slct.state() == qv::DataSetState::Insert)
         m_slct.post();
     // Nothing chosen yet: the dialog stays.
-    if (m_slct.isActive() && m_slct.state() == qv::DataSetState::Browse)
-        accept();
+    if (!m_slct.isActive() || m_slct.state() != qv::DataSetState::Browse)
+        return;
+    const QString over = shipping::orderedOverAvailableError(m_slct);
+    if (!over.isEmpty()) {
+        m_prompter->error(this, over);
+        return;
+    }
+    accept();
 }

@@ -446,7 +446,8 @@ TfLoadOrder::TfLoadOrder()
         menu.addAction(s("Добавить груз в поручение"), [this] {
             m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
                 TfSelRAItems picker(exst, slct, window());
-                return picker.exec() == QDialog::Accepted;
+                picker.setPrompter(&dialogs());
+                return dialogs().exec(picker) == QDialog::Accepted;
             });
             refreshView();
         });
