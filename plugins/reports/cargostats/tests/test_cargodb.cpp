@@ -207,11 +207,11 @@ TEST_F(CargoDb, StockReportsShowWhatIsLeftOnTheDate)
         int items;          // rows of the shipper's report
         double gross, net;  // left in all
         int pieces;         // PktCnt left in all
-        bool onLoadOrder;   // the load order columns filled
+        bool onLoadOrder;   // the load order columns filled: П-101 (10.12.2026) is dated by then
     } cases[] = {
         {QDate(2026, 12, 1), 0, 0, 0, 0, false},
-        {QDate(2026, 12, 2), 2, 137700, 137200, 44, true},
-        {QDate(2026, 12, 9), 2, 137700, 137200, 44, true},
+        {QDate(2026, 12, 2), 2, 137700, 137200, 44, false},
+        {QDate(2026, 12, 9), 2, 137700, 137200, 44, false},
         {QDate(2026, 12, 10), 2, 100700, 100350, 29, true},
         {QDate(2026, 12, 14), 2, 100700, 100350, 29, true},
     };
