@@ -1,9 +1,12 @@
-// The shipment register import of a good sheet of 50,000 rows through the
-// window and the embedded gate, as the user runs it: the time from choosing the
+// The shipment register import of a good sheet of 50,000 rows, every one of
+// its 23 columns filled, through the window and the embedded gate, as the user runs it: the time from choosing the
 // workbook to the final message, the process's peak memory, the progress bar
-// moving, and how long "Отмена" takes to be answered in a second run.
+// moving, and how long "Отмена" takes to be answered in a second run. Before
+// it, a workbook made to fill the memory is opened in a child run: the time and
+// the memory its refusal takes.
 
 #include "embeddedhost.h"
+#include "handmadexlsx.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
 
@@ -88,8 +91,13 @@ int writeWorkbook(const QString &path)
     QList<qvtest::RegisterWagon> wagons;
     wagons.reserve(rowCount());
     for (int i = 0; i < rowCount(); ++i)
-        wagons.append({QStringLiteral("VS-%1").arg(i + 1), 0, double(94000000 + i), QDate(2015, 3, 1 + i % 28),
-                       50 + (i % 20) * 0.5});
+    {
+        // Every one of the 23 columns filled: a platform wagon carrying a container.
+        qvtest::RegisterWagon w{QStringLiteral("VS-%1").arg(i + 1), double(52000000 + i), double(94000000 + i),
+                                QDate(2015, 3, 1 + i % 28), 50 + (i % 20) * 0.5};
+        w.full = true;
+        wagons.append(w);
+    }
     QString error;
     if (!qvtest::writeRegister(path, QStringLiteral("Лист1"), wagons, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -100,11 +108,33 @@ int writeWorkbook(const QString &path)
 
 } // namespace
 
+// A 1 MB workbook whose sheet unpacks to 1,000 MiB of blanks, opened in a
+// child run of its own so that its peak memory is its own.
+int openBomb(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qv::xls::Reader reader;
+    qv::xls::Sheet sheet;
+    const bool read = reader.open(path) && reader.sheet(reader.sheetNames().value(0), &sheet);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    int over = 0;
+    std::printf("1 MB workbook unpacking to 1,000 MiB: %s\n",
+                read ? "READ (should be refused)" : qPrintable(reader.errorText()));
+    line("its refusal, workbook to message", seconds, "s", 5, over);
+    line("peak memory of the process refusing it", peakMb(), "MB", 300, over);
+    return over || read ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
         QCoreApplication app(argc, argv);
         return writeWorkbook(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--bomb") == 0) {
+        QCoreApplication app(argc, argv);
+        return openBomb(QString::fromLocal8Bit(argv[2]));
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -117,6 +147,10 @@ int main(int argc, char **argv)
     const QString path = db.folder() + QStringLiteral("/register.xlsx");
     if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), path}) != 0)
         return 1;
+    const QString bomb = db.folder() + QStringLiteral("/bomb.xlsx");
+    if (!qvtest::writeBlankBomb(bomb))
+        return 1;
+    const int bombOver = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--bomb"), bomb});
     const int rows = rowCount();
 
     LeanNavigator nav(db.gate());
@@ -157,7 +191,8 @@ int main(int argc, char **argv)
     std::printf("final message: %s\nafter Отмена: %s\n", qPrintable(QString(finalMessage).replace(u'\n', u' ')),
                 qPrintable(messages.said.value(1).replace(u'\n', u' ')));
     int over = 0;
-    line("import of 50,000 good rows, workbook to final message", totalS, "s", 15, over);
+    over += bombOver != 0;
+    line("import of 50,000 good rows of 23 columns, workbook to final message", totalS, "s", 15, over);
     line("peak memory of the process", peak, "MB", 200, over);
     line("\"Отмена\" answered after", answeredMs, "ms", 1000, over);
     if (written != rows || progressMoves < 100) {

@@ -2,7 +2,7 @@
 
 namespace qv {
 
-QImage decodeTreeImage(const QByteArray &bytes)
+QImage decodeTreeImage(const QByteArray &bytes, QSize slot)
 {
     QImage image = QImage::fromData(bytes);
     if (image.isNull())
@@ -15,6 +15,10 @@ QImage decodeTreeImage(const QByteArray &bytes)
             if (line[x] == key)
                 line[x] = qRgba(0, 0, 0, 0);
     }
+    // Held at the size it is drawn: a large picture kept whole would cost its
+    // full memory and a conversion at every paint of the tree.
+    if (slot.isValid() && (image.width() > slot.width() || image.height() > slot.height()))
+        image = image.scaled(slot, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

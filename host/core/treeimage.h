@@ -7,7 +7,8 @@
 
 namespace qv {
 
-// A null image when the bytes are no picture.
-QImage decodeTreeImage(const QByteArray &bytes);
+// A null image when the bytes are no picture. A picture larger than slot (the
+// tree's icon size) is scaled down to fit it, keeping its proportions.
+QImage decodeTreeImage(const QByteArray &bytes, QSize slot = QSize(16, 16));
 
 } // namespace qv

@@ -170,6 +170,8 @@ int TCommandParser::Parse(const QString &templ, QString &result, TMacroContext &
                 return m_state; // failed: the statement is not made at all
             if (item.AfterMinus && value.startsWith(u'-'))
                 value.prepend(u' ');
+        } else if (state != psFailed && context.htmlValues) {
+            value = value.toHtmlEscaped();
         }
         if (state == psStatic) {
             item.Literal += value;

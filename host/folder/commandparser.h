@@ -26,6 +26,10 @@ struct TMacroContext {
     // inside quotes as its text with its quotes doubled. Elsewhere (captions)
     // values are their plain text.
     bool sqlValues = false;
+    // Set for templates shown as HTML (the page's heading and description):
+    // a value is written with its markup characters escaped, so a region
+    // "Азов <Юг> & район" shows as it stands.
+    bool htmlValues = false;
     // Set by the resolver when a row value was asked of a folder that has no
     // row (no selection, no own record).
     bool missingRow = false;

@@ -195,6 +195,7 @@ std::optional<QString> TFolder::expand(Template t)
     m_dependsOnParent[t] = m_templates[t]->contains(QLatin1String("PARENT"), Qt::CaseInsensitive);
     TMacroContext context;
     context.sqlValues = t == tWhere || t == tQuery;
+    context.htmlValues = t == tHeading || t == tDescription;
     QString result;
     if (parser.Parse(*m_templates[t], result, context) == psFailed) {
         if (t == tWhere)

@@ -51,6 +51,10 @@ QImage IconStore::masked(const QByteArray &bitmap)
             if ((line[x] & 0xFFFFFF) == (transparent & 0xFFFFFF))
                 line[x] = 0;
     }
+    // Held at the size of its slot: a large picture kept whole would cost its
+    // full memory and a conversion at every paint of the icon grid and the tree.
+    if (image.width() > kIconSize || image.height() > kIconSize)
+        image = image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

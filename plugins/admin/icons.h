@@ -28,8 +28,10 @@ public:
 
     qv::ClientDataSet cdsImages;
 
-    // A bitmap with the colour of its bottom-left pixel made transparent.
+    // A bitmap with the colour of its bottom-left pixel made transparent,
+    // scaled down to the icon size when it is larger (proportions kept).
     static QImage masked(const QByteArray &bitmap);
+    static constexpr int kIconSize = 16;
 
 private:
     QList<QImage> m_icons;

@@ -45,14 +45,6 @@ bool clearFields(ClientDataSet &ds, const QStringList &fields)
     return true;
 }
 
-// "A missing number counts as 0."
-int itemNumber(const ClientDataSet &items)
-{
-    if (items.isEmpty())
-        return 0;
-    return items.value(QStringLiteral("raItem_SN")).toInt();
-}
-
 const QStringList kItemCopyClears = names({"raItem_id", "recAct_code", "raiComWghtGr", "raiComWghtNt", "raiComTtlLng",
                                            "raiComTtlVlm", "raiComPktCnt", "raiComPkgCnt", "tareWeight",
                                            "waybillWeight", "refuseWeight", "refusePercent", "remark", "remark2",
@@ -377,6 +369,9 @@ RecActEditor::RecActEditor()
     m_doc.close();
     m_itemData.createDataSet(m_items.fields);
     m_itemData.close();
+    // A new line takes the number of the place it is shown at: a default, so
+    // that a line nobody types into is still dropped as untouched.
+    m_itemData.events().afterInsert = [](ClientDataSet &ds) { ds.setValue(u"raItem_SN", ds.insertRecNo()); };
 }
 
 void RecActEditor::closeDocuments()
@@ -526,12 +521,20 @@ bool RecActEditor::postEdits(QString *error)
 {
     // A new act always has its first item, filled in or not: that one is
     // posted as it stands; any later untouched line is dropped as elsewhere.
+    // The items are saved numbered 1..n in the order shown.
     if (m_itemData.state() == qv::DataSetState::Insert && m_itemData.isEmpty() && !m_itemData.post()) {
         if (error)
             *error = m_itemData.errorText();
         return false;
     }
-    return HeaderItemsEditor::postEdits(error);
+    if (!HeaderItemsEditor::postEdits(error))
+        return false;
+    if (!numberItems(0)) {
+        if (error)
+            *error = m_itemData.errorText();
+        return false;
+    }
+    return true;
 }
 
 bool RecActEditor::saveDocument()
@@ -579,13 +582,6 @@ std::vector<QVariant> RecActEditor::currentItemValues() const
     return row;
 }
 
-bool RecActEditor::lastNumber(int *n)
-{
-    m_itemData.last();
-    *n = itemNumber(m_itemData);
-    return true;
-}
-
 namespace {
 
 bool fillCopy(ClientDataSet &items, const std::vector<QVariant> &source)
@@ -600,22 +596,19 @@ bool fillCopy(ClientDataSet &items, const std::vector<QVariant> &source)
 
 bool RecActEditor::appendItem(bool copy)
 {
-    if (!m_itemData.isActive())
-        return false;
-    if (copy && !postIfEditing(m_itemData))
+    if (!m_itemData.isActive() || !postIfEditing(m_itemData))
         return false;
     const std::vector<QVariant> source = copy ? currentItemValues() : std::vector<QVariant>{};
-    if (!postIfEditing(m_itemData))
+    if (!numberItems(0) || !m_itemData.append())
         return false;
-    int n = 0;
-    lastNumber(&n);
-    if (!m_itemData.append())
-        return false;
-    if (copy && !fillCopy(m_itemData, source)) {
+    if (!copy)
+        return true; // posted once something is typed into it
+    const int n = m_itemData.insertRecNo();
+    if (!fillCopy(m_itemData, source) || !m_itemData.setValue(u"raItem_SN", n) || !m_itemData.post()) {
         m_itemData.cancel();
         return false;
     }
-    return m_itemData.setValue(u"raItem_SN", n + 1) && m_itemData.post();
+    return true;
 }
 
 bool RecActEditor::insertItem(bool copy)
@@ -623,27 +616,42 @@ bool RecActEditor::insertItem(bool copy)
     if (!m_itemData.isActive() || !postIfEditing(m_itemData))
         return false;
     const std::vector<QVariant> source = copy ? currentItemValues() : std::vector<QVariant>{};
-    const int n = itemNumber(m_itemData);
+    // The lines from the current one on move down one number to make room.
     const qv::Bookmark current = m_itemData.isEmpty() ? qv::Bookmark{} : m_itemData.bookmark();
-    // Every item numbered n or more moves up by one, from the last backwards.
-    for (m_itemData.last(); !m_itemData.isEmpty(); m_itemData.prior()) {
-        const int number = itemNumber(m_itemData);
-        if (number < n)
-            break;
-        if (!m_itemData.edit() || !m_itemData.setValue(u"raItem_SN", number + 1) || !m_itemData.post())
-            return false;
-        if (m_itemData.bof() || m_itemData.recNo() <= 1)
-            break;
-    }
-    if (current.isValid())
-        m_itemData.gotoBookmark(current);
+    if (!numberItems(current.isValid() ? m_itemData.recNo() : 0))
+        return false;
+    if (current.isValid() && !m_itemData.gotoBookmark(current))
+        return false;
     if (!m_itemData.insert())
         return false;
-    if (copy && !fillCopy(m_itemData, source)) {
+    if (!copy)
+        return true;
+    const int n = m_itemData.insertRecNo();
+    if (!fillCopy(m_itemData, source) || !m_itemData.setValue(u"raItem_SN", n) || !m_itemData.post()) {
         m_itemData.cancel();
         return false;
     }
-    return m_itemData.setValue(u"raItem_SN", n) && m_itemData.post();
+    return true;
+}
+
+bool RecActEditor::numberItems(int gapAt)
+{
+    if (!m_itemData.isActive() || !postIfEditing(m_itemData))
+        return false;
+    const qv::Bookmark keep = m_itemData.isEmpty() ? qv::Bookmark{} : m_itemData.bookmark();
+    const int field = m_itemData.fieldIndex(u"raItem_SN");
+    int n = 0;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+        ++n;
+        const int number = gapAt > 0 && n >= gapAt ? n + 1 : n;
+        if (m_itemData.isNull(field) || m_itemData.value(field).toInt() != number) {
+            if (!m_itemData.edit() || !m_itemData.setValue(field, number) || !m_itemData.post())
+                return false;
+        }
+    }
+    if (keep.isValid())
+        m_itemData.gotoBookmark(keep);
+    return true;
 }
 
 bool RecActEditor::deleteItem()

@@ -115,7 +115,9 @@ private:
     // The saved items of the act that load orders ship from (their raItem_id).
     QSet<int> itemsUsedByLoadOrders();
     std::vector<QVariant> currentItemValues() const;
-    bool lastNumber(int *n);
+    // Numbers the items 1..n in the order shown, leaving the number gapAt
+    // (1-based; 0: none) free for a line about to be inserted there.
+    bool numberItems(int gapAt);
 
     qv::ClientDataSet m_services;
 };

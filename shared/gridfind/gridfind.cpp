@@ -16,9 +16,7 @@ GridFindDialog::GridFindDialog(DataGrid *grid, int column, Tell notFound, QWidge
     : QDialog(parent), m_grid(grid), m_notFound(std::move(notFound))
 {
     setObjectName(QStringLiteral("GridFindDialog"));
-    const GridColumn &c = grid->columns().at(column);
-    m_field = c.fieldName;
-    setWindowTitle(QStringLiteral("Поиск: ") + c.titleLevels().join(u' '));
+    setColumn(column);
     auto *l = new QHBoxLayout(this);
     edText = new QLineEdit(this);
     btnNext = new QPushButton(QStringLiteral("Найти далее"), this);
@@ -32,10 +30,28 @@ GridFindDialog::GridFindDialog(DataGrid *grid, int column, Tell notFound, QWidge
     });
 }
 
+void GridFindDialog::setColumn(int column)
+{
+    if (!m_grid || column < 0 || column >= m_grid->columns().size())
+        return;
+    const GridColumn &c = m_grid->columns().at(column);
+    m_field = c.fieldName;
+    setWindowTitle(QStringLiteral("Поиск: ") + c.titleLevels().join(u' '));
+}
+
 bool GridFindDialog::findNext()
 {
     ClientDataSet *ds = m_grid ? m_grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || !findNextRow(*ds, m_field, edText->text()))
+    if (!ds || !ds->isActive())
+        return false;
+    // Compared with what the grid draws: a date column shown "dd.mm.yy" is found by "02.12.26".
+    QString format;
+    for (const GridColumn &c : m_grid->columns())
+        if (c.fieldName.compare(m_field, Qt::CaseInsensitive) == 0) {
+            format = c.displayFormat;
+            break;
+        }
+    if (!findNextRow(*ds, m_field, edText->text(), format))
         return false;
     m_grid->syncCurrentFromDataSet();
     return true;
@@ -48,6 +64,18 @@ GridFindDialog *GridFindDialog::open(DataGrid *grid, const Tell &notFound, QWidg
     int column = grid->view()->currentIndex().column();
     if (column < 0 || column >= grid->columns().size())
         column = 0;
+    // One dialog per grid: Ctrl+F again brings the open one forward on the current column.
+    const QList<GridFindDialog *> open = parent ? parent->findChildren<GridFindDialog *>() : QList<GridFindDialog *>();
+    for (GridFindDialog *existing : open) {
+        if (existing->m_grid != grid || !existing->isVisible())
+            continue;
+        existing->setColumn(column);
+        existing->raise();
+        existing->activateWindow();
+        existing->edText->setFocus();
+        existing->edText->selectAll();
+        return existing;
+    }
     auto *dlg = new GridFindDialog(grid, column, notFound, parent);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->show();

@@ -51,11 +51,12 @@ bool DataSetRowSource::start(bool applyFilter, QString *error)
             *error = QStringLiteral("Набор данных таблицы закрыт");
         return false;
     }
-    // The grid's order and filter text; a row filter of the grid (its incremental
-    // search) belongs to the grid's own cursor and is not taken along.
+    // The grid's order; with the filter, the rows the grid shows: its filter
+    // text and its row filter (the incremental search) both.
     m_clone.cloneCursor(m_grid, true);
-    m_clone.setFilterCallback(nullptr);
-    m_clone.setFiltered(applyFilter && !m_grid.filterText().isEmpty());
+    if (!applyFilter)
+        m_clone.setFilterCallback(nullptr);
+    m_clone.setFiltered(applyFilter && (m_grid.filtered() || !m_grid.filterText().isEmpty()));
     if (!m_clone.errorText().isEmpty() && !m_clone.isActive()) {
         if (error)
             *error = m_clone.errorText();

@@ -1,7 +1,7 @@
 #pragma once
 // The export's rows read from a client dataset: a second cursor on the grid's
-// rows in the grid's order, filtered by the grid's filter expression only when
-// the user asks for it.
+// rows in the grid's order, filtered as the grid shows them (its filter
+// expression and its incremental search) only when the user asks for it.
 
 #include "gridexport.h"
 #include "qv/clientdataset.h"

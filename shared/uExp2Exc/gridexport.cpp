@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QStringList>
 #include <QTime>
 #include <algorithm>
 #include <functional>
@@ -93,10 +94,27 @@ int longestLine(const QString &text)
 
 bool noValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
-bool writeValue(xls::Writer &w, int row, int col, const QVariant &v, ExportValueKind kind, int fmt)
+static_assert(xls::kMaxCellText == 32767, "the notice names the limit");
+
+// A text cut to the characters an Excel cell holds (as code points, the way
+// the writer counts them); *cut tells whether anything was left out.
+QString fitCellText(const QString &text, bool *cut)
+{
+    if (text.size() <= xls::kMaxCellText)
+        return text;
+    qsizetype i = 0;
+    for (int points = 0; i < text.size() && points < xls::kMaxCellText; ++points)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+    if (i >= text.size())
+        return text;
+    *cut = true;
+    return text.left(i);
+}
+
+bool writeValue(xls::Writer &w, int row, int col, const QVariant &v, ExportValueKind kind, int fmt, bool *cut)
 {
     if (kind == ExportValueKind::Text)
-        return w.writeText(row, col, v.toString(), fmt);
+        return w.writeText(row, col, fitCellText(v.toString(), cut), fmt);
     switch (v.typeId()) {
     case QMetaType::Bool:
         return w.writeBool(row, col, v.toBool(), fmt);
@@ -130,7 +148,20 @@ bool writeValue(xls::Writer &w, int row, int col, const QVariant &v, ExportValue
         if (ok && kind == ExportValueKind::Currency)
             return w.writeNumber(row, col, d, fmt);
     }
-    return w.writeText(row, col, text, fmt);
+    return w.writeText(row, col, fitCellText(text, cut), fmt);
+}
+
+// "5, 9, 12" and how many more past the first few.
+QString rowList(const std::vector<int> &rows)
+{
+    constexpr size_t kShown = 20;
+    QStringList shown;
+    for (size_t i = 0; i < rows.size() && i < kShown; ++i)
+        shown << QString::number(rows[i]);
+    QString text = shown.join(QStringLiteral(", "));
+    if (rows.size() > kShown)
+        text += QStringLiteral(" и ещё %1").arg(rows.size() - kShown);
+    return text;
 }
 
 } // namespace
@@ -244,8 +275,10 @@ double fitColumnWidth(int longestText)
 }
 
 bool writeExportWorkbook(const QString &path, const ExportSheet &sheet, const std::vector<ExportTitleNode> &tree,
-                         bool applyFilter, QString *error)
+                         bool applyFilter, QString *error, QString *notice)
 {
+    if (notice)
+        notice->clear();
     auto failed = [&](const QString &message) {
         if (error)
             *error = message;
@@ -268,10 +301,19 @@ bool writeExportWorkbook(const QString &path, const ExportSheet &sheet, const st
     if (!w.open(path))
         return failed(w.errorText());
 
+    // A write the workbook refuses leaves it unusable: nothing is handed over.
+    const auto writeFailed = [&] {
+        const QString message = w.errorText();
+        w.close();
+        QFile::remove(path);
+        return failed(message);
+    };
     std::vector<int> longest(count, 0);
     for (const HeaderRange &r : plan.ranges) {
         const int fmt = w.format(headerRangeFormat(r, plan.rows, count));
-        w.mergeRange(r.firstRow, r.firstColumn, r.lastRow, r.lastColumn, r.text, fmt);
+        bool cut = false;
+        if (!w.mergeRange(r.firstRow, r.firstColumn, r.lastRow, r.lastColumn, fitCellText(r.text, &cut), fmt))
+            return writeFailed();
         if (r.firstColumn == r.lastColumn)
             longest[r.firstColumn] = std::max(longest[r.firstColumn], longestLine(r.text));
     }
@@ -285,6 +327,7 @@ bool writeExportWorkbook(const QString &path, const ExportSheet &sheet, const st
         formats[j] = w.format(f);
     }
 
+    std::vector<int> cutRows; // as the workbook numbers them
     int row = plan.rows;
     while (sheet.rows->next()) {
         if (row >= xls::kMaxRows) {
@@ -296,18 +339,27 @@ bool writeExportWorkbook(const QString &path, const ExportSheet &sheet, const st
             const QVariant v = sheet.rows->value(plan.columns[j]);
             if (noValue(v))
                 continue;
-            writeValue(w, row, j, v, kinds[j], formats[j]);
+            bool cut = false;
+            if (!writeValue(w, row, j, v, kinds[j], formats[j], &cut))
+                return writeFailed();
+            if (cut && (cutRows.empty() || cutRows.back() != row + 1))
+                cutRows.push_back(row + 1);
             longest[j] = std::max(longest[j], exportTextLength(v, kinds[j]));
         }
         ++row;
     }
     const int plain = w.format(sheetFormat());
     for (int j = 0; j < count; ++j)
-        w.setColumn(j, fitColumnWidth(longest[j]), plain);
+        if (!w.setColumn(j, fitColumnWidth(longest[j]), plain))
+            return writeFailed();
     if (!w.close()) {
         QFile::remove(path);
         return failed(w.errorText());
     }
+    if (notice && !cutRows.empty())
+        *notice = QStringLiteral("Текст длиннее 32 767 знаков не помещается в ячейку Excel и выгружен не полностью, "
+                                 "до первых 32 767 знаков. Строки книги: %1.")
+                      .arg(rowList(cutRows));
     return true;
 }
 

@@ -108,9 +108,12 @@ int exportTextLength(const QVariant &value, ExportValueKind kind);
 // Excel column width (character units) for the longest text of a column.
 double fitColumnWidth(int longestText);
 
-// Writes the workbook to path. Returns false with a Russian message in *error.
+// Writes the workbook to path. Returns false with a Russian message in *error
+// (the file is then removed). A text longer than an Excel cell holds is written
+// cut to the limit and the rest exported; *notice then names the rows cut.
 bool writeExportWorkbook(const QString &path, const ExportSheet &sheet,
-                         const std::vector<ExportTitleNode> &tree, bool applyFilter, QString *error);
+                         const std::vector<ExportTitleNode> &tree, bool applyFilter, QString *error,
+                         QString *notice = nullptr);
 
 // A row source over rows held in memory; filteredOut marks rows the grid's filter hides.
 class VectorExportRows : public ExportRowSource

@@ -178,9 +178,9 @@ void TfGrd2Excel::ExportGrid(const qv::ExportSheet &sheet)
     const QString path = file.fileName();
     file.close();
 
-    QString error;
+    QString error, notice;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = qv::writeExportWorkbook(path, sheet, titleTree(), filterApplied(), &error);
+    const bool ok = qv::writeExportWorkbook(path, sheet, titleTree(), filterApplied(), &error, &notice);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         QFile::remove(path);
@@ -188,6 +188,8 @@ void TfGrd2Excel::ExportGrid(const qv::ExportSheet &sheet)
         return;
     }
     m_lastFile = path;
+    if (!notice.isEmpty())
+        m_prompter->warning(this, notice);
     if (!m_prompter->openFile(path))
         m_prompter->information(this, QStringLiteral("Не найдена программа для открытия книги Excel.\nКнига сохранена в файле:\n%1").arg(path));
 }

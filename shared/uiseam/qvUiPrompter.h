@@ -25,11 +25,20 @@ public:
     virtual bool question(QWidget *parent, const QString &text);
     // Runs the dialog modally; returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog &dialog);
-    // Opens a file with the desktop's program for its type; false when none did.
+    // Opens a file with the desktop's program for its type; false when none
+    // did (on Linux: xdg-open is missing or ends with a failure).
     virtual bool openFile(const QString &path);
 
     // The prompter that really shows and opens things; lives for the whole program.
     static UiPrompter &standard();
 };
+
+// How long openFile waits for xdg-open to tell whether a program took the file.
+inline constexpr int kDesktopOpenWaitMs = 10000;
+
+// Runs opener (found on PATH) on path and waits up to waitMs for its exit
+// status: false when it is missing, fails to start or exits with a failure;
+// true when it succeeds or is still running then.
+bool openWithDesktop(const QString &path, const QString &opener, int waitMs);
 
 } // namespace qv

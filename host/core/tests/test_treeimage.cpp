@@ -24,3 +24,18 @@ TEST(TreeImage, BottomLeftColourBecomesTransparent)
     EXPECT_TRUE(qv::decodeTreeImage(QByteArray("not a picture")).isNull());
     EXPECT_TRUE(qv::decodeTreeImage(QByteArray()).isNull());
 }
+
+// A 4000 x 2000 picture in a 16-pixel slot is held at 16 x 8, its colours kept.
+TEST(TreeImage, LargePictureIsHeldAtTheSizeOfItsSlot)
+{
+    QImage source(4000, 2000, QImage::Format_RGB32);
+    source.fill(qRgb(0, 128, 0));
+    source.setPixel(0, 1999, qRgb(255, 255, 255)); // the key colour, one pixel of it
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(source.save(&buffer, "PNG"));
+    const QImage image = qv::decodeTreeImage(bytes);
+    EXPECT_EQ(image.size(), QSize(16, 8));
+    EXPECT_EQ(image.pixel(8, 4), qRgba(0, 128, 0, 255));
+    EXPECT_EQ(qv::decodeTreeImage(bytes, QSize(32, 32)).size(), QSize(32, 16));
+}

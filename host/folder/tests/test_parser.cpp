@@ -255,6 +255,24 @@ TEST_F(FolderMacros, RowValuesAreQuotedInTheConditionOnly)
     EXPECT_EQ(*kid->WhereText(), QStringLiteral("client = 'Smith'"));
 }
 
+// The heading and the description are HTML: a row value in them keeps its
+// markup characters as text; the template's own markup stays markup.
+TEST_F(FolderMacros, RowValuesAreEscapedInTheHeadingAndDescription)
+{
+    TNodePrototype *p = Metadata::node(&md.root, 1);
+    TNodePrototype *child = Metadata::node(p, 2);
+    child->folderText = QStringLiteral("Регион :[PARENT.ITEMS.region]");
+    child->folderTitle = QStringLiteral("<B>Регион</B> :[PARENT.ITEMS.region]");
+    child->folderDescr = QStringLiteral("Грузы: :[PARENT.ITEMS.region]");
+    FolderRef f = TFolder::Create(md.env, nullptr, p, -1);
+    f->LoadChildren();
+    TFolder *kid = f->Children().Items(0);
+    f->Selected().SetText(packetOf({"region"}, {{"Азов <Юг> & район"}}));
+    EXPECT_STREQ(kid->GetHeading(), "<B>Регион</B> Азов &lt;Юг&gt; &amp; район");
+    EXPECT_STREQ(kid->GetDescription(), "Грузы: Азов &lt;Юг&gt; &amp; район");
+    EXPECT_STREQ(kid->GetCaption(), "Регион Азов <Юг> & район"); // a caption is plain text
+}
+
 // ------------------------------------------------------------------ values in statements
 
 namespace {

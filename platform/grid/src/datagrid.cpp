@@ -200,7 +200,7 @@ void DataGrid::dataSetStateChanged(ClientDataSet &ds)
         ClientDataSet *d = m_model->dataSet();
         const bool inserting = d && d->state() == DataSetState::Insert;
         if (inserting != m_model->hasPendingRow())
-            refresh();
+            followRows();
     }, Qt::QueuedConnection);
 }
 
@@ -518,6 +518,36 @@ void DataGrid::refresh()
     updateFooters();
 }
 
+// Like refresh(), but the views hear of the rows one by one: the current cell
+// and an open cell editor stay on their row.
+void DataGrid::followRows()
+{
+    const QList<Bookmark> selected = selectedBookmarks();
+    const int col = std::max(0, m_view->currentIndex().column());
+    m_syncing = true;
+    const bool reset = m_model->rowsChanged();
+    m_syncing = false;
+    if (reset)
+        selectBookmarks(selected);
+    ClientDataSet *ds = m_model->dataSet();
+    const int row = m_model->dataSetRow();
+    if (ds && ds->isActive() && row >= 0) {
+        const bool inserting = ds->state() == DataSetState::Insert;
+        if (reset || inserting || row != currentRow()) {
+            // A new row takes the mark as well: it is the one being worked on.
+            const auto flags = inserting || m_view->selectionModel()->selectedRows().size() <= 1
+                ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                : QItemSelectionModel::NoUpdate;
+            m_syncing = true;
+            m_view->selectionModel()->setCurrentIndex(m_model->index(row, col), flags);
+            m_syncing = false;
+            m_view->scrollTo(m_model->index(row, col));
+            emit currentRowChanged(row);
+        }
+    }
+    updateFooters();
+}
+
 void DataGrid::refilter()
 {
     if (m_model->keepRowsAfterFilter())
@@ -696,7 +726,20 @@ bool DataGrid::insertRow()
         fail(ds->errorText());
         return false;
     }
-    refresh();
+    followRows();
+    return true;
+}
+
+bool DataGrid::appendRow()
+{
+    ClientDataSet *ds = m_model->dataSet();
+    if (!isEditable() || !ds || !ds->isActive())
+        return false;
+    if (!ds->append()) {
+        fail(ds->errorText());
+        return false;
+    }
+    followRows();
     return true;
 }
 
@@ -711,7 +754,7 @@ bool DataGrid::removeCurrentRow()
         fail(ds->errorText());
         return false;
     }
-    refresh();
+    followRows();
     return true;
 }
 
@@ -725,6 +768,21 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (ke->key() == Qt::Key_Delete && ke->modifiers() == Qt::ControlModifier) {
+                removeCurrentRow();
+                return true;
+            }
+            ClientDataSet *ds = m_model->dataSet();
+            const bool inserting = ds && ds->state() == DataSetState::Insert;
+            // Down on the last line adds a line under it; on a new line nobody
+            // typed into there is nothing more to add.
+            if (ke->key() == Qt::Key_Down && ke->modifiers() == Qt::NoModifier
+                && currentRow() == m_model->rowCount() - 1) {
+                if (!inserting)
+                    appendRow();
+                return true;
+            }
+            // Esc takes back a new line not typed into; the window never sees it.
+            if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier && inserting) {
                 removeCurrentRow();
                 return true;
             }

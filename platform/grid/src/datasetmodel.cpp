@@ -81,24 +81,30 @@ void DataSetModel::reload()
         m_cursor.reset();
         m_snapshot.clear();
         m_rows = 0;
+        m_pending = -1;
     }
     resolveFields();
     endResetModel();
 }
 
-void DataSetModel::takeSnapshot()
+std::vector<Bookmark> DataSetModel::freshSnapshot(int *pending) const
 {
-    m_snapshot = m_cursor ? m_cursor->visibleRows() : std::vector<Bookmark>();
-    m_rows = int(m_snapshot.size());
-    m_stamp = m_cursor ? m_cursor->rowsStamp() : 0;
+    std::vector<Bookmark> rows = m_cursor ? m_cursor->visibleRows() : std::vector<Bookmark>();
     // A row being inserted is not stored yet, so the cursor does not see it; it
     // is shown where it will go, reading the edit buffer, with no bookmark.
-    m_pending = -1;
+    *pending = -1;
     if (m_ds && m_ds->state() == DataSetState::Insert) {
-        m_pending = std::clamp(m_ds->insertRecNo() - 1, 0, m_rows);
-        m_snapshot.insert(m_snapshot.begin() + m_pending, Bookmark());
-        ++m_rows;
+        *pending = std::clamp(m_ds->insertRecNo() - 1, 0, int(rows.size()));
+        rows.insert(rows.begin() + *pending, Bookmark());
     }
+    return rows;
+}
+
+void DataSetModel::takeSnapshot()
+{
+    m_snapshot = freshSnapshot(&m_pending);
+    m_rows = int(m_snapshot.size());
+    m_stamp = m_cursor ? m_cursor->rowsStamp() : 0;
 }
 
 int DataSetModel::dataSetRow() const
@@ -110,33 +116,109 @@ int DataSetModel::dataSetRow() const
     return rowOf(m_ds->bookmark());
 }
 
-void DataSetModel::rowsChanged()
+namespace {
+
+// Where b differs from a by one row more (or, with a and b swapped, one row
+// less): the position of that row, else -1.
+int oneRowMore(const std::vector<Bookmark> &a, const std::vector<Bookmark> &b)
 {
-    const bool inserting = m_ds && m_ds->state() == DataSetState::Insert;
-    const int now = (m_cursor ? m_cursor->recordCount() : 0) + (inserting ? 1 : 0);
-    if (now != m_rows || inserting != (m_pending >= 0)) {
+    if (b.size() != a.size() + 1)
+        return -1;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    for (std::size_t j = i; j < a.size(); ++j)
+        if (!(a[j] == b[j + 1]))
+            return -1;
+    return int(i);
+}
+
+} // namespace
+
+// Rows are told to the views one by one (a row added, a row gone, rows moved),
+// never by a reset: a reset would lose the current cell and close the open
+// cell editor, so that the next key edits another row. Posting the new row is
+// a move of the row from its pending place to where it is stored.
+bool DataSetModel::rowsChanged()
+{
+    if (!m_cursor || !m_ds || !m_ds->isActive()) {
         reload();
-        return;
+        return true;
+    }
+    int pending = -1;
+    std::vector<Bookmark> fresh = freshSnapshot(&pending);
+    const auto commit = [&]() {
+        m_snapshot = std::move(fresh);
+        m_pending = pending;
+        m_rows = int(m_snapshot.size());
+        m_stamp = m_cursor->rowsStamp();
+    };
+    const auto allChanged = [&]() {
+        if (m_rows > 0 && !m_columns.isEmpty())
+            emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+    };
+    if (const int at = oneRowMore(m_snapshot, fresh); at >= 0) {
+        beginInsertRows(QModelIndex(), at, at);
+        commit();
+        endInsertRows();
+        allChanged();
+        return false;
+    }
+    if (const int at = oneRowMore(fresh, m_snapshot); at >= 0) {
+        beginRemoveRows(QModelIndex(), at, at);
+        commit();
+        endRemoveRows();
+        allChanged();
+        return false;
+    }
+    if (fresh.size() != m_snapshot.size()) {
+        reload();
+        return true;
+    }
+    // Same count: rows that are still shown keep their place in the views'
+    // eyes; the one row that came in for one that went (the new row posted)
+    // takes over the other's.
+    QHash<quint32, int> newRow;
+    newRow.reserve(int(fresh.size()));
+    for (int r = 0; r < int(fresh.size()); ++r)
+        newRow.insert(fresh[r].row, r);
+    QList<int> moved(m_rows, -1);
+    QList<bool> taken(m_rows, false);
+    int lostOld = -1, lostCount = 0;
+    for (int r = 0; r < m_rows; ++r) {
+        if (auto it = newRow.constFind(m_snapshot[r].row); it != newRow.constEnd()) {
+            moved[r] = *it;
+            taken[*it] = true;
+        } else {
+            lostOld = r;
+            ++lostCount;
+        }
+    }
+    if (lostCount == 1)
+        for (int r = 0; r < m_rows; ++r)
+            if (!taken[r])
+                moved[lostOld] = r;
+    bool same = true;
+    for (int r = 0; r < m_rows && same; ++r)
+        same = moved[r] == r;
+    if (same) {
+        commit();
+        allChanged();
+        return false;
     }
     emit layoutAboutToBeChanged();
-    QHash<quint32, int> oldRow;
-    oldRow.reserve(m_rows);
-    for (int r = 0; r < m_rows; ++r)
-        oldRow.insert(m_snapshot[r].row, r);
-    takeSnapshot();
-    QHash<int, int> moved; // old position -> new position
-    for (int r = 0; r < m_rows; ++r)
-        if (auto it = oldRow.constFind(m_snapshot[r].row); it != oldRow.constEnd())
-            moved.insert(*it, r);
+    commit();
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex &i : from) {
-        auto it = moved.constFind(i.row());
-        to.append(it == moved.constEnd() ? QModelIndex() : index(*it, i.column()));
+        const int r = i.row() < moved.size() ? moved[i.row()] : -1;
+        to.append(r < 0 ? QModelIndex() : index(r, i.column()));
     }
     changePersistentIndexList(from, to);
     emit layoutChanged();
+    allChanged();
+    return false;
 }
 
 bool DataSetModel::keepRowsAfterFilter()

@@ -281,16 +281,21 @@ GridLayoutInfo gridLayoutInfo(const GridColumns &columns, const ClientDataSet *d
     return info;
 }
 
-bool findNextRow(ClientDataSet &ds, const QString &field, const QString &text)
+bool findNextRow(ClientDataSet &ds, const QString &field, const QString &text, const QString &displayFormat)
 {
     const int f = ds.fieldIndex(field);
     const int count = ds.recordCount();
     if (f < 0 || count == 0 || text.isEmpty())
         return false;
+    // The text the grid draws: the column's own format where it has one.
+    std::unique_ptr<DisplayFormatter> formatter;
+    if (!displayFormat.isEmpty())
+        formatter = std::make_unique<DisplayFormatter>();
     const int from = ds.recNo() > 0 ? ds.recNo() : 1;
     for (int step = 1; step <= count; ++step) {
         ds.setRecNo((from - 1 + step) % count + 1);
-        if (ds.displayText(f).contains(text, Qt::CaseInsensitive))
+        const QString shown = formatter ? formatter->format(ds.value(f), ds.field(f), displayFormat) : ds.displayText(f);
+        if (shown.contains(text, Qt::CaseInsensitive))
             return true;
     }
     ds.setRecNo(from);

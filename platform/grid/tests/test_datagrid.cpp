@@ -761,3 +761,151 @@ TEST_F(GridTest, NewRowLooksLikeTheOthers)
     ASSERT_EQ(grid->model()->rowCount(), 7);
     EXPECT_EQ(qv::testing::checkWindowAtOpeningSize(grid.get(), QStringLiteral("datagrid-new-row")), QStringList());
 }
+
+namespace {
+
+// Keys as the user presses them: to whatever has the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
+{
+    QWidget *w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, key, mods);
+}
+void typeText(const QString &text)
+{
+    for (QChar ch : text) {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, ch.toLatin1());
+    }
+}
+
+struct TypedRowCase
+{
+    int rows;
+    int at;      // grid row Insert is pressed on; rows: Down on the last row
+    bool tab;    // Tab between cells (else Enter, then Right)
+};
+
+void PrintTo(const TypedRowCase &c, std::ostream *os)
+{
+    *os << c.rows << " rows, at " << c.at << (c.tab ? ", Tab" : ", Enter");
+}
+
+std::string typedRowName(const ::testing::TestParamInfo<TypedRowCase> &i)
+{
+    return "Rows" + std::to_string(i.param.rows) + (i.param.at == i.param.rows ? std::string("Down") : "At" + std::to_string(i.param.at))
+           + (i.param.tab ? "Tab" : "Enter");
+}
+
+std::vector<TypedRowCase> typedRowCases()
+{
+    std::vector<TypedRowCase> out;
+    for (int rows : {1, 2, 3, 6})
+        for (int at = 0; at <= rows; ++at)
+            for (bool tab : {false, true})
+                out.push_back({rows, at, tab});
+    return out;
+}
+
+class TypedRowTest : public GridTest, public ::testing::WithParamInterface<TypedRowCase>
+{
+};
+
+} // namespace
+
+// A new line typed cell by cell with real keys lands where it was drawn, on
+// any line: the post of the new row keeps the current cell and the cell
+// editor, and no other line changes.
+TEST_P(TypedRowTest, TypedNewRowLandsWhereItWasDrawn)
+{
+    const TypedRowCase c = GetParam();
+    while (ds.recordCount() > c.rows) {
+        ds.last();
+        ds.remove();
+    }
+    ds.mergeChangeLog();
+    QList<int> expected = idsInOrder(ds);
+    grid->setEditable(true);
+    grid->refresh();
+    showGrid(grid.get());
+    grid->activateWindow();
+    grid->view()->setFocus();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+
+    if (c.at < c.rows) {
+        grid->setCurrentRow(c.at);
+        press(Qt::Key_Insert);
+    } else {
+        grid->setCurrentRow(c.rows - 1);
+        press(Qt::Key_Down);
+    }
+    EXPECT_EQ(grid->currentRow(), c.at);
+    grid->view()->setCurrentIndex(grid->model()->index(c.at, 0));
+    const QStringList cells = {QStringLiteral("77"), QStringLiteral("Kemi"), QStringLiteral("12"), QStringLiteral("5")};
+    for (int i = 0; i < cells.size(); ++i) {
+        typeText(cells[i]);
+        if (c.tab) {
+            press(Qt::Key_Tab);
+        } else {
+            press(Qt::Key_Return);
+            if (i + 1 < cells.size())
+                press(Qt::Key_Right);
+        }
+    }
+    if (c.tab)
+        press(Qt::Key_Escape); // the editor Tab opened on the next line
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+
+    expected.insert(c.at, 77);
+    EXPECT_EQ(idsInOrder(ds), expected);
+    ASSERT_TRUE(ds.locate(QStringLiteral("id"), {77}));
+    EXPECT_EQ(ds.value(1).toString(), QStringLiteral("Kemi"));
+    EXPECT_EQ(ds.value(2).toDouble(), 12.0);
+    EXPECT_EQ(ds.value(3).toInt(), 5);
+    for (int r = 0; r < c.rows; ++r)
+        EXPECT_EQ(cell(r < c.at ? r : r + 1, 1), QString::fromUtf8(lots()[r].port)) << "row " << r;
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, TypedRowTest, ::testing::ValuesIn(typedRowCases()), typedRowName);
+
+// Esc on a new line nobody typed into takes the line back and goes no further.
+TEST_F(GridTest, EscTakesBackAnUntouchedNewRow)
+{
+    QDialog window;
+    auto *lay = new QVBoxLayout(&window);
+    auto *g = new DataGrid;
+    g->setColumns({col("id", "№"), col("port", "порт")});
+    g->setDataSet(&ds);
+    g->setEditable(true);
+    lay->addWidget(g);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    g->view()->setFocus();
+    const int before = ds.recordCount();
+    g->setCurrentRow(2);
+    press(Qt::Key_Insert);
+    ASSERT_EQ(ds.state(), DataSetState::Insert);
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.recordCount(), before);
+    EXPECT_EQ(g->model()->rowCount(), before);
+    EXPECT_EQ(g->currentRow(), 2);
+    // Down on the last line adds one; Down again on it adds no second.
+    g->setCurrentRow(before - 1);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    EXPECT_EQ(g->model()->rowCount(), before + 1);
+    EXPECT_EQ(g->currentRow(), before);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(g->model()->rowCount(), before);
+    EXPECT_EQ(g->currentRow(), before - 1);
+    // Esc with no new line is the window's own.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}

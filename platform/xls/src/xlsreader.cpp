@@ -9,8 +9,10 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 
 #include <freexl.h>
+#include <ioapi.h>
 #include <unzip.h>
 
 namespace qv::xls {
@@ -152,10 +154,119 @@ bool isBuiltinDateFormat(int id)
 
 // ---------------------------------------------------------------- .xlsx
 
+// What one part of a workbook may unpack to. A register's sheet of 50,000 full
+// rows is some 60 MB of XML packed about fifteen to one; a part far past these
+// bounds is a damaged file or one made to fill the memory.
+constexpr qint64 kMaxPartBytes = qint64(512) << 20;
+// Below this any packing ratio passes: small parts of blanks pack very well.
+// Past it, the bytes unpacked so far may be at most this many times the
+// packed bytes read for them.
+constexpr qint64 kRatioFreeBytes = qint64(8) << 20;
+constexpr qint64 kMaxPackingRatio = 100;
+
+// The bytes the zip has read from the file, to weigh what a part unpacks
+// against what it took.
+struct ReadCounter
+{
+    qint64 bytes = 0;
+    read_file_func read = nullptr;
+};
+
+uLong ZCALLBACK countedRead(voidpf opaque, voidpf stream, void *buf, uLong size)
+{
+    auto *counter = static_cast<ReadCounter *>(opaque);
+    const uLong n = counter->read(nullptr, stream, buf, size);
+    counter->bytes += qint64(n);
+    return n;
+}
+// Bytes between two markup characters: no cell text of Excel's comes near
+// this, and the XML reader holds such a run whole.
+constexpr qint64 kMaxRunBytes = qint64(4) << 20;
+
+// One part of the zip read as it unpacks, a chunk at a time, stopped at the
+// bounds above; the XML reader reads it as a device.
+class PartStream : public QIODevice
+{
+public:
+    enum class Refusal { None, Damaged, TooLarge };
+
+    PartStream(void *zip, const ReadCounter &counter) : m_zip(zip), m_counter(counter), m_packedFrom(counter.bytes)
+    {
+        m_open = unzOpenCurrentFile(m_zip) == UNZ_OK;
+        if (!m_open)
+            m_refusal = Refusal::Damaged;
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~PartStream() override
+    {
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_finished || m_refusal != Refusal::None; }
+    Refusal refusal() const { return m_refusal; }
+    qint64 unpacked() const { return m_unpacked; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_finished || m_refusal != Refusal::None)
+            return -1;
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 16)));
+        if (n < 0)
+            return refuse(Refusal::Damaged);
+        if (n == 0) {
+            m_finished = true;
+            m_open = false;
+            if (unzCloseCurrentFile(m_zip) != UNZ_OK) // CRC mismatch
+                m_refusal = Refusal::Damaged;
+            return -1;
+        }
+        m_unpacked += n;
+        const qint64 packed = std::max<qint64>(1, m_counter.bytes - m_packedFrom);
+        if (m_unpacked > kMaxPartBytes || (m_unpacked > kRatioFreeBytes && m_unpacked / packed > kMaxPackingRatio))
+            return refuse(Refusal::TooLarge);
+        int last = n - 1;
+        while (last >= 0 && data[last] != '<' && data[last] != '>')
+            --last;
+        m_run = last < 0 ? m_run + n : n - 1 - last;
+        if (m_run > kMaxRunBytes)
+            return refuse(Refusal::TooLarge);
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 refuse(Refusal why)
+    {
+        m_refusal = why;
+        return -1;
+    }
+
+    void *m_zip;
+    const ReadCounter &m_counter;
+    qint64 m_packedFrom;
+    qint64 m_unpacked = 0;
+    qint64 m_run = 0;
+    bool m_open = false;
+    bool m_finished = false;
+    Refusal m_refusal = Refusal::None;
+};
+
 class Zip
 {
 public:
-    explicit Zip(const QString &path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {}
+    explicit Zip(const QString &path)
+    {
+        zlib_filefunc64_def io{};
+        fill_fopen64_filefunc(&io);
+        // The standard functions never look at their opaque pointer.
+        m_counter.read = io.zread_file;
+        io.zread_file = countedRead;
+        io.opaque = &m_counter;
+        const QByteArray name = QFile::encodeName(path);
+        m_zip = unzOpen2_64(name.constData(), &io);
+    }
     ~Zip()
     {
         if (m_zip)
@@ -165,39 +276,17 @@ public:
     Zip &operator=(const Zip &) = delete;
     bool isOpen() const { return m_zip != nullptr; }
 
-    bool has(const QString &name) const { return m_zip && unzLocateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK; }
-
-    // The entry's bytes; false when it is missing or damaged.
-    bool read(const QString &name, QByteArray *out) const
+    // The entry as a stream; null when it is missing. The zip reads one part at a time.
+    std::unique_ptr<PartStream> open(const QString &name) const
     {
-        out->clear();
         if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
-            return false;
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return false;
-        if (info.uncompressed_size > quint64(1) << 30) // a workbook part beyond 1 GiB is not a shipment register
-            return false;
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            return false;
-        out->resize(qsizetype(info.uncompressed_size));
-        qsizetype done = 0;
-        bool ok = true;
-        while (done < out->size()) {
-            const int n = unzReadCurrentFile(m_zip, out->data() + done, unsigned(std::min<qsizetype>(out->size() - done, 1 << 20)));
-            if (n <= 0) {
-                ok = n == 0 && done == out->size();
-                break;
-            }
-            done += n;
-        }
-        if (unzCloseCurrentFile(m_zip) != UNZ_OK) // CRC mismatch
-            ok = false;
-        return ok && done == out->size();
+            return nullptr;
+        return std::make_unique<PartStream>(m_zip, m_counter);
     }
 
 private:
-    unzFile m_zip;
+    ReadCounter m_counter;
+    unzFile m_zip = nullptr;
 };
 
 struct XlsxBook
@@ -234,16 +323,53 @@ QString xmlError(const QString &part, const QXmlStreamReader &xml)
         .arg(xml.errorString());
 }
 
+QString overBounds(const QString &what)
+{
+    return QStringLiteral("Книга Excel не прочитана: %1 распаковывается в слишком большой объём. "
+                          "Файл повреждён или составлен так, чтобы переполнить память.")
+        .arg(what);
+}
+
+// After the XML of a part has been read: what stopped it, if anything. what
+// names the part as the message tells it.
+bool partRead(const PartStream &in, const QXmlStreamReader &xml, const QString &part, const QString &what,
+              QString *error)
+{
+    switch (in.refusal()) {
+    case PartStream::Refusal::TooLarge:
+        *error = overBounds(what);
+        return false;
+    case PartStream::Refusal::Damaged:
+        *error = QStringLiteral("Книга Excel повреждена: не удалось распаковать %1.").arg(what);
+        return false;
+    case PartStream::Refusal::None:
+        break;
+    }
+    if (xml.hasError()) {
+        *error = xmlError(part, xml);
+        return false;
+    }
+    return true;
+}
+
+const QString &sharedStringsName()
+{
+    static const QString name = QStringLiteral("таблица строк книги");
+    return name;
+}
+
 bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
 {
-    QByteArray data;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), &data)) {
+    const QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const QString bookName = QStringLiteral("описание листов книги");
+    auto in = zip.open(workbookPart);
+    if (!in) {
         *error = QStringLiteral("Файл %1 не является книгой Excel: в нём нет описания листов.").arg(book->path);
         return false;
     }
     QList<QPair<QString, QString>> sheets; // name, relation id
     {
-        QXmlStreamReader xml(data);
+        QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (!xml.isStartElement())
@@ -260,14 +386,14 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 book->date1904 = v == u"1" || v == u"true";
             }
         }
-        if (xml.hasError()) {
-            *error = xmlError(QStringLiteral("xl/workbook.xml"), xml);
+        if (!partRead(*in, xml, workbookPart, bookName, error))
             return false;
-        }
     }
     QHash<QString, QString> targets; // relation id -> part, worksheets only
-    if (zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &data)) {
-        QXmlStreamReader xml(data);
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+    in.reset(); // the zip reads one part at a time
+    if ((in = zip.open(relsPart))) {
+        QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"Relationship") {
@@ -276,10 +402,8 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                     targets.insert(a.value(QLatin1String("Id")).toString(), partPath(a.value(QLatin1String("Target")).toString()));
             }
         }
-        if (xml.hasError()) {
-            *error = xmlError(QStringLiteral("xl/_rels/workbook.xml.rels"), xml);
+        if (!partRead(*in, xml, relsPart, bookName, error))
             return false;
-        }
     }
     for (const auto &[name, rid] : sheets) {
         const auto it = targets.constFind(rid);
@@ -288,8 +412,10 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
         book->names << name;
         book->parts << *it;
     }
-    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &data)) {
-        QXmlStreamReader xml(data);
+    const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
+    in.reset(); // the zip reads one part at a time
+    if ((in = zip.open(sharedPart))) {
+        QXmlStreamReader xml(in.get());
         QString current;
         bool inItem = false;
         int phonetic = 0;
@@ -306,6 +432,11 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 }
             } else if (xml.isEndElement()) {
                 if (xml.name() == u"si") {
+                    // More texts than any sheet may hold cells is no register's table.
+                    if (book->shared.size() >= Reader::kMaxCells) {
+                        *error = overBounds(sharedStringsName());
+                        return false;
+                    }
                     book->shared << current;
                     inItem = false;
                 } else if (xml.name() == u"rPh") {
@@ -313,13 +444,13 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 }
             }
         }
-        if (xml.hasError()) {
-            *error = xmlError(QStringLiteral("xl/sharedStrings.xml"), xml);
+        if (!partRead(*in, xml, sharedPart, sharedStringsName(), error))
             return false;
-        }
     }
-    if (zip.read(QStringLiteral("xl/styles.xml"), &data)) {
-        QXmlStreamReader xml(data);
+    const QString stylesPart = QStringLiteral("xl/styles.xml");
+    in.reset(); // the zip reads one part at a time
+    if ((in = zip.open(stylesPart))) {
+        QXmlStreamReader xml(in.get());
         QSet<int> customDates;
         bool inCellXfs = false;
         while (!xml.atEnd()) {
@@ -332,6 +463,10 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 } else if (xml.name() == u"cellXfs") {
                     inCellXfs = true;
                 } else if (xml.name() == u"xf" && inCellXfs) {
+                    if (book->dateStyle.size() >= 65536) { // Excel's own limit of cell formats
+                        *error = overBounds(QStringLiteral("таблица форматов книги"));
+                        return false;
+                    }
                     const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
                     book->dateStyle << (isBuiltinDateFormat(id) || customDates.contains(id));
                 }
@@ -339,10 +474,8 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 inCellXfs = false;
             }
         }
-        if (xml.hasError()) {
-            *error = xmlError(QStringLiteral("xl/styles.xml"), xml);
+        if (!partRead(*in, xml, stylesPart, QStringLiteral("таблица форматов книги"), error))
             return false;
-        }
     }
     return true;
 }
@@ -356,12 +489,12 @@ QString tooLarge(const QString &sheet, int maxCells)
 bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells, Sheet *out, QString *error)
 {
     const QString part = book.parts[index];
-    QByteArray data;
-    if (!zip.read(part, &data)) {
+    const auto in = zip.open(part);
+    if (!in) {
         *error = QStringLiteral("Не удалось прочитать лист \"%1\": книга Excel повреждена.").arg(book.names[index]);
         return false;
     }
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(in.get());
     int rowIndex = -1;
     int colIndex = -1;
     bool inRow = false;
@@ -382,7 +515,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
             const auto a = xml.attributes();
             const QString ref = a.value(QLatin1String("r")).toString();
             const int c = ref.isEmpty() ? colIndex + 1 : columnOfRef(ref);
-            if (c < 0) {
+            if (c < 0 || c >= 16384) {
                 *error = QStringLiteral("Книга Excel повреждена: неверная ссылка на ячейку \"%1\".").arg(ref);
                 return false;
             }
@@ -419,8 +552,10 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
             Cell cell;
             if (type == u"inlineStr") {
                 cell = Cell::makeText(inlineText);
-            } else if (!hasValue || type == u"e") {
-                // no value, or an error value (#N/A and the like): nothing to read
+            } else if (!hasValue) {
+                // a formula never calculated, or a cell with a format alone
+            } else if (type == u"e") {
+                cell = Cell::makeError(value.trimmed().isEmpty() ? QStringLiteral("#ЗНАЧ!") : value.trimmed());
             } else if (type == u"s") {
                 bool ok = false;
                 const int i = value.toInt(&ok);
@@ -436,7 +571,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
             } else {
                 bool ok = false;
                 const double n = value.trimmed().toDouble(&ok);
-                if (!ok) {
+                if (!ok || !std::isfinite(n)) { // Excel writes no "nan" or "inf": the text stays as it stands
                     cell = Cell::makeText(value);
                 } else if (type == u"d") {
                     cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
@@ -457,11 +592,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
             }
         }
     }
-    if (xml.hasError()) {
-        *error = xmlError(part, xml);
-        return false;
-    }
-    return true;
+    return partRead(*in, xml, part, QStringLiteral("лист \"%1\"").arg(book.names[index]), error);
 }
 
 // ---------------------------------------------------------------- .xls

@@ -1,7 +1,9 @@
 #include "qv/xlsreader.h"
 #include "qv/xlsxwriter.h"
+#include "handmadexlsx.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -168,7 +170,8 @@ TEST_F(XlsReaderTest, SheetsInOrderWithoutChartsAndTheirCells)
     EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(1904, 1, 1), QTime(0, 0))); // 1904 date system
     EXPECT_EQ(s.cell(2, 2).type, CellType::Number); // "dm" was quoted
     EXPECT_EQ(s.cell(2, 3).number, 1);
-    EXPECT_EQ(s.cell(2, 4).type, CellType::Empty); // an error value
+    EXPECT_EQ(s.cell(2, 4).type, CellType::Error); // an error value, kept to be named
+    EXPECT_EQ(s.cell(2, 4).text, "#N/A");
     EXPECT_EQ(s.cell(2, 5).text, "формула");
     EXPECT_EQ(s.stored.size(), 2); // rows 2 and 4 hold nothing
 
@@ -374,4 +377,85 @@ TEST_F(XlsReaderTest, Excel97FarAwayCellIsHeldSparsely)
     EXPECT_EQ(s.columnCount, 256);
     EXPECT_EQ(s.storedCellCount(), 2);
     EXPECT_EQ(s.cell(65535, 255).number, 7);
+}
+
+// Parts that unpack to far more than a register holds are refused as they
+// stream in, with a message, before the memory fills: blanks (one run the XML
+// reader would hold whole), empty elements packed a thousand to one, and a
+// shared-string table of blanks.
+TEST_F(XlsReaderTest, WorkbooksThatUnpackPastTheBoundsAreRefused)
+{
+    using qvtest::RepeatedPart;
+    const QByteArray mib(1 << 20, ' ');
+    QByteArray emptyCells;
+    while (emptyCells.size() < (1 << 20))
+        emptyCells += "<c r=\"A2\"/>";
+    const QByteArray plainSheet = qvtest::sheetHead() + R"(<row r="1"><c r="A1"><v>1</v></c></row>)" + qvtest::sheetTail();
+    struct Case
+    {
+        const char *name;
+        RepeatedPart part;
+        bool sheetToo; // a plain sheet part beside the repeated one
+        QString what;  // how the message names the part
+    };
+    const Case cases[] = {
+        {"blanks.xlsx",
+         {QStringLiteral("xl/worksheets/sheet1.xml"), qvtest::sheetHead() + R"(<row r="1"><c r="A1"><v>1</v></c></row>)", mib,
+          1000, qvtest::sheetTail()},
+         false, QStringLiteral("лист \"Лист1\"")},
+        {"cells.xlsx",
+         {QStringLiteral("xl/worksheets/sheet1.xml"), qvtest::sheetHead() + R"(<row r="2">)", emptyCells, 1000,
+          "</row>" + qvtest::sheetTail()},
+         false, QStringLiteral("лист \"Лист1\"")},
+        {"shared.xlsx",
+         {QStringLiteral("xl/sharedStrings.xml"), R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)",
+          mib, 1000, "</t></si></sst>"},
+         true, QStringLiteral("таблица строк книги")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::ZipParts parts = qvtest::oneSheetFrame();
+        if (c.sheetToo)
+            parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), plainSheet});
+        const QString file = path(c.name);
+        ASSERT_TRUE(qvtest::writeZip(file, parts, {c.part}));
+        EXPECT_LT(QFileInfo(file).size(), 2 << 20);
+        Reader r;
+        Sheet s;
+        const bool read = r.open(file) && r.sheet(QStringLiteral("Лист1"), &s);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(r.errorText(), QStringLiteral("Книга Excel не прочитана: %1 распаковывается в слишком большой объём. "
+                                                "Файл повреждён или составлен так, чтобы переполнить память.")
+                                     .arg(c.what))
+            << r.errorText().toStdString();
+        EXPECT_TRUE(s.stored.isEmpty());
+    }
+
+    // Well under the bounds the same kind of part reads: 6 MiB of blanks in
+    // runs of 1 MiB, packed far more than a hundred to one.
+    const QString fine = path("fine.xlsx");
+    ASSERT_TRUE(qvtest::writeZip(fine, qvtest::oneSheetFrame(),
+                                 {{QStringLiteral("xl/worksheets/sheet1.xml"), qvtest::sheetHead() + R"(<row r="1"><c r="A1"><v>7</v></c></row>)",
+                                   "<row r=\"2\"/>" + mib, 6, qvtest::sheetTail()}}));
+    Reader r;
+    Sheet s;
+    ASSERT_TRUE(r.open(fine) && r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+    EXPECT_EQ(s.cell(0, 0).number, 7);
+}
+
+// Cells Excel never writes as numbers stay texts, for the import to name them.
+TEST_F(XlsReaderTest, NanAndInfinityAreTextsNotNumbers)
+{
+    Reader r;
+    ASSERT_TRUE(r.open(handMade("nan.xlsx", qvtest::sheetHead() + R"(<row r="1"><c r="A1"><v>nan</v></c><c r="B1"><v>inf</v></c><c r="C1"><v>1e10</v></c><c r="D1"><f>1/0</f><v>#DIV/0!</v></c><c r="E1" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="F1"><f>A1</f></c></row>)" + qvtest::sheetTail())));
+    Sheet s;
+    ASSERT_TRUE(r.sheet(QStringLiteral("Январь"), &s)) << r.errorText().toStdString();
+    EXPECT_EQ(s.cell(0, 0).type, CellType::Text);
+    EXPECT_EQ(s.cell(0, 0).text, "nan");
+    EXPECT_EQ(s.cell(0, 1).type, CellType::Text);
+    EXPECT_EQ(s.cell(0, 2).number, 1e10);
+    EXPECT_EQ(s.cell(0, 3).type, CellType::Text);
+    EXPECT_EQ(s.cell(0, 4).type, CellType::Error);
+    EXPECT_EQ(s.cell(0, 4).text, "#DIV/0!");
+    EXPECT_EQ(s.cell(0, 5).type, CellType::Empty); // a formula never calculated
 }

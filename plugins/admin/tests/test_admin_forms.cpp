@@ -140,6 +140,16 @@ TEST(AdminForms, UnreadablePictureShowsAsAnEmptyIcon)
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(drawn.save(&buffer, "BMP"));
     }
+    // A 4000 x 4000 picture: held at the 16 pixels of its slot.
+    QByteArray large;
+    {
+        QImage drawn(4000, 4000, QImage::Format_RGB32);
+        drawn.fill(qRgb(200, 0, 0));
+        drawn.setPixel(0, 3999, qRgb(255, 255, 255));
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(drawn.save(&buffer, "PNG"));
+    }
     const struct
     {
         const char *what;
@@ -148,6 +158,7 @@ TEST(AdminForms, UnreadablePictureShowsAsAnEmptyIcon)
         int opaque; // pixels left visible
     } cases[] = {
         {"a bitmap", bmp, QSize(4, 3), 1},
+        {"a large picture", large, QSize(16, 16), 256},
         {"nothing stored", QByteArray(), QSize(16, 16), 0},
         {"not a picture", QByteArray("BM\x10\x00 not really a bitmap", 24), QSize(16, 16), 0},
         {"a cut bitmap", bmp.left(20), QSize(16, 16), 0},

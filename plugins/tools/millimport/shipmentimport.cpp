@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace qv::millimport {
@@ -61,11 +62,14 @@ bool requireField(const qv::ClientDataSet &row, const char *name, int *index, QS
 
 } // namespace
 
-bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error, QList<int> *sheetRows)
+bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error, QList<int> *sheetRows,
+                    QList<BadCell> *errorCells)
 {
     out.close();
     if (sheetRows)
         sheetRows->clear();
+    if (errorCells)
+        errorCells->clear();
     using Row = qv::xls::Sheet::StoredRow;
     const Row *titles = !sheet.stored.isEmpty() && sheet.stored.first().row == 0 ? &sheet.stored.first() : nullptr;
     // A row of empty texts looks as blank to the user as a row with no cell.
@@ -108,6 +112,8 @@ bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString
     std::vector<Column> seen(size_t(columns.size()));
     for (const Row *r : std::as_const(data)) {
         for (const auto &c : r->cells) {
+            if (c.cell.type == CellType::Error)
+                continue; // empty in the dataset; the check names it
             Column &col = seen[size_t(fieldOf[size_t(c.column)])];
             col.any = true;
             col.numbers = col.numbers && c.cell.type == CellType::Number;
@@ -149,6 +155,11 @@ bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString
         out.append();
         for (const auto &c : r->cells) {
             const int f = fieldOf[size_t(c.column)];
+            if (c.cell.type == CellType::Error) {
+                if (errorCells)
+                    errorCells->append({r->row + 1, fields[f].name, c.cell.text, QStringLiteral("ошибка в ячейке")});
+                continue;
+            }
             QVariant v;
             if (fields[f].type == qv::FieldType::Float)
                 v = c.cell.number;
@@ -195,6 +206,21 @@ std::optional<QDate> readLocalDate(const QString &text)
     return d;
 }
 
+std::optional<QDateTime> readLocalDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\S+)\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    if (const auto date = readLocalDate(text))
+        return QDateTime(*date, QTime(0, 0));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto date = readLocalDate(m.captured(1));
+    const QTime time(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).isEmpty() ? 0 : m.captured(4).toInt());
+    if (!date || !time.isValid())
+        return std::nullopt;
+    return QDateTime(*date, time);
+}
+
 QString quotedText(const QString &text)
 {
     QString t = text;
@@ -212,8 +238,8 @@ QString sheetLiteral(const qv::ClientDataSet &row, int field)
         case qv::FieldType::Memo:
         case qv::FieldType::Blob:
             if (!row.isNull(field)) {
-                if (const auto date = readLocalDate(row.text(field)))
-                    return u'\'' + QDateTime(*date, QTime(0, 0)).toString(qv::qtDateFormat(kSqlDateFormat)) + u'\'';
+                if (const auto date = readLocalDateTime(row.text(field)))
+                    return u'\'' + date->toString(qv::qtDateFormat(kSqlDateFormat)) + u'\'';
             }
             break;
         default:
@@ -353,54 +379,122 @@ const QStringList &importColumns()
 
 namespace {
 
-enum class Expect { Integer, Decimal, Date };
+enum class Expect { Key, Text, Integer, Decimal, Date };
 
-// What the register's procedure declares for the columns it does not take as text.
-constexpr std::pair<const char *, Expect> kTypedColumns[] = {
-    {"N", Expect::Integer},       {"PCS", Expect::Integer},       {"WBRUTTO", Expect::Decimal},
-    {"WNETTO", Expect::Decimal},  {"DATAOTPW", Expect::Date},     {"DATAPRZD", Expect::Date},
+struct ColumnRule
+{
+    const char *name;
+    Expect expect;
+    int size; // texts: the characters the register keeps
 };
 
-// Whether the value the save sends for this cell is one the server converts.
-bool fits(const qv::ClientDataSet &row, int field, Expect expect)
+// What the register keeps of each column the save sends, as its procedure
+// declares the parameter the column goes to.
+constexpr ColumnRule kColumnRules[] = {
+    {"IDW1", Expect::Key, 38},         {"ZAVOD", Expect::Text, 60},     {"N", Expect::Integer, 0},
+    {"NPLATF", Expect::Text, 30},      {"NWAG", Expect::Text, 30},      {"OWNER", Expect::Text, 30},
+    {"NNAKLZD", Expect::Text, 30},     {"DATAOTPW", Expect::Date, 0},   {"DATAPRZD", Expect::Date, 0},
+    {"CCD_VPD", Expect::Text, 23},     {"COMMENTS", Expect::Text, 255}, {"KONTRNEXP", Expect::Text, 60},
+    {"KONTRN", Expect::Text, 60},      {"SPECIF", Expect::Text, 60},    {"ORDER2", Expect::Text, 60},
+    {"CERTIF", Expect::Text, 60},      {"ETSNG", Expect::Text, 10},     {"WBRUTTO", Expect::Decimal, 0},
+    {"WNETTO", Expect::Decimal, 0},    {"PCS", Expect::Integer, 0},     {"BRAND", Expect::Text, 60},
+    {"MARKA", Expect::Text, 60},       {"RAZM", Expect::Text, 60},
+};
+
+// decimal(12,3): nine whole digits.
+constexpr double kDecimalLimit = 1e9;
+constexpr double kIntMin = -2147483648.0;
+constexpr double kIntMax = 2147483647.0;
+
+// A number as the server reads a text: digits with a point, no "nan" or "inf"
+// (which QString::toDouble would take), no comma.
+std::optional<double> plainNumber(const QString &text)
 {
-    if (row.isNull(field))
-        return true;
-    switch (row.field(field).type) {
-    case qv::FieldType::Float:
-        return expect != Expect::Date;
-    case qv::FieldType::DateTime:
-        return expect == Expect::Date;
-    default:
-        break;
-    }
-    const QString text = row.text(field);
-    if (text.isEmpty()) // sent as null
-        return true;
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
     bool ok = false;
-    switch (expect) {
-    case Expect::Integer:
-        text.trimmed().toLongLong(&ok);
-        return ok;
-    case Expect::Decimal:
-        text.trimmed().toDouble(&ok);
-        return ok;
-    case Expect::Date:
-        return readLocalDate(text).has_value()
-               || QDateTime::fromString(text.trimmed(), Qt::ISODate).isValid();
-    }
-    return false;
+    const double n = t.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n;
 }
 
-QString problemText(Expect expect)
+bool dateInRange(const QDateTime &dt)
 {
-    switch (expect) {
-    case Expect::Integer:
-        return QStringLiteral("не целое число");
-    case Expect::Decimal:
-        return QStringLiteral("не число");
-    case Expect::Date:
-        return QStringLiteral("не дата");
+    // datetime: 1753 to 9999
+    return dt.isValid() && dt.date().year() >= 1753 && dt.date().year() <= 9999;
+}
+
+// What is wrong with the value the save sends for this cell; empty when the
+// register takes it as it is.
+QString problemOf(const qv::ClientDataSet &row, int field, const ColumnRule &rule)
+{
+    const qv::FieldType type = row.field(field).type;
+    const bool isNull = row.isNull(field);
+    if (rule.expect == Expect::Key && (isNull || row.text(field).trimmed().isEmpty()))
+        return QStringLiteral("не заполнен код строки (пусто или формула без вычисленного значения)");
+    if (isNull)
+        return {};
+    if (type == qv::FieldType::Float) {
+        const double n = row.value(field).toDouble();
+        if (!std::isfinite(n))
+            return QStringLiteral("не число");
+        switch (rule.expect) {
+        case Expect::Integer:
+            if (n != std::trunc(n))
+                return QStringLiteral("не целое число");
+            if (n < kIntMin || n > kIntMax)
+                return QStringLiteral("число вне допустимого диапазона");
+            return {};
+        case Expect::Decimal:
+            return std::abs(n) >= kDecimalLimit ? QStringLiteral("число вне допустимого диапазона")
+                                                : QString();
+        case Expect::Date:
+            return QStringLiteral("не дата");
+        case Expect::Key:
+        case Expect::Text:
+            return QString::number(n, 'g', 15).size() > rule.size
+                       ? QStringLiteral("длиннее %1 знаков").arg(rule.size)
+                       : QString();
+        }
+    }
+    if (type == qv::FieldType::DateTime) {
+        if (rule.expect != Expect::Date && rule.expect != Expect::Text)
+            return rule.expect == Expect::Integer ? QStringLiteral("не целое число") : QStringLiteral("не число");
+        if (rule.expect == Expect::Date)
+            return dateInRange(row.value(field).toDateTime()) ? QString() : QStringLiteral("дата вне допустимого диапазона");
+        return {};
+    }
+    const QString text = row.text(field);
+    if (text.isEmpty() && rule.expect != Expect::Key) // sent as null or as an empty text
+        return {};
+    switch (rule.expect) {
+    case Expect::Key:
+    case Expect::Text:
+        return text.size() > rule.size ? QStringLiteral("длиннее %1 знаков").arg(rule.size) : QString();
+    case Expect::Integer: {
+        const auto n = plainNumber(text);
+        if (!n || *n != std::trunc(*n))
+            return QStringLiteral("не целое число");
+        return *n < kIntMin || *n > kIntMax ? QStringLiteral("число вне допустимого диапазона") : QString();
+    }
+    case Expect::Decimal: {
+        const auto n = plainNumber(text);
+        if (!n)
+            return QStringLiteral("не число");
+        return std::abs(*n) >= kDecimalLimit ? QStringLiteral("число вне допустимого диапазона")
+                                             : QString();
+    }
+    case Expect::Date: {
+        if (const auto dt = readLocalDateTime(text))
+            return dateInRange(*dt) ? QString() : QStringLiteral("дата вне допустимого диапазона");
+        const QDateTime iso = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        if (!iso.isValid())
+            return QStringLiteral("не дата");
+        return dateInRange(iso) ? QString() : QStringLiteral("дата вне допустимого диапазона");
+    }
     }
     return {};
 }
@@ -412,27 +506,32 @@ constexpr int kBadCellsShown = 20;
 QList<BadCell> badCells(qv::ClientDataSet &rows, const QList<int> &sheetRows)
 {
     QList<BadCell> bad;
-    QList<std::pair<int, Expect>> checked;
-    for (const auto &[name, expect] : kTypedColumns) {
-        const int f = rows.fieldIndex(QString::fromLatin1(name));
+    QList<std::pair<int, const ColumnRule *>> checked;
+    for (const ColumnRule &rule : kColumnRules) {
+        const int f = rows.fieldIndex(QString::fromLatin1(rule.name));
         if (f >= 0)
-            checked.append({f, expect});
+            checked.append({f, &rule});
     }
     if (checked.isEmpty() || !rows.isActive())
         return bad;
     for (rows.first(); !rows.eof(); rows.next()) {
-        for (const auto &[f, expect] : std::as_const(checked)) {
-            if (fits(rows, f, expect))
+        for (const auto &[f, rule] : std::as_const(checked)) {
+            const QString problem = problemOf(rows, f, *rule);
+            if (problem.isEmpty())
                 continue;
             const int recNo = rows.recNo();
-            bad.append({sheetRows.value(recNo - 1, recNo + 1), rows.field(f).name, rows.text(f), problemText(expect)});
+            // A number as the sheet shows it, not in the dataset's exponent form.
+            const QString value = rows.field(f).type == qv::FieldType::Float
+                                      ? numberText(rows.value(f).toDouble())
+                                      : rows.text(f);
+            bad.append({sheetRows.value(recNo - 1, recNo + 1), rows.field(f).name, value, problem});
         }
     }
     rows.first();
     return bad;
 }
 
-QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows)
+QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows, const QList<BadCell> &errorCells)
 {
     QStringList missing;
     for (const QString &c : importColumns())
@@ -442,9 +541,13 @@ QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows)
         return QStringLiteral("На листе нет столбца %1. Данные не перенесены.").arg(missing.first());
     if (!missing.isEmpty())
         return QStringLiteral("На листе нет столбцов %1. Данные не перенесены.").arg(missing.join(QStringLiteral(", ")));
-    const QList<BadCell> bad = badCells(rows, sheetRows);
+    QList<BadCell> bad = badCells(rows, sheetRows);
+    for (const BadCell &e : errorCells)
+        if (importColumns().contains(e.column, Qt::CaseInsensitive))
+            bad.append(e);
     if (bad.isEmpty())
         return {};
+    std::stable_sort(bad.begin(), bad.end(), [](const BadCell &a, const BadCell &b) { return a.sheetRow < b.sheetRow; });
     QStringList lines{QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.")};
     for (int i = 0; i < bad.size() && i < kBadCellsShown; ++i)
         lines << QStringLiteral("Строка %1, столбец \"%2\": \"%3\" — %4.")
@@ -469,7 +572,7 @@ Transfer::Result Transfer::run(qv::ClientDataSet &sheet, INavigator &navigator, 
 {
     m_added = m_replaced = m_kept = m_stoppedAt = 0;
     m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
-    m_refusal = sheetRefusal(sheet, sheetRows);
+    m_refusal = sheetRefusal(sheet, sheetRows, errorCells);
     if (!m_refusal.isEmpty())
         return Result::Refused;
 

@@ -26,21 +26,6 @@ inline constexpr const char *kFileVariable = "KALMET_FILE_NAME";
 // The month list of the window, "01 - январь" to "12 - декабрь".
 QStringList monthNames();
 
-// A worksheet as the rows under its title row. Column names come from the
-// first row ("F<n>" for an untitled column); a column whose cells are all
-// numbers is Float, all dates DateTime, anything else String, its numbers and
-// dates turned into their text. Rows holding no cell and columns holding
-// neither a title nor a cell are left out; sheetRows, when given, gets the
-// sheet's own number of each row kept (2 = the first row under the titles).
-bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error,
-                    QList<int> *sheetRows = nullptr);
-
-// Beyond this many values (columns times rows) a sheet is refused.
-inline constexpr qint64 kMaxSheetValues = 5'000'000;
-
-// The sheet columns a row's statements read.
-const QStringList &importColumns();
-
 // A value the server could not take, found before anything is sent.
 struct BadCell
 {
@@ -50,17 +35,41 @@ struct BadCell
     QString problem;   // "не число" and the like
 };
 
-// The cells of every row that the save would send and the server refuse:
-// numbers typed as text with a comma, impossible dates, texts in date columns.
-// sheetRows as sheetToDataSet gives them (empty: the row's position + 1).
+// A worksheet as the rows under its title row. Column names come from the
+// first row ("F<n>" for an untitled column); a column whose cells are all
+// numbers is Float, all dates DateTime, anything else String, its numbers and
+// dates turned into their text. Rows holding no cell and columns holding
+// neither a title nor a cell are left out; sheetRows, when given, gets the
+// sheet's own number of each row kept (2 = the first row under the titles).
+// An error cell (#DIV/0! and the like) is left empty in the dataset and named
+// in errorCells, whose problem the check reports.
+bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error,
+                    QList<int> *sheetRows = nullptr, QList<BadCell> *errorCells = nullptr);
+
+// Beyond this many values (columns times rows) a sheet is refused.
+inline constexpr qint64 kMaxSheetValues = 5'000'000;
+
+// The sheet columns a row's statements read.
+const QStringList &importColumns();
+
+// The cells of every row that the save would send and the register could not
+// hold as the sheet has them: an empty key (IDW1), numbers typed as text with a
+// comma, "nan" and "inf", numbers past the register column's range or with a
+// fraction where it counts pieces, impossible dates, texts in date columns,
+// texts longer than the register keeps. sheetRows as sheetToDataSet gives
+// them (empty: the row's position + 1).
 QList<BadCell> badCells(qv::ClientDataSet &rows, const QList<int> &sheetRows);
 
-// Why the sheet cannot be transferred (missing columns first, then bad
-// cells); empty when every row can be sent.
-QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows);
+// Why the sheet cannot be transferred (missing columns first, then bad cells
+// and the error cells of the columns the import reads); empty when every row
+// can be sent.
+QString sheetRefusal(qv::ClientDataSet &rows, const QList<int> &sheetRows, const QList<BadCell> &errorCells = {});
 
 // A text in the Russian short date form (d.m.yyyy or d.m.yy); nothing otherwise.
 std::optional<QDate> readLocalDate(const QString &text);
+// The same, or that form followed by a time of day (hh:mm or hh:mm:ss), as a
+// date-time cell of a column that also holds texts reads.
+std::optional<QDateTime> readLocalDateTime(const QString &text);
 
 // The SQL text literal of text; an empty text gives '' (not null).
 QString quotedText(const QString &text);
@@ -96,6 +105,8 @@ public:
     // The sheet's own row numbers of the dataset's rows (sheetToDataSet's
     // sheetRows); empty: the dataset's row number + 1.
     QList<int> sheetRows;
+    // The error cells sheetToDataSet found: refused like bad cells.
+    QList<BadCell> errorCells;
     // Rows sent between two commits: one commit a row would make the disk's
     // flush, not the server, the measure of the import.
     int rowsPerCommit = 500;

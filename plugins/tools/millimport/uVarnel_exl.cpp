@@ -154,7 +154,10 @@ void TfVarnelEls::chooseFile()
     if (m_running)
         return;
     const QString path = m_chooseFile ? m_chooseFile(this)
-                                      : QFileDialog::getOpenFileName(this, QString(), QFileInfo(m_path).absolutePath());
+                                      : QFileDialog::getOpenFileName(this, QString(), QFileInfo(m_path).absolutePath(),
+                                                                     QStringLiteral("Книги Excel (*.xlsx);;"
+                                                                                    "Книги Excel 97-2003 (*.xls);;"
+                                                                                    "Все файлы (*)"));
     if (!path.isEmpty())
         openWorkbook(path);
 }
@@ -197,27 +200,45 @@ void TfVarnelEls::openWorkbook(const QString &path)
         openSheet(0);
 }
 
-void TfVarnelEls::openSheet(int index)
+bool TfVarnelEls::readSheet(int index)
 {
-    if (m_running || index < 0 || index >= edSheets->count())
-        return;
-    pbSaveProg->setValue(0);
     m_query.close();
     m_rowNumbers.clear();
+    m_errorCells.clear();
+    const QFileInfo file(m_path);
+    m_readModified = file.lastModified();
+    m_readSize = file.size();
     QString error;
     {
         qv::xls::Sheet sheet;
         if (!m_reader.sheet(edSheets->itemText(index), &sheet))
             error = m_reader.errorText();
         else
-            sheetToDataSet(sheet, m_query, &error, &m_rowNumbers);
+            sheetToDataSet(sheet, m_query, &error, &m_rowNumbers, &m_errorCells);
     }
     if (!error.isEmpty()) {
+        m_query.close();
         // The message must be seen: the log page may be the one showing.
         lblError->setText(error);
         pcSteps->setCurrentWidget(tsError);
-        return;
+        return false;
     }
+    return true;
+}
+
+bool TfVarnelEls::fileUnchanged() const
+{
+    const QFileInfo file(m_path);
+    return file.exists() && file.size() == m_readSize && file.lastModified() == m_readModified;
+}
+
+void TfVarnelEls::openSheet(int index)
+{
+    if (m_running || index < 0 || index >= edSheets->count())
+        return;
+    pbSaveProg->setValue(0);
+    if (!readSheet(index))
+        return;
     pbSaveProg->setRange(0, std::max(1, m_query.recordCount()));
     pbSaveProg->setValue(0);
     btnSave->setEnabled(true);
@@ -231,6 +252,32 @@ void TfVarnelEls::transfer()
     // Events run between rows, so a second click arrives inside the first run.
     if (m_running || !m_navigator)
         return;
+    // The clerk may have mended the workbook since it was read (after a
+    // refusal, say): what is sent is what the file holds now.
+    if (m_query.isActive() && !m_path.isEmpty() && !fileUnchanged()) {
+        const QString sheetName = edSheets->currentText();
+        if (!m_reader.open(m_path)) {
+            m_query.close();
+            lblError->setText(m_reader.errorText());
+            pcSteps->setCurrentWidget(tsError);
+            prompter().error(this, m_reader.errorText());
+            return;
+        }
+        const int index = m_reader.sheetNames().indexOf(sheetName);
+        if (index < 0) {
+            m_query.close();
+            const QString message = QStringLiteral("В книге больше нет листа \"%1\".").arg(sheetName);
+            lblError->setText(message);
+            pcSteps->setCurrentWidget(tsError);
+            prompter().error(this, message);
+            return;
+        }
+        if (!readSheet(edSheets->currentIndex())) {
+            prompter().error(this, lblError->text());
+            return;
+        }
+        pbSaveProg->setRange(0, std::max(1, m_query.recordCount()));
+    }
     if (!m_query.isActive()) {
         lblError->setText(QStringLiteral("Лист не открыт: нет данных для переноса."));
         pcSteps->setCurrentWidget(tsError);
@@ -249,6 +296,7 @@ void TfVarnelEls::transfer()
 
     Transfer run;
     run.sheetRows = m_rowNumbers;
+    run.errorCells = m_errorCells;
     // Pending events run every few milliseconds, not after every row: often
     // enough for the bar to move and "Отмена" to be answered at once, seldom
     // enough not to cost the transfer its time.

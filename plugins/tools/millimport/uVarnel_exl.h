@@ -7,6 +7,7 @@
 #include "qvUiPrompter.h"
 #include "shipmentimport.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <functional>
 
@@ -86,8 +87,16 @@ private:
     INavigator *m_navigator = nullptr;
     QString m_path;
     qv::xls::Reader m_reader;
+    // Reads the sheet shown in the list into m_query; false with the message shown.
+    bool readSheet(int index);
+    // Whether the file on disk is still the one the rows were read from.
+    bool fileUnchanged() const;
+
     qv::ClientDataSet m_query;
     QList<int> m_rowNumbers;
+    QList<qv::millimport::BadCell> m_errorCells;
+    QDateTime m_readModified; // the file as it was when its rows were read
+    qint64 m_readSize = -1;
     qv::ClientDataSet m_buffer;
     bool m_running = false;
     bool m_cancel = false;

@@ -85,11 +85,17 @@ protected:
     bool ok() { return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok; }
     qv::ClientDataSet &head() { return form.editor.document(); }
     qv::ClientDataSet &items() { return form.editor.items(); }
+    // The numbers in list order, a new line still being inserted among them;
+    // read without moving the cursor, which would drop an untouched new line.
     QList<int> numbers()
     {
         QList<int> out;
-        for (items().first(); !items().eof(); items().next())
-            out << items().value(u"raItem_SN").toInt();
+        qv::ClientDataSet rows;
+        rows.cloneCursor(items(), true);
+        for (rows.first(); !rows.eof(); rows.next())
+            out << rows.value(u"raItem_SN").toInt();
+        if (items().state() == qv::DataSetState::Insert)
+            out.insert(items().insertRecNo() - 1, items().value(u"raItem_SN").toInt());
         return out;
     }
 
@@ -206,7 +212,7 @@ TEST_F(RecActTest, NewActSavesBlankHeaderAndItemWithKeysWrittenBack)
     EXPECT_TRUE(sent("expRecAct_save")[0].startsWith(u("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number=null")));
     ASSERT_EQ(sent("expRecActItem_save").size(), 1);
     EXPECT_TRUE(sent("expRecActItem_save")[0].startsWith(
-        u("exec frwd.dbo.expRecActItem_save @raItem_id=null, @recAct_code = 31, @raItem_SN=null")));
+        u("exec frwd.dbo.expRecActItem_save @raItem_id=null, @recAct_code = 31, @raItem_SN=1,")));
     EXPECT_EQ(items().value(u"raItem_id").toInt(), 500);
 }
 
@@ -333,7 +339,7 @@ TEST_F(RecActTest, ItemNumbering)
     };
     const Case cases[] = {
         {"append on empty", 0, 0, [](RecActEditor &e) { return e.appendItem(false); }, {1}, 1},
-        {"insert on empty", 0, 0, [](RecActEditor &e) { return e.insertItem(false); }, {0}, 1},
+        {"insert on empty", 0, 0, [](RecActEditor &e) { return e.insertItem(false); }, {1}, 1},
         {"append", 3, 1, [](RecActEditor &e) { return e.appendItem(false); }, {1, 2, 3, 4}, 4},
         {"insert at first", 3, 1, [](RecActEditor &e) { return e.insertItem(false); }, {1, 2, 3, 4}, 1},
         {"insert at second", 3, 2, [](RecActEditor &e) { return e.insertItem(false); }, {1, 2, 3, 4}, 2},
@@ -346,7 +352,10 @@ TEST_F(RecActTest, ItemNumbering)
             if (c.current > 0)
                 items().setRecNo(c.current);
             EXPECT_TRUE(c.act(form.editor)) << c.name;
-            const int at = items().recNo();
+            // A new line stays unposted until something is typed into it; a copy is posted.
+            const bool copy = QString(u(c.name)).contains(u("copy"));
+            EXPECT_EQ(items().state(), copy ? qv::DataSetState::Browse : qv::DataSetState::Insert) << c.name;
+            const int at = copy ? items().recNo() : items().insertRecNo();
             const bool copied = !items().isNull(items().fieldIndex(u"cargoMark"));
             EXPECT_EQ(at, c.newAt) << c.name;
             EXPECT_TRUE(items().isNull(items().fieldIndex(u"raItem_id"))) << c.name;

@@ -132,7 +132,8 @@ TEST_F(RecActWalkthrough, InsDeleteCopyAndEditOnFourItemsStoreExactlyWhatWasType
                    }),
               resChanged)
         << errors().toStdString() << form.user.errors.join(u("; ")).toStdString();
-    EXPECT_EQ(stored(keys[0]), QStringList({u("1:A"), u("2:B"), u("4:C2"), u("5:C"), u("6:D")}));
+    // The items stay numbered 1..n in the order shown.
+    EXPECT_EQ(stored(keys[0]), QStringList({u("1:A"), u("2:B"), u("3:C2"), u("4:C"), u("5:D")}));
     EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.vexpRaItem where recAct_code = %1 and raiComWghtGr is not null")
                          .arg(keys[0]))
                   .toInt(),

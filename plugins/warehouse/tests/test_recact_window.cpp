@@ -214,12 +214,20 @@ TEST_F(RecActWindow, InsertKeyNumbersTheNewItem)
         form.editor().items().setRecNo(2);
         form.itemsGrid()->syncCurrentFromDataSet();
         QTest::keyClick(view, Qt::Key_Insert);
-        QList<int> numbers;
+        // The new line takes number 2 and stays unposted until typed into; the
+        // lines under it move down one number. Read without moving the cursor,
+        // which would drop the untouched line.
         qv::ClientDataSet &i = form.editor().items();
-        for (i.first(); !i.eof(); i.next())
-            numbers << i.value(u"raItem_SN").toInt();
-        EXPECT_EQ(numbers, QList<int>({1, 2, 3, 4}));
-        EXPECT_EQ(i.recordCount(), 4);
+        EXPECT_EQ(i.state(), qv::DataSetState::Insert);
+        EXPECT_EQ(i.insertRecNo(), 2);
+        EXPECT_EQ(i.value(u"raItem_SN").toInt(), 2);
+        QList<int> numbers;
+        qv::ClientDataSet stored;
+        stored.cloneCursor(i, true);
+        for (stored.first(); !stored.eof(); stored.next())
+            numbers << stored.value(u"raItem_SN").toInt();
+        EXPECT_EQ(numbers, QList<int>({1, 3, 4}));
+        EXPECT_EQ(form.itemsGrid()->model()->rowCount(), 4);
         form.window()->hide();
         return false;
     });

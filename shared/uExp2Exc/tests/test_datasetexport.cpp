@@ -88,9 +88,10 @@ TEST_F(DataSetExportTest, RowsInTheGridOrderWithOrWithoutItsFilter)
 {
     if (!test::unzipAvailable())
         GTEST_SKIP() << "unzip is not installed";
-    // The grid's own search filter is not taken along; the filter text is, when asked.
+    // Asked to, the export takes what the grid shows: its filter text and its
+    // incremental search both; otherwise every row.
+    EXPECT_EQ(codes(true), (QStringList{"007"}));
     EXPECT_EQ(codes(false), (QStringList{"0011", "007", "010"}));
-    EXPECT_EQ(codes(true), (QStringList{"0011", "007"}));
     EXPECT_EQ(last.cells["A3"].type, "s");               // leading zeros kept as text
     EXPECT_EQ(last.value("B1"), "Груз");
     EXPECT_TRUE(last.merges.contains("B1:C1"));

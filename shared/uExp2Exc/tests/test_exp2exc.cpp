@@ -2,12 +2,14 @@
 #include "layoutcheck.h"
 #include "qv/datagrid.h"
 #include "qvUiPrompter.h"
+#include "qv/xlsreader.h"
 #include "xlsxreadback.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,9 +25,10 @@ public:
     std::function<int(QDialog &)> onExec = [](QDialog &) { return int(QDialog::Accepted); };
     bool opens = true;
     int execs = 0;
-    QStringList errors, infos, opened;
+    QStringList errors, infos, warnings, opened;
 
     void error(QWidget *, const QString &t) override { errors << t; }
+    void warning(QWidget *, const QString &t) override { warnings << t; }
     void information(QWidget *, const QString &t) override { infos << t; }
     int exec(QDialog &d) override { ++execs; return onExec(d); }
     bool openFile(const QString &p) override { opened << p; return opens; }
@@ -148,6 +151,58 @@ TEST_F(Grd2ExcelTest, NothingToOpenItTellsThePath)
     ASSERT_EQ(prompter.infos.size(), 1);
     EXPECT_TRUE(prompter.infos.first().contains(prompter.opened.value(0)));
     EXPECT_TRUE(QFile::exists(prompter.opened.value(0)));
+}
+
+// A text past what an Excel cell holds: that cell gets the first 32,767
+// characters, every other row goes out whole, and the clerk is told the row.
+TEST_F(Grd2ExcelTest, TextPastTheCellLimitIsCutAndItsRowNamed)
+{
+    rows.rows = {{"1", "2", "3"}, {"x", QString(100000, u'я'), "y"}, {"4", "5", "6"}};
+    TfGrd2Excel dlg(nullptr, &prompter);
+    dlg.ExportGrid(sheet);
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join('\n').toStdString();
+    EXPECT_EQ(prompter.warnings, QStringList{QStringLiteral("Текст длиннее 32 767 знаков не помещается в ячейку Excel и "
+                                                            "выгружен не полностью, до первых 32 767 знаков. Строки книги: 4.")});
+    ASSERT_EQ(prompter.opened.size(), 1);
+    qv::xls::Reader reader;
+    ASSERT_TRUE(reader.open(prompter.opened.first())) << reader.errorText().toStdString();
+    qv::xls::Sheet read;
+    ASSERT_TRUE(reader.sheet(reader.sheetNames().value(0), &read)) << reader.errorText().toStdString();
+    EXPECT_EQ(read.cell(3, 1).text, QString(32767, u'я'));
+    EXPECT_EQ(read.cell(3, 0).text, "x");
+    EXPECT_EQ(read.cell(4, 1).text, "5");
+
+    // A character outside the basic plane counts once and is never split.
+    rows.rows = {{"x", QString(32766, u'я') + QStringLiteral("😀😀"), "y"}};
+    prompter.warnings.clear();
+    prompter.opened.clear();
+    dlg.ExportGrid(sheet);
+    EXPECT_EQ(prompter.warnings.size(), 1);
+    ASSERT_TRUE(reader.open(prompter.opened.value(0)));
+    ASSERT_TRUE(reader.sheet(reader.sheetNames().value(0), &read));
+    EXPECT_EQ(read.cell(2, 1).text, QString(32766, u'я') + QStringLiteral("😀"));
+}
+
+// Without a spreadsheet program xdg-open starts and then fails: only its exit
+// status tells, and the export then says where the workbook is.
+TEST(DesktopOpen, ExitStatusOfTheOpenerDecides)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto script = [&](const char *name, const QByteArray &body) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString file = dir.filePath(QStringLiteral("book.xlsx"));
+    EXPECT_FALSE(qv::openWithDesktop(file, script("nomethod", "echo 'xdg-open: no method available' >&2; exit 3"), 5000));
+    EXPECT_TRUE(qv::openWithDesktop(file, script("opens", "exit 0"), 5000));
+    EXPECT_TRUE(qv::openWithDesktop(file, script("stays", "sleep 2"), 200)); // a program still holding the file
+    EXPECT_FALSE(qv::openWithDesktop(file, dir.filePath(QStringLiteral("missing")), 5000));
 }
 
 TEST_F(Grd2ExcelTest, CancelNoRowsAndNoColumns)

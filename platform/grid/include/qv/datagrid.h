@@ -77,6 +77,9 @@ public:
     // rows remain, nothing is reset or redrawn (a search key that finds what
     // the last one found).
     void refilter();
+    // refresh() after rows were added, dropped, posted or moved in code: rows
+    // still shown keep the current cell, the marks and an open cell editor.
+    void followRows();
     void updateFooters();
     QStringList footerTexts() const;    // one per column, "" where none
 
@@ -93,9 +96,11 @@ public:
     DataSetModel *model() const;
     QString errorText() const;
 
-    // In an editable grid: a new row before the current one (the Insert key)
-    // and deleting the current row (Ctrl+Delete), both through the dataset.
+    // In an editable grid: a new row before the current one (the Insert key),
+    // a new row at the end (Down on the last row), and deleting the current row
+    // (Ctrl+Delete; Esc on a new row nobody typed into), all through the dataset.
     bool insertRow();
+    bool appendRow();
     bool removeCurrentRow();
 
     // Never less than room for five rows under the titles: a grid squeezed to

@@ -63,9 +63,12 @@ public:
 
     // Takes the dataset's current filter, index and rows again.
     void reload();
-    // Rows changed or moved (an edit under an index): rows that are still shown
-    // keep their selection and the current cell; a changed count reloads.
-    void rowsChanged();
+    // Rows changed, moved, added or gone (an edit under an index, the new row
+    // posted or dropped, a row inserted or removed): told to the views row by
+    // row, so that rows still shown keep their selection, the current cell and
+    // an open cell editor. Only changes of several rows at once reload
+    // (answered true).
+    bool rowsChanged();
     // After a change of the dataset's filter alone: when the dataset shows the
     // rows this model shows, in their order and with the values they had, the
     // model takes the new filter without a word to its views and answers true.
@@ -98,6 +101,7 @@ signals:
 private:
     bool positionOn(int row) const;
     void takeSnapshot();
+    std::vector<Bookmark> freshSnapshot(int *pending) const;
     bool readsEditBuffer(int row) const;
     QString rawText(int row, int column) const;
     void resolveFields();

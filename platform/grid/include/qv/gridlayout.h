@@ -125,7 +125,10 @@ GridLayoutInfo gridLayoutInfo(const GridColumns &columns, const ClientDataSet *d
 
 // Column search ("Найти далее"): moves to the next row after the current one,
 // wrapping round, whose displayed text of the field contains text (letter case
-// ignored). False, with the cursor where it was, when no row has it.
-bool findNextRow(ClientDataSet &ds, const QString &field, const QString &text);
+// ignored). displayFormat: the column's own format, the text is then the one
+// the grid draws with it; empty: the field's display text. False, with the
+// cursor where it was, when no row has it.
+bool findNextRow(ClientDataSet &ds, const QString &field, const QString &text,
+                 const QString &displayFormat = QString());
 
 } // namespace qv

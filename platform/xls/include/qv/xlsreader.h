@@ -18,18 +18,19 @@
 
 namespace qv::xls {
 
-enum class CellType : quint8 { Empty, Text, Number, Date };
+enum class CellType : quint8 { Empty, Text, Number, Date, Error };
 
 struct Cell
 {
     CellType type = CellType::Empty;
-    QString text;        // Text
+    QString text;        // Text; Error: the error as Excel shows it ("#DIV/0!")
     double number = 0;   // Number (a Boolean cell reads as 1 or 0)
     QDateTime date;      // Date (time of day 00:00 for a date alone)
 
     static Cell makeText(const QString &t) { Cell c; c.type = CellType::Text; c.text = t; return c; }
     static Cell makeNumber(double n) { Cell c; c.type = CellType::Number; c.number = n; return c; }
     static Cell makeDate(const QDateTime &d) { Cell c; c.type = CellType::Date; c.date = d; return c; }
+    static Cell makeError(const QString &e) { Cell c; c.type = CellType::Error; c.text = e; return c; }
     bool isEmpty() const { return type == CellType::Empty; }
 };
 

@@ -39,6 +39,8 @@ struct CellFormat
 // Limits of one worksheet.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// Characters one cell holds; a longer text is refused.
+constexpr int kMaxCellText = 32767;
 
 class Writer
 {

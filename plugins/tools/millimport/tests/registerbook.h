@@ -21,6 +21,7 @@ struct RegisterWagon
     double gross = 60.5;
     QString grossText;     // when set, the gross weight is this text, not a number
     bool blank = false;    // the row is left without any cell
+    bool full = false;     // every column filled, as a works' full register has them
 };
 
 inline const char *const kRegisterTitles[] = {
@@ -74,6 +75,16 @@ inline bool writeRegister(const QString &path, const QString &sheet, const QList
         w.writeNumber(r, 18, wg.gross - 0.5);
         w.writeNumber(r, 19, 24);
         w.writeText(r, 22, QStringLiteral("10X1500"));
+        if (wg.full) {
+            w.writeText(r, 5, QStringLiteral("ПГК"));
+            w.writeText(r, 9, QStringLiteral("10216100/070315/%1").arg(r, 7, 10, QLatin1Char('0')));
+            w.writeText(r, 11, QStringLiteral("VS-EXP-14/%1").arg(r % 97));
+            w.writeText(r, 13, QStringLiteral("%1").arg(r % 31 + 1));
+            w.writeText(r, 14, QStringLiteral("З-%1").arg(4000 + r % 500));
+            w.writeText(r, 15, QStringLiteral("C-%1").arg(900 + r % 50));
+            w.writeText(r, 20, QStringLiteral("ВС"));
+            w.writeText(r, 21, QStringLiteral("Ст3сп"));
+        }
         ++r;
     }
     if (!w.close()) {

@@ -1,6 +1,7 @@
 // The import end to end: real workbooks through the window, the embedded gate
 // and the demo databases with the register's procedures.
 #include "embeddedhost.h"
+#include "handmadexlsx.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
 
@@ -393,4 +394,180 @@ TEST_F(ShipmentImportDb, MainWindowOffersTheImportCommand)
     ASSERT_TRUE(commands.locate(QStringLiteral("qvExtGUID"), {QStringLiteral("{1641BB57-5A87-4FA3-8B25-2FDA3BCFAB9A}")}));
     EXPECT_EQ(commands.value(u"qvExtName").toString(), QStringLiteral("Импорт данных о отгрузке"));
     EXPECT_EQ(commands.value(u"qvExtDll").toString(), QStringLiteral("qv_millimport.so"));
+}
+
+namespace {
+
+// A cell of a sheet put together by hand: attributes and content of its <c>.
+struct HandCell
+{
+    QByteArray attributes;
+    QByteArray content;
+    bool isEmpty() const { return content.isNull(); }
+};
+
+HandCell text(const QString &t)
+{
+    return {" t=\"inlineStr\"", "<is><t>" + t.toHtmlEscaped().toUtf8() + "</t></is>"};
+}
+HandCell number(const char *v) { return {"", QByteArray("<v>") + v + "</v>"}; }
+HandCell serialDate(const char *v) { return {" s=\"1\"", QByteArray("<v>") + v + "</v>"}; }
+HandCell errorCell(const char *code) { return {" t=\"e\"", QByteArray("<f>1/0</f><v>") + code + "</v>"}; }
+HandCell uncalculated() { return {"", "<f>B2&amp;\"\"</f>"}; }
+
+// A register row of the kind Excel saves: the key and texts inline, numbers and dates as values.
+QList<HandCell> handRow(const QString &id, int n)
+{
+    QList<HandCell> r(23);
+    r[0] = text(id);
+    r[1] = text(QStringLiteral("Варнельская сталь"));
+    r[2] = number(QByteArray::number(n).constData());
+    r[4] = number(QByteArray::number(94100000 + n).constData());
+    r[6] = text(QStringLiteral("ЭА%1").arg(n));
+    r[7] = text(QStringLiteral("07.03.2015"));
+    r[8] = serialDate("42074"); // 11.03.2015
+    r[10] = text(QStringLiteral("Стил Трейдинг"));
+    r[12] = text(QStringLiteral("K-1"));
+    r[16] = number("272138");
+    r[17] = number("60.5");
+    r[18] = number("60");
+    r[19] = number("24");
+    r[22] = text(QStringLiteral("10X1500"));
+    return r;
+}
+
+QByteArray columnLetters(int c)
+{
+    QByteArray s;
+    for (++c; c > 0; c = (c - 1) / 26)
+        s.prepend(char('A' + (c - 1) % 26));
+    return s;
+}
+
+bool writeHandBook(const QString &path, const QList<QList<HandCell>> &rows)
+{
+    QByteArray sheet = qvtest::sheetHead();
+    QList<HandCell> titles;
+    for (const char *t : qvtest::kRegisterTitles)
+        titles << text(QString::fromLatin1(t));
+    QList<QList<HandCell>> all{titles};
+    all += rows;
+    for (int r = 0; r < all.size(); ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+        for (int c = 0; c < all[r].size(); ++c)
+            if (!all[r][c].isEmpty())
+                sheet += "<c r=\"" + columnLetters(c) + QByteArray::number(r + 1) + "\"" + all[r][c].attributes + ">"
+                         + all[r][c].content + "</c>";
+        sheet += "</row>";
+    }
+    sheet += qvtest::sheetTail();
+    qvtest::ZipParts parts = qvtest::oneSheetFrame();
+    parts << qMakePair(QStringLiteral("xl/styles.xml"),
+                       QByteArray(R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<numFmts count="1"><numFmt numFmtId="164" formatCode="dd.mm.yyyy hh:mm"/></numFmts>
+<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>)"))
+          << qMakePair(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    QFile::remove(path);
+    return qvtest::writeZip(path, parts);
+}
+
+} // namespace
+
+// Sheets as Excel saves them, each with one row the register cannot hold:
+// refused naming that row before anything is written; mended in the file,
+// the same window's next "сохранить в БД" reads the file again and writes it.
+TEST_F(ShipmentImportDb, RowsTheRegisterCannotHoldAreRefusedUntilTheFileIsMended)
+{
+    const QString problemId = QStringLiteral("не заполнен код строки (пусто или формула без вычисленного значения)");
+    const struct
+    {
+        const char *name;
+        int column;
+        HandCell bad;
+        QString line; // of the refusal
+    } cases[] = {
+        {"empty-id", 0, HandCell(), QStringLiteral("Строка 4, столбец \"IDW1\": \"\" — ") + problemId},
+        {"formula-id", 0, uncalculated(), QStringLiteral("Строка 4, столбец \"IDW1\": \"\" — ") + problemId},
+        {"gross-1e10", 17, number("1e10"),
+         QStringLiteral("Строка 4, столбец \"WBRUTTO\": \"10000000000\" — число вне допустимого диапазона")},
+        {"pieces-inf", 19, number("inf"), QStringLiteral("Строка 4, столбец \"PCS\": \"inf\" — не целое число")},
+        {"pieces-3e10", 19, number("3e10"),
+         QStringLiteral("Строка 4, столбец \"PCS\": \"30000000000\" — число вне допустимого диапазона")},
+        {"net-nan", 18, text(QStringLiteral("nan")), QStringLiteral("Строка 4, столбец \"WNETTO\": \"nan\" — не число")},
+        {"gross-div0", 17, errorCell("#DIV/0!"),
+         QStringLiteral("Строка 4, столбец \"WBRUTTO\": \"#DIV/0!\" — ошибка в ячейке")},
+    };
+    const int before = registerRows(*nav)->recordCount();
+    int expected = before;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QString::fromLatin1(c.name) + QStringLiteral(".xlsx");
+        const QString path = db->folder() + u'/' + file;
+        QList<QList<HandCell>> rows;
+        for (int i = 1; i <= 4; ++i)
+            rows << handRow(file + QStringLiteral("-%1").arg(i), i);
+        const QList<HandCell> good = rows[2];
+        rows[2][c.column] = c.bad; // sheet row 4
+        ASSERT_TRUE(writeHandBook(path, rows));
+
+        prompter.said.clear();
+        nav->statements.clear();
+        window->openWorkbook(path);
+        ASSERT_TRUE(window->btnSave->isEnabled()) << window->lblError->text().toStdString();
+        window->btnSave->click();
+        EXPECT_EQ(prompter.said.join(u'|').toStdString(),
+                  QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.\n%1.\n"
+                                 "Исправьте лист и повторите перенос.")
+                      .arg(c.line)
+                      .toStdString());
+        EXPECT_TRUE(nav->statements.isEmpty());
+        EXPECT_EQ(registerRows(*nav)->recordCount(), expected);
+
+        // The clerk mends the row and presses the button again.
+        rows[2] = good;
+        ASSERT_TRUE(writeHandBook(path, rows));
+        QFile touched(path);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+        touched.close();
+        prompter.said.clear();
+        window->btnSave->click();
+        EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 4 (добавлено: 4, заменено: 0).")});
+        expected += 4;
+        EXPECT_EQ(registerRows(*nav, QStringLiteral("fileName = '%1'").arg(file))->recordCount(), 4);
+        EXPECT_EQ(registerRows(*nav)->recordCount(), expected);
+    }
+    EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join('\n').toStdString();
+}
+
+// A date-time cell in a column whose other rows hold dates as texts is the
+// date and time it shows.
+TEST_F(ShipmentImportDb, DateTimeCellAmongTextDatesIsWritten)
+{
+    const QString path = db->folder() + QStringLiteral("/mixed.xlsx");
+    QList<QList<HandCell>> rows{handRow(QStringLiteral("MX-1"), 1), handRow(QStringLiteral("MX-2"), 2)};
+    rows[1][7] = {" s=\"2\"", "<v>42071.4375</v>"}; // 08.03.2015 10:30
+    ASSERT_TRUE(writeHandBook(path, rows));
+    window->openWorkbook(path);
+    window->btnSave->click();
+    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 2 (добавлено: 2, заменено: 0).")});
+    auto written = registerRows(*nav, QStringLiteral("fileName = 'mixed.xlsx'"));
+    ASSERT_EQ(written->recordCount(), 2);
+    EXPECT_EQ(written->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    written->next();
+    EXPECT_EQ(written->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 8), QTime(10, 30)));
+}
+
+// A 1 MB workbook whose sheet unpacks to 1,000 MiB of blanks: the window says
+// so and offers nothing to save.
+TEST_F(ShipmentImportDb, WorkbookUnpackingPastTheBoundsIsRefused)
+{
+    const QString path = db->folder() + QStringLiteral("/bomb.xlsx");
+    ASSERT_TRUE(qvtest::writeBlankBomb(path));
+    window->openWorkbook(path);
+    EXPECT_FALSE(window->btnSave->isEnabled());
+    EXPECT_EQ(window->lblError->text(),
+              QStringLiteral("Книга Excel не прочитана: лист \"Лист1\" распаковывается в слишком большой объём. "
+                             "Файл повреждён или составлен так, чтобы переполнить память."));
+    EXPECT_TRUE(nav->statements.isEmpty());
 }

@@ -280,7 +280,7 @@ TEST(SheetCheck, MissingColumnsAreNamedAndNothingIsSent)
 
 TEST(SheetCheck, BadCellsAreNamedWithTheirRowColumnAndValue)
 {
-    const int wbrutto = 17, pcs = 19, dataotpw = 7, dataprzd = 8;
+    const int idw1 = 0, n = 2, wbrutto = 17, wnetto = 18, pcs = 19, dataotpw = 7, dataprzd = 8, etsng = 16;
     const struct
     {
         int column;
@@ -301,6 +301,30 @@ TEST(SheetCheck, BadCellsAreNamedWithTheirRowColumnAndValue)
         {dataotpw, T("2015-03-07"), nullptr},
         {dataotpw, N(42070), "\"42070\" — не дата"},
         {dataprzd, T("11/03/2015"), "\"11/03/2015\" — не дата"},
+        // Nothing the register cannot hold goes through to be refused at its row.
+        {idw1, E(), "\"\" — не заполнен код строки (пусто или формула без вычисленного значения)"},
+        {idw1, T("  "), "\"  \" — не заполнен код строки (пусто или формула без вычисленного значения)"},
+        {idw1, T("123456789012345678901234567890123456789"), "\"123456789012345678901234567890123456789\" — длиннее 38 знаков"},
+        {wbrutto, N(1e10), "\"10000000000\" — число вне допустимого диапазона"},
+        {wbrutto, N(999999999.5), nullptr},
+        {wbrutto, N(-1e9), "\"-1000000000\" — число вне допустимого диапазона"},
+        {wbrutto, T("1e10"), "\"1e10\" — число вне допустимого диапазона"},
+        {wnetto, T("nan"), "\"nan\" — не число"},
+        {wnetto, T("inf"), "\"inf\" — не число"},
+        {wnetto, T("-Infinity"), "\"-Infinity\" — не число"},
+        {pcs, T("inf"), "\"inf\" — не целое число"},
+        {pcs, N(3e10), "\"30000000000\" — число вне допустимого диапазона"},
+        {pcs, T("3e10"), "\"3e10\" — число вне допустимого диапазона"},
+        {pcs, N(2.5), "\"2.5\" — не целое число"},
+        {n, N(2147483647), nullptr},
+        {n, N(2147483648.0), "\"2147483648\" — число вне допустимого диапазона"},
+        {dataotpw, Dt(1700, 1, 1), "\"01.01.1700\" — дата вне допустимого диапазона"},
+        {dataotpw, T("07.03.2015 10:30:00"), nullptr},
+        {dataotpw, T("07.03.2015 25:30"), "\"07.03.2015 25:30\" — не дата"},
+        {etsng, T("12345678901"), "\"12345678901\" — длиннее 10 знаков"},
+        {etsng, N(1234567890), nullptr},
+        {wbrutto, Cell::makeError(QStringLiteral("#DIV/0!")), "\"#DIV/0!\" — ошибка в ячейке"},
+        {pcs, Cell::makeError(QStringLiteral("#N/A")), "\"#N/A\" — ошибка в ячейке"},
     };
     for (const auto &c : cases) {
         QList<Cell> bad = kWagonRow;
@@ -311,23 +335,64 @@ TEST(SheetCheck, BadCellsAreNamedWithTheirRowColumnAndValue)
             sheet.set(6, col, bad[col]);
         qv::ClientDataSet ds;
         QList<int> rows;
-        ASSERT_TRUE(sheetToDataSet(sheet, ds, nullptr, &rows));
+        QList<BadCell> errors;
+        ASSERT_TRUE(sheetToDataSet(sheet, ds, nullptr, &rows, &errors));
         ASSERT_EQ(rows, (QList<int>{2, 3, 7}));
-        const QString refusal = sheetRefusal(ds, rows);
+        const QString refusal = sheetRefusal(ds, rows, errors);
         const QString column = kTitles[c.column].text;
         if (!c.problem) {
             EXPECT_TRUE(refusal.isEmpty()) << column.toStdString() << ": " << refusal.toStdString();
             continue;
         }
-        EXPECT_EQ(refusal, QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.\n"
+        EXPECT_EQ(refusal.toStdString(), QStringLiteral("Данные не перенесены: эти значения нельзя записать в реестр.\n"
                                           "Строка 7, столбец \"%1\": %2.\n"
                                           "Исправьте лист и повторите перенос.")
-                               .arg(column, QString::fromUtf8(c.problem)));
-        const QList<BadCell> cells = badCells(ds, rows);
+                               .arg(column, QString::fromUtf8(c.problem))
+                               .toStdString());
+        QList<BadCell> cells = badCells(ds, rows) + errors;
         ASSERT_EQ(cells.size(), 1);
         EXPECT_EQ(cells[0].sheetRow, 7);
         EXPECT_EQ(cells[0].column, column);
     }
+}
+
+// An error cell outside the columns the import reads writes nothing and stops nothing.
+TEST(SheetCheck, ErrorCellsCountOnlyInTheColumnsRead)
+{
+    QList<Cell> titles = kTitles;
+    titles << T("ИТОГО");
+    QList<Cell> row = kWagonRow;
+    while (row.size() < titles.size())
+        row << E();
+    row.last() = Cell::makeError(QStringLiteral("#REF!"));
+    qv::ClientDataSet ds;
+    QList<int> rows;
+    QList<BadCell> errors;
+    ASSERT_TRUE(sheetToDataSet(makeSheet({titles, row}), ds, nullptr, &rows, &errors));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].column, "ИТОГО");
+    EXPECT_TRUE(ds.isNull(ds.fieldIndex(QStringLiteral("ИТОГО"))));
+    EXPECT_TRUE(sheetRefusal(ds, rows, errors).isEmpty());
+}
+
+// A genuine date-time cell in a column that also holds texts of dates reads back
+// as the date and time it shows, and goes to the server as that date.
+TEST(SheetCheck, DateTimeCellAmongTextDatesIsADate)
+{
+    QList<Cell> early = kPlatformRow, late = kWagonRow;
+    early[7] = T("07.03.2015");
+    late[7] = Cell::makeDate(QDateTime(QDate(2015, 3, 8), QTime(10, 30)));
+    qv::ClientDataSet ds;
+    QList<int> rows;
+    ASSERT_TRUE(sheetToDataSet(makeSheet({kTitles, early, late}), ds, nullptr, &rows));
+    const int f = ds.fieldIndex(QStringLiteral("DATAOTPW"));
+    ASSERT_EQ(ds.field(f).type, qv::FieldType::String);
+    EXPECT_TRUE(sheetRefusal(ds, rows).isEmpty()) << sheetRefusal(ds, rows).toStdString();
+    ds.last();
+    EXPECT_EQ(ds.text(f), "08.03.2015 10:30:00");
+    EXPECT_EQ(sheetLiteral(ds, f), "'20150308 10:30'");
+    EXPECT_EQ(readLocalDateTime(QStringLiteral("8.3.15 7:05")), QDateTime(QDate(2015, 3, 8), QTime(7, 5)));
+    EXPECT_FALSE(readLocalDateTime(QStringLiteral("08.03.2015 10:61")).has_value());
 }
 
 TEST(SheetCheck, ManyBadCellsAreCountedPastTheFirstTwenty)

@@ -359,3 +359,51 @@ TEST_F(TracingWindow, OpensUsableAtItsSize)
     const QStringList problems = qv::testing::checkWindowAtOpeningSize(form.get(), QStringLiteral("TfQsAttrib"));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
+
+// As a clerk does it: Ctrl+F on the result grid, the date typed as the grid
+// shows it ("02.03.26"), Enter. Ctrl+F again brings the same dialog back.
+TEST_F(TracingWindow, FindTakesADateAsTheGridShowsIt)
+{
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    search("52001234", 1);
+    QTableView *view = form->dbgQsAttrib->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, column("recAct_date")));
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    auto *dlg = form->findChild<qv::GridFindDialog *>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->fieldName(), "recAct_date");
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    dlg->edText->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), dlg->edText)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02.03.26"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(prompter.messages, 0); // no "Значение не найдено"
+    EXPECT_EQ(form->dbgQsAttrib->currentRow(), 1);
+    EXPECT_EQ(form->cdsQsAttrib.value(u"recAct_number").toString(), "A-12");
+    const QString shots = QString::fromLocal8Bit(qgetenv("QV_SCREENSHOTS"));
+    if (!shots.isEmpty()) {
+        form->grab().save(shots + QStringLiteral("/tracing_find_form.png"));
+        dlg->grab().save(shots + QStringLiteral("/tracing_find_dialog.png"));
+    }
+
+    // The dialog stays open; Ctrl+F on the grid brings it back, not a second one.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, column("containerN")));
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), view)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(form->findChildren<qv::GridFindDialog *>().size(), 1);
+    EXPECT_EQ(dlg->fieldName(), "containerN");
+    delete dlg;
+}

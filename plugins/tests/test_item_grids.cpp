@@ -1,0 +1,509 @@
+// Every editable item grid, driven with real keys over the demo databases: a
+// line inserted on any line of documents of several sizes, typed cell by cell
+// with Enter or with Tab, left untouched, typed and deleted again, or added
+// with Down under the last line. After "Ок" the database holds exactly the
+// lines expected, in the order shown and numbered 1..n where the grid numbers
+// them, and Qt has printed no warning.
+#include "customs.h"
+#include "embeddedtest.h"
+#include "forms.h"
+#include "rfforms.h"
+#include "uRecAct.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
+
+using namespace qvtest;
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+// ---------------------------------------------------------------- warnings
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    // The offscreen platform's own notes are no fault of a window.
+    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(u("propagateSizeHints")))
+        g_warnings << text;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+// ---------------------------------------------------------------- the grids
+
+enum class Step { Enter, Tab, Untouched, TypedThenDeleted, DownOnLast };
+
+const char *stepName(Step s)
+{
+    switch (s) {
+    case Step::Enter: return "Enter";
+    case Step::Tab: return "Tab";
+    case Step::Untouched: return "Untouched";
+    case Step::TypedThenDeleted: return "TypedThenDeleted";
+    case Step::DownOnLast: return "DownOnLast";
+    }
+    return "";
+}
+
+class ItemGrids;
+
+// One editable item grid: how a document with n lines is made, which cells a
+// clerk types into a new line, and how the stored lines read back.
+struct GridKind
+{
+    const char *name;
+    std::function<std::unique_ptr<qv::EditorForm>()> make;
+    std::function<qv::DataGrid *(qv::EditorForm &)> grid;
+    std::function<qv::ClientDataSet &(qv::EditorForm &)> items;
+    const char *keyField;
+    // The document the cases edit: made once per suite; its key.
+    std::function<int(ItemGrids &)> document;
+    // Fills the new line i (0-based) in code; its label is "L<i+1>".
+    std::function<void(qv::ClientDataSet &items, int i)> fillLine;
+    // The column typing starts in, and the texts typed into it and the next
+    // columns (the first is the line's label).
+    const char *startField;
+    QStringList typed;
+    QString label; // how the typed line reads back
+    // What a new line needs beyond the typed cells (a picker of the line), done
+    // with real events on the line being typed.
+    std::function<void(ItemGrids &, qv::EditorForm &)> finishLine;
+    // The stored lines: label and number (empty where the grid numbers none),
+    // in the order the grid shows them.
+    const char *storedSql;
+    bool numbered;
+};
+
+class ItemGrids : public EmbeddedDbTest
+{
+public:
+    GateNavigator &gate() { return *nav; }
+    static void SetUpTestSuite()
+    {
+        EmbeddedDbTest::SetUpTestSuite();
+        g_previousHandler = qInstallMessageHandler(keepWarnings);
+    }
+    static void TearDownTestSuite()
+    {
+        qInstallMessageHandler(g_previousHandler);
+        documents.clear();
+        EmbeddedDbTest::TearDownTestSuite();
+    }
+    // The suite keeps one database: every case sets its document's lines itself.
+    void SetUp() override
+    {
+        if (!nav) {
+            nav = std::make_unique<GateNavigator>(db->gate());
+            folder = std::make_unique<FakeFolder>(nav.get());
+        }
+        nav->errors.clear();
+        g_warnings.clear();
+    }
+
+    // Runs cmd on the form; script plays the user with the window up.
+    int run(qv::EditorForm &form, int cmd, const std::function<void()> &script, int key = 0, const char **res = nullptr)
+    {
+        form.setDialogs(&user);
+        user.errors.clear();
+        user.answers = {true};
+        user.script = [&] {
+            form.window()->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(form.window()));
+            form.window()->activateWindow();
+            script();
+            const bool accepted = form.window()->result() == QDialog::Accepted;
+            form.window()->hide();
+            return accepted;
+        };
+        if (key > 0)
+            folder->select(packet({intField(kind->keyField)}, {{key}}));
+        const char *ignored = nullptr;
+        return form.Execute(cmd, 0, 0, folder.get(), res ? *res : ignored);
+    }
+    // "Ок" pressed with the mouse.
+    void pressOk(qv::EditorForm &form)
+    {
+        QTest::mouseClick(form.btnOk(), Qt::LeftButton);
+    }
+    // The document's lines made afresh in code: L1 .. Ln.
+    void setLines(qv::EditorForm &form, int key, int n)
+    {
+        const int result = run(form, cmdDocEdit, [&] {
+            qv::ClientDataSet &items = kind->items(form);
+            while (!items.isEmpty()) {
+                items.last();
+                ASSERT_TRUE(items.remove()) << items.errorText().toStdString();
+            }
+            for (int i = 0; i < n; ++i) {
+                ASSERT_TRUE(items.append());
+                kind->fillLine(items, i);
+                ASSERT_TRUE(items.post()) << items.errorText().toStdString();
+            }
+            form.refreshView();
+            pressOk(form);
+        }, key);
+        ASSERT_EQ(result, resChanged) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+    }
+    QStringList stored(int key)
+    {
+        qv::ClientDataSet &r = rows(u(kind->storedSql).arg(key));
+        QStringList out;
+        for (r.first(); !r.eof(); r.next())
+            out << (kind->numbered ? r.text(1) + u(":") + r.text(0) : r.text(0));
+        return out;
+    }
+
+    // ---- keys to whatever has the focus, as the user presses them
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget *w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, key, mods);
+    }
+    static void typeText(const QString &text)
+    {
+        for (QChar ch : text) {
+            QWidget *w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, ch.toLatin1());
+        }
+    }
+    // The current cell moved to a column with Home and Right, as a clerk would.
+    static void goToColumn(qv::DataGrid *grid, const QString &field)
+    {
+        const qv::GridColumns &cols = grid->columns();
+        press(Qt::Key_Home);
+        for (int c = 0; c < cols.size() && cols[c].fieldName != field; ++c)
+            if (cols[c].visible)
+                press(Qt::Key_Right);
+        ASSERT_EQ(grid->view()->currentIndex().column(), grid->columnIndex(field));
+    }
+
+    const GridKind *kind = nullptr;
+    ScriptedDialogs user;
+    static inline std::map<std::string, int> documents;
+};
+
+// ---------------------------------------------------------------- the cases
+
+struct GridCase
+{
+    const GridKind *kind;
+    int lines;
+    int at; // the line Ins is pressed on (lines for Down under the last)
+    Step step;
+};
+
+void PrintTo(const GridCase &c, std::ostream *os)
+{
+    *os << c.kind->name << ", " << c.lines << " lines, at " << c.at << ", " << stepName(c.step);
+}
+
+// A new document with the given header values, saved with "Ок"; its key.
+int newDocument(ItemGrids &t, qv::EditorForm &form, const char *keyName,
+                const std::vector<std::pair<const char *, QVariant>> &header)
+{
+    const char *res = nullptr;
+    t.run(form, cmdDocNew, [&] {
+        qv::ClientDataSet &head = form.docEditor().document();
+        if (head.state() == qv::DataSetState::Browse)
+            head.edit();
+        for (const auto &[field, value] : header)
+            EXPECT_TRUE(head.setValue(u(field), value)) << field;
+        form.refreshView();
+        t.pressOk(form);
+    }, 0, &res);
+    return keysOf(res, keyName).value(0);
+}
+
+// ---- the declaration's cargo
+int declaration(ItemGrids &t)
+{
+    TfGTD form;
+    return newDocument(t, form, "cstmDeclDoc_id",
+                       {{"cstmDocType_code", u("ДТ")}, {"cstmDocNumber", u("10702030/141226/0000555")},
+                        {"dateBegin", QDateTime(QDate(2026, 12, 14), QTime(11, 20))}});
+}
+void fillCargo(qv::ClientDataSet &items, int i)
+{
+    items.setValue(u"cstmDeclCargo_SN", i + 1);
+    items.setValue(u"cstmCargo_code", u("72085100"));
+    items.setValue(u"cargoDescription", u("L%1").arg(i + 1));
+    items.setValue(u"cargoWeightGross", 10.0 * (i + 1));
+}
+
+// ---- the contract's services: the amount typed, the service picked
+int contract(ItemGrids &t)
+{
+    TfAgreement form;
+    return newDocument(t, form, "agreement_id",
+                       {{"agrNumber", u("С-сетка")}, {"agrStartDate", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                        {"agrStatus", 1}, {"client_code", 3}, {"executor_code", 2}});
+}
+void fillService(qv::ClientDataSet &items, int i)
+{
+    items.setValue(u"service_code", 1);
+    items.setValue(u"serviceAmount", QString::number(1000 + i + 1));
+}
+
+// The service picker run from its cell's ellipsis button with the mouse, on
+// the line being typed.
+void pickService(ItemGrids &t, qv::EditorForm &form)
+{
+    t.gate().pickPacket = t.gate().list(u("select service_id, service_rname from frwd.dbo.vcmrService where service_id = 2"));
+    qv::DataGrid *grid = static_cast<qv::HeaderItemsForm &>(form).itemsGrid();
+    const QModelIndex at = grid->model()->index(grid->currentRow(), grid->columnIndex(u("service_rname")));
+    grid->view()->scrollTo(at);
+    const QRect cell = grid->view()->visualRect(at);
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+}
+
+// ---- the receiving act's items (an act of its own)
+int receivingAct(ItemGrids &t)
+{
+    TfRecAct form;
+    return newDocument(t, form, "recAct_id",
+                       {{"recAct_number", u("ПА-сетка")}, {"storage_code", 1}, {"agreement_code", 1}, {"shipper_code", 3}});
+}
+void fillActItem(qv::ClientDataSet &items, int i)
+{
+    items.setValue(u"raItem_SN", i + 1);
+    items.setValue(u"containerN", u("L%1").arg(i + 1));
+}
+
+// ---- the bill's goods
+int bill(ItemGrids &) { return 1; }
+void fillGoods(qv::ClientDataSet &items, int i)
+{
+    items.setValue(u"cargoMark", u("L%1").arg(i + 1));
+    items.setValue(u"blgWghtGr", 10.0 * (i + 1));
+}
+
+const GridKind kKinds[] = {
+    {"DeclarationCargo", [] { return std::make_unique<TfGTD>(); },
+     [](qv::EditorForm &f) { return static_cast<TfGTD &>(f).cargoGrid(); },
+     [](qv::EditorForm &f) -> qv::ClientDataSet & { return static_cast<TfGTD &>(f).editor().items(); },
+     "cstmDeclDoc_id", declaration, fillCargo, "cstmDeclCargo_SN",
+     {u("77"), u("72085200"), u("NEW"), u("12")}, u("NEW"), {},
+     "select cargoDescription from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1 order by cargoDescription", false},
+    {"ContractServices", [] { return std::make_unique<TfAgreement>(); },
+     [](qv::EditorForm &f) { return static_cast<TfAgreement &>(f).servicesGrid(); },
+     [](qv::EditorForm &f) -> qv::ClientDataSet & { return static_cast<TfAgreement &>(f).editor().items(); },
+     "agreement_id", contract, fillService, "serviceAmount", {u("77")}, u("77/2"), pickService,
+     "select cast(serviceAmount as int) || '/' || service_code as line from frwd.dbo.cmrAgrService "
+     "where agreement_code = %1 order by serviceAmount", false},
+    {"ReceivingActItems", [] { return std::make_unique<TfRecAct>(); },
+     [](qv::EditorForm &f) { return static_cast<TfRecAct &>(f).itemsGrid(); },
+     [](qv::EditorForm &f) -> qv::ClientDataSet & { return static_cast<TfRecAct &>(f).editor().items(); },
+     "recAct_id", receivingAct, fillActItem, "containerN", {u("NEW"), u("22G1"), u("20"), u("5")}, u("NEW"), {},
+     "select containerN, raItem_SN from frwd.dbo.vexpRaItem where recAct_code = %1 order by raItem_SN", true},
+    {"BillGoods", [] { return std::make_unique<TfExpBll>(); },
+     [](qv::EditorForm &f) { return f.window()->findChild<qv::DataGrid *>(u("dbgItems")); },
+     [](qv::EditorForm &f) -> qv::ClientDataSet & { return static_cast<TfExpBll &>(f).editor().goods(); },
+     "bll_id", bill, fillGoods, "cargoMark", {u("NEW"), u("S"), u("12"), u("10")}, u("NEW"), {},
+     "select cargoMark from frwd.dbo.expBllGood where bll_code = %1 order by cargoMark", false},
+};
+
+std::vector<GridCase> allCases()
+{
+    std::vector<GridCase> out;
+    for (const GridKind &k : kKinds)
+        for (int lines : {1, 2, 3, 5, 8}) {
+            for (int at = 0; at < lines; ++at)
+                for (Step s : {Step::Enter, Step::Tab, Step::Untouched, Step::TypedThenDeleted})
+                    out.push_back({&k, lines, at, s});
+            out.push_back({&k, lines, lines, Step::DownOnLast});
+        }
+    return out;
+}
+
+class ItemGridCase : public ItemGrids, public ::testing::WithParamInterface<GridCase>
+{
+};
+
+} // namespace
+
+TEST_P(ItemGridCase, StoresExactlyTheLinesTyped)
+{
+    const GridCase c = GetParam();
+    kind = c.kind;
+    int &key = documents[kind->name];
+    if (key == 0)
+        key = kind->document(*this);
+    ASSERT_GT(key, 0) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+    const std::unique_ptr<qv::EditorForm> form = kind->make();
+    setLines(*form, key, c.lines);
+    if (HasFatalFailure())
+        return;
+    QStringList expected;
+    for (int i = 0; i < c.lines; ++i)
+        expected << u("L%1").arg(i + 1);
+    if (QString::fromUtf8(kind->storedSql).contains(u("serviceAmount")))
+        for (int i = 0; i < c.lines; ++i)
+            expected[i] = QString::number(1000 + i + 1) + u("/1"); // the picked service lands on the new line only
+
+    const int result = run(*form, cmdDocEdit, [&] {
+        qv::DataGrid *grid = kind->grid(*form);
+        ASSERT_NE(grid, nullptr);
+        grid->view()->setFocus();
+        if (c.step == Step::DownOnLast) {
+            grid->setCurrentRow(c.lines - 1);
+            press(Qt::Key_Down);
+        } else {
+            grid->setCurrentRow(c.at);
+            press(Qt::Key_Insert);
+        }
+        ASSERT_EQ(grid->currentRow(), c.at);
+        if (c.step != Step::Untouched) {
+            goToColumn(grid, u(kind->startField));
+            for (int i = 0; i < kind->typed.size(); ++i) {
+                typeText(kind->typed[i]);
+                const bool last = i + 1 == kind->typed.size();
+                if (c.step == Step::Tab && !last) {
+                    press(Qt::Key_Tab);
+                } else {
+                    press(Qt::Key_Return);
+                    if (!last)
+                        press(Qt::Key_Right);
+                }
+            }
+            EXPECT_EQ(QApplication::focusWidget(), grid->view());
+            EXPECT_EQ(grid->currentRow(), c.at);
+            if (kind->finishLine)
+                kind->finishLine(*this, *form);
+            EXPECT_EQ(grid->currentRow(), c.at);
+            if (c.step == Step::TypedThenDeleted)
+                press(Qt::Key_Delete, Qt::ControlModifier);
+        }
+        pressOk(*form);
+    }, key);
+    // Nothing to store may still save the lines' numbers again.
+    if (c.step != Step::Untouched && c.step != Step::TypedThenDeleted) {
+        EXPECT_EQ(result, resChanged) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+    }
+    EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+
+    if (c.step != Step::Untouched && c.step != Step::TypedThenDeleted)
+        expected.insert(c.at, kind->label);
+    QStringList got = stored(key);
+    if (kind->numbered) {
+        for (int i = 0; i < expected.size(); ++i)
+            expected[i] = QString::number(i + 1) + u(":") + expected[i];
+    } else {
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+    }
+    EXPECT_EQ(got, expected) << gate().statements.mid(std::max(0, int(gate().statements.size()) - 30)).join(u("\n")).toStdString();
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGrid, ItemGridCase, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<GridCase> &i) {
+                             return std::string(i.param.kind->name) + "_" + std::to_string(i.param.lines) + "Lines_At"
+                                    + std::to_string(i.param.at) + "_" + stepName(i.param.step);
+                         });
+
+namespace {
+
+// Pictures of a route for a person to look at, beside the test binary.
+QString shot(QWidget *window, const char *name)
+{
+    QDir().mkpath(u("item-grid-shots"));
+    const QString path = QDir(u("item-grid-shots")).absoluteFilePath(u(name) + u(".png"));
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    return path;
+}
+
+class ItemGridRoutes : public ItemGrids
+{
+};
+
+} // namespace
+
+// The declaration with two cargo lines: line 2 clicked, Ins, F2, "77", Enter,
+// then the next cells with Right and typing; the cargo of line 1 keeps its
+// values and the new line holds what was typed.
+TEST_F(ItemGridRoutes, DeclarationInsertOnTheSecondLine)
+{
+    kind = &kKinds[0];
+    const int key = declaration(*this);
+    ASSERT_GT(key, 0);
+    TfGTD form;
+    setLines(form, key, 2);
+    const int result = run(form, cmdDocEdit, [&] {
+        qv::DataGrid *grid = form.cargoGrid();
+        const QModelIndex second = grid->model()->index(1, 0);
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(second).center());
+        ASSERT_EQ(QApplication::focusWidget(), grid->view());
+        press(Qt::Key_Insert);
+        press(Qt::Key_F2);
+        typeText(u("77"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->currentRow(), 1);
+        press(Qt::Key_Right);
+        typeText(u("72085200"));
+        press(Qt::Key_Tab);
+        typeText(u("NEW"));
+        press(Qt::Key_Tab);
+        typeText(u("12"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->currentRow(), 1);
+        shot(form.window(), "declaration-insert-on-line-2");
+        pressOk(form);
+    }, key);
+    EXPECT_EQ(result, resChanged) << errors().toStdString();
+    qv::ClientDataSet &r = rows(u("select cstmDeclCargo_SN, cstmCargo_code, cargoDescription, cargoWeightGross "
+                                  "from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1 order by cstmDeclCargo_SN").arg(key));
+    QStringList got;
+    for (r.first(); !r.eof(); r.next())
+        got << QStringList{r.text(0), r.text(1), r.text(2), r.text(3)}.join(u("|"));
+    EXPECT_EQ(got, QStringList({u("1|72085100|L1|10"), u("2|72085100|L2|20"), u("77|72085200|NEW|12")}));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The contract's services: Ins on line 2, the amount typed, then the service
+// picker from its cell's button: the pick lands on the new line.
+TEST_F(ItemGridRoutes, ContractPickOnTheNewLine)
+{
+    kind = &kKinds[1];
+    const int key = contract(*this);
+    ASSERT_GT(key, 0);
+    TfAgreement form;
+    setLines(form, key, 2);
+    const int result = run(form, cmdDocEdit, [&] {
+        qv::DataGrid *grid = form.servicesGrid();
+        grid->view()->setFocus();
+        grid->setCurrentRow(1);
+        press(Qt::Key_Insert);
+        goToColumn(grid, u("serviceAmount"));
+        typeText(u("77"));
+        press(Qt::Key_Return);
+        pickService(*this, form);
+        EXPECT_EQ(grid->currentRow(), 1);
+        shot(form.window(), "contract-pick-on-new-line-2");
+        pressOk(form);
+    }, key);
+    EXPECT_EQ(result, resChanged) << errors().toStdString();
+    qv::ClientDataSet &r = rows(u("select cast(serviceAmount as int) || '/' || service_code as line from frwd.dbo.cmrAgrService "
+                                  "where agreement_code = %1 order by agrService_id").arg(key));
+    QStringList got;
+    for (r.first(); !r.eof(); r.next())
+        got << r.text(0);
+    EXPECT_EQ(got, QStringList({u("1001/1"), u("1002/1"), u("77/2")}));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
