@@ -77,6 +77,45 @@ static bool createCatalog(const QString &dir, const QString &catalog, const QStr
     return ok;
 }
 
+// The demo documents that rules tie together (quantities taken from one
+// another) are entered as a clerk's desk enters them: through the save
+// procedures, logged in as the operator, after every catalog is built. A call
+// the procedures refuse stops the demo with the procedure's message.
+static bool runDemoCalls(const QString &dir, const QString &operatorPassword, QString *error)
+{
+    Server server;
+    for (const QString catalog : {QStringLiteral("service"), QStringLiteral("frwd")})
+        if (!server.addCatalog(catalog, demoCatalogFile(dir, catalog), QString(), error))
+            return false;
+    Session session(server);
+    auto failed = [&](const QString &where, const Outcome &o) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(where, o.errors.empty() ? QString() : o.errors.front().message);
+        return false;
+    };
+    const Outcome login = session.login(QStringLiteral("operator"), operatorPassword);
+    if (!login.ok)
+        return failed(QStringLiteral("operator"), login);
+    for (const QString catalog : server.catalogs()) {
+        const QDir calls(QStringLiteral(":/qv/db/%1/demo").arg(catalog));
+        const Outcome use = session.execute(QStringLiteral("use ") + catalog);
+        if (!use.ok)
+            return failed(catalog, use);
+        for (const QString &name : calls.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+            QFile f(calls.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) {
+                if (error)
+                    *error = QStringLiteral("Не найден файл %1.").arg(f.fileName());
+                return false;
+            }
+            const Outcome o = session.execute(QString::fromUtf8(f.readAll()));
+            if (!o.ok)
+                return failed(f.fileName(), o);
+        }
+    }
+    return true;
+}
+
 bool createDemoDatabases(const QString &dir, const QString &adminPassword, const QString &operatorPassword,
                          QString *error)
 {
@@ -88,7 +127,8 @@ bool createDemoDatabases(const QString &dir, const QString &adminPassword, const
     return createCatalog(dir, QStringLiteral("service"), {QStringLiteral("schema.sql"), QStringLiteral("demo.sql")},
                          {{QStringLiteral("admin"), adminPassword}, {QStringLiteral("operator"), operatorPassword}},
                          error)
-           && createCatalog(dir, QStringLiteral("frwd"), {QStringLiteral("schema.sql")}, {}, error);
+           && createCatalog(dir, QStringLiteral("frwd"), {QStringLiteral("schema.sql")}, {}, error)
+           && runDemoCalls(dir, operatorPassword, error);
 }
 
 } // namespace qv::sql

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <cstring>
 
 namespace qv::sql {
@@ -215,6 +216,27 @@ void raiserrorFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_error(ctx, text.constData(), int(text.size()));
 }
 
+// qv_number(value): a quantity as a clerk reads it in a message, "68 500" or
+// "0,125": blanks between groups of three digits, a decimal comma, at most three
+// decimals and no trailing zeros; null stays null.
+void numberTextFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const double v = std::round(sqlite3_value_double(argv[0]) * 1000.0) / 1000.0;
+    QString fixed = QString::number(std::abs(v), 'f', 3);
+    while (fixed.endsWith(u'0'))
+        fixed.chop(1);
+    if (fixed.endsWith(u'.'))
+        fixed.chop(1);
+    QString whole = fixed.section(u'.', 0, 0);
+    const QString fraction = fixed.section(u'.', 1);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, u' ');
+    resultText(ctx, (v < 0 ? QStringLiteral("-") : QString()) + whole
+                        + (fraction.isEmpty() ? QString() : QStringLiteral(",") + fraction));
+}
+
 // qv_convert(type, value[, style]): the server's convert().
 void convertFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -328,6 +350,7 @@ sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString
     sqlite3_create_function(db, "suser_sname", 0, SQLITE_UTF8, context, suserFunc, nullptr, nullptr);
     sqlite3_create_function(db, "raiserror", 1, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);
     sqlite3_create_function(db, "raiserror", 2, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_number", 1, det, nullptr, numberTextFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_convert", 2, det, nullptr, convertFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_convert", 3, det, nullptr, convertFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_password_hash", 1, SQLITE_UTF8, nullptr, passwordHashFunc, nullptr, nullptr);

@@ -300,9 +300,9 @@ qv::RowStyle shipping::quantityRowStyle(const qv::ClientDataSet &row)
 
 TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWidget *parent, qv::UiPrompter *dialogs)
     : QDialog(parent)
+    , m_prompter(dialogs ? dialogs : &qv::UiPrompter::standard())
     , m_exst(exst)
     , m_slct(slct)
-    , m_dialogs(dialogs ? dialogs : &qv::UiPrompter::standard())
 {
     setWindowTitle(s("Подбор ПА для поручения"));
     auto *top = new QVBoxLayout(this);
@@ -353,7 +353,7 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     top->addLayout(buttons);
     // A quantity the dataset refuses is said, not dropped without a word.
     for (qv::DataGrid *grid : {m_exstGrid, m_slctGrid})
-        connect(grid, &qv::DataGrid::dataSetError, this, [this](const QString &text) { m_dialogs->error(this, text); });
+        connect(grid, &qv::DataGrid::dataSetError, this, [this](const QString &text) { m_prompter->error(this, text); });
     connect(add, &QPushButton::clicked, this, &TfSelRAItems::append);
     connect(back, &QPushButton::clicked, this, &TfSelRAItems::remove);
     connect(ok, &QPushButton::clicked, this, &TfSelRAItems::pressOk);
@@ -383,6 +383,12 @@ void TfSelRAItems::pressOk()
     if (m_slct.state() == qv::DataSetState::Edit || m_slct.state() == qv::DataSetState::Insert)
         m_slct.post();
     // Nothing chosen yet: the dialog stays.
-    if (m_slct.isActive() && m_slct.state() == qv::DataSetState::Browse)
-        accept();
+    if (!m_slct.isActive() || m_slct.state() != qv::DataSetState::Browse)
+        return;
+    const QString over = shipping::orderedOverAvailableError(m_slct);
+    if (!over.isEmpty()) {
+        m_prompter->error(this, over);
+        return;
+    }
+    accept();
 }

@@ -93,14 +93,18 @@ public:
     qv::ClientDataSet cdsFilter;
     void append(); // sbAppend
     void remove(); // sbRemove
+    // Closes with the choice unless a chosen quantity passes what its act item
+    // has left: that is said at once, and the dialog stays for a correction.
     void pressOk();
+    // Where the dialog's messages go (tests record them).
+    void setPrompter(qv::UiPrompter *prompter) { m_prompter = prompter; }
 
 private:
+    qv::UiPrompter *m_prompter = &qv::UiPrompter::standard();
     qv::ClientDataSet &m_exst;
     qv::ClientDataSet &m_slct;
     qv::DataGrid *m_exstGrid = nullptr;
     qv::DataGrid *m_slctGrid = nullptr;
     TFlGrpPanel *m_filterPanel = nullptr;
     qv::ConditionsPanel *m_conditions = nullptr;
-    qv::UiPrompter *m_dialogs = nullptr;
 };

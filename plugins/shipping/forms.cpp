@@ -446,7 +446,7 @@ TfLoadOrder::TfLoadOrder()
         menu.addAction(s("Добавить груз в поручение"), [this] {
             m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
                 TfSelRAItems picker(exst, slct, window(), &dialogs());
-                return picker.exec() == QDialog::Accepted;
+                return dialogs().exec(picker) == QDialog::Accepted;
             });
             refreshView();
         });

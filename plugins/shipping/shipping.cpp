@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 using qv::ClientDataSet;
 using qv::Field;
@@ -502,6 +503,55 @@ QString negativeQuantityError(ClientDataSet &rows, const QString &prefix)
             const int f = c.fieldIndex(prefix + s(suffix));
             if (f >= 0 && !c.isNull(f) && c.value(f).toDouble() < 0)
                 return s("Поле \"%1\" не может быть меньше нуля.").arg(s(caption));
+        }
+    return {};
+}
+
+QString quantityText(double v)
+{
+    const double rounded = std::round(v * 1000.0) / 1000.0;
+    QString fixed = QString::number(std::abs(rounded), 'f', 3);
+    while (fixed.endsWith(u'0'))
+        fixed.chop(1);
+    if (fixed.endsWith(u'.'))
+        fixed.chop(1);
+    QString whole = fixed.section(u'.', 0, 0);
+    const QString fraction = fixed.section(u'.', 1);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, u' ');
+    return (rounded < 0 ? s("-") : QString()) + whole + (fraction.isEmpty() ? QString() : s(",") + fraction);
+}
+
+QString orderedOverAvailableError(ClientDataSet &rows)
+{
+    // The wording of expLoadOrderItem_save's refusal: the window only says it first.
+    static const struct
+    {
+        const char *suffix, *label, *unit;
+    } quantities[] = {{"WghtGr", "", " кг"},          {"WghtNt", "нетто ", " кг"},
+                      {"PktCnt", "штук ", ""},         {"PkgCnt", "упаковок ", ""},
+                      {"TtlLng", "общей длины ", " м"}, {"TtlVlm", "общего объема ", " м³"}};
+    if (!rows.isActive())
+        return {};
+    ClientDataSet c;
+    c.cloneCursor(rows);
+    auto number = [&](const QString &field) {
+        const int f = c.fieldIndex(field);
+        return f < 0 || c.isNull(f) ? 0.0 : c.value(f).toDouble();
+    };
+    auto thousandths = [](double v) { return std::llround(v * 1000.0); };
+    for (c.first(); !c.eof(); c.next())
+        for (const auto &q : quantities) {
+            const double ordered = number(s("loi") + s(q.suffix));
+            const double available = number(s("exst") + s(q.suffix));
+            // Nothing asked is never too much, whatever another desk left.
+            if (thousandths(ordered) <= std::max<long long>(thousandths(available), 0))
+                continue;
+            const double holds = number(s("raiCom") + s(q.suffix));
+            const QString unit = s(q.unit);
+            return s("Приемный акт %1, позиция %2: %3в поручениях уже %4%7 из %5%7, доступно %6%7.")
+                .arg(c.value(u"recAct_number").toString(), c.value(u"raItem_SN").toString(), s(q.label),
+                     quantityText(holds - available), quantityText(holds), quantityText(available), unit);
         }
     return {};
 }

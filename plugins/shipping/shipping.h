@@ -56,6 +56,13 @@ QStringList loadOrderTotals(qv::ClientDataSet &items);
 // PkgCnt, TtlLng, TtlVlm) below zero in any row; empty when there is none.
 QString negativeQuantityError(qv::ClientDataSet &rows, const QString &prefix);
 
+// A quantity as the messages show it: "68 500", "0,125".
+QString quantityText(double v);
+// The first chosen receiving act item whose ordered quantity (loi*) passes what
+// it has available (exst*), worded as the load order item save refuses it;
+// empty when every row fits.
+QString orderedOverAvailableError(qv::ClientDataSet &rows);
+
 // ---- merges
 // Moves the given rows (the current one when none is given) from src to dest,
 // creating dest from src's fields when it is closed.

@@ -246,16 +246,4 @@ values ('FOB', 'Франко борт', 'Free on board'),
        ('EXW', 'Франко завод', 'Ex works'),
        ('DAP', 'Поставка в месте назначения', 'Delivered at place');
 
-insert into expRecAct (recAct_id, recAct_number, recAct_date, storage_code, agreement_code, waybillNumber, waybillDate,
-                       waybillDirectDate, carrierType, carrierNumber, gu12doc_code, shipper_code, trader_code,
-                       consignee_rname, destCountry_a2code, remark, createRowUser, createRowDate)
-values (1, '1201', '2026-12-02 00:00:00', 1, 1, 'ЭА100200', '2026-11-27 00:00:00', '2026-12-01 00:00:00', 'Ж',
-        '52011122', 1, 3, 4, 'Korea Trading Co', 'KR', null, 'operator', '2026-12-02 09:00:00');
-
-insert into expRaItem (raItem_id, recAct_code, raItem_SN, cargo_code, cargoDescr, splace_code, stack, raiComWghtGr,
-                       raiComWghtNt, raiComPktCnt, raiComPkgCnt, packet_code, package_code, agrService_code,
-                       cstmDeclDoc_code, cstmDeclCargo_code, cstmCargo_code, contractNo, deliveryTerm_code, cargoMark)
-values (1, 1, 1, 2, 'Прокат плоский горячекатаный', 2, '1', 68500, 68250, 24, 4, 3, 3, 1, 1, 1, '7208510009',
-        'CE-2026/11', 'FOB', 'Ст3сп'),
-       (2, 1, 2, 2, 'Прокат плоский горячекатаный, 4,75-10 мм', 2, '2', 69200, 68950, 20, 4, 3, 3, 1, 1, null,
-        '7208520009', 'CE-2026/11', 'FOB', '09Г2С');
+-- The demo's receiving act is entered through its save procedures (db/frwd/demo).

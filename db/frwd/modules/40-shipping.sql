@@ -91,6 +91,9 @@ create table expLoadOrderItem (
     loiTtlLng decimal(12, 3),
     loiTtlVlm decimal(12, 3)
 );
+-- The save procedures sum an act item's orders inside their transaction.
+create index expLoadOrderItem_raItem on expLoadOrderItem (raItem_code);
+create index expLoadOrderItem_order on expLoadOrderItem (loadOrder_code);
 
 -- bll_type: 'B' bill of lading, 'M' mate's receipt.
 create table expBillOfLading (
@@ -150,6 +153,7 @@ create table expBll2loItem (
     bliTtlLng decimal(12, 3),
     bliTtlVlm decimal(12, 3)
 );
+create index expBll2loItem_loItem on expBll2loItem (loItem_code);
 
 create table expUnderloadList (
     underloadList_id integer primary key autoincrement,
@@ -169,6 +173,7 @@ create table expUnderloadListItem (
     uliPktCnt int,
     uliPkgCnt int
 );
+create index expUnderloadListItem_loItem on expUnderloadListItem (loItem_code);
 
 -- ---------------------------------------------------------------- lists
 -- The columns of a vessel call, contracts, shipper and ports under the names
@@ -227,7 +232,9 @@ left join refCountry dc on dc.country_a2id = dp.country_a2code
 left join refDockPlace ip on ip.dockPlace_id = o.intermedPort_code
 left join refCountry ic on ic.country_a2id = ip.country_a2code;
 
--- What of each load order item is on bills, and what is left for further bills.
+-- What of each load order item is on bills and underload lists, and what is
+-- left for further ones: cargo is either loaded on a bill or listed as not
+-- loaded, never both, so the two together never pass what was ordered.
 create view vexpLoadOrderItemAvailable as
 select i.loItem_id as loItem_code, i.loadOrder_code, o.loadOrder_number, o.loadOrder_date, i.raItem_code,
        i.loiWghtGr, i.loiWghtNt, i.loiPktCnt, i.loiPkgCnt, i.loiTtlLng, i.loiTtlVlm,
@@ -239,9 +246,15 @@ select i.loItem_id as loItem_code, i.loadOrder_code, o.loadOrder_number, o.loadO
        ifnull(i.loiTtlVlm, 0) - ifnull(b.ttlVlm, 0) as avlTtlVlm
 from expLoadOrderItem i
 join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
-left join (select loItem_code, sum(bliWghtGr) as wghtGr, sum(bliWghtNt) as wghtNt, sum(bliPktCnt) as pktCnt,
-                  sum(bliPkgCnt) as pkgCnt, sum(bliTtlLng) as ttlLng, sum(bliTtlVlm) as ttlVlm
-           from expBll2loItem group by loItem_code) b on b.loItem_code = i.loItem_id;
+left join (select loItem_code, sum(wghtGr) as wghtGr, sum(wghtNt) as wghtNt, sum(pktCnt) as pktCnt,
+                  sum(pkgCnt) as pkgCnt, sum(ttlLng) as ttlLng, sum(ttlVlm) as ttlVlm
+           from (select loItem_code, bliWghtGr as wghtGr, bliWghtNt as wghtNt, bliPktCnt as pktCnt,
+                        bliPkgCnt as pkgCnt, bliTtlLng as ttlLng, bliTtlVlm as ttlVlm
+                 from expBll2loItem
+                 union all
+                 select loItem_code, uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm
+                 from expUnderloadListItem)
+           group by loItem_code) b on b.loItem_code = i.loItem_id;
 
 -- A load order item as the bills and underload lists show it: its load order,
 -- what is left for further bills, and where the cargo came from (receiving
@@ -300,7 +313,8 @@ left join vexpRaItem r on r.raItem_id = i.raItem_code
 left join vexpRaItemOrdered o on o.raItem_code = i.raItem_code;
 
 -- Receiving act items with what no load order holds yet, as candidates of a
--- shipper's load order: the proposed quantities are all that is left.
+-- shipper's load order: the proposed quantities are all that is left, never
+-- below zero.
 create view vexpRaItemCandidate as
 select null as loItem_id, null as loadOrder_code, 0 as loItem_status, null as loItem_SN, r.raItem_id as raItem_code,
        r.shipper_code, r.recAct_code, r.recAct_number, r.recAct_date, r.waybillNumber, r.waybillDate, r.carrierNumber, r.raItem_SN,
@@ -317,12 +331,12 @@ select null as loItem_id, null as loadOrder_code, 0 as loItem_status, null as lo
        r.deliveryLot, r.cargoStandart, r.cargoQuality, r.cargoMark, r.tareWeight, r.refuseWeight, r.waybillWeight,
        r.refusePercent, r.cargoSizeT1, r.cargoSizeT2, r.cargoSizeW1, r.cargoSizeW2, r.cargoSizeL1, r.cargoSizeL2,
        r.cargoSizeS, r.remark, r.remark2, r.damageDescr, r.ID_SHPR, r.ID_STVDR,
-       ifnull(r.raiComWghtGr, 0) - ifnull(o.wghtGr, 0) as loiWghtGr,
-       ifnull(r.raiComWghtNt, 0) - ifnull(o.wghtNt, 0) as loiWghtNt,
-       ifnull(r.raiComPktCnt, 0) - ifnull(o.pktCnt, 0) as loiPktCnt,
-       ifnull(r.raiComPkgCnt, 0) - ifnull(o.pkgCnt, 0) as loiPkgCnt,
-       ifnull(r.raiComTtlLng, 0) - ifnull(o.ttlLng, 0) as loiTtlLng,
-       ifnull(r.raiComTtlVlm, 0) - ifnull(o.ttlVlm, 0) as loiTtlVlm,
+       max(ifnull(r.raiComWghtGr, 0) - ifnull(o.wghtGr, 0), 0) as loiWghtGr,
+       max(ifnull(r.raiComWghtNt, 0) - ifnull(o.wghtNt, 0), 0) as loiWghtNt,
+       max(ifnull(r.raiComPktCnt, 0) - ifnull(o.pktCnt, 0), 0) as loiPktCnt,
+       max(ifnull(r.raiComPkgCnt, 0) - ifnull(o.pkgCnt, 0), 0) as loiPkgCnt,
+       max(ifnull(r.raiComTtlLng, 0) - ifnull(o.ttlLng, 0), 0) as loiTtlLng,
+       max(ifnull(r.raiComTtlVlm, 0) - ifnull(o.ttlVlm, 0), 0) as loiTtlVlm,
        ifnull(r.raiComWghtGr, 0) - ifnull(o.wghtGr, 0) as exstWghtGr,
        ifnull(r.raiComWghtNt, 0) - ifnull(o.wghtNt, 0) as exstWghtNt,
        ifnull(r.raiComPktCnt, 0) - ifnull(o.pktCnt, 0) as exstPktCnt,
@@ -426,18 +440,5 @@ insert into expLoadInstruction (loadInst_id, arrival_code, loadInst_number, load
 values (1, 2, 'И-1', '2026-12-09 00:00:00', null, 'ООО "Металл-Экспорт"', 'Steel Trading Ltd', 'Прокат стальной',
         'METALL-EXPORT LLC', 'TO ORDER', 'STEEL PRODUCTS', 'FOB', 'Зарельмск', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI', 1);
 
-insert into expLoadOrder (loadOrder_id, arrival_code, loadInst_code, shipper_code, loadOrder_number, loadOrder_date, loadOrder_status,
-                          cstmShipper, bllShipper, bllConsignee, bllGoodsDescr, loadPort_descr, dischargePort_descr)
-values (1, 2, 1, 3, 'П-101', '2026-12-10 00:00:00', 4, 'ООО "Металл-Экспорт"', 'METALL-EXPORT LLC', 'TO ORDER',
-        'STEEL PRODUCTS', 'ZARELMSK BLACKSEA PORT', 'SHANGHAI');
-insert into expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)
-values (1, 1, 1, 1, 25000, 24900, 10, 2, 0, 0),
-       (2, 1, 2, 2, 12000, 11950, 5, 2, 0, 0);
-
-insert into expBillOfLading (bll_id, arrival_code, loadInst_code, bll_type, bllNumber, bllRefNo, bllShipper, loadPort_descr,
-                             freightPay_code)
-values (1, 2, 1, 'B', 'ZRL-001', 'П-101', 'METALL-EXPORT LLC', 'ZARELMSK BLACKSEA PORT', 1);
-insert into expBllGood (bllGood_id, bll_code, bllGoodsDescr, blgWghtGr, blgWghtNt, blgPktCnt, blgPkgCnt)
-values (1, 1, 'STEEL PRODUCTS', 10000, 9950, 4, 1);
-insert into expBll2loItem (exp_bll_items_id, bll_code, loItem_code, bliWghtGr, bliWghtNt, bliPktCnt, bliPkgCnt, bliTtlLng, bliTtlVlm)
-values (1, 1, 1, 10000, 9950, 4, 1, 0, 0);
+-- The demo's load order and bill are entered through their save procedures
+-- (db/frwd/demo), so that they keep the quantity rules.

@@ -9,6 +9,47 @@ where not exists (select 1 from expBillOfLading where bll_id = @bll_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @exp_bll_items_id is not null and not exists (select 1 from expBll2loItem where exp_bll_items_id = @exp_bll_items_id);
 select raiserror('Позиция поручения не найдена: возможно, её удалил другой пользователь.') where not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_code);
+-- What bills and underload lists hold of the load order item, and what this
+-- line held of it before, in one pass over the item's lines (indexes on
+-- loItem_code): a quantity may not grow past what the item ordered.
+select raiserror(msg) from (
+select 'Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(i.loItem_SN, '') || ': ' ||
+       case
+       when round(t.gr + ifnull(@bliWghtGr, 0), 3) > round(ifnull(i.loiWghtGr, 0), 3) and ifnull(@bliWghtGr, 0) > t.old_gr
+       then 'в коносаментах и справках о недогрузе уже ' || qv_number(t.gr) || ' кг из ' || qv_number(ifnull(i.loiWghtGr, 0)) || ' кг, доступно ' || qv_number(ifnull(i.loiWghtGr, 0) - t.gr) || ' кг.'
+       when round(t.nt + ifnull(@bliWghtNt, 0), 3) > round(ifnull(i.loiWghtNt, 0), 3) and ifnull(@bliWghtNt, 0) > t.old_nt
+       then 'нетто в коносаментах и справках о недогрузе уже ' || qv_number(t.nt) || ' кг из ' || qv_number(ifnull(i.loiWghtNt, 0)) || ' кг, доступно ' || qv_number(ifnull(i.loiWghtNt, 0) - t.nt) || ' кг.'
+       when round(t.pkt + ifnull(@bliPktCnt, 0), 3) > round(ifnull(i.loiPktCnt, 0), 3) and ifnull(@bliPktCnt, 0) > t.old_pkt
+       then 'штук в коносаментах и справках о недогрузе уже ' || qv_number(t.pkt) || ' из ' || qv_number(ifnull(i.loiPktCnt, 0)) || ', доступно ' || qv_number(ifnull(i.loiPktCnt, 0) - t.pkt) || '.'
+       when round(t.pkg + ifnull(@bliPkgCnt, 0), 3) > round(ifnull(i.loiPkgCnt, 0), 3) and ifnull(@bliPkgCnt, 0) > t.old_pkg
+       then 'упаковок в коносаментах и справках о недогрузе уже ' || qv_number(t.pkg) || ' из ' || qv_number(ifnull(i.loiPkgCnt, 0)) || ', доступно ' || qv_number(ifnull(i.loiPkgCnt, 0) - t.pkg) || '.'
+       when round(t.lng + ifnull(@bliTtlLng, 0), 3) > round(ifnull(i.loiTtlLng, 0), 3) and ifnull(@bliTtlLng, 0) > t.old_lng
+       then 'общей длины в коносаментах и справках о недогрузе уже ' || qv_number(t.lng) || ' м из ' || qv_number(ifnull(i.loiTtlLng, 0)) || ' м, доступно ' || qv_number(ifnull(i.loiTtlLng, 0) - t.lng) || ' м.'
+       when round(t.vlm + ifnull(@bliTtlVlm, 0), 3) > round(ifnull(i.loiTtlVlm, 0), 3) and ifnull(@bliTtlVlm, 0) > t.old_vlm
+       then 'общего объема в коносаментах и справках о недогрузе уже ' || qv_number(t.vlm) || ' м³ из ' || qv_number(ifnull(i.loiTtlVlm, 0)) || ' м³, доступно ' || qv_number(ifnull(i.loiTtlVlm, 0) - t.vlm) || ' м³.'
+       end as msg
+from expLoadOrderItem i
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+join (select ifnull(sum(case when own = 1 then 0 else qWghtGr end), 0) as gr,
+             ifnull(sum(case when own = 1 then qWghtGr end), 0) as old_gr,
+             ifnull(sum(case when own = 1 then 0 else qWghtNt end), 0) as nt,
+             ifnull(sum(case when own = 1 then qWghtNt end), 0) as old_nt,
+             ifnull(sum(case when own = 1 then 0 else qPktCnt end), 0) as pkt,
+             ifnull(sum(case when own = 1 then qPktCnt end), 0) as old_pkt,
+             ifnull(sum(case when own = 1 then 0 else qPkgCnt end), 0) as pkg,
+             ifnull(sum(case when own = 1 then qPkgCnt end), 0) as old_pkg,
+             ifnull(sum(case when own = 1 then 0 else qTtlLng end), 0) as lng,
+             ifnull(sum(case when own = 1 then qTtlLng end), 0) as old_lng,
+             ifnull(sum(case when own = 1 then 0 else qTtlVlm end), 0) as vlm,
+             ifnull(sum(case when own = 1 then qTtlVlm end), 0) as old_vlm
+      from (select exp_bll_items_id = @exp_bll_items_id as own, bliWghtGr as qWghtGr, bliWghtNt as qWghtNt, bliPktCnt as qPktCnt,
+                   bliPkgCnt as qPkgCnt, bliTtlLng as qTtlLng, bliTtlVlm as qTtlVlm
+            from expBll2loItem where loItem_code = @loItem_code
+            union all
+            select 0, uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm
+            from expUnderloadListItem where loItem_code = @loItem_code)) t
+where i.loItem_id = @loItem_code)
+where msg is not null;
 insert into expBll2loItem (bll_code, loItem_code, bliWghtGr, bliWghtNt, bliPktCnt, bliPkgCnt, bliTtlLng, bliTtlVlm)
 select @bll_code, @loItem_code, @bliWghtGr, @bliWghtNt, @bliPktCnt, @bliPkgCnt, @bliTtlLng, @bliTtlVlm
 where @exp_bll_items_id is null;

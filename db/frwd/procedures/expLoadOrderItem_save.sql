@@ -8,6 +8,82 @@ select raiserror('Поручение не найдено: возможно, ег
 where not exists (select 1 from expLoadOrder where loadOrder_id = @loadOrder_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @loItem_id is not null and not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_id);
+select raiserror('Позиция приемного акта не найдена: возможно, её удалил другой пользователь.')
+where @raItem_code is not null
+  and not exists (select 1 from expRaItem where raItem_id = @raItem_code and deleteRowDate is null);
+select raiserror('Поручение ' || ifnull(loadOrder_number, '') || ', позиция ' || ifnull(@loItem_SN, '') || ': не указана позиция приемного акта, из которой берется груз.')
+from expLoadOrder
+where @raItem_code is null and loadOrder_id = @loadOrder_code
+  and (@loiWghtGr > 0 or @loiWghtNt > 0 or @loiPktCnt > 0 or @loiPkgCnt > 0 or @loiTtlLng > 0 or @loiTtlVlm > 0);
+-- The act item's other load orders and what this item held of it before,
+-- in one pass over the orders of that act item (index expLoadOrderItem_raItem):
+-- a quantity may not grow past what the act item holds.
+select raiserror(msg) from (
+select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', позиция ' || ifnull(r.raItem_SN, '') || ': ' ||
+       case
+       when round(t.gr + ifnull(@loiWghtGr, 0), 3) > round(ifnull(r.raiComWghtGr, 0), 3) and ifnull(@loiWghtGr, 0) > t.old_gr
+       then 'в поручениях уже ' || qv_number(t.gr) || ' кг из ' || qv_number(ifnull(r.raiComWghtGr, 0)) || ' кг, доступно ' || qv_number(ifnull(r.raiComWghtGr, 0) - t.gr) || ' кг.'
+       when round(t.nt + ifnull(@loiWghtNt, 0), 3) > round(ifnull(r.raiComWghtNt, 0), 3) and ifnull(@loiWghtNt, 0) > t.old_nt
+       then 'нетто в поручениях уже ' || qv_number(t.nt) || ' кг из ' || qv_number(ifnull(r.raiComWghtNt, 0)) || ' кг, доступно ' || qv_number(ifnull(r.raiComWghtNt, 0) - t.nt) || ' кг.'
+       when round(t.pkt + ifnull(@loiPktCnt, 0), 3) > round(ifnull(r.raiComPktCnt, 0), 3) and ifnull(@loiPktCnt, 0) > t.old_pkt
+       then 'штук в поручениях уже ' || qv_number(t.pkt) || ' из ' || qv_number(ifnull(r.raiComPktCnt, 0)) || ', доступно ' || qv_number(ifnull(r.raiComPktCnt, 0) - t.pkt) || '.'
+       when round(t.pkg + ifnull(@loiPkgCnt, 0), 3) > round(ifnull(r.raiComPkgCnt, 0), 3) and ifnull(@loiPkgCnt, 0) > t.old_pkg
+       then 'упаковок в поручениях уже ' || qv_number(t.pkg) || ' из ' || qv_number(ifnull(r.raiComPkgCnt, 0)) || ', доступно ' || qv_number(ifnull(r.raiComPkgCnt, 0) - t.pkg) || '.'
+       when round(t.lng + ifnull(@loiTtlLng, 0), 3) > round(ifnull(r.raiComTtlLng, 0), 3) and ifnull(@loiTtlLng, 0) > t.old_lng
+       then 'общей длины в поручениях уже ' || qv_number(t.lng) || ' м из ' || qv_number(ifnull(r.raiComTtlLng, 0)) || ' м, доступно ' || qv_number(ifnull(r.raiComTtlLng, 0) - t.lng) || ' м.'
+       when round(t.vlm + ifnull(@loiTtlVlm, 0), 3) > round(ifnull(r.raiComTtlVlm, 0), 3) and ifnull(@loiTtlVlm, 0) > t.old_vlm
+       then 'общего объема в поручениях уже ' || qv_number(t.vlm) || ' м³ из ' || qv_number(ifnull(r.raiComTtlVlm, 0)) || ' м³, доступно ' || qv_number(ifnull(r.raiComTtlVlm, 0) - t.vlm) || ' м³.'
+       end as msg
+from expRaItem r
+join expRecAct a on a.recAct_id = r.recAct_code
+join (select ifnull(sum(case when loItem_id = @loItem_id then 0 else loiWghtGr end), 0) as gr,
+             ifnull(sum(case when loItem_id = @loItem_id then loiWghtGr end), 0) as old_gr,
+             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiWghtNt end), 0) as nt,
+             ifnull(sum(case when loItem_id = @loItem_id then loiWghtNt end), 0) as old_nt,
+             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiPktCnt end), 0) as pkt,
+             ifnull(sum(case when loItem_id = @loItem_id then loiPktCnt end), 0) as old_pkt,
+             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiPkgCnt end), 0) as pkg,
+             ifnull(sum(case when loItem_id = @loItem_id then loiPkgCnt end), 0) as old_pkg,
+             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiTtlLng end), 0) as lng,
+             ifnull(sum(case when loItem_id = @loItem_id then loiTtlLng end), 0) as old_lng,
+             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiTtlVlm end), 0) as vlm,
+             ifnull(sum(case when loItem_id = @loItem_id then loiTtlVlm end), 0) as old_vlm
+      from expLoadOrderItem where raItem_code = @raItem_code) t
+where r.raItem_id = @raItem_code)
+where msg is not null;
+-- Bills and underload lists hold part of the item: it may not shrink below that.
+select raiserror(msg) from (
+select 'Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(@loItem_SN, '') || ': ' ||
+       case
+       when round(ifnull(@loiWghtGr, 0), 3) < round(t.gr, 3) and ifnull(@loiWghtGr, 0) < ifnull(i.loiWghtGr, 0)
+       then 'в коносаментах и справках о недогрузе уже ' || qv_number(t.gr) || ' кг, указать меньше нельзя.'
+       when round(ifnull(@loiWghtNt, 0), 3) < round(t.nt, 3) and ifnull(@loiWghtNt, 0) < ifnull(i.loiWghtNt, 0)
+       then 'нетто в коносаментах и справках о недогрузе уже ' || qv_number(t.nt) || ' кг, указать меньше нельзя.'
+       when round(ifnull(@loiPktCnt, 0), 3) < round(t.pkt, 3) and ifnull(@loiPktCnt, 0) < ifnull(i.loiPktCnt, 0)
+       then 'штук в коносаментах и справках о недогрузе уже ' || qv_number(t.pkt) || ', указать меньше нельзя.'
+       when round(ifnull(@loiPkgCnt, 0), 3) < round(t.pkg, 3) and ifnull(@loiPkgCnt, 0) < ifnull(i.loiPkgCnt, 0)
+       then 'упаковок в коносаментах и справках о недогрузе уже ' || qv_number(t.pkg) || ', указать меньше нельзя.'
+       when round(ifnull(@loiTtlLng, 0), 3) < round(t.lng, 3) and ifnull(@loiTtlLng, 0) < ifnull(i.loiTtlLng, 0)
+       then 'общей длины в коносаментах и справках о недогрузе уже ' || qv_number(t.lng) || ' м, указать меньше нельзя.'
+       when round(ifnull(@loiTtlVlm, 0), 3) < round(t.vlm, 3) and ifnull(@loiTtlVlm, 0) < ifnull(i.loiTtlVlm, 0)
+       then 'общего объема в коносаментах и справках о недогрузе уже ' || qv_number(t.vlm) || ' м³, указать меньше нельзя.'
+       end as msg
+from expLoadOrderItem i
+join expLoadOrder o on o.loadOrder_id = @loadOrder_code
+join (select ifnull(sum(qWghtGr), 0) as gr,
+             ifnull(sum(qWghtNt), 0) as nt,
+             ifnull(sum(qPktCnt), 0) as pkt,
+             ifnull(sum(qPkgCnt), 0) as pkg,
+             ifnull(sum(qTtlLng), 0) as lng,
+             ifnull(sum(qTtlVlm), 0) as vlm
+      from (select bliWghtGr as qWghtGr, bliWghtNt as qWghtNt, bliPktCnt as qPktCnt, bliPkgCnt as qPkgCnt,
+                   bliTtlLng as qTtlLng, bliTtlVlm as qTtlVlm
+            from expBll2loItem where loItem_code = @loItem_id
+            union all
+            select uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm
+            from expUnderloadListItem where loItem_code = @loItem_id)) t
+where i.loItem_id = @loItem_id)
+where @loItem_id is not null and msg is not null;
 insert into expLoadOrderItem (loadOrder_code, raItem_code, loItem_SN, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)
 select @loadOrder_code, @raItem_code, @loItem_SN, @loiWghtGr, @loiWghtNt, @loiPktCnt, @loiPkgCnt, @loiTtlLng, @loiTtlVlm
 where @loItem_id is null;
@@ -15,7 +91,10 @@ update expLoadOrderItem set loadOrder_code = @loadOrder_code, raItem_code = @raI
 where loItem_id = @loItem_id;
 select 1 as result, ifnull(@loItem_id, last_insert_rowid()) as loItem_id;
 -- Inserts a load order item when its key is null, otherwise updates it; answers
--- one row: a non-zero result and the key.
+-- one row: a non-zero result and the key. The quantities are checked against
+-- the totals as they stand inside the caller's transaction: the orders of an
+-- act item never hold more than it, and an item never holds less than its
+-- bills and underload lists.
 -- @param @loItem_id int
 -- @param @loadOrder_code int
 -- @param @raItem_code int

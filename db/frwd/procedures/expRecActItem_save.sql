@@ -1,5 +1,6 @@
 -- Inserts the item when its key is null, otherwise updates it; answers one row:
--- 1 and the item's key.
+-- 1 and the item's key. No quantity is below zero, and none below what load
+-- orders already hold of the item.
 -- @param @raItem_id int
 -- @param @recAct_code int
 -- @param @raItem_SN int
@@ -69,11 +70,45 @@
 -- @resultset
 -- @column result int not null
 -- @column raItem_id int
+select raiserror('Поле "вес брутто" не может быть меньше нуля.') where @raiComWghtGr < 0;
+select raiserror('Поле "вес нетто" не может быть меньше нуля.') where @raiComWghtNt < 0;
+select raiserror('Поле "количество штук" не может быть меньше нуля.') where @raiComPktCnt < 0;
+select raiserror('Поле "количество упаковок" не может быть меньше нуля.') where @raiComPkgCnt < 0;
+select raiserror('Поле "общая длина" не может быть меньше нуля.') where @raiComTtlLng < 0;
+select raiserror('Поле "общий объем" не может быть меньше нуля.') where @raiComTtlVlm < 0;
 select raiserror('Приемный акт не найден: возможно, его удалил другой пользователь.')
 where not exists (select 1 from expRecAct where recAct_id = @recAct_code);
 select raiserror('Грузовая позиция не найдена: возможно, её удалил другой пользователь.')
 where @raItem_id is not null and not exists (select 1 from expRaItem where raItem_id = @raItem_id and deleteRowDate is
        null);
+-- Load orders hold part of the item: it may not shrink below that.
+select raiserror(msg) from (
+select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', позиция ' || ifnull(@raItem_SN, '') || ': ' ||
+       case
+       when round(ifnull(@raiComWghtGr, 0), 3) < round(t.gr, 3) and ifnull(@raiComWghtGr, 0) < ifnull(r.raiComWghtGr, 0)
+       then 'в поручениях уже ' || qv_number(t.gr) || ' кг, указать меньше нельзя.'
+       when round(ifnull(@raiComWghtNt, 0), 3) < round(t.nt, 3) and ifnull(@raiComWghtNt, 0) < ifnull(r.raiComWghtNt, 0)
+       then 'нетто в поручениях уже ' || qv_number(t.nt) || ' кг, указать меньше нельзя.'
+       when round(ifnull(@raiComPktCnt, 0), 3) < round(t.pkt, 3) and ifnull(@raiComPktCnt, 0) < ifnull(r.raiComPktCnt, 0)
+       then 'штук в поручениях уже ' || qv_number(t.pkt) || ', указать меньше нельзя.'
+       when round(ifnull(@raiComPkgCnt, 0), 3) < round(t.pkg, 3) and ifnull(@raiComPkgCnt, 0) < ifnull(r.raiComPkgCnt, 0)
+       then 'упаковок в поручениях уже ' || qv_number(t.pkg) || ', указать меньше нельзя.'
+       when round(ifnull(@raiComTtlLng, 0), 3) < round(t.lng, 3) and ifnull(@raiComTtlLng, 0) < ifnull(r.raiComTtlLng, 0)
+       then 'общей длины в поручениях уже ' || qv_number(t.lng) || ' м, указать меньше нельзя.'
+       when round(ifnull(@raiComTtlVlm, 0), 3) < round(t.vlm, 3) and ifnull(@raiComTtlVlm, 0) < ifnull(r.raiComTtlVlm, 0)
+       then 'общего объема в поручениях уже ' || qv_number(t.vlm) || ' м³, указать меньше нельзя.'
+       end as msg
+from expRaItem r
+join expRecAct a on a.recAct_id = r.recAct_code
+join (select ifnull(sum(loiWghtGr), 0) as gr,
+             ifnull(sum(loiWghtNt), 0) as nt,
+             ifnull(sum(loiPktCnt), 0) as pkt,
+             ifnull(sum(loiPkgCnt), 0) as pkg,
+             ifnull(sum(loiTtlLng), 0) as lng,
+             ifnull(sum(loiTtlVlm), 0) as vlm
+      from expLoadOrderItem where raItem_code = @raItem_id) t
+where r.raItem_id = @raItem_id)
+where @raItem_id is not null and msg is not null;
 insert into expRaItem (recAct_code, raItem_SN, cargo_code, cargoDescr, containerN, containerT, containerS, containerF,
        contSeal, contWght, splace_code, stack, raiComWghtGr, raiComWghtNt, raiComPktCnt, raiComPkgCnt, raiComTtlLng,
        raiComTtlVlm, packet_code, package_code, agrService_code, cstmDeclDoc_code, cstmDeclCargo_code, cstmCargo_code,

@@ -9,6 +9,47 @@ where not exists (select 1 from expUnderloadList where underloadList_id = @under
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @ulItem_id is not null and not exists (select 1 from expUnderloadListItem where ulItem_id = @ulItem_id);
 select raiserror('Позиция поручения не найдена: возможно, её удалил другой пользователь.') where not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_code);
+-- What bills and underload lists hold of the load order item, and what this
+-- line held of it before, in one pass over the item's lines (indexes on
+-- loItem_code): a quantity may not grow past what the item ordered.
+select raiserror(msg) from (
+select 'Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(i.loItem_SN, '') || ': ' ||
+       case
+       when round(t.gr + ifnull(@uliWghtGr, 0), 3) > round(ifnull(i.loiWghtGr, 0), 3) and ifnull(@uliWghtGr, 0) > t.old_gr
+       then 'в коносаментах и справках о недогрузе уже ' || qv_number(t.gr) || ' кг из ' || qv_number(ifnull(i.loiWghtGr, 0)) || ' кг, доступно ' || qv_number(ifnull(i.loiWghtGr, 0) - t.gr) || ' кг.'
+       when round(t.nt + ifnull(@uliWghtNt, 0), 3) > round(ifnull(i.loiWghtNt, 0), 3) and ifnull(@uliWghtNt, 0) > t.old_nt
+       then 'нетто в коносаментах и справках о недогрузе уже ' || qv_number(t.nt) || ' кг из ' || qv_number(ifnull(i.loiWghtNt, 0)) || ' кг, доступно ' || qv_number(ifnull(i.loiWghtNt, 0) - t.nt) || ' кг.'
+       when round(t.pkt + ifnull(@uliPktCnt, 0), 3) > round(ifnull(i.loiPktCnt, 0), 3) and ifnull(@uliPktCnt, 0) > t.old_pkt
+       then 'штук в коносаментах и справках о недогрузе уже ' || qv_number(t.pkt) || ' из ' || qv_number(ifnull(i.loiPktCnt, 0)) || ', доступно ' || qv_number(ifnull(i.loiPktCnt, 0) - t.pkt) || '.'
+       when round(t.pkg + ifnull(@uliPkgCnt, 0), 3) > round(ifnull(i.loiPkgCnt, 0), 3) and ifnull(@uliPkgCnt, 0) > t.old_pkg
+       then 'упаковок в коносаментах и справках о недогрузе уже ' || qv_number(t.pkg) || ' из ' || qv_number(ifnull(i.loiPkgCnt, 0)) || ', доступно ' || qv_number(ifnull(i.loiPkgCnt, 0) - t.pkg) || '.'
+       when round(t.lng + ifnull(@uliTtlLng, 0), 3) > round(ifnull(i.loiTtlLng, 0), 3) and ifnull(@uliTtlLng, 0) > t.old_lng
+       then 'общей длины в коносаментах и справках о недогрузе уже ' || qv_number(t.lng) || ' м из ' || qv_number(ifnull(i.loiTtlLng, 0)) || ' м, доступно ' || qv_number(ifnull(i.loiTtlLng, 0) - t.lng) || ' м.'
+       when round(t.vlm + ifnull(@uliTtlVlm, 0), 3) > round(ifnull(i.loiTtlVlm, 0), 3) and ifnull(@uliTtlVlm, 0) > t.old_vlm
+       then 'общего объема в коносаментах и справках о недогрузе уже ' || qv_number(t.vlm) || ' м³ из ' || qv_number(ifnull(i.loiTtlVlm, 0)) || ' м³, доступно ' || qv_number(ifnull(i.loiTtlVlm, 0) - t.vlm) || ' м³.'
+       end as msg
+from expLoadOrderItem i
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+join (select ifnull(sum(case when own = 1 then 0 else qWghtGr end), 0) as gr,
+             ifnull(sum(case when own = 1 then qWghtGr end), 0) as old_gr,
+             ifnull(sum(case when own = 1 then 0 else qWghtNt end), 0) as nt,
+             ifnull(sum(case when own = 1 then qWghtNt end), 0) as old_nt,
+             ifnull(sum(case when own = 1 then 0 else qPktCnt end), 0) as pkt,
+             ifnull(sum(case when own = 1 then qPktCnt end), 0) as old_pkt,
+             ifnull(sum(case when own = 1 then 0 else qPkgCnt end), 0) as pkg,
+             ifnull(sum(case when own = 1 then qPkgCnt end), 0) as old_pkg,
+             ifnull(sum(case when own = 1 then 0 else qTtlLng end), 0) as lng,
+             ifnull(sum(case when own = 1 then qTtlLng end), 0) as old_lng,
+             ifnull(sum(case when own = 1 then 0 else qTtlVlm end), 0) as vlm,
+             ifnull(sum(case when own = 1 then qTtlVlm end), 0) as old_vlm
+      from (select ulItem_id = @ulItem_id as own, uliWghtGr as qWghtGr, uliWghtNt as qWghtNt, uliPktCnt as qPktCnt,
+                   uliPkgCnt as qPkgCnt, uliTtlLng as qTtlLng, uliTtlVlm as qTtlVlm
+            from expUnderloadListItem where loItem_code = @loItem_code
+            union all
+            select 0, bliWghtGr, bliWghtNt, bliPktCnt, bliPkgCnt, bliTtlLng, bliTtlVlm
+            from expBll2loItem where loItem_code = @loItem_code)) t
+where i.loItem_id = @loItem_code)
+where msg is not null;
 insert into expUnderloadListItem (underloadList_code, loItem_code, uliWghtGr, uliWghtNt, uliTtlLng, uliTtlVlm, uliPktCnt, uliPkgCnt)
 select @underloadList_code, @loItem_code, @uliWghtGr, @uliWghtNt, @uliTtlLng, @uliTtlVlm, @uliPktCnt, @uliPkgCnt
 where @ulItem_id is null;

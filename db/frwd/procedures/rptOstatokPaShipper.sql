@@ -1,7 +1,7 @@
 -- One shipper's receiving-act items still in the warehouse on the date: what
 -- was received less what the load orders dated by then took (never below
 -- zero), an item staying while any of it is left. The load order columns show
--- the latest load order the item is on, if any. Days in storage less @srok
+-- the latest load order dated by then that the item is on, if any. Days in storage less @srok
 -- when given.
 -- @param @shipper_code int
 -- @param @date_begin datetime
@@ -37,7 +37,7 @@ left join (select l.raItem_code, sum(l.loiWghtGr) as wghtGr, sum(l.loiWghtNt) as
 left join expLoadOrderItem loi on loi.loItem_id = (
     select l.loItem_id from expLoadOrderItem l
     join expLoadOrder o on o.loadOrder_id = l.loadOrder_code
-    where l.raItem_code = rai.raItem_id
+    where l.raItem_code = rai.raItem_id and o.loadOrder_date < date(@date_begin, '+1 day')
     order by o.loadOrder_date desc, l.loItem_id desc
     limit 1)
 left join expLoadOrder lo on lo.loadOrder_id = loi.loadOrder_code

@@ -546,12 +546,15 @@ QList<Field> TfSudnoVagon::declFields()
 {
     auto n = [](const ClientDataSet &d, const char *f) { return d.value(QString::fromLatin1(f)).toDouble(); };
     return {
-        calcField("osGr", FieldType::Float, 0, [n](const ClientDataSet &d) { return n(d, "exsWghtGr") - n(d, "loiWghtGr"); }),
-        calcField("osNt", FieldType::Float, 0, [n](const ClientDataSet &d) { return n(d, "exsWghtNt") - n(d, "loiWghtNt"); }),
+        // What is left after this call: earlier calls' loads (prv) count too, as in the declaration balance.
+        calcField("osGr", FieldType::Float, 0,
+                  [n](const ClientDataSet &d) { return n(d, "exsWghtGr") - n(d, "prvWghtGr") - n(d, "loiWghtGr"); }),
+        calcField("osNt", FieldType::Float, 0,
+                  [n](const ClientDataSet &d) { return n(d, "exsWghtNt") - n(d, "prvWghtNt") - n(d, "loiWghtNt"); }),
         calcField("osPg", FieldType::Integer, 0,
-                  [n](const ClientDataSet &d) { return int(n(d, "exsPkgCnt") - n(d, "loiPkgCnt")); }),
+                  [n](const ClientDataSet &d) { return int(n(d, "exsPkgCnt") - n(d, "prvPkgCnt") - n(d, "loiPkgCnt")); }),
         calcField("osPc", FieldType::Integer, 0,
-                  [n](const ClientDataSet &d) { return int(n(d, "exsPktCnt") - n(d, "loiPktCnt")); }),
+                  [n](const ClientDataSet &d) { return int(n(d, "exsPktCnt") - n(d, "prvPktCnt") - n(d, "loiPktCnt")); }),
         calcField("lCargo", FieldType::String, 200,
                   [](const ClientDataSet &d) { return d.value(u"loadOrder_cstmCargoDescr").toString().left(200); }),
         Field("lNumTov", FieldType::Integer),

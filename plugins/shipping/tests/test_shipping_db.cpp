@@ -216,7 +216,7 @@ TEST_F(ShippingDb, BillWithGoodsAndLinksAndTheAvailableQuantities)
         form.editor.links().setValue(u"bliWghtGr", 12000.0);
         form.editor.links().setValue(u"bliWghtNt", 11950.0);
         form.editor.links().setValue(u"bliPktCnt", 5);
-        form.editor.links().setValue(u"bliPkgCnt", 10);
+        form.editor.links().setValue(u"bliPkgCnt", 2);
         form.editor.links().post();
         return ok(form);
     };
@@ -246,14 +246,18 @@ TEST_F(ShippingDb, BillWithGoodsAndLinksAndTheAvailableQuantities)
 
 TEST_F(ShippingDb, LinksShowWhereTheirCargoCameFrom)
 {
-    // Bill 1 holds part of item 1 of П-101; an underload list is made over both items.
-    const int list = newUnderloadList(u("С-LINKS"));
-    ASSERT_GT(list, 0);
-    const QString calls[] = {u("exec frwd.dbo.expBll2loItems_list @bll_code =1"),
-                             u("exec frwd.dbo.expBll2loItem_loItemsAvailable @loadOrder_code = 1"),
-                             u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = %1").arg(list),
-                             u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1")};
-    for (const QString &call : calls) {
+    // Bill 1 holds part of item 1 of П-101; the rest of both items is offered,
+    // and then an underload list is made over all of it.
+    QStringList calls = {u("exec frwd.dbo.expBll2loItems_list @bll_code =1"),
+                         u("exec frwd.dbo.expBll2loItem_loItemsAvailable @loadOrder_code = 1"),
+                         u("exec frwd.dbo.expUnderloadListItem_loItemsAvailable @loadOrder_code = 1"), QString()};
+    int list = 0;
+    for (QString &call : calls) {
+        if (call.isEmpty()) {
+            list = newUnderloadList(u("С-LINKS"));
+            ASSERT_GT(list, 0);
+            call = u("exec frwd.dbo.expUnderloadListItems_list @underloadList_code = %1").arg(list);
+        }
         qv::ClientDataSet &r = rows(call);
         ASSERT_GE(r.recordCount(), 1) << call.toStdString();
         const struct

@@ -271,3 +271,46 @@ TEST(ShippingMerges, CopiedGoodsLineKeepsTextsButNotKeyOrQuantities)
     EXPECT_TRUE(goods.isNull(goods.fieldIndex(u"blgWghtGr")));
     EXPECT_TRUE(goods.isNull(goods.fieldIndex(u"blgPkgCnt")));
 }
+
+// The cargo picker says at once what the load order item save would refuse:
+// a chosen quantity past what its act item has left, in the save's words.
+TEST(ShippingQuantities, AChosenQuantityPastWhatIsLeftIsNamed)
+{
+    const struct
+    {
+        const char *name;
+        std::initializer_list<std::pair<const char *, QVariant>> row;
+        const char *expected; // empty: it fits
+    } cases[] = {
+        {"all that is left", {{"loiWghtGr", 43500.0}, {"exstWghtGr", 43500.0}}, ""},
+        {"typed far past it",
+         {{"loiWghtGr", 999999.0}, {"exstWghtGr", 43500.0}, {"raiComWghtGr", 68500.0}},
+         "Приемный акт 1201, позиция 1: в поручениях уже 25 000 кг из 68 500 кг, доступно 43 500 кг."},
+        {"net", {{"loiWghtNt", 10.5}, {"exstWghtNt", 10.25}, {"raiComWghtNt", 20.0}},
+         "Приемный акт 1201, позиция 1: нетто в поручениях уже 9,75 кг из 20 кг, доступно 10,25 кг."},
+        {"packages", {{"loiPkgCnt", 3}, {"exstPkgCnt", 2}, {"raiComPkgCnt", 4}},
+         "Приемный акт 1201, позиция 1: упаковок в поручениях уже 2 из 4, доступно 2."},
+        {"nothing left, nothing asked", {{"exstWghtGr", -5.0}}, ""},
+        {"a thousandth of rounding", {{"loiTtlVlm", 0.30000000000000004}, {"exstTtlVlm", 0.3}}, ""},
+    };
+    for (const auto &c : cases) {
+        Items items;
+        addItem(items, {{"recAct_number", u("1201")}, {"raItem_SN", 1}});
+        items.edit();
+        for (const auto &[f, v] : c.row)
+            items.setValue(u(f), v);
+        items.post();
+        EXPECT_EQ(shipping::orderedOverAvailableError(items), u(c.expected)) << c.name;
+    }
+}
+
+TEST(ShippingQuantities, QuantitiesReadAsTheMessagesShowThem)
+{
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {{68500, "68 500"}, {0, "0"}, {0.125, "0,125"}, {1234567.5, "1 234 567,5"}, {-20, "-20"}, {999.9996, "1 000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(shipping::quantityText(c.value), u(c.text)) << c.value;
+}

@@ -92,6 +92,8 @@ public:
             m_gate->Disconnect();
         if (m_adminGate)
             m_adminGate->Disconnect();
+        if (m_deskGate)
+            m_deskGate->Disconnect();
     }
     // gateLibrary: the path of qv_sqlitegate. False with a message when a step fails.
     bool start(const char *gateLibrary, QString *error)
@@ -141,6 +143,9 @@ public:
         if (m_adminGate)
             m_adminGate->Disconnect();
         m_adminGate = nullptr;
+        if (m_deskGate)
+            m_deskGate->Disconnect();
+        m_deskGate = nullptr;
     }
     IDbGate *gate() const { return m_gate; }
     // A second connection as "admin", for test data the operator may only write
@@ -162,6 +167,23 @@ public:
         if (gate->Connect(err))
             m_adminGate = gate;
         return m_adminGate;
+    }
+    // A second connection as "operator": another desk on the same databases,
+    // connected on first use; it goes with the next snapshot, restore or close.
+    IDbGate *secondDesk()
+    {
+        if (m_deskGate || !m_alloc)
+            return m_deskGate;
+        IDbGate *gate = nullptr;
+        m_alloc(&gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
+        if (!gate)
+            return nullptr;
+        gate->SetConnectionXml(m_xml.constData());
+        gate->SetLoginInfo(&m_login);
+        const char *err = nullptr;
+        if (gate->Connect(err))
+            m_deskGate = gate;
+        return m_deskGate;
     }
     QString folder() const { return m_dir ? m_dir->path() : QString(); }
 
@@ -190,6 +212,9 @@ private:
         if (m_adminGate)
             m_adminGate->Disconnect();
         m_adminGate = nullptr;
+        if (m_deskGate)
+            m_deskGate->Disconnect();
+        m_deskGate = nullptr;
         if (!copy())
             return false;
         const char *err = nullptr;
@@ -216,6 +241,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_snapshot;
     IDbGate *m_gate = nullptr;
     IDbGate *m_adminGate = nullptr;
+    IDbGate *m_deskGate = nullptr;
     TAllocGate m_alloc = nullptr;
     QByteArray m_xml;
     TLoginInfo m_login;

@@ -207,11 +207,11 @@ TEST_F(CargoDb, StockReportsShowWhatIsLeftOnTheDate)
         int items;          // rows of the shipper's report
         double gross, net;  // left in all
         int pieces;         // PktCnt left in all
-        bool onLoadOrder;   // the load order columns filled
+        bool onLoadOrder;   // the load order columns filled: П-101 (10.12.2026) is dated by then
     } cases[] = {
         {QDate(2026, 12, 1), 0, 0, 0, 0, false},
-        {QDate(2026, 12, 2), 2, 137700, 137200, 44, true},
-        {QDate(2026, 12, 9), 2, 137700, 137200, 44, true},
+        {QDate(2026, 12, 2), 2, 137700, 137200, 44, false},
+        {QDate(2026, 12, 9), 2, 137700, 137200, 44, false},
         {QDate(2026, 12, 10), 2, 100700, 100350, 29, true},
         {QDate(2026, 12, 14), 2, 100700, 100350, 29, true},
     };
@@ -281,4 +281,71 @@ TEST_F(CargoDb, DeclarationListCountsEachItemOnce)
     EXPECT_DOUBLE_EQ(ds.value(u"loiWghtGr").toDouble(), 30000);
     EXPECT_EQ(ds.value(u"loadOrder_date").toDateTime().date(), QDate(2026, 12, 10));
     EXPECT_EQ(ds.value(u"bllNumber").toString(), "ZRL-001");
+}
+
+// The declaration list of a call and the declaration balance agree on what is
+// left: both count the loads of every call up to the one shown, not only its
+// own. П-101 of call 2 (10.12.2026) took 25 000 kg of act 1201's first item
+// (68 500 kg); an order of call 1 (02.10.2026) took 26 000 kg before it.
+TEST_F(CargoDb, TheDeclarationListAndTheBalanceLeaveTheSameRemainder)
+{
+    ASSERT_EQ(run("insert into frwd..expLoadOrder (loadOrder_id, arrival_code, shipper_code, loadOrder_number, "
+                  "loadOrder_date, loadOrder_status) values (91, 1, 3, 'П-091', '2026-10-03 00:00:00', 8)"),
+              "");
+    ASSERT_EQ(run("insert into frwd..expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, "
+                  "loiWghtNt, loiPktCnt, loiPkgCnt) values (91, 91, 1, 1, 26000, 25900, 8, 1)"),
+              "");
+    QByteArray list, balance;
+    const QString listError = run(vesselText("rptVessel_loadOrderDT", 2), &list);
+    const QString balanceError = run("exec frwd.dbo.rptBalansGTD @cstmDeclDoc_code=1, @date_end='10.12.2026'", &balance);
+    run("delete from frwd..expLoadOrderItem where loItem_id = 91");
+    run("delete from frwd..expLoadOrder where loadOrder_id = 91");
+    ASSERT_EQ(listError, "");
+    ASSERT_EQ(balanceError, "");
+
+    // The list as the wagon sheet shows it, with its remainder columns.
+    qv::ClientDataSet decl;
+    ASSERT_TRUE(loadWithFields(decl, list, TfSudnoVagon::declFields(), true));
+    ASSERT_TRUE(decl.locate("exsWghtGr", {68500.0}));
+    EXPECT_DOUBLE_EQ(decl.value(u"loiWghtGr").toDouble(), 25000);
+    EXPECT_DOUBLE_EQ(decl.value(u"osGr").toDouble(), 17500) << "68 500 less both calls' 26 000 and 25 000";
+    EXPECT_DOUBLE_EQ(decl.value(u"osNt").toDouble(), 68250 - 25900 - 24900);
+    EXPECT_EQ(decl.value(u"osPg").toInt(), 4 - 1 - 2);
+
+    // The balance after call 2: received less every load order up to it.
+    qv::ClientDataSet b;
+    ASSERT_TRUE(b.loadPacket(balance));
+    double loadedGross = 0;
+    for (b.first(); !b.eof(); b.next())
+        loadedGross += b.value(u"WeightGross").toDouble();
+    double listLeft = 0, received = 0;
+    for (decl.first(); !decl.eof(); decl.next()) {
+        listLeft += decl.value(u"osGr").toDouble();
+        received += decl.value(u"exsWghtGr").toDouble();
+    }
+    EXPECT_DOUBLE_EQ(received - loadedGross, listLeft);
+}
+
+// The shipper stock on a date names the latest load order dated by then, not
+// one made later.
+TEST_F(CargoDb, ShipperStockNamesNoLaterLoadOrder)
+{
+    ASSERT_EQ(run("insert into frwd..expLoadOrder (loadOrder_id, arrival_code, shipper_code, loadOrder_number, "
+                  "loadOrder_date, loadOrder_status) values (92, 3, 3, 'П-102', '2027-01-02 00:00:00', 1)"),
+              "");
+    ASSERT_EQ(run("insert into frwd..expLoadOrderItem (loItem_id, loadOrder_code, loItem_SN, raItem_code, loiWghtGr, "
+                  "loiWghtNt, loiPktCnt, loiPkgCnt) values (92, 92, 1, 1, 1000, 1000, 1, 0)"),
+              "");
+    QByteArray data;
+    const QString error = run("exec frwd.dbo.rptOstatokPaShipper @shipper_code=3, @date_begin='31.12.2026'", &data);
+    run("delete from frwd..expLoadOrderItem where loItem_id = 92");
+    run("delete from frwd..expLoadOrder where loadOrder_id = 92");
+    ASSERT_EQ(error, "");
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(data));
+    ASSERT_GE(ds.recordCount(), 1);
+    for (ds.first(); !ds.eof(); ds.next())
+        EXPECT_NE(ds.value(u"loadOrder_number").toString(), "П-102") << "dated after the report date";
+    ASSERT_TRUE(ds.locate("WghtGr", {43500.0}));
+    EXPECT_EQ(ds.value(u"loadOrder_number").toString(), "П-101");
 }
