@@ -59,9 +59,24 @@ protected:
     ~TMacroResolver() = default;
 };
 
+// What a macro stands in, as the server reads the statement around it.
+enum class TMacroPlace : int {
+    Code,       // outside quotes: the value is written as a literal of its type
+    Text,       // inside '...': its text with its quotes doubled
+    BracketName, // inside [...]: its text with "]" doubled
+    QuotedName, // inside "...": its text with '"' doubled
+    Comment,    // inside /* */ or after --: nothing is written
+};
+
 struct TParserBufferItem {
     QString Literal;
     QString MacroName; // empty for a literal-only piece
+    TMacroPlace Place = TMacroPlace::Code;
+    // Outside quotes and touching another macro or a quote: its literal would
+    // run into the neighbouring one and the server would read a single value.
+    bool Touches = false;
+    // Outside quotes right after a "-": a negative number would make "--".
+    bool AfterMinus = false;
 };
 
 using TParserBuffer = QList<TParserBufferItem>;
@@ -88,10 +103,9 @@ public:
 
     static QString JoinLines(QString text);
 
-    // A value as a statement template takes it: the SQL literal of its type, or
-    // inside quotes its text with the quotes doubled. False with a message for
-    // a value no statement may carry.
-    static bool StatementValue(const TMacroValue &value, bool insideQuotes, QString &out, QString *error);
+    // A value as a statement template takes it at its place (see TMacroPlace).
+    // False with a message for a value no statement may carry.
+    static bool StatementValue(const TMacroValue &value, TMacroPlace place, QString &out, QString *error);
 
 private:
     void split(const QString &templ);

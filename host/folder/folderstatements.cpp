@@ -17,10 +17,11 @@ QString quoted(QString text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// A Null counts as no value as well: "name = ''" would find nothing.
-bool noValue(const QVariant &v, QLatin1String nullText)
+// Empty and Null are no value: "name = ''" would find nothing. A text that
+// reads "null" is a text like any other (a code or a name may be spelt so).
+bool noValue(const QVariant &v)
 {
-    return !v.isValid() || v.isNull() || v.toString().compare(nullText, Qt::CaseInsensitive) == 0;
+    return !v.isValid() || v.isNull();
 }
 
 bool isNumber(const QVariant &v)
@@ -100,14 +101,14 @@ bool folderFetchStatement(const TEntity &entity, const QStringList &keyFields, c
             value = keyValue;
         }
         if (view) {
-            if (noValue(value, QLatin1String("null")))
+            if (noValue(value))
                 parts << field + QStringLiteral(" is null ");
             else
                 parts << field + QStringLiteral(" = ") + quoted(value.toString()) + QLatin1Char(' ');
         } else if (proc) {
             // The name goes in once prefixed, however the metadata stores it.
             QString text = QLatin1Char('@') + withoutAt(field) + QStringLiteral(" = ");
-            if (noValue(value, QLatin1String("NULL")))
+            if (noValue(value))
                 text += QStringLiteral("NULL");
             else if (isNumber(value))
                 text += value.toString();

@@ -118,13 +118,16 @@ TEST(FolderStatements, FetchByKey)
     const Case cases[] = {
         {v, {"id"}, "id", QVariant(5), "select * from cat.dbo.vOrders where id = '5' "},
         {v, {"code"}, "CODE", QVariant("O'Brien"), "select * from cat.dbo.vOrders where code = 'O''Brien' "},
-        {v, {"code"}, "code", QVariant("null"), "select * from cat.dbo.vOrders where code is null "},
+        // a text that reads "null" is a text; only Null and Empty are no value
+        {v, {"code"}, "code", QVariant("null"), "select * from cat.dbo.vOrders where code = 'null' "},
+        {v, {"code"}, "code", QVariant("Null"), "select * from cat.dbo.vOrders where code = 'Null' "},
         {v, {"code"}, "code", QVariant(QVariantList{QVariant()}), "select * from cat.dbo.vOrders where code is null "},
         {v, {"a", "b"}, "b;a", QVariant(QVariantList{2, "x"}), "select * from cat.dbo.vOrders where a = 'x'  and b = '2' "},
         {v, {"id"}, "", QVariant(5), "select * from cat.dbo.vOrders where id = '5' "},
         {p, {"@id"}, "id", QVariant(5), "exec cat.dbo.pOrders @id = 5 "},
         {p, {"id", "code"}, "id;code", QVariant(QVariantList{5, "a'b"}), "exec cat.dbo.pOrders @id = 5 , @code = 'a''b' "},
-        {p, {"id", "code"}, "id;code", QVariant(QVariantList{1.5, "NULL"}), "exec cat.dbo.pOrders @id = 1.5 , @code = NULL "},
+        {p, {"id", "code"}, "id;code", QVariant(QVariantList{1.5, "NULL"}), "exec cat.dbo.pOrders @id = 1.5 , @code = 'NULL' "},
+        {p, {"id", "code"}, "id;code", QVariant(QVariantList{1, nullVariant()}), "exec cat.dbo.pOrders @id = 1 , @code = NULL "},
         {p, {"id"}, "id", QVariant(QVariantList{QVariant()}), "exec cat.dbo.pOrders @id = NULL "},
         // refused: two names with one value, too short an array, no value, a key missing from an array
         {v, {"a", "b"}, "a;b", QVariant(1), nullptr},

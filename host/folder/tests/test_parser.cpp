@@ -180,7 +180,7 @@ TEST_F(FolderMacros, LikeRelationFollowsTheEntityKind)
     };
     const Case cases[] = {
         {"VIEW", true, "x=1 and :[LIKE RELATION]", "x=1 and item_order=:[parent.items.order_id] and item_client=:[parent.items.client]"},
-        {"PROC", true, ":[like relation]", "item_order=:[parent.items.order_id], item_client=:[parent.items.client]"},
+        {"PROC", true, ":[like relation]", "@item_order=:[parent.items.order_id], @item_client=:[parent.items.client]"},
         {"VIEW", false, "a\r\nb :[Like Relation]", "a b "},
     };
     for (const Case &c : cases) {
@@ -190,7 +190,8 @@ TEST_F(FolderMacros, LikeRelationFollowsTheEntityKind)
         Metadata::parm(a, 12, "client");
         TEntity *b = m.entity(2, QString::fromUtf8(c.type), "items");
         Metadata::parm(b, 21, "item_order");
-        Metadata::parm(b, 22, "item_client");
+        // Stored with its "@" or without, a procedure parameter is written with one.
+        Metadata::parm(b, 22, b->entType == "PROC" ? "@item_client" : "item_client");
         if (c.withRelation)
             m.relation(1, 2, {"11=21", "12=22"});
         TNodePrototype *p = Metadata::node(&m.root, 1);
@@ -420,4 +421,97 @@ TEST_F(FolderMacros, LikeRelationNeverExpandsItsOwnOutput)
     TFolder *kid = f->Children().Items(0);
     const QString one = QStringLiteral("x:[like relation]=:[parent.items.:[LIKE RELATION]]");
     EXPECT_EQ(kid->TemplateText(TFolder::tWhere).value_or("<none>"), one + QStringLiteral(" and ") + one);
+}
+
+// ------------------------------------------------------------------ where a macro stands
+
+// The parent's row: texts that would change the statement if they were spliced
+// raw, and a negative number.
+TEST_F(FolderMacros, ConditionIsReadAsTheServerReadsIt)
+{
+    struct Case {
+        const char *templ;
+        const char *where; // nullptr: refused with a message, nothing sent
+    };
+    const Case cases[] = {
+        // quotes in comments and names do not count
+        {"/* it's the key */ ref=:[PARENT.ITEMS.v]", "/* it's the key */ ref='1 or 1=1'"},
+        {"-- it's the key\nref=:[PARENT.ITEMS.v]", "-- it's the key\nref='1 or 1=1'"},
+        {"/* outer /* it's */ still */ ref=:[PARENT.ITEMS.v]", "/* outer /* it's */ still */ ref='1 or 1=1'"},
+        {"[O'Neil]=:[PARENT.ITEMS.v]", "[O'Neil]='1 or 1=1'"},
+        {"[a]]'b]=:[PARENT.ITEMS.v]", "[a]]'b]='1 or 1=1'"},
+        {"\"O'Neil\"=:[PARENT.ITEMS.v]", "\"O'Neil\"='1 or 1=1'"},
+        {"note='it''s' and ref=:[PARENT.ITEMS.v]", "note='it''s' and ref='1 or 1=1'"},
+        {"x='--' and ref=:[PARENT.ITEMS.v]", "x='--' and ref='1 or 1=1'"},
+        {"x='/*' and ref=:[PARENT.ITEMS.v] and y='*/'", "x='/*' and ref='1 or 1=1' and y='*/'"},
+        // inside quotes, names and comments
+        {"name=':[PARENT.ITEMS.q]'", "name='x'' or ''a''=''a'"},
+        {"name='it'':[PARENT.ITEMS.a]'", "name='it''ab'"},
+        {"name=N':[PARENT.ITEMS.v]'", "name=N'1 or 1=1'"},
+        {"[:[PARENT.ITEMS.br]]=1", "[a]]b]=1"},
+        {"\":[PARENT.ITEMS.dq]\"=1", "\"a\"\"b\"=1"},
+        {"ref=1 /* :[PARENT.ITEMS.c] */", "ref=1 /*  */"},
+        {"ref=1 -- :[PARENT.ITEMS.c]", "ref=1 -- "},
+        // side by side
+        {"x=':[PARENT.ITEMS.a]:[PARENT.ITEMS.b]'", "x='abcd'"},
+        {":[PARENT.ITEMS.a]:[PARENT.ITEMS.b]=1", nullptr},
+        {"x=:[PARENT.ITEMS.a]:[]:[PARENT.ITEMS.b]", nullptr},
+        {"x='a':[PARENT.ITEMS.v]", nullptr},
+        {"x=:[PARENT.ITEMS.v]'a'", nullptr},
+        {"x='':[PARENT.ITEMS.n]", nullptr},
+        // a negative number after a minus does not start a comment
+        {"x=5-:[PARENT.ITEMS.n] and y=1", "x=5- -5 and y=1"},
+        {"x=5+:[PARENT.ITEMS.n]", "x=5+-5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.templ);
+        Metadata m;
+        m.entity(1, "VIEW", "vOrders");
+        m.entity(2, "VIEW", "vItems");
+        TNodePrototype *p = Metadata::node(&m.root, 1);
+        Metadata::node(p, 2)->folderFilter = QString::fromUtf8(c.templ);
+        FolderRef f = TFolder::Create(m.env, nullptr, p, -1);
+        f->LoadChildren();
+        TFolder *kid = f->Children().Items(0);
+        f->Selected().SetText(packetOf({"v", "q", "a", "b", "br", "dq", "c", "#n"},
+                                       {{"1 or 1=1", "x' or 'a'='a", "ab", "cd", "a]b", "a\"b", "*/ or 1=1\n--", -5}}));
+        m.nav.answer = [](const QString &) { return packetOf({"x"}, {}); };
+        m.nav.sent.clear();
+        QByteArray res;
+        kid->Execute(cmdFolderLoad, {}, {}, &m.nav, res);
+        if (c.where) {
+            ASSERT_EQ(m.nav.sent.size(), 1);
+            EXPECT_EQ(m.nav.sent[0], QStringLiteral("select * from cat.dbo.vItems where ") + QString::fromUtf8(c.where));
+            EXPECT_TRUE(m.errors.isEmpty());
+        } else {
+            EXPECT_TRUE(m.nav.sent.isEmpty());
+            ASSERT_EQ(m.errors.size(), 1);
+            EXPECT_TRUE(m.errors[0].contains(QStringLiteral("вплотную"))) << m.errors[0].toStdString();
+        }
+    }
+}
+
+// A static value is folded in once, written for where it stands.
+TEST_F(FolderMacros, UserDataIsWrittenForItsPlace)
+{
+    TNodePrototype *p = Metadata::node(&md.root, 1);
+    p->folderFilter = QStringLiteral("[it's]=:[UDATA.srvName] and n=':[UDATA.srvName]' /* :[UDATA.srvName] */");
+    md.user.srvName = QStringLiteral("o'neil */ or 1=1");
+    FolderRef f = TFolder::Create(md.env, nullptr, p, -1);
+    const QString expected =
+        QStringLiteral("[it's]='o''neil */ or 1=1' and n='o''neil */ or 1=1' /*  */");
+    EXPECT_EQ(*f->WhereText(), expected);
+    EXPECT_EQ(f->ParserState(TFolder::tWhere), psStatic);
+    EXPECT_EQ(*f->WhereText(), expected);
+}
+
+// Captions are no statements: values stand as they are, side by side too.
+TEST_F(FolderMacros, CaptionsTakeValuesAsTheyAre)
+{
+    TNodePrototype *p = Metadata::node(&md.root, 1);
+    Metadata::node(p, 2)->folderText = QStringLiteral("[:[PARENT.ITEMS.client]]':[PARENT.ITEMS.order_id]:[PARENT.ITEMS.client]' /* :[PARENT.ITEMS.client]");
+    FolderRef f = TFolder::Create(md.env, nullptr, p, -1);
+    f->LoadChildren();
+    f->Selected().SetText(packetOf({"#order_id", "client"}, {{7, "O']"}}));
+    EXPECT_STREQ(f->Children().Items(0)->GetCaption(), "[O']]'7O']' /* O']");
 }
