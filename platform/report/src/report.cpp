@@ -12,6 +12,8 @@
 #include <QPen>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -134,7 +136,10 @@ void Context::setVar(const QString &name, const QVariant &value) const
 QString formatNumber(double value, const QString &format)
 {
     if (format.isEmpty()) {
-        QString s = QString::number(value, 'f', 6);
+        // Up to six decimals, no more than a double holds: 999999999999.999
+        // prints as itself, not with the digits of its binary rounding.
+        const int whole = int(QString::number(std::trunc(std::fabs(value)), 'f', 0).size());
+        QString s = QString::number(value, 'f', std::clamp(15 - whole, 0, 6));
         if (s.contains('.')) {
             while (s.endsWith('0'))
                 s.chop(1);
@@ -310,59 +315,66 @@ const QFontMetricsF &metricsOf(const QFont &font)
     return it->second;
 }
 
+double lineStep(const QFontMetricsF &fm)
+{
+    return std::max(fm.lineSpacing(), std::ceil(fm.height()));
+}
+
+// Lays a text out in the reference font, lines one step apart from the top,
+// wrapping at word boundaries (within a word only where the word alone is
+// wider than the line). Measuring and painting both go through here, so a
+// text breaks into the same lines wherever it is set.
+void layoutText(QTextLayout &layout, const QString &text, const QFont &font, double widthPx, bool wrap,
+                Qt::Alignment align)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(t);
+    layout.setFont(referenceFont(font));
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(Qt::Alignment(int(align & Qt::AlignHorizontal_Mask)));
+    layout.setTextOption(option);
+    const double step = lineStep(metricsOf(font));
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, widthPx));
+        line.setPosition(QPointF(0, y));
+        y += step;
+    }
+    layout.endLayout();
+}
+
 QSizeF measureText(const QString &text, const QFont &font, double widthMm, bool wrap)
 {
     const QFontMetricsF &fm = metricsOf(font);
+    const double step = lineStep(fm);
+    const double room = widthMm * kRefDpm;
     const QString t = text.isEmpty() ? QStringLiteral(" ") : text;
-    double width = 0;
-    double height = 0;
-    const QStringList lines = t.split(QLatin1Char('\n'));
-    for (const QString &line : lines)
-        width = std::max(width, fm.horizontalAdvance(line));
-    int lineCount = int(lines.size());
-    if (wrap && width > widthMm * kRefDpm) {
-        // Lines broken where the painter's text layout breaks them (the Unicode
-        // line-break opportunities: blanks, after "/" or "-", ...), filled while
-        // they hold their text without its trailing blanks; a piece longer than
-        // the line stands out of it. Done here rather than through a text layout:
-        // reports measure thousands of cells.
-        const double room = std::max(1.0, widthMm * kRefDpm);
-        const auto advance = [&fm](const QString &para, int from, int to) {
-            int end = to;
-            while (end > from && para[end - 1].isSpace())
-                --end;
-            return fm.horizontalAdvance(para.mid(from, end - from));
-        };
-        width = 0;
-        lineCount = 0;
-        for (const QString &para : lines) {
-            ++lineCount;
-            // Break opportunities: the line-break rules' and, as the layout adds, after each run of blanks.
-            std::set<int> at;
-            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, para);
-            for (int pos = breaks.toNextBoundary(); pos > 0; pos = breaks.toNextBoundary())
-                at.insert(pos);
-            for (int i = 1; i < para.size(); ++i)
-                if (para[i - 1].isSpace() && !para[i].isSpace())
-                    at.insert(i);
-            at.insert(int(para.size()));
-            int lineStart = 0, lineEnd = 0;
-            for (const int pos : at) {
-                if (lineEnd == lineStart || advance(para, lineStart, pos) <= room) {
-                    lineEnd = pos;
-                    continue;
-                }
-                width = std::max(width, advance(para, lineStart, lineEnd));
-                ++lineCount;
-                lineStart = lineEnd;
-                lineEnd = pos;
-            }
-            width = std::max(width, advance(para, lineStart, int(para.size())));
-        }
+    // A single line well inside its box needs no layout: the layout sets the
+    // same advances, and no line break falls short of the box.
+    if (!t.contains(QLatin1Char('\n'))) {
+        const double w = fm.horizontalAdvance(t);
+        if (w < room * 0.98 - 2)
+            return QSizeF(w / kRefDpm, step / kRefDpm + kAir);
     }
-    // The painter's lines are whole dots apart.
-    height = std::max(fm.lineSpacing(), std::ceil(fm.height())) * lineCount;
-    return QSizeF(width / kRefDpm, height / kRefDpm + kAir);
+    // Reports measure the same texts again as they fit them; a small cache per thread.
+    thread_local std::map<QString, QSizeF> cache;
+    const QString key = font.key() + QString::number(font.pointSizeF(), 'f', 3) + QLatin1Char('|')
+                        + QString::number(widthMm, 'f', 4) + (wrap ? u'w' : u'n') + t;
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+    QTextLayout layout;
+    layoutText(layout, t, font, room, wrap, Qt::AlignLeft);
+    double width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        width = std::max(width, layout.lineAt(i).horizontalAdvance());
+    const QSizeF size(width / kRefDpm, std::max(1, layout.lineCount()) * step / kRefDpm + kAir);
+    if (cache.size() > 4096)
+        cache.clear();
+    cache.emplace(key, size);
+    return size;
 }
 
 } // namespace
@@ -424,7 +436,27 @@ std::vector<FitProblem> textsNotFitting(const PreparedReport &report, const Text
 
 namespace {
 
-const QString kTotalPages = QStringLiteral("\x01TotalPages\x01");
+// Stands for the page count until the last page is known; a private-use
+// character, which no value prints.
+const QString kTotalPages = QString(QChar(0xE000)) + QStringLiteral("TotalPages") + QChar(0xE000);
+
+// Control characters a value may carry (pasted from other programs) print as
+// blanks; CR LF, a lone CR and the Unicode line separators break the line.
+QString printable(QString s)
+{
+    if (s.isEmpty())
+        return s;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar &c : s) {
+        if (c == u'\n')
+            continue;
+        if (c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'\n';
+        else if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return s;
+}
 
 class Layout
 {
@@ -439,15 +471,23 @@ public:
         m_left = report.margins.left();
         if (report.pageFooter)
             m_footerHeight = report.pageFooter->height;
+        if (report.pageHeader)
+            m_headerHeight = report.pageHeader->height;
     }
 
     PreparedReport run()
     {
         const int n = m_report.master.count();
+        // The page footer's room: as high as it is set, its long values grown.
+        if (m_report.pageFooter) {
+            std::vector<Item> items = build(*m_report.pageFooter, context(-1, 0, n - 1));
+            m_footerHeight = arrange(items, m_report.pageFooter->height);
+        }
         newPage(true);
         if (m_report.reportTitle)
             place(*m_report.reportTitle, context(-1, 0, n - 1));
-        if (m_report.pageHeader)
+        // Under the title; a title that ran onto more pages has had it put on each.
+        if (m_report.pageHeader && m_out.pages.size() == 1)
             place(*m_report.pageHeader, context(-1, 0, n - 1));
 
         const int levels = int(m_report.groups.size());
@@ -603,6 +643,21 @@ private:
         }
     }
 
+    // What a band puts on the page, in the band's millimetres: texts with their
+    // values and fitted fonts, runs, lines and pictures.
+    struct Item
+    {
+        enum Kind { Text, Runs, Line, Image } kind = Text;
+        QRectF rect;        // where it stands in the band (a line: from its upper end down)
+        double needs = 0;   // a text's or runs' height as set
+        bool stretch = false;
+        bool splittable = false; // a text that may continue on the next page
+        PreparedText text;
+        std::vector<PreparedText> pieces; // runs: their pieces, placed from rect's top left
+        PreparedLine line;
+        PreparedImage image;
+    };
+
     void place(const Band &band, Context c)
     {
         if (band.visible && !band.visible(c))
@@ -610,16 +665,34 @@ private:
         if (band.beforePrint)
             band.beforePrint(c);
         c.page = int(m_out.pages.size());
-        std::vector<Placed> texts;
-        std::vector<std::vector<PlacedRun>> runs;
-        const double h = measure(band, c, texts, runs);
-        if (m_y + h > m_bottom - m_footerHeight + 1e-6 && m_pageHasRows) {
+        std::vector<Item> items = build(band, c);
+        double h = arrange(items, band.height);
+        if (m_y + h > limit() + 1e-6 && m_pageHasRows && h <= limit() - pageTop() + 1e-6) {
+            // Whole on the next page.
             finishPage();
             newPage(false);
             c.page = int(m_out.pages.size());
-            measure(band, c, texts, runs);
+            items = build(band, c);
+            h = arrange(items, band.height);
         }
-        put(band, texts, runs, h);
+        while (m_y + h > limit() + 1e-6) {
+            // Taller than the room left on a page: what fits here, the rest on the next.
+            std::vector<Item> rest;
+            const double cut = split(items, limit() - m_y, rest);
+            if (cut <= 1e-6) {
+                if (!m_pageHasRows)
+                    break; // not even a line fits a fresh page: printed as it is
+                finishPage();
+                newPage(false);
+                continue;
+            }
+            put(items, cut);
+            finishPage();
+            newPage(false);
+            items = std::move(rest);
+            h = arrange(items, h - cut);
+        }
+        put(items, h);
         m_pageHasRows = true;
         if (band.afterPrint)
             band.afterPrint(c);
@@ -632,80 +705,97 @@ private:
             return;
         if (band.beforePrint)
             band.beforePrint(c);
-        std::vector<Placed> texts;
-        std::vector<std::vector<PlacedRun>> runs;
-        const double h = measure(band, c, texts, runs);
-        put(band, texts, runs, h);
+        std::vector<Item> items = build(band, c);
+        put(items, arrange(items, band.height));
         if (band.afterPrint)
             band.afterPrint(c);
     }
 
-    // A text as it goes onto the page: its value and the font it fits in.
-    struct Placed
-    {
-        QString text;
-        QFont font;
-        double height = 0; // a stretched text's measured height
-    };
-    // The pieces of a runs object: where each starts and its font.
-    struct PlacedRun
-    {
-        QRectF rect; // inside the band
-        QString text;
-        QFont font;
-    };
+    double limit() const { return m_bottom - m_footerHeight; }
+    // Where the bands of a page after the first start: below the page header.
+    double pageTop() const { return m_top + m_headerHeight; }
 
-    // The text's font, made smaller until the text fits width (and, unless the
-    // box grows, height) or the smallest size is reached.
-    QFont fitted(const QString &text, const QFont &font, double width, double height, bool wrap) const
+    double pointSizeOf(const QFont &f) const { return f.pointSizeF() > 0 ? f.pointSizeF() : 10; }
+    // The smallest size a text of this font may be set in to fit.
+    double floorOf(const QFont &f) const
+    {
+        const double asked = pointSizeOf(f);
+        return std::min(asked, std::max(kMinPointSize, asked * kShrinkLimit));
+    }
+
+    bool fitsBox(const QString &text, const QFont &f, double width, double height, bool wrap) const
+    {
+        const QSizeF need = m_measure.size(text, f, width, wrap);
+        return need.width() <= width + 1e-6 && (height <= 0 || need.height() <= height + kAir + 1e-6);
+    }
+
+    // The text's font: its own size when the text fits; a little smaller when
+    // that makes it fit; nothing when it fits in no allowed size.
+    std::optional<QFont> fitted(const QString &text, const QFont &font, double width, double height, bool wrap) const
     {
         if (text.isEmpty() || !m_measure.knowsWidths())
             return font;
+        const double asked = pointSizeOf(font);
+        // A word (a number, a document or wagon number) broken inside reads worse
+        // than a smaller one: a text with a word longer than its line even a
+        // little smaller may go down to the least size before a word breaks.
+        static const QRegularExpression blank(QStringLiteral("\\s+"));
+        const QStringList words = text.split(blank, Qt::SkipEmptyParts);
+        const auto wordsFit = [&](const QFont &f) {
+            for (const QString &w : words)
+                if (m_measure.size(w, f, 1e4, false).width() > width + 1e-6)
+                    return false;
+            return true;
+        };
         const auto fits = [&](const QFont &f) {
-            const QSizeF need = m_measure.size(text, f, width, wrap);
-            return need.width() <= width + 1e-6 && (height <= 0 || need.height() <= height + kAir + 1e-6);
+            return fitsBox(text, f, width, height, wrap) && (!wrap || wordsFit(f));
         };
         if (fits(font))
             return font;
-        // The largest size in quarter points that fits, at least the smallest size.
         QFont f = font;
-        const double asked = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
-        int lo = int(std::ceil(kMinPointSize * 4)), hi = int(std::floor(asked * 4)) - 1;
-        // A single line needs no more than the width's share of the size.
-        const QSizeF need = m_measure.size(text, font, width, wrap);
-        if (need.width() > width && need.width() > 0)
-            hi = std::min(hi, int(std::floor(asked * width / need.width() * 4)));
-        if (hi < lo) {
-            f.setPointSizeF(kMinPointSize);
-            return f;
-        }
-        f.setPointSizeF(hi / 4.0);
-        if (fits(f))
-            return f;
-        int best = lo;
-        --hi;
+        f.setPointSizeF(floorOf(font));
+        const bool oneWord = words.size() <= 1;
+        const double least = (oneWord || (wrap && !wordsFit(f))) ? std::min(asked, kMinPointSize) : floorOf(font);
+        int lo = int(std::ceil(least * 4 - 1e-9)), hi = int(std::floor(asked * 4 - 1e-9));
+        if (hi * 0.25 >= asked)
+            --hi;
+        std::optional<QFont> best;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
             f.setPointSizeF(mid / 4.0);
             if (fits(f)) {
+                best = f;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        return best;
+    }
+
+    // The longest beginning of text that, with "…" after it, fits the box.
+    QString elided(const QString &text, const QFont &f, double width, double height) const
+    {
+        const QString dots = QStringLiteral("…");
+        int lo = 0, hi = int(text.size()) - 1, best = 0;
+        while (lo <= hi) {
+            const int mid = (lo + hi) / 2;
+            if (fitsBox(text.left(mid).trimmed() + dots, f, width, height, true)) {
                 best = mid;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        f.setPointSizeF(best / 4.0);
-        return f;
+        return text.left(best).trimmed() + dots;
     }
 
-    double measure(const Band &band, const Context &c, std::vector<Placed> &texts, std::vector<std::vector<PlacedRun>> &runs)
+    std::vector<Item> build(const Band &band, const Context &c)
     {
-        double h = band.height;
-        texts.clear();
-        runs.clear();
+        std::vector<Item> items;
         for (size_t i = 0; i < band.texts.size(); ++i) {
             const TextObject &t = band.texts[i];
-            QString s = textOf(t, c);
+            QString s = printable(textOf(t, c));
             if (t.suppressRepeated) {
                 const auto key = std::make_pair(&band, i);
                 const auto it = m_lastText.find(key);
@@ -715,101 +805,395 @@ private:
                     s.clear();
             }
             const double width = t.rect.width() - 2 * kTextPadding;
-            const QFont f = fitted(s, t.font, width, t.stretch ? 0.0 : t.rect.height(), t.wordWrap);
-            double needs = 0;
-            if (t.stretch && !s.isEmpty()) {
-                needs = m_measure.height(s, f, width, t.wordWrap);
-                h = std::max(h, t.rect.top() + std::max(t.rect.height(), needs));
+            bool wrap = t.wordWrap;
+            QFont f = t.font;
+            const double height = t.stretch ? 0.0 : t.rect.height();
+            if (const std::optional<QFont> fits = fitted(s, t.font, width, height, wrap)) {
+                f = *fits;
+            } else if (t.fixedHeight) {
+                f.setPointSizeF(floorOf(t.font));
+                s = elided(s, f, width, t.rect.height());
+                wrap = true;
+            } else if (!fitsBox(s, t.font, width, 0, wrap)) {
+                wrap = true; // too wide for one line even set smaller: it wraps and grows
             }
-            texts.push_back({s, f, needs});
+            Item item;
+            item.kind = Item::Text;
+            item.rect = t.rect;
+            item.stretch = t.stretch;
+            item.splittable = !t.fixedHeight;
+            item.text.text = s;
+            item.text.font = f;
+            item.text.align = t.align;
+            item.text.wordWrap = wrap;
+            item.text.frame = t.frame;
+            if (!s.isEmpty() && !t.fixedHeight)
+                item.needs = m_measure.height(s, f, width, wrap);
+            items.push_back(std::move(item));
         }
         for (const RunsObject &r : band.runs)
-            runs.push_back(placeRuns(r));
+            items.push_back(placeRuns(r));
+        for (const LineObject &l : band.lines) {
+            Item item;
+            item.kind = Item::Line;
+            const QPointF top = l.from.y() <= l.to.y() ? l.from : l.to;
+            const QPointF bottom = l.from.y() <= l.to.y() ? l.to : l.from;
+            item.rect = QRectF(top, QSizeF(0, bottom.y() - top.y()));
+            item.line = {top, bottom, l.width};
+            items.push_back(std::move(item));
+        }
+        for (const ImageObject &i : band.images) {
+            Item item;
+            item.kind = Item::Image;
+            item.rect = i.rect;
+            item.image = {i.rect, i.image};
+            items.push_back(std::move(item));
+        }
+        return items;
+    }
+
+    // The height an item takes once set: a text or runs that need more room grow.
+    static double grownHeight(const Item &i)
+    {
+        if (i.kind != Item::Text && i.kind != Item::Runs)
+            return i.rect.height();
+        if (i.stretch)
+            return std::max(i.rect.height(), i.needs);
+        return i.needs > i.rect.height() + kAir + 1e-6 ? i.needs : i.rect.height();
+    }
+
+    // Grows the items that need it and moves what lies below them down by as
+    // much; cells of one row keep one height. Returns the band's height.
+    static double arrange(std::vector<Item> &items, double bandHeight)
+    {
+        const size_t n = items.size();
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&items](size_t a, size_t b) { return items[a].rect.top() < items[b].rect.top(); });
+        std::vector<double> shift(n, 0), grow(n, 0);
+        // How far what starts at y moves: the most any item ending above it moved and grew.
+        const auto shiftAt = [&](double y, size_t upTo) {
+            double d = 0;
+            for (size_t k = 0; k < upTo; ++k) {
+                const Item &o = items[order[k]];
+                if (o.kind != Item::Line && o.rect.bottom() <= y + 1e-6)
+                    d = std::max(d, shift[order[k]] + grow[order[k]]);
+            }
+            return d;
+        };
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = order[k];
+            shift[i] = shiftAt(items[i].rect.top(), k);
+            if (items[i].kind == Item::Line)
+                grow[i] = shiftAt(items[i].rect.bottom(), n) - shift[i];
+            else
+                grow[i] = grownHeight(items[i]) - items[i].rect.height();
+        }
+        // Lines reach down as far as what they stood beside moved.
+        for (size_t i = 0; i < n; ++i)
+            if (items[i].kind == Item::Line)
+                grow[i] = std::max(0.0, shiftAt(items[i].rect.bottom(), n) - shift[i]);
+        const double height = bandHeight + shiftAt(bandHeight, n);
+        std::vector<QRectF> placed(n);
+        for (size_t i = 0; i < n; ++i)
+            placed[i] = QRectF(items[i].rect.left(), items[i].rect.top() + shift[i], items[i].rect.width(),
+                               items[i].rect.height() + grow[i]);
+        // Framed and stretching cells of one row end where the tallest of the row ends;
+        // those on the band's bottom edge end on its new bottom.
+        for (size_t i = 0; i < n; ++i) {
+            const Item &a = items[i];
+            if (a.kind != Item::Text || !(a.stretch || a.text.frame.any()))
+                continue;
+            double bottom = placed[i].bottom();
+            if (std::abs(a.rect.bottom() - bandHeight) < 1e-6)
+                bottom = std::max(bottom, height);
+            for (size_t j = 0; j < n; ++j) {
+                const Item &b = items[j];
+                if (j == i || (b.kind != Item::Text && b.kind != Item::Runs))
+                    continue;
+                if (std::abs(b.rect.bottom() - a.rect.bottom()) < 1e-6 && b.rect.top() < a.rect.bottom() - 1e-6
+                    && a.rect.top() < b.rect.bottom() - 1e-6 && std::abs(shift[i] - shift[j]) < 1e-6)
+                    bottom = std::max(bottom, placed[j].bottom());
+            }
+            placed[i].setBottom(bottom);
+        }
+        double h = height;
+        for (size_t i = 0; i < n; ++i) {
+            items[i].rect = placed[i];
+            if (items[i].kind != Item::Line)
+                h = std::max(h, placed[i].bottom());
+        }
         return h;
     }
 
-    // Pieces one after another at their measured widths, all set smaller
-    // together when the line is longer than its box.
-    std::vector<PlacedRun> placeRuns(const RunsObject &r) const
+    // Where a text may be split: after each run of blanks and each line break.
+    static std::vector<int> breaksOf(const QString &s)
     {
-        std::vector<PlacedRun> out;
+        std::vector<int> at;
+        for (int i = 1; i < s.size(); ++i)
+            if ((s[i - 1].isSpace()) && !s[i].isSpace())
+                at.push_back(i);
+        return at;
+    }
+
+    // Splits arranged items at the lowest place above room that cuts no row,
+    // or, when that would leave much of the page empty, inside the texts that
+    // cross room, between their lines. The items above the cut stay in items,
+    // the rest go to rest (moved up by the cut). Returns the cut (0: nothing fits).
+    double split(std::vector<Item> &items, double room, std::vector<Item> &rest)
+    {
+        rest.clear();
+        const std::vector<Item> source = items;
+        const auto crossed = [&items](double y) {
+            for (const Item &i : items)
+                if (i.kind != Item::Line && i.rect.top() < y - 1e-6 && i.rect.bottom() > y + 1e-6)
+                    return true;
+            return false;
+        };
+        double clean = 0;
+        for (const Item &i : items)
+            for (const double y : {i.rect.top(), i.rect.bottom()})
+                if (y <= room + 1e-6 && y > clean && !crossed(y))
+                    clean = y;
+        double cut = clean;
+        bool inside = false;
+        if (clean < room * 0.7) {
+            // Inside the texts that cross the room's end: only texts can be split.
+            bool all = true, any = false;
+            for (const Item &i : items)
+                if (i.kind != Item::Line && i.rect.top() < room - 1e-6 && i.rect.bottom() > room + 1e-6) {
+                    any = true;
+                    all = all && i.kind == Item::Text && i.splittable;
+                }
+            if (any && all) {
+                cut = room;
+                inside = true;
+            }
+        }
+        if (cut <= 1e-6)
+            return 0;
+        std::vector<Item> above;
+        bool splitAny = false;
+        for (Item &i : items) {
+            if (i.kind == Item::Line) {
+                const double y0 = i.rect.top(), y1 = i.rect.bottom();
+                if (y1 <= cut + 1e-6) {
+                    above.push_back(i);
+                } else if (y0 >= cut - 1e-6) {
+                    i.rect.translate(0, -cut);
+                    rest.push_back(i);
+                } else {
+                    Item a = i, b = i;
+                    a.rect.setBottom(cut);
+                    b.rect = QRectF(i.rect.left(), 0, 0, y1 - cut);
+                    above.push_back(a);
+                    rest.push_back(b);
+                }
+                continue;
+            }
+            if (i.rect.bottom() <= cut + 1e-6) {
+                above.push_back(i);
+            } else if (i.rect.top() >= cut - 1e-6) {
+                i.rect.translate(0, -cut);
+                rest.push_back(i);
+            } else if (inside) {
+                // The lines that fit above the cut stay; the others go on.
+                const double width = i.rect.width() - 2 * kTextPadding;
+                const double fits = cut - i.rect.top();
+                const QString &s = i.text.text;
+                int best = 0;
+                for (const int at : breaksOf(s)) {
+                    if (m_measure.height(s.left(at), i.text.font, width, i.text.wordWrap) > fits + kAir + 1e-6)
+                        break;
+                    best = at;
+                }
+                Item a = i, b = i;
+                a.rect.setBottom(cut);
+                b.rect = QRectF(i.rect.left(), 0, i.rect.width(), i.rect.bottom() - cut);
+                if (best > 0) {
+                    QString head = s.left(best);
+                    while (!head.isEmpty() && head.back().isSpace())
+                        head.chop(1);
+                    a.text.text = head;
+                    a.needs = m_measure.height(head, a.text.font, width, a.text.wordWrap);
+                    b.text.text = s.mid(best);
+                    b.needs = m_measure.height(b.text.text, b.text.font, width, b.text.wordWrap);
+                    splitAny = true;
+                } else {
+                    a.text.text.clear(); // its frame stays on this page; the text goes on
+                    a.needs = 0;
+                }
+                above.push_back(a);
+                rest.push_back(b);
+            }
+        }
+        if (inside && !splitAny) {
+            // Not one line fits above the cut: the band goes on whole from its clean cut.
+            items = source;
+            rest.clear();
+            if (clean <= 1e-6)
+                return 0;
+            return splitAt(items, clean, rest);
+        }
+        items = std::move(above);
+        return cut;
+    }
+
+    // A cut that crosses nothing.
+    double splitAt(std::vector<Item> &items, double cut, std::vector<Item> &rest)
+    {
+        std::vector<Item> above;
+        for (Item &i : items) {
+            if (i.rect.bottom() <= cut + 1e-6) {
+                above.push_back(i);
+            } else if (i.rect.top() >= cut - 1e-6) {
+                i.rect.translate(0, -cut);
+                rest.push_back(i);
+            } else {
+                Item a = i, b = i;
+                a.rect.setBottom(cut);
+                b.rect = QRectF(i.rect.left(), 0, i.rect.width(), i.rect.bottom() - cut);
+                above.push_back(a);
+                rest.push_back(b);
+            }
+        }
+        items = std::move(above);
+        return cut;
+    }
+
+    // Pieces one after another at their measured widths, all set a little
+    // smaller together when the line is slightly longer than its box; a longer
+    // line wraps at blanks in the pieces' own sizes.
+    Item placeRuns(const RunsObject &asked) const
+    {
+        RunsObject r = asked;
+        for (TextRun &run : r.runs)
+            run.text = printable(run.text);
+        Item item;
+        item.kind = Item::Runs;
+        item.rect = r.rect;
         const double room = r.rect.width() - 2 * kTextPadding;
-        const auto widthOf = [this](const TextRun &run, const QFont &f) {
+        const auto widthOf = [this](const QString &text, const QFont &f) {
             if (m_measure.knowsWidths())
-                return m_measure.size(run.text, f, 1e4, false).width();
+                return m_measure.size(text, f, 1e4, false).width();
             // Without real widths: half an em a character.
-            return run.text.size() * f.pointSizeF() * 0.3528 * 0.5;
+            return text.size() * f.pointSizeF() * 0.3528 * 0.5;
+        };
+        const auto sized = [this](const TextRun &run, double scale) {
+            QFont f = run.font;
+            f.setPointSizeF(std::max(std::min(pointSizeOf(run.font), kMinPointSize), pointSizeOf(run.font) * scale));
+            return f;
         };
         double scale = 1.0;
         std::vector<QFont> fonts;
         std::vector<double> widths;
+        double total = 0;
         for (int attempt = 0; attempt < 40; ++attempt) {
             fonts.clear();
             widths.clear();
-            double total = 0;
+            total = 0;
             for (const TextRun &run : r.runs) {
-                QFont f = run.font;
-                const double pt = run.font.pointSizeF() > 0 ? run.font.pointSizeF() : 10;
-                f.setPointSizeF(std::max(kMinPointSize, pt * scale));
-                fonts.push_back(f);
-                widths.push_back(widthOf(run, f));
+                fonts.push_back(sized(run, scale));
+                widths.push_back(widthOf(run.text, fonts.back()));
                 total += widths.back();
             }
-            if (total <= room + 1e-6 || !m_measure.knowsWidths() || scale * 10 <= kMinPointSize)
+            if (total <= room + 1e-6 || !m_measure.knowsWidths() || scale <= kShrinkLimit + 1e-9)
                 break;
-            scale = std::min(scale * 0.98, scale * room / total);
+            scale = std::max(kShrinkLimit, std::min(scale * 0.98, scale * room / total));
         }
-        double total = 0;
-        for (double w : widths)
-            total += w;
-        double x = r.rect.left() + kTextPadding;
-        if (r.align & Qt::AlignHCenter)
-            x += std::max(0.0, (room - total) / 2);
-        else if (r.align & Qt::AlignRight)
-            x += std::max(0.0, room - total);
-        for (size_t i = 0; i < r.runs.size(); ++i) {
-            // Each piece's box holds exactly its text (the padding on both sides).
-            out.push_back({QRectF(x - kTextPadding, r.rect.top(), widths[i] + 2 * kTextPadding, r.rect.height()),
-                           r.runs[i].text, fonts[i]});
-            x += widths[i];
+        const auto piece = [](const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align) {
+            PreparedText o;
+            o.rect = rect;
+            o.text = text;
+            o.font = font;
+            o.align = Qt::AlignLeft | (align & Qt::AlignVertical_Mask);
+            o.wordWrap = false;
+            return o;
+        };
+        if (total <= room + 1e-6 || !m_measure.knowsWidths()) {
+            double x = kTextPadding;
+            if (r.align & Qt::AlignHCenter)
+                x += std::max(0.0, (room - total) / 2);
+            else if (r.align & Qt::AlignRight)
+                x += std::max(0.0, room - total);
+            for (size_t i = 0; i < r.runs.size(); ++i) {
+                // Each piece's box holds exactly its text (the padding on both sides).
+                item.pieces.push_back(piece(QRectF(x - kTextPadding, 0, widths[i] + 2 * kTextPadding, r.rect.height()),
+                                            r.runs[i].text, fonts[i], r.align));
+                x += widths[i];
+            }
+            return item;
         }
-        return out;
+        // Wrapped: word by word in the pieces' own sizes, lines as high as their tallest font.
+        double lineHeight = 0;
+        for (const TextRun &run : r.runs)
+            lineHeight = std::max(lineHeight, m_measure.height(QStringLiteral("X\nX"), run.font, 1e4, false)
+                                                  - m_measure.height(QStringLiteral("X"), run.font, 1e4, false));
+        double x = 0, y = 0;
+        static const QRegularExpression words(QStringLiteral("\\S+\\s*|\\s+"));
+        for (const TextRun &run : r.runs) {
+            QString pending;
+            double pendingX = x;
+            const auto flush = [&] {
+                if (!pending.isEmpty())
+                    item.pieces.push_back(piece(QRectF(pendingX, y, widthOf(pending, run.font) + 2 * kTextPadding, lineHeight),
+                                                pending, run.font, Qt::AlignTop));
+                pending.clear();
+            };
+            for (auto m = words.globalMatch(run.text); m.hasNext();) {
+                const QString word = m.next().captured();
+                const double inked = widthOf(word.trimmed(), run.font);
+                if (x > 0 && x + inked > room + 1e-6) {
+                    flush();
+                    x = 0;
+                    y += lineHeight;
+                    if (word.trimmed().isEmpty())
+                        continue;
+                }
+                if (pending.isEmpty())
+                    pendingX = x;
+                pending += word;
+                x += widthOf(word, run.font);
+            }
+            flush();
+        }
+        item.needs = m_measure.height(QStringLiteral("X"), r.runs.empty() ? QFont() : r.runs.front().font, 1e4, false)
+                     - lineHeight + y + lineHeight;
+        for (const TextRun &run : r.runs)
+            item.needs = std::max(item.needs, y + m_measure.height(QStringLiteral("X"), run.font, 1e4, false));
+        return item;
     }
 
-    void put(const Band &band, const std::vector<Placed> &texts, const std::vector<std::vector<PlacedRun>> &runs, double h)
+    void put(const std::vector<Item> &items, double h)
     {
         PreparedPage &p = m_out.pages.back();
-        const bool grown = h > band.height + 1e-9;
-        for (size_t i = 0; i < band.texts.size(); ++i) {
-            const TextObject &t = band.texts[i];
-            PreparedText o;
-            o.rect = t.rect.translated(m_left, m_y);
-            if (t.stretch)
-                // Down to the band's bottom when the band grew, else as far as the text needs.
-                o.rect.setHeight(std::max(t.rect.height(), grown ? h - t.rect.top() : texts[i].height));
-            else if (grown && t.frame.any() && std::abs(t.rect.bottom() - band.height) < 1e-6)
-                o.rect.setHeight(h - t.rect.top()); // cells of one row keep one height
-            o.text = texts[i].text;
-            o.font = texts[i].font;
-            o.align = t.align;
-            o.wordWrap = t.wordWrap;
-            o.frame = t.frame;
-            p.texts.push_back(o);
-        }
-        for (size_t i = 0; i < band.runs.size(); ++i)
-            for (const PlacedRun &run : runs[i]) {
-                PreparedText o;
-                o.rect = run.rect.translated(m_left, m_y);
-                o.text = run.text;
-                o.font = run.font;
-                o.align = Qt::AlignLeft | (band.runs[i].align & Qt::AlignVertical_Mask);
-                o.wordWrap = false;
+        const QPointF at(m_left, m_y);
+        for (const Item &i : items) {
+            switch (i.kind) {
+            case Item::Text: {
+                PreparedText o = i.text;
+                o.rect = i.rect.translated(at);
                 p.texts.push_back(o);
+                break;
             }
-        for (const LineObject &l : band.lines)
-            p.lines.push_back({l.from + QPointF(m_left, m_y), l.to + QPointF(m_left, m_y), l.width});
-        for (const ImageObject &i : band.images)
-            p.images.push_back({i.rect.translated(m_left, m_y), i.image});
+            case Item::Runs:
+                for (const PreparedText &piece : i.pieces) {
+                    PreparedText o = piece;
+                    o.rect = piece.rect.translated(at + i.rect.topLeft());
+                    p.texts.push_back(o);
+                }
+                break;
+            case Item::Line:
+                p.lines.push_back({QPointF(i.line.from.x(), i.rect.top()) + at, QPointF(i.line.to.x(), i.rect.bottom()) + at,
+                                   i.line.width});
+                break;
+            case Item::Image:
+                p.images.push_back({i.rect.translated(at), i.image.image});
+                break;
+            }
+        }
         m_y += h;
     }
 
@@ -818,7 +1202,7 @@ private:
     QVariantMap m_vars;
     PreparedReport m_out;
     QSizeF m_paper;
-    double m_top = 0, m_bottom = 0, m_left = 0, m_footerHeight = 0, m_y = 0;
+    double m_top = 0, m_bottom = 0, m_left = 0, m_footerHeight = 0, m_headerHeight = 0, m_y = 0;
     bool m_pageHasRows = false;
     std::map<std::pair<const Band *, size_t>, QString> m_lastText;
 };
@@ -840,7 +1224,8 @@ void appendPages(PreparedReport &into, PreparedReport more)
 
 // ---------------------------------------------------------------- painting
 
-void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
+void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, std::vector<DrawnText> *drawn,
+                int pageIndex)
 {
     painter.save();
     painter.fillRect(QRectF(0, 0, page.size.width() * dotsPerMm, page.size.height() * dotsPerMm), Qt::white);
@@ -854,10 +1239,30 @@ void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
     for (const PreparedText &t : page.texts) {
         const QRectF r = px(t.rect);
         if (!t.text.isEmpty()) {
-            painter.setFont(referenceFont(t.font));
-            painter.setPen(Qt::black);
+            // Laid out as the layout measured it, and drawn line by line from that layout.
             const double pad = kTextPadding * dpm;
-            painter.drawText(r.adjusted(pad, 0, -pad, 0), int(t.align) | (t.wordWrap ? Qt::TextWordWrap : 0), t.text);
+            QTextLayout layout;
+            layoutText(layout, t.text, t.font, r.width() - 2 * pad, t.wordWrap, t.align);
+            const double textHeight = layout.lineCount() * lineStep(metricsOf(t.font));
+            double top = r.top();
+            if (t.align & Qt::AlignBottom)
+                top = r.bottom() - textHeight;
+            else if (t.align & Qt::AlignVCenter)
+                top = r.top() + (r.height() - textHeight) / 2;
+            const QPointF origin(r.left() + pad, top);
+            painter.setPen(Qt::black);
+            layout.draw(&painter, origin);
+            if (drawn)
+                for (int i = 0; i < layout.lineCount(); ++i) {
+                    const QTextLine line = layout.lineAt(i);
+                    // From where the line starts to where the next text would: what the
+                    // alignment places.
+                    const QRectF natural = line.naturalTextRect().translated(origin);
+                    const QRectF box(natural.x(), natural.y(), line.horizontalAdvance(), natural.height());
+                    drawn->push_back({pageIndex, layout.text().mid(line.textStart(), line.textLength()).trimmed(),
+                                      QRectF(box.x() / dpm, box.y() / dpm, box.width() / dpm, box.height() / dpm), t.rect,
+                                      t.font.pointSizeF() > 0 ? t.font.pointSizeF() : 10});
+                }
         }
         if (t.frame.any()) {
             QPen pen(Qt::black);

@@ -11,7 +11,15 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -51,11 +59,11 @@ QString htmlEscape(const QString &s)
 
 } // namespace
 
-bool exportPdf(const PreparedReport &report, const QString &path, QString *error)
+namespace {
+
+// Writes the pages through a PDF writer already aimed at its file.
+bool paintPdf(const PreparedReport &report, QPdfWriter &pdf, std::vector<DrawnText> *drawn)
 {
-    if (noPages(report, error))
-        return false;
-    QPdfWriter pdf(path);
     pdf.setResolution(300);
     pdf.setTitle(report.name);
     const auto pageOf = [](const PreparedPage &p) {
@@ -64,26 +72,161 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
     pdf.setPageSize(pageOf(report.pages.front()));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;
-    if (!painter.begin(&pdf)) {
-        if (error)
-            *error = QStringLiteral("Не удалось создать файл %1").arg(path);
+    if (!painter.begin(&pdf))
         return false;
-    }
     const double dpm = 300.0 / 25.4;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
             pdf.setPageSize(pageOf(report.pages[i]));
             pdf.newPage();
         }
-        renderPage(painter, report.pages[i], dpm);
+        renderPage(painter, report.pages[i], dpm, drawn, int(i));
     }
     painter.end();
-    if (!QFileInfo(path).exists() || QFileInfo(path).size() == 0) {
+    return true;
+}
+
+} // namespace
+
+bool exportPdf(const PreparedReport &report, const QString &path, QString *error, std::vector<DrawnText> *drawn)
+{
+    if (noPages(report, error))
+        return false;
+    QPdfWriter pdf(path);
+    if (!paintPdf(report, pdf, drawn) || !QFileInfo(path).exists() || QFileInfo(path).size() == 0) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1").arg(path);
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- e-mail attachments
+
+QString attachmentFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("qvhost/attachments"));
+}
+
+namespace {
+
+// How long an attachment is kept for the mail program to read it.
+constexpr qint64 kAttachmentDays = 2;
+
+QString attachmentError(const QString &what, const QString &path)
+{
+    return QStringLiteral("Не удалось подготовить вложение для письма: %1 (%2)").arg(what, QDir::toNativeSeparators(path));
+}
+
+// The folder, made when missing (0700, its missing parents too) and opened
+// without following a link; it must be the user's own and is kept closed to
+// others. -1 with *error otherwise.
+int openPrivateFolder(const QString &folder, QString *error)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    if (!QDir().exists(folder)) {
+        // Parents are made as the user's own, closed to others as well.
+        const QFileInfo info(folder);
+        QDir().mkpath(info.absolutePath());
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+            if (error)
+                *error = attachmentError(QStringLiteral("папка не создана"), folder);
+            return -1;
+        }
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = attachmentError(QStringLiteral("папка не принадлежит пользователю или является ссылкой"), folder);
+        return -1;
+    }
+    if ((st.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        ::close(fd);
+        if (error)
+            *error = attachmentError(QStringLiteral("папка открыта другим пользователям"), folder);
+        return -1;
+    }
+    return fd;
+}
+
+// The report's name as a file name the recipient can read: characters that a
+// file name cannot hold (on any desktop) become "_".
+QString attachmentBase(const QString &reportName)
+{
+    QString base;
+    for (const QChar c : reportName.trimmed())
+        base += (c.category() == QChar::Other_Control || QStringView(u"\\/:*?\"<>|").contains(c)) ? QChar(u'_') : c;
+    base = base.left(100).trimmed();
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    return base.isEmpty() ? QStringLiteral("report") : base;
+}
+
+// Attachments older than the mail program needs are removed.
+void removeOldAttachments(int dirFd)
+{
+    DIR *d = ::fdopendir(::dup(dirFd));
+    if (!d)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent *e = ::readdir(d)) {
+        struct stat st {};
+        if (e->d_name[0] == '.' || ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if ((S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && now - st.st_mtime > kAttachmentDays * 24 * 3600)
+            ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+QString writeAttachment(const PreparedReport &report, const QString &folder, QString *error)
+{
+    if (noPages(report, error))
+        return QString();
+    const int dirFd = openPrivateFolder(folder, error);
+    if (dirFd < 0)
+        return QString();
+    removeOldAttachments(dirFd);
+    const QString base = attachmentBase(report.name);
+    // A new file each time: "name.pdf", "name (2).pdf", ... An existing name, or a
+    // link planted at it, is never opened.
+    int fd = -1;
+    QString name;
+    for (int n = 1; n <= 1000 && fd < 0; ++n) {
+        name = n == 1 ? base + QStringLiteral(".pdf") : QStringLiteral("%1 (%2).pdf").arg(base).arg(n);
+        fd = ::openat(dirFd, QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    ::close(dirFd);
+    const QString path = QDir(folder).filePath(name);
+    if (fd < 0) {
+        if (error)
+            *error = attachmentError(QStringLiteral("файл не создан"), path);
+        return QString();
+    }
+    ::fchmod(fd, 0600); // whatever the umask left
+    QFile file;
+    bool ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (ok) {
+        QPdfWriter pdf(&file);
+        ok = paintPdf(report, pdf, nullptr);
+    }
+    file.close();
+    if (!ok || QFileInfo(path).size() == 0) {
+        QFile::remove(path);
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+        return QString();
+    }
+    return path;
 }
 
 QByteArray htmlText(const PreparedReport &report)

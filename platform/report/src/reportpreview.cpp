@@ -70,6 +70,10 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
     auto *menu = new QMenu(btExport);
     for (const ExportFormat fmt : m_formats) {
         menu->addAction(QString::fromUtf8(infoOf(fmt).caption), this, [this, fmt] {
+            if (fmt == ExportFormat::Mail) {
+                sendByMail();
+                return;
+            }
             const QString path = askFileName ? askFileName(fmt) : QString();
             if (!path.isEmpty())
                 exportTo(fmt, path);
@@ -111,9 +115,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
             printAction();
     });
 
+    mailFolder = attachmentFolder();
     askFileName = [this](ExportFormat f) -> QString {
-        if (f == ExportFormat::Mail)
-            return defaultFileName(f);
         const FormatInfo &i = infoOf(f);
         return QFileDialog::getSaveFileName(this, QString::fromUtf8(i.caption), defaultFileName(f), QString::fromUtf8(i.filter));
     };
@@ -135,8 +138,7 @@ QString ReportPreview::defaultFileName(ExportFormat format) const
 {
     QString base = m_report.name.isEmpty() ? QStringLiteral("report") : m_report.name;
     base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-    const QString file = base + '.' + QString::fromLatin1(infoOf(format).suffix);
-    return format == ExportFormat::Mail ? QDir::temp().filePath(file) : QDir::home().filePath(file);
+    return QDir::home().filePath(base + '.' + QString::fromLatin1(infoOf(format).suffix));
 }
 
 void ReportPreview::setPage(int page)
@@ -220,18 +222,27 @@ bool ReportPreview::exportTo(ExportFormat format, const QString &path)
     case ExportFormat::Xml:
         ok = exportXml(m_report, path, &error);
         break;
-    case ExportFormat::Mail: {
-        ok = exportPdf(m_report, path, &error);
-        QString why;
-        if (ok && !(mailAction && mailAction(m_report.name, path, &why)))
-            m_prompter->information(this, QStringLiteral("Почтовая программа не ответила. Файл для отправки сохранен: %1")
-                                              .arg(QDir::toNativeSeparators(path)));
-        break;
-    }
+    case ExportFormat::Mail:
+        return sendByMail();
     }
     if (!ok)
         m_prompter->error(this, error);
     return ok;
+}
+
+bool ReportPreview::sendByMail()
+{
+    QString error;
+    const QString path = writeAttachment(m_report, mailFolder, &error);
+    if (path.isEmpty()) {
+        m_prompter->error(this, error);
+        return false;
+    }
+    QString why;
+    if (!(mailAction && mailAction(m_report.name, path, &why)))
+        m_prompter->information(this, QStringLiteral("Почтовая программа не ответила. Файл для отправки сохранен: %1")
+                                          .arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void showPreview(const PreparedReport &report, QWidget *parent, qv::UiPrompter *prompter,

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRectF>
 #include <QSet>
 #include <QStringList>
 
@@ -51,8 +52,9 @@ inline QStringList wordsMissing(const qv::report::PreparedReport &report, const 
             const QStringList own = t.text.split(blanks, Qt::SkipEmptyParts);
             if (own.size() > 1 && compact.contains(own.join(QString()).remove(QLatin1Char('-'))))
                 continue;
+            // A word longer than its line is broken inside it: found in the joined text.
             for (const QString &w : own)
-                if (!words.contains(w) && !missing.contains(w))
+                if (!words.contains(w) && !compact.contains(QString(w).remove(QLatin1Char('-'))) && !missing.contains(w))
                     missing << w;
         }
     return missing;
@@ -74,17 +76,126 @@ inline QString describe(const std::vector<qv::report::FitProblem> &problems)
     return out.join(QLatin1Char('\n'));
 }
 
-// The form fits its boxes and reads back whole from the PDF written to pdfPath.
+// A word of the PDF with its box, as a PDF reader finds it (pdftotext -bbox),
+// in millimetres on its page.
+struct PdfWord
+{
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+inline bool pdfWords(const QString &pdfPath, std::vector<PdfWord> *words, QString *error)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfPath,
+                                          QStringLiteral("-")});
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QStringLiteral("pdftotext -bbox failed");
+        return false;
+    }
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const double mm = 25.4 / 72;
+    int page = -1;
+    for (auto m = tag.globalMatch(out); m.hasNext();) {
+        const auto w = m.next();
+        if (w.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = w.captured(5);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const double x0 = w.captured(1).toDouble() * mm, y0 = w.captured(2).toDouble() * mm;
+        const double x1 = w.captured(3).toDouble() * mm, y1 = w.captured(4).toDouble() * mm;
+        words->push_back({page, text, QRectF(QPointF(x0, y0), QPointF(x1, y1))});
+    }
+    return true;
+}
+
+// What the painter drew, line by line, against the prepared pages: each line's
+// box inside its cell (less the padding at the sides), no line set smaller than
+// the least size, and the lines, read one after the other, give the prepared
+// texts whole (a box that cuts ends its text with "…").
+inline QStringList drawnProblems(const qv::report::PreparedReport &r, const std::vector<qv::report::DrawnText> &drawn)
+{
+    constexpr double tolerance = 0.05; // mm
+    QStringList out;
+    for (const auto &d : drawn) {
+        const QRectF room = d.cell.adjusted(qv::report::kTextPadding, 0, -qv::report::kTextPadding, 0);
+        if (d.box.left() < room.left() - tolerance || d.box.right() > room.right() + tolerance
+            || d.box.top() < room.top() - tolerance || d.box.bottom() > room.bottom() + tolerance)
+            out << QStringLiteral("page %1: \"%2\" drawn at %3,%4 %5 x %6 mm, outside its cell %7,%8 %9 x %10 mm")
+                       .arg(d.page + 1).arg(d.text)
+                       .arg(d.box.x(), 0, 'f', 2).arg(d.box.y(), 0, 'f', 2).arg(d.box.width(), 0, 'f', 2)
+                       .arg(d.box.height(), 0, 'f', 2).arg(d.cell.x(), 0, 'f', 2).arg(d.cell.y(), 0, 'f', 2)
+                       .arg(d.cell.width(), 0, 'f', 2).arg(d.cell.height(), 0, 'f', 2);
+        if (d.pointSize < qv::report::kMinPointSize - 1e-9)
+            out << QStringLiteral("page %1: \"%2\" set in %3 pt").arg(d.page + 1).arg(d.text).arg(d.pointSize);
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (size_t p = 0; p < r.pages.size(); ++p) {
+        QString prepared, painted;
+        for (const auto &t : r.pages[p].texts)
+            prepared += QString(t.text).remove(blanks);
+        for (const auto &d : drawn)
+            if (d.page == int(p))
+                painted += QString(d.text).remove(blanks);
+        if (prepared != painted)
+            out << QStringLiteral("page %1: the lines drawn do not give the texts prepared:\n  %2\n  %3")
+                       .arg(p + 1).arg(prepared, painted);
+    }
+    return out;
+}
+
+// The words a PDF reader finds in the written file against the prepared
+// cells: each lies inside a cell of its page, and none is lower than text of
+// the least size can be (every face here is taller than its size).
+inline QStringList pdfWordProblems(const qv::report::PreparedReport &r, const std::vector<PdfWord> &words)
+{
+    constexpr double tolerance = 0.3; // mm: the reader's boxes are rounded
+    const double least = qv::report::kMinPointSize * 25.4 / 72;
+    QStringList out;
+    for (const PdfWord &w : words) {
+        bool inside = false;
+        if (w.page >= 0 && size_t(w.page) < r.pages.size())
+            for (const auto &t : r.pages[size_t(w.page)].texts)
+                if (w.box.left() >= t.rect.left() - tolerance && w.box.right() <= t.rect.right() + tolerance
+                    && w.box.center().y() >= t.rect.top() && w.box.center().y() <= t.rect.bottom()) {
+                    inside = true;
+                    break;
+                }
+        if (!inside)
+            out << QStringLiteral("page %1: \"%2\" at %3,%4 mm lies in no cell").arg(w.page + 1).arg(w.text)
+                       .arg(w.box.x(), 0, 'f', 1).arg(w.box.y(), 0, 'f', 1);
+        if (w.box.height() < least - 1e-6)
+            out << QStringLiteral("page %1: \"%2\" only %3 mm high").arg(w.page + 1).arg(w.text).arg(w.box.height(), 0, 'f', 2);
+    }
+    return out;
+}
+
+// The form fits its boxes, is drawn inside them in readable sizes and reads
+// back whole from the PDF written to pdfPath.
 inline void expectPrintedWhole(const qv::report::PreparedReport &r, const std::string &name, const QString &pdfPath)
 {
     ASSERT_FALSE(r.pages.empty()) << name;
     const auto problems = qv::report::textsNotFitting(r);
     EXPECT_TRUE(problems.empty()) << name << ":\n" << describe(problems).toStdString();
     QString error, text;
-    ASSERT_TRUE(qv::report::exportPdf(r, pdfPath, &error)) << error.toStdString();
+    std::vector<qv::report::DrawnText> drawn;
+    ASSERT_TRUE(qv::report::exportPdf(r, pdfPath, &error, &drawn)) << error.toStdString();
+    const QStringList painted = drawnProblems(r, drawn);
+    EXPECT_TRUE(painted.isEmpty()) << name << ":\n" << painted.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(pdfText(pdfPath, &text, &error)) << error.toStdString();
     const QStringList missing = wordsMissing(r, text);
     EXPECT_TRUE(missing.isEmpty()) << name << ": " << listed(missing);
+    std::vector<PdfWord> words;
+    ASSERT_TRUE(pdfWords(pdfPath, &words, &error)) << error.toStdString();
+    const QStringList placed = pdfWordProblems(r, words);
+    EXPECT_TRUE(placed.isEmpty()) << name << ":\n" << placed.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace qvtest

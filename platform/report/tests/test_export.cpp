@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 using namespace qv::report;
 
 namespace {
@@ -156,10 +158,10 @@ TEST(ReportExport, MailAttachesTheFileThroughTheDesktop)
 TEST(ReportPreviewWindow, MailSendsThePdfOrSaysWhereItIs)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("Баланс.pdf");
     for (const bool answers : {true, false}) {
         QuietPrompter prompter;
         ReportPreview w(twoPages(), nullptr, &prompter);
+        w.mailFolder = dir.filePath("mail");
         QString subject, attached;
         w.mailAction = [&](const QString &s, const QString &file, QString *error) {
             subject = s;
@@ -168,18 +170,87 @@ TEST(ReportPreviewWindow, MailSendsThePdfOrSaysWhereItIs)
                 *error = "no mail program";
             return answers;
         };
-        EXPECT_TRUE(w.exportTo(ExportFormat::Mail, path)) << answers;
+        EXPECT_TRUE(w.exportTo(ExportFormat::Mail, QString())) << answers;
         EXPECT_EQ(subject, "Баланс");
-        EXPECT_EQ(attached, path);
-        EXPECT_TRUE(readAll(path).startsWith("%PDF"));
+        EXPECT_EQ(QFileInfo(attached).absolutePath(), QFileInfo(dir.filePath("mail")).absoluteFilePath());
+        EXPECT_TRUE(readAll(attached).startsWith("%PDF"));
         EXPECT_TRUE(prompter.errors.isEmpty());
         if (answers) {
             EXPECT_TRUE(prompter.infos.isEmpty());
         } else {
             ASSERT_EQ(prompter.infos.size(), 1);
-            EXPECT_TRUE(prompter.infos[0].contains(path)) << prompter.infos[0].toStdString();
+            EXPECT_TRUE(prompter.infos[0].contains(attached)) << prompter.infos[0].toStdString();
         }
     }
+}
+
+namespace {
+
+QFile::Permissions ownerOnly(QFile::Permissions p)
+{
+    return p & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther | QFile::ReadGroup | QFile::WriteGroup
+                | QFile::ExeGroup);
+}
+
+} // namespace
+
+TEST(ReportAttachment, PrivateUniquePerDocumentAndNeverThroughALink)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("cache/qvhost/attachments");
+    PreparedReport act = twoPages();
+    act.name = "Акт приема-передачи контейнера №1201";
+    QString error;
+
+    // Two items of one act: two files, each kept for its own message.
+    const QString first = writeAttachment(act, folder, &error);
+    const QString second = writeAttachment(act, folder, &error);
+    ASSERT_FALSE(first.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(second.isEmpty()) << error.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QFileInfo(first).fileName(), "Акт приема-передачи контейнера №1201.pdf");
+    EXPECT_EQ(QFileInfo(second).fileName(), "Акт приема-передачи контейнера №1201 (2).pdf");
+    EXPECT_TRUE(readAll(first).startsWith("%PDF"));
+    EXPECT_TRUE(readAll(second).startsWith("%PDF"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const QString &f : {first, second}) {
+        ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f.toStdString();
+    }
+
+    // A link planted at the next name is passed over; its target stays as it was.
+    const QString target = dir.filePath("victim.txt");
+    {
+        QFile v(target);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("untouched");
+    }
+    const QString planted = QDir(folder).filePath("Акт приема-передачи контейнера №1201 (3).pdf");
+    ASSERT_TRUE(QFile::link(target, planted));
+    const QString third = writeAttachment(act, folder, &error);
+    ASSERT_FALSE(third.isEmpty()) << error.toStdString();
+    EXPECT_NE(third, planted);
+    EXPECT_EQ(readAll(target), "untouched");
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+
+    // A folder opened to others is closed again; a folder that is a link is refused.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_FALSE(writeAttachment(act, folder, &error).isEmpty());
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const QString linked = dir.filePath("linked");
+    ASSERT_TRUE(QFile::link(folder, linked));
+    EXPECT_TRUE(writeAttachment(act, linked, &error).isEmpty());
+    EXPECT_TRUE(error.contains("вложение")) << error.toStdString();
+
+    // Names the recipient can read, whatever the report is called.
+    act.name = "Баланс по ДТ 10216100/010326/0001234: \"итог\"";
+    const QString odd = writeAttachment(act, folder, &error);
+    EXPECT_EQ(QFileInfo(odd).fileName(), "Баланс по ДТ 10216100_010326_0001234_ _итог_.pdf");
+    EXPECT_EQ(QFileInfo(odd).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_EQ(ownerOnly(QFileInfo(odd).permissions()), QFile::Permissions());
 }
 
 TEST(ReportPreviewWindow, ExportMenuOffersTheCallersFormats)
@@ -209,9 +280,12 @@ TEST(ReportPreviewWindow, ExportMenuOffersTheCallersFormats)
         int n = 0;
         w.askFileName = [&](ExportFormat) { return dir.filePath(QStringLiteral("f%1").arg(++n)); };
         w.mailAction = [](const QString &, const QString &, QString *) { return true; };
+        w.mailFolder = dir.filePath(QStringLiteral("mail"));
         for (QAction *a : w.btExport->menu()->actions())
             a->trigger();
-        EXPECT_EQ(n, int(c.formats.size())) << c.name;
+        // The attachment goes to its own folder, under the report's name.
+        EXPECT_EQ(n, int(c.formats.size()) - 1) << c.name;
+        EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("mail/Баланс.pdf"))).size(), 0) << c.name;
         for (int i = 1; i <= n; ++i)
             EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("f%1").arg(i))).size(), 0) << c.name << " " << i;
         EXPECT_TRUE(prompter.errors.isEmpty()) << c.name;

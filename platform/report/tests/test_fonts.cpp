@@ -6,6 +6,8 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,39 +53,61 @@ TEST(PrintFonts, FormFacesMapToInstalledMetricCompatibleFaces)
     EXPECT_EQ(printFamily(QStringLiteral("DejaVu Sans")), QString());
 }
 
-TEST(PrintFonts, WrappedTextsTakeTheLinesThePainterDraws)
+TEST(PrintFonts, WhatIsMeasuredIsWhatThePainterDraws)
 {
-    // The measurer wraps words itself; the painter wraps through a text layout.
-    // Both must come to the same lines, or a text measured to fit is cut.
+    // Each text in a box exactly as wide as its measured need allows: the painter
+    // draws it in the lines measured, every line inside the box.
     const struct
     {
         const char *text;
         double widthMm;
+        double pt;
+        bool wrap;
     } cases[] = {
-        {"Повреждение/отсутствие пластины вилочного кармана", 30},
-        {"It is hereby certified that the quality of goods mentioned in this", 40},
-        {"Gross weight                 Net weight", 30},
-        {"METALL-EXPORT LLC, 12 Portovaya str., Ostralevsk, 123456", 25},
-        {"10702030/011226/0012345 10702030/151126/0011020", 20},
-        {"one\ntwo three four five six", 15},
-        {"short", 50},
+        {"Повреждение/отсутствие пластины вилочного кармана", 30, 9, true},
+        {"It is hereby certified that the quality of goods mentioned in this", 40, 9, true},
+        {"Gross weight                 Net weight", 30, 9, true},
+        {"METALL-EXPORT LLC, 12 Portovaya str., Ostralevsk, 123456", 25, 9, true},
+        {"10702030/011226/0012345 10702030/151126/0011020", 20, 9, true},
+        {"one\ntwo three four five six", 15, 9, true},
+        {"short", 50, 9, true},
+        // Totals the layout once measured as fitting and the painter then broke.
+        {"4 294 967 294", 19, 8.5, true},
+        {"68 172.064", 14, 8, true},
+        {"4 294 967 294", 19, 8.5, false},
+        {"ЩЁЖ12345678901234567890ЩЁЖ", 20, 9, true}, // one word longer than its line
     };
     const TextMeasurer measure = fontMeasurer();
-    for (const auto &c : cases)
-        for (const char *face : {"Arial", "Tahoma", "Times New Roman"}) {
-            QFont drawn = printFont(font(face, 9));
-            drawn.setPixelSize(int(std::lround(9 * 0.3528 * 300 / 25.4)));
-            const QFontMetricsF fm(drawn);
-            const double px = 300 / 25.4;
-            const QRectF painted = fm.boundingRect(QRectF(0, 0, c.widthMm * px, 1e6), Qt::TextWordWrap,
-                                                   QString::fromUtf8(c.text));
-            const QSizeF measured = measure.size(QString::fromUtf8(c.text), font(face, 9), c.widthMm, true);
-            // The same lines (the measurer adds 0.6 mm of air under the last), never
-            // less than the painter needs.
-            EXPECT_NEAR(measured.height() - 0.6, painted.height() / px, 0.15) << c.text << " in " << face;
-            EXPECT_GE(measured.height() - 0.6 + 0.01, painted.height() / px) << c.text << " in " << face;
-            EXPECT_LE(painted.width() / px, std::max(c.widthMm, measured.width()) + 0.05) << c.text << " in " << face;
+    for (const char *face : {"Arial", "Tahoma", "Times New Roman"}) {
+        PreparedPage page;
+        page.size = QSizeF(210, 297);
+        double y = 0;
+        for (const auto &c : cases) {
+            const QSizeF need = measure.size(QString::fromUtf8(c.text), font(face, c.pt), c.widthMm, c.wrap);
+            PreparedText t;
+            t.text = QString::fromUtf8(c.text);
+            t.font = font(face, c.pt);
+            t.align = Qt::AlignRight | Qt::AlignTop;
+            t.wordWrap = c.wrap;
+            t.rect = QRectF(0, y, std::max(c.widthMm, need.width()) + 2 * kTextPadding, need.height() - 0.6);
+            page.texts.push_back(t);
+            y += need.height() + 1;
         }
+        QImage image(int(210 * 300 / 25.4), int(297 * 300 / 25.4), QImage::Format_RGB32);
+        std::vector<DrawnText> drawn;
+        {
+            QPainter painter(&image);
+            renderPage(painter, page, 300 / 25.4, &drawn);
+        }
+        PreparedReport r;
+        r.pages.push_back(page);
+        const QStringList problems = qvtest::drawnProblems(r, drawn);
+        EXPECT_TRUE(problems.isEmpty()) << face << ":\n" << problems.join('\n').toStdString();
+        for (const DrawnText &d : drawn)
+            if (d.text.startsWith(QStringLiteral("4 294")) || d.text.startsWith(QStringLiteral("68 172")))
+                EXPECT_TRUE(d.text == QStringLiteral("4 294 967 294") || d.text == QStringLiteral("68 172.064"))
+                    << face << ": drawn as \"" << d.text.toStdString() << "\"";
+    }
 }
 
 TEST(PrintFonts, AValueWiderThanItsColumnIsSetSmallerAndPrintsWhole)
@@ -103,8 +127,13 @@ TEST(PrintFonts, AValueWiderThanItsColumnIsSetSmallerAndPrintsWhole)
     ASSERT_EQ(p.pages.size(), 1u);
     const std::vector<FitProblem> problems = textsNotFitting(p);
     EXPECT_TRUE(problems.empty()) << qvtest::describe(problems).toStdString();
+    // A little too wide: a little smaller.
     EXPECT_LT(p.pages[0].texts[0].font.pointSizeF(), 9);
-    EXPECT_LT(p.pages[0].texts[1].font.pointSizeF(), 9);
+    EXPECT_GE(p.pages[0].texts[0].font.pointSizeF(), 9 * kShrinkLimit);
+    // One word far too wide: smaller still, rather than broken, never below the least size.
+    EXPECT_LT(p.pages[0].texts[1].font.pointSizeF(), 9 * kShrinkLimit);
+    EXPECT_GE(p.pages[0].texts[1].font.pointSizeF(), kMinPointSize);
+    EXPECT_DOUBLE_EQ(p.pages[0].texts[1].rect.height(), 5);
     EXPECT_EQ(p.pages[0].texts[2].font.pointSizeF(), 10); // two lines: wrapped, not smaller
 
     // The same texts in the sizes the form asked for do not fit: the check can fail.

@@ -228,6 +228,9 @@ TEST(ReportFormat, Numbers)
         {999.9996, "### ##0.###", "1 000"},
         {15, "", "15"},
         {2.5, "", "2.5"},
+        {999999999999.999, "", "999999999999.999"},
+        {0.1234567, "", "0.123457"},
+        {4294967294, "", "4294967294"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatNumber(c.v, QString::fromUtf8(c.format)), QString::fromUtf8(c.text)) << c.v << " " << c.format;
@@ -315,7 +318,7 @@ PreparedPage onePage(Band band)
 
 } // namespace
 
-TEST(ReportFit, TextsTooLargeForTheirBoxesAreSetSmaller)
+TEST(ReportFit, TextsALittleTooLongAreSetSmallerLongerOnesGrow)
 {
     // Box 21 mm wide: 20 mm for the text inside the padding.
     const struct
@@ -326,17 +329,22 @@ TEST(ReportFit, TextsTooLargeForTheirBoxesAreSetSmaller)
         bool wrap;
         bool stretch;
         double pointSize; // the size the text is set in
+        double boxHeight; // the height of its box once set
+        bool wraps;       // set wrapping
     } cases[] = {
-        {"fits as it is", "1234567890", 5, false, false, 10},
-        // 46 mm at 10 pt: 20/46 of the size, in quarter points.
-        {"one line too wide", "10702030/011226/0012345", 5, false, false, 4.25},
-        {"wraps where the box has the lines", "12345 67890 12345", 13, true, false, 10},
+        {"fits as it is", "1234567890", 5, false, false, 10, 5, false},
+        // 22 mm at 10 pt: 20/22 of the size, in quarter points.
+        {"one line a little too wide", "12345678901", 5, false, false, 9, 5, false},
+        // One word (a number) 28 mm long: set smaller down to the least size rather than broken.
+        {"one word far too wide", "12345678901234", 5, false, false, 7, 5, false},
+        // 48 mm: smaller than 8.5 pt would be needed; it wraps in its own size instead.
+        {"one line far too wide", "1070 2030 0112 2600 1234", 5, false, false, 10, 12, true},
+        {"wraps where the box has the lines", "12345 67890 12345", 13, true, false, 10, 13, true},
         // Three lines at 10 pt, two lines from 9 pt down.
-        {"wraps into fewer lines", "12345 67890 12345", 9, true, false, 9},
-        {"one line in a one-line box", "12345 67890 12345", 5, true, false, 5.75},
-        {"stretched box grows instead", "12345 67890 12345", 5, true, true, 10},
-        {"a word longer than a stretched box", "123456789012345678901234", 5, true, true, 4},
-        {"empty text keeps its font", "", 5, false, false, 10},
+        {"wraps into fewer lines", "12345 67890 12345", 9, true, false, 9, 9, true},
+        {"one line in a one-line box", "12345 67890 12345", 5, true, false, 10, 12, true},
+        {"stretched box grows at once", "12345 67890 12345", 5, true, true, 10, 12, true},
+        {"empty text keeps its font", "", 5, false, false, 10, 5, false},
     };
     for (const auto &c : cases) {
         Band b;
@@ -347,6 +355,8 @@ TEST(ReportFit, TextsTooLargeForTheirBoxesAreSetSmaller)
         const PreparedPage p = onePage(b);
         ASSERT_EQ(p.texts.size(), 1u) << c.name;
         EXPECT_NEAR(p.texts[0].font.pointSizeF(), c.pointSize, 0.01) << c.name;
+        EXPECT_NEAR(p.texts[0].rect.height(), c.boxHeight, 0.01) << c.name;
+        EXPECT_EQ(p.texts[0].wordWrap, c.wraps) << c.name;
         EXPECT_EQ(p.texts[0].text, c.text) << c.name;
         PreparedReport whole;
         whole.pages.push_back(p);
@@ -354,20 +364,98 @@ TEST(ReportFit, TextsTooLargeForTheirBoxesAreSetSmaller)
     }
 }
 
-TEST(ReportFit, TheSmallestSizeIsTheLimitAndTheCheckReportsWhatStillSpills)
+TEST(ReportFit, NothingIsSetBelowTheLeastSizeAndTheCheckReportsWhatStillSpills)
 {
     Band b;
     b.height = 10;
+    QFont seven = tenPoint();
+    seven.setPointSizeF(6.5);
     b.addText(QRectF(0, 0, 5, 5), QString(40, 'x'), tenPoint()).wordWrap = false;
+    b.addText(QRectF(0, 5, 5, 5), QStringLiteral("xxxx"), seven).wordWrap = false;
     const PreparedPage p = onePage(b);
-    EXPECT_DOUBLE_EQ(p.texts[0].font.pointSizeF(), kMinPointSize);
+    EXPECT_DOUBLE_EQ(p.texts[0].font.pointSizeF(), 10); // wraps, in its size
+    EXPECT_GE(p.texts[1].font.pointSizeF(), kMinPointSize);
     PreparedReport whole;
     whole.pages.push_back(p);
+    // One word longer than its box: a measurer that breaks only at blanks leaves it wide.
     const std::vector<FitProblem> problems = textsNotFitting(whole, sizeFixed);
-    ASSERT_EQ(problems.size(), 1u);
+    ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].page, 0);
     EXPECT_EQ(problems[0].text, QString(40, 'x'));
     EXPECT_GT(problems[0].needs.width(), 4);
+}
+
+TEST(ReportFit, AFixedHeightBoxCutsItsTextWithAnEllipsis)
+{
+    Band b;
+    b.height = 10;
+    TextObject &t = b.addText(QRectF(0, 0, 21, 5), QStringLiteral("12345 67890 12345 67890"), tenPoint());
+    t.fixedHeight = true;
+    const PreparedPage p = onePage(b);
+    ASSERT_EQ(p.texts.size(), 1u);
+    EXPECT_EQ(p.texts[0].text, QStringLiteral("12345 6789…"));
+    EXPECT_DOUBLE_EQ(p.texts[0].font.pointSizeF(), 8.5);
+    EXPECT_DOUBLE_EQ(p.texts[0].rect.height(), 5);
+}
+
+TEST(ReportFit, AGrownRowMovesTheRowsBelowItDown)
+{
+    // Caption and value rows, 5 mm each, as a document's title lays them out.
+    Band b;
+    b.height = 16;
+    for (int row = 0; row < 3; ++row) {
+        b.addText(QRectF(0, row * 5, 20, 5), QStringLiteral("Поле %1:").arg(row), tenPoint());
+        b.addText(QRectF(20, row * 5, 21, 5), row == 1 ? QStringLiteral("1111 2222 3333 4444 5555") : QStringLiteral("x"),
+                  tenPoint());
+    }
+    b.lines.push_back({QPointF(0, 15), QPointF(41, 15)});  // under the rows
+    b.lines.push_back({QPointF(41, 0), QPointF(41, 15)}); // beside them
+    const PreparedPage p = onePage(b);
+    ASSERT_EQ(p.texts.size(), 6u);
+    // "1111 2222" a line: three lines, 12 mm, 7 more than the row had.
+    EXPECT_DOUBLE_EQ(p.texts[3].rect.height(), 12);
+    EXPECT_DOUBLE_EQ(p.texts[2].rect.top(), 15);
+    EXPECT_DOUBLE_EQ(p.texts[4].rect.top(), 27); // the row below moved by 7
+    EXPECT_DOUBLE_EQ(p.texts[5].rect.top(), 27);
+    EXPECT_DOUBLE_EQ(p.texts[0].rect.top(), 10);
+    ASSERT_EQ(p.lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(p.lines[0].from.y(), 32);
+    EXPECT_DOUBLE_EQ(p.lines[1].from.y(), 10);
+    EXPECT_DOUBLE_EQ(p.lines[1].to.y(), 32);
+}
+
+TEST(ReportFit, ABandTallerThanTheRoomLeftGoesOnOnTheNextPage)
+{
+    // 80 mm a page, less a 10 mm page header from the second page on.
+    Report r;
+    r.pageSize = QSizeF(100, 100);
+    r.pageHeader = band(10, "Заголовок таблицы");
+    QStringList words;
+    for (int i = 0; i < 100; ++i)
+        words << QStringLiteral("слово%1").arg(i, 2, 10, QLatin1Char('0'));
+    Band title;
+    title.height = 10;
+    title.addText(QRectF(0, 0, 20, 5), QStringLiteral("Товар:"), tenPoint());
+    TextObject &v = title.addText(QRectF(20, 0, 60, 5), words.join(' '), tenPoint());
+    v.frame = Frame::all();
+    title.addText(QRectF(0, 5, 80, 5), QStringLiteral("После"), tenPoint());
+    r.reportTitle = title;
+    const PreparedReport p = prepare(r, sizeFixed);
+    ASSERT_GE(p.pages.size(), 2u);
+    QStringList printed;
+    for (size_t page = 0; page < p.pages.size(); ++page)
+        for (const PreparedText &t : p.pages[page].texts) {
+            EXPECT_LE(t.rect.bottom(), 90 + 1e-6) << t.text.toStdString();
+            if (t.text.startsWith(QStringLiteral("слово")))
+                printed << t.text.split(' ');
+        }
+    EXPECT_EQ(printed, words); // every word once, in order
+    EXPECT_EQ(p.pages[0].texts.size(), 2u); // the caption and the first lines of the value
+    // The next page starts with its header, then the rest of the value.
+    EXPECT_EQ(p.pages[1].texts.front().text, "Заголовок таблицы");
+    EXPECT_EQ(p.pages.back().texts.back().text, "После");
+    PreparedReport whole = p;
+    EXPECT_TRUE(textsNotFitting(whole, sizeFixed).empty());
 }
 
 TEST(ReportFit, TheCheckFindsTextsWiderOrTallerThanTheirBoxes)
@@ -410,7 +498,9 @@ TEST(ReportFit, RunsFollowEachOtherAndShrinkTogether)
         // "Масса " 12 mm + "2180" 8 mm, each with 0.5 mm padding before the first.
         {"room enough", 50, Qt::AlignLeft, 0, 12, 10},
         {"centred", 41, Qt::AlignHCenter, 10, 22, 10},
-        {"too long: both smaller", 11, Qt::AlignLeft, 0, 6, 5},
+        {"a little too long: both smaller", 19, Qt::AlignLeft, 0, 10.8, 9},
+        // 17 mm at the least size: the line wraps in its own sizes.
+        {"too long: wraps", 11, Qt::AlignLeft, 0, 0, 10},
     };
     for (const auto &c : cases) {
         Band b;
@@ -424,8 +514,28 @@ TEST(ReportFit, RunsFollowEachOtherAndShrinkTogether)
         EXPECT_NEAR(p.texts[1].rect.left() - 10, c.secondLeft, 0.01) << c.name;
         EXPECT_NEAR(p.texts[1].font.pointSizeF(), c.pointSize, 0.01) << c.name;
         EXPECT_TRUE(p.texts[1].font.bold()) << c.name;
+        EXPECT_NEAR(p.texts[1].rect.top(), c.secondLeft == 0 ? 14 : 10, 0.01) << c.name; // a line of 4 mm
         PreparedReport whole;
         whole.pages.push_back(p);
         EXPECT_TRUE(textsNotFitting(whole, sizeFixed).empty()) << c.name;
     }
+}
+
+TEST(ReportLayout, ControlCharactersPrintAsBlanks)
+{
+    Report r;
+    r.pageSize = QSizeF(200, 200);
+    r.master = rowsOf({"t"}, {{QStringLiteral("<W>\x01\x02\x03 конец\r\nвторая\rтретья\tс табуляцией")}});
+    Band data;
+    data.height = 20;
+    data.addText(QRectF(0, 0, 150, 20), "[t]");
+    data.addRuns(QRectF(0, 0, 150, 5), {{QStringLiteral("a\x07"), QFont()}, {QStringLiteral("b"), QFont()}});
+    r.masterData = data;
+    r.pageFooter = band(5, "[Page#]/[TotalPages#]");
+    const PreparedReport p = prepare(r, sizeFixed);
+    const std::vector<QString> t = textsOf(p.pages[0]);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0], "<W>    конец\nвторая\nтретья с табуляцией");
+    EXPECT_EQ(t[1], "a ");
+    EXPECT_EQ(t[3], "1/1");
 }

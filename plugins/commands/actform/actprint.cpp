@@ -100,6 +100,56 @@ QString edifactEscaped(const QString &value)
     return out;
 }
 
+namespace {
+
+bool unoaCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+        return true;
+    return QStringView(u" .,-()/=!\"%&*;<>'+:?").contains(c);
+}
+
+QString characterName(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+        return s("перевод строки");
+    case u'\r':
+        return s("возврат каретки");
+    case u'\t':
+        return s("табуляция");
+    default:
+        break;
+    }
+    if (c.category() == QChar::Other_Control || c.isSpace() || !c.isPrint())
+        return s("с кодом U+") + QStringLiteral("%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    QString name = s("«") + c + s("»");
+    if (c.isLower())
+        name += s(" (строчная буква)");
+    else if (c.script() == QChar::Script_Cyrillic)
+        name += s(" (русская буква)");
+    return name;
+}
+
+} // namespace
+
+QString codecoRefusal(const QString &containerN)
+{
+    for (const QChar c : containerN) {
+        if (unoaCharacter(c))
+            continue;
+        // Shown on one line, whatever breaks the number holds.
+        QString shown;
+        for (const QChar k : containerN)
+            shown += k.category() == QChar::Other_Control ? QChar(u' ') : k;
+        return s("Номер контейнера \"") + shown.trimmed() + s("\" содержит недопустимый символ ") + characterName(c)
+               + s(". В сообщение CODECO можно записать только заглавные латинские буквы, цифры, пробел и знаки "
+                   ". , - ( ) / = ' + : ? ! \" % & * ; < >. Исправьте номер контейнера в акте.");
+    }
+    return QString();
+}
+
 QByteArray codecoMessage(const QString &containerN)
 {
     const QStringList segments = {
@@ -226,19 +276,31 @@ void writeMessages(qv::cmd::CommandFolder &f, ClientDataSet &selected, ActUi &ui
 {
     const QString folder =
         qv::cmd::OutputFolder(env.iniPath).choose([&ui](const QString &start) { return ui.chooseFolder(start); });
+    // Every number is checked before any file is written: a refused number
+    // leaves no half-written set of messages behind.
+    QStringList containers;
     for (selected.first(); !selected.eof(); selected.next()) {
         const QString key = qv::cmd::keyText(selected.value(u"recAct_id"));
         ClientDataSet cargo;
         if (!f.open(itemsSql(f.catalog(), key), cargo))
+            break; // the acts read before a failed read are still written
+        for (cargo.first(); !cargo.eof(); cargo.next())
+            containers << fieldText(cargo, s("containerN"));
+    }
+    for (const QString &containerN : containers) {
+        const QString why = codecoRefusal(containerN);
+        if (!why.isEmpty()) {
+            ui.error(s("Сообщения о контейнерах не записаны. ") + why);
             return;
-        for (cargo.first(); !cargo.eof(); cargo.next()) {
-            const QString path = ediFileName(folder, fieldText(cargo, s("containerN")));
-            const QByteArray data = codecoMessage(fieldText(cargo, s("containerN")));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
-                ui.error(s("Не удалось записать файл ") + path + s(": ") + file.errorString());
-                return;
-            }
+        }
+    }
+    for (const QString &containerN : containers) {
+        const QString path = ediFileName(folder, containerN);
+        const QByteArray data = codecoMessage(containerN);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+            ui.error(s("Не удалось записать файл ") + path + s(": ") + file.errorString());
+            return;
         }
     }
 }

@@ -15,6 +15,11 @@ QString itemsSql(const QString &catalog, const QString &id);
 // A data value with the service characters of the message (' + : ?) released
 // by "?", so that no value ends a segment or an element early.
 QString edifactEscaped(const QString &value);
+// Why a container number cannot go into the message ("" when it can): the
+// interchange declares character set UNOA (upper-case Latin letters, digits,
+// blank and . , - ( ) / = ! " % & * ; < > with ' + : ? released), and a line
+// break would split its segment. Names the container and the character.
+QString codecoRefusal(const QString &containerN);
 // The 24 segments of the gate message of one container, each line ended by CR LF.
 QByteArray codecoMessage(const QString &containerN);
 // containerN + ".edi" in the folder.

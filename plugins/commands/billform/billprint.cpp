@@ -66,7 +66,8 @@ Texts textsOf(const ClientDataSet &h, bool fullDate)
 // The bill page without its goods rows: everything down to the goods text.
 Band billTitle(const Texts &t, const QString &goods, bool standard)
 {
-    Band b = band(200);
+    // Down to the page footer; a longer goods text goes on over the next page.
+    Band b = band(180);
     addFixed(b, {0, 0, 110, 5}, s("CODE NAME: \"CONGENBILL\". EDITION 1994"), plain(8));
     addFixed(b, {110, 0, 80, 6}, s("BILL OF LADING B/L NO. ") + t.number, bold(10));
     addFixed(b, {110, 6, 80, 5}, s("TO BE USED WITH CHARTER-PARTIES"), plain(8));
@@ -81,7 +82,7 @@ Band billTitle(const Texts &t, const QString &goods, bool standard)
     addFixed(b, {0, 92, 120, 4}, s("Shipper's description of goods"), bold(8));
     if (standard) {
         addFixed(b, {120, 92, 70, 4}, s("Gross weight                 Net weight"), bold(8));
-        addFixed(b, {0, 97, kWidth, 100}, goods, plain());
+        addFixed(b, {0, 97, kWidth, 80}, goods, plain());
     } else {
         b.height = 110;
         addFixed(b, {0, 97, kWidth, 12}, goods, plain());

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
+#include <QFile>
+#include <QSaveFile>
 
 namespace qv::cmd {
 
@@ -105,18 +106,138 @@ QString OutputFolder::defaultFolder()
     return QDir::rootPath();
 }
 
+namespace {
+
+// The setup file is the administrator's: the folder choice changes the one line
+// of its key and leaves every other line (comments, other keys, their quoting,
+// the line ends) as it stands. Values read as the classic profile functions
+// read them: the text after "=", trimmed, with one pair of enclosing double
+// quotes taken off.
+const QByteArray kSection = QByteArrayLiteral("Files");
+const QByteArray kKey = QByteArrayLiteral("DirXML");
+
+struct IniLines
+{
+    QList<QByteArray> lines; // without their line ends
+    QByteArray eol = QByteArrayLiteral("\n");
+    bool endsWithEol = true;
+    int sectionAt = -1; // the [Files] line
+    int keyAt = -1;     // the DirXML line inside it
+    int sectionEnd = -1; // the line after the section's last non-blank line
+};
+
+QByteArray sectionName(const QByteArray &trimmed)
+{
+    if (!trimmed.startsWith('[') || trimmed.indexOf(']') < 0)
+        return QByteArray();
+    return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
+}
+
+IniLines parseIni(const QByteArray &text)
+{
+    IniLines ini;
+    if (text.contains("\r\n"))
+        ini.eol = QByteArrayLiteral("\r\n");
+    ini.endsWithEol = text.isEmpty() || text.endsWith('\n');
+    QByteArray body = text;
+    if (body.endsWith('\n'))
+        body.chop(1);
+    if (!text.isEmpty())
+        for (QByteArray line : body.split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            ini.lines << line;
+        }
+    bool inside = false;
+    for (int i = 0; i < ini.lines.size(); ++i) {
+        const QByteArray t = ini.lines[i].trimmed();
+        const QByteArray section = sectionName(t);
+        if (t.startsWith('[') && t.indexOf(']') > 0) {
+            if (inside)
+                break; // only the first [Files] section counts
+            inside = section.compare(kSection, Qt::CaseInsensitive) == 0;
+            if (inside) {
+                ini.sectionAt = i;
+                ini.sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (!inside || t.isEmpty())
+            continue;
+        ini.sectionEnd = i + 1;
+        if (t.startsWith(';') || t.startsWith('#'))
+            continue;
+        const int eq = t.indexOf('=');
+        if (ini.keyAt < 0 && eq > 0 && t.left(eq).trimmed().compare(kKey, Qt::CaseInsensitive) == 0)
+            ini.keyAt = i;
+    }
+    return ini;
+}
+
+QString valueOf(const QByteArray &line)
+{
+    QByteArray v = line.mid(line.indexOf('=') + 1).trimmed();
+    if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+        v = v.mid(1, v.size() - 2);
+    return QString::fromUtf8(v);
+}
+
+} // namespace
+
 QString OutputFolder::read() const
 {
-    QSettings ini(m_iniPath, QSettings::IniFormat);
-    return ini.value(QStringLiteral("Files/DirXML"), defaultFolder()).toString();
+    QFile f(m_iniPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return defaultFolder();
+    const IniLines ini = parseIni(f.readAll());
+    if (ini.keyAt < 0)
+        return defaultFolder();
+    return valueOf(ini.lines[ini.keyAt]);
 }
 
 bool OutputFolder::write(const QString &folder) const
 {
-    QSettings ini(m_iniPath, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Files/DirXML"), folder);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    // A line break would end the value early and start a line of its own.
+    if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))
+        return false;
+    QByteArray text;
+    QFile in(m_iniPath);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        text = in.readAll();
+        in.close();
+    }
+    IniLines ini = parseIni(text);
+    QByteArray value = folder.toUtf8();
+    // Quoted only where the plain form would read back differently.
+    if (value != value.trimmed() || (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')))
+        value = '"' + value + '"';
+    if (ini.keyAt >= 0) {
+        QByteArray &line = ini.lines[ini.keyAt];
+        // The key as written, its blanks around "=" kept.
+        int eq = line.indexOf('=');
+        int start = eq + 1;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+            ++start;
+        line = line.left(start) + value;
+    } else if (ini.sectionAt >= 0) {
+        ini.lines.insert(ini.sectionEnd, kKey + '=' + value);
+    } else {
+        if (!ini.lines.isEmpty() && !ini.lines.last().trimmed().isEmpty())
+            ini.lines << QByteArray();
+        ini.lines << '[' + kSection + ']' << kKey + '=' + value;
+        ini.endsWithEol = true;
+    }
+    QByteArray out = ini.lines.join(ini.eol);
+    if (ini.endsWithEol)
+        out += ini.eol;
+    QSaveFile f(m_iniPath);
+    f.setDirectWriteFallback(true); // a program folder the user may not create files in
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(out);
+    return f.commit();
 }
 
 QString OutputFolder::choose(const std::function<QString(const QString &start)> &chooser) const

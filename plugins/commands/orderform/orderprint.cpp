@@ -176,13 +176,15 @@ Report loadOrderReport(ClientDataSet &header, ClientDataSet &cargo, int form)
     y = line(title, y, s("Причал:"), s("№ ________ , ") + kFirm);
     titles(title, y + 1);
     title.height = y + 9;
+    // A title that runs onto the next page carries the column titles at its end;
+    // the pages after it repeat them at their top.
+    title.afterPrint = [](Context &c) { c.setVar(s("tableStarted"), true); };
     r.reportTitle = title;
 
     Band head;
     head.height = 8;
     titles(head, 0);
-    // The title carries the column titles on the first page.
-    head.visible = [](const Context &c) { return c.page > 1; };
+    head.visible = [](const Context &c) { return c.page > 1 && c.var(s("tableStarted")).toBool(); };
     r.pageHeader = head;
 
     if (cargo.isActive()) {

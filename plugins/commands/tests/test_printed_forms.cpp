@@ -120,3 +120,110 @@ TEST_F(PrintedForms, ReceivingActWithValuesAsWideAsTheirFields)
                                         {{"MSKU1234565", "HC", "40", 2180}})));
     check(qv::report::prepare(qv::act::actReport(header, items)), "act with wide values");
 }
+
+namespace {
+
+// Values as long as their fields allow, in Cyrillic where clerks write Cyrillic.
+QString longest(const QString &start, int size)
+{
+    QString s = start;
+    const QString filler = QStringLiteral(" ЩЁЖ ШИРОКОЕ ЗНАЧЕНИЕ");
+    while (s.size() < size)
+        s += filler;
+    return s.left(size);
+}
+
+// A postal address of five lines, as shippers and consignees are written.
+QString fiveLines(const QString &name)
+{
+    return name + QStringLiteral("\r\n690091, Россия, Приморский край, г. Владивосток, ул. Светланская, д. 205, офис 1207\r\n"
+                                 "Юридический адрес: 109012, г. Москва, Красная площадь, д. 1, строение 3\r\n"
+                                 "Тел.: +7 (423) 222-33-44, факс: +7 (423) 222-33-45, e-mail: export@example.ru\r\n"
+                                 "ИНН 2536000000 КПП 253601001 ОГРН 1022501234567 ОКПО 12345678");
+}
+
+qv::Field dateField(const char *name) { return qv::Field(QString::fromUtf8(name), qv::FieldType::DateTime); }
+qv::Field floatField(const char *name) { return qv::Field(QString::fromUtf8(name), qv::FieldType::Float); }
+qv::Field memoField(const char *name) { return qv::Field(QString::fromUtf8(name), qv::FieldType::Memo); }
+
+const QDateTime kDate(QDate(2026, 12, 28), QTime(0, 0));
+
+} // namespace
+
+TEST_F(PrintedForms, LoadOrderWithEveryValueAtItsLongest)
+{
+    qv::ClientDataSet header, cargo;
+    ASSERT_TRUE(header.loadPacket(packet(
+        {textField("loadOrder_number", 10), dateField("loadOrder_date"), textField("falgCountryEName", 50),
+         textField("vessel_ename", 30), textField("loadPort_descr", 255), textField("dischargePort_descr", 255),
+         memoField("cstmShipper"), memoField("cstmConsignee"), memoField("bllShipper"), memoField("bllConsignee"),
+         memoField("cargoDescription"), textField("cargoTNVEDcodes", 255), textField("cstmDeclCargo_SNs", 255),
+         textField("cstmDept_name", 255), textField("deliveryTerms_code", 3), textField("deliveryPlace", 100),
+         memoField("cstmRemark2"), memoField("stvdRemark1")},
+        {{"12345/6789", kDate, longest("SAINT VINCENT AND THE GRENADINES", 50), longest("ЩЕДРЫЙ ВЕТЕР", 30),
+          longest("Порт Восточный (Находка), Приморский край, терминал", 255),
+          longest("ROTTERDAM / РОТТЕРДАМ, NETHERLANDS, EUROPOORT", 255), fiveLines("ООО \"ЩЕДРАЯ ЖАТВА И КО\""),
+          fiveLines("SHIPPING AND TRADING COMPANY LTD"), fiveLines("Shipper Ltd"), fiveLines("Consignee GmbH"),
+          longest("Прокат плоский из нелегированной стали шириной 600 мм и более, горячекатаный", 1000),
+          longest("7208 51 200 9, 7208 52 100 0", 255), longest("1, 2, 3, 4, 5, 6, 7, 8, 9, 10", 255),
+          longest("Владивостокская таможня, таможенный пост Морской порт Восточный", 255), "FOB",
+          longest("Порт Восточный, Приморский край", 100), fiveLines("Подал: Щукина Ж. Ю."),
+          fiveLines("Стивидор: ООО \"Восточная стивидорная компания\"")}})));
+    // The widest numbers: a sum of 4 294 967 294 under totals, weights to the gram.
+    ASSERT_TRUE(cargo.loadPacket(packet(
+        {textField("cstmDocNumber", 23), intField("cstmDeclCargo_SN"), textField("containerN", 30),
+         textField("carrierNumber", 30), textField("waybillNumber", 30), intField("loiPacketCount"),
+         floatField("loiWeightGross"), floatField("loiWeightNett")},
+        {{"10702030/281226/0012345", 999, longest("ЩЖЁU1234567", 30), QVariant(), longest("ЭЖ123456789", 30),
+          2147483647, 999999999.999, 999999999.999},
+         {"10702030/281226/0012345", 999, QVariant(), longest("52011122/52011123", 30), longest("ЭЖ9", 30), 2147483647,
+          999999999.999, 999999999.999}})));
+    for (int form : {10, 11, 12}) {
+        const qv::report::PreparedReport r =
+            qv::report::prepare(qv::order::loadOrderReport(header, cargo, form), qv::report::fontMeasurer());
+        check(r, "load order at its longest, form " + std::to_string(form));
+        const QStringList t = allTexts(r);
+        EXPECT_TRUE(t.contains(QStringLiteral("4 294 967 294"))) << form;
+    }
+}
+
+TEST_F(PrintedForms, BillOfLadingWithEveryValueAtItsLongest)
+{
+    qv::ClientDataSet header, cargo;
+    ASSERT_TRUE(header.loadPacket(packet(
+        {textField("bllNumber", 30), textField("bllRefNo", 20), textField("placeOfIssue", 255), dateField("dateOfIssue"),
+         textField("vessel_ename", 30), memoField("bllShipper"), memoField("bllConsignee"), memoField("bllNotifyAddress"),
+         textField("bllMarked", 255), textField("loadPort_descr", 255), textField("dischargePort_descr", 255),
+         textField("freightPay_type", 255), dateField("freightChapterParty_date"), textField("numberOfOriginal", 60)},
+        {{longest("ZRL-2026/", 30), longest("SO-", 20), longest("VOSTOCHNY PORT, RUSSIA / ПОРТ ВОСТОЧНЫЙ", 255), kDate,
+          longest("ЩЕДРЫЙ ВЕТЕР", 30), fiveLines("ООО \"ЩЕДРАЯ ЖАТВА И КО\""), fiveLines("CONSIGNEE TRADING LTD"),
+          fiveLines("NOTIFY PARTY GMBH"), longest("MARKS: ЩЖ-1 / ROTTERDAM", 255),
+          longest("VOSTOCHNY PORT, PRIMORSKY KRAI, RUSSIA", 255), longest("ROTTERDAM, NETHERLANDS, EUROPOORT TERMINAL", 255),
+          longest("FREIGHT PAYABLE AS PER CHARTER-PARTY", 255), kDate, longest("THREE (3) / ТРИ", 60)}})));
+    ASSERT_TRUE(cargo.loadPacket(packet(
+        {memoField("goodsDescr"), floatField("weightGross"), floatField("weigthNett"), textField("unitOfQuantity", 10),
+         intField("packageCount"), intField("packetCount"), textField("package_ename", 30), textField("cargoSizeS", 60)},
+        {{longest("HOT ROLLED STEEL COILS / ПРОКАТ ГОРЯЧЕКАТАНЫЙ В РУЛОНАХ", 600), 99999999.999, 99999999.999,
+          longest("ТОНН", 10), 2147483647, 2147483647, longest("BUNDLES", 30), longest("2,00 X 1250 X 2500 ММ", 60)},
+         {longest("HOT ROLLED STEEL COILS", 100), 99999999.999, 99999999.999, longest("ТОНН", 10), 2147483647,
+          2147483647, longest("BUNDLES", 30), longest("12,00 X 2000 X 6000 ММ", 60)}})));
+    for (int form : {0, 1, 2}) {
+        const qv::report::PreparedReport r =
+            qv::bll::preparePrint(header, cargo, qv::bll::PrintOptions{form, true}, qv::report::fontMeasurer());
+        check(r, "bill at its longest, form " + std::to_string(form));
+    }
+}
+
+TEST_F(PrintedForms, ReceivingActWithEveryValueAtItsLongest)
+{
+    qv::ClientDataSet header, items;
+    ASSERT_TRUE(header.loadPacket(packet(
+        {textField("recAct_number", 20), dateField("recAct_date"), textField("client_ename", 100),
+         textField("carrierNumber", 30)},
+        {{longest("1201/2026-ЗРМ", 20), kDate, longest("MEDITERRANEAN SHIPPING COMPANY CONTAINER LINES LTD", 100),
+          longest("52011122/52011123", 30)}})));
+    ASSERT_TRUE(items.loadPacket(packet({textField("containerN", 30), textField("containerT", 10),
+                                         textField("containerS", 10), intField("contWght")},
+                                        {{longest("MSKU1234565", 30), longest("HC", 10), longest("40", 10), 2147483647}})));
+    check(qv::report::prepare(qv::act::actReport(header, items), qv::report::fontMeasurer()), "act at its longest");
+}

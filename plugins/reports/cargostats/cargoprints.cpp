@@ -222,7 +222,10 @@ Report declarationListPrint(ClientDataSet &decl, ClientDataSet &title, bool byBi
             return QString();
         c.setVar(QStringLiteral("billPage"), c.page);
         c.setVar(QStringLiteral("billKey"), key);
-        return b + QStringLiteral(", ") + formatValue(c.value(QStringLiteral("bllDateOfIssue")), QStringLiteral("dd.mm.yy"));
+        // An item with no bill, or a bill with no date, prints what there is, without a lone comma.
+        QStringList parts{b.trimmed(), formatValue(c.value(QStringLiteral("bllDateOfIssue")), QStringLiteral("dd.mm.yy"))};
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(", "));
     };
     r.masterData = data;
 

@@ -11,9 +11,14 @@
 //
 // Fonts: the forms name the faces their users know (Arial, Tahoma, Times New
 // Roman, Courier New, MS Sans Serif); printFont() maps each to the metric-
-// compatible face installed here. No value is cut: a text wider or taller than
-// its box is laid out in a smaller size until it fits, and textsNotFitting()
-// tells which prepared texts would still spill out of their boxes.
+// compatible face installed here. No value is cut: a text a little too long for
+// its box is set slightly smaller; a longer one wraps at word boundaries and its
+// box grows, moving what lies below it in the band (and the bands after it)
+// down, onto the next page where the page is full: a band taller than the room
+// left is split between rows, or inside a text between its lines. Only a box
+// the form marks fixedHeight cuts its text, with a visible "…".
+// textsNotFitting() tells which prepared texts would still spill out of their
+// boxes; renderPage() can tell what it drew where.
 //
 // Texts: an object's text is a template; "[name]" is replaced by
 //   - "Page#" / "TotalPages#": the page number / the number of pages;
@@ -84,7 +89,10 @@ struct TextObject
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
-    bool stretch = false;  // grows in height to fit its text (and the band with it)
+    bool stretch = false;  // grows in height to fit its text at its own size, never set smaller
+    // The form fixes the box's height: a text too long for it is cut, with "…"
+    // at its end, instead of growing the box.
+    bool fixedHeight = false;
     Frame frame;
 };
 
@@ -224,8 +232,13 @@ struct PreparedReport
 // Room a text is drawn inside its box: this much is kept free at the left and
 // the right edge.
 constexpr double kTextPadding = 0.5; // mm
-// The smallest size a text is set in to make it fit.
-constexpr double kMinPointSize = 3.0;
+// No text is set smaller than this.
+constexpr double kMinPointSize = 6.0;
+// A text a little too long for its box is set smaller, down to this share of
+// its size (and never below kMinPointSize); a longer one keeps its size and its
+// box grows to hold it, moving what follows down (onto the next page when the
+// page is full).
+constexpr double kShrinkLimit = 0.85;
 
 // Measures a text: the width of its widest line and the height it takes (with
 // a little air under the last line), in mm, when set in widthMm (wrapping at
@@ -299,8 +312,21 @@ PreparedReport prepare(const Report &report, const TextMeasurer &measure = fontM
 // into (each keeps the page numbers it was prepared with).
 void appendPages(PreparedReport &into, PreparedReport more);
 
-// Paints one page; the painter's device is dotsPerMm dots per millimetre.
-void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
+// A text as the painter drew it: one line of a prepared text, the box its
+// glyphs take and the cell it belongs in (both in mm on the page).
+struct DrawnText
+{
+    int page = 0; // 0-based
+    QString text; // the line
+    QRectF box;   // the line's drawn box
+    QRectF cell;  // the prepared text's box
+    double pointSize = 0;
+};
+
+// Paints one page; the painter's device is dotsPerMm dots per millimetre. drawn:
+// when given, each line drawn is added to it (numbered with pageIndex).
+void renderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, std::vector<DrawnText> *drawn = nullptr,
+                int pageIndex = 0);
 
 // ---- value texts
 

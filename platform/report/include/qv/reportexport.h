@@ -18,7 +18,9 @@ enum class ExportFormat { Pdf, Excel, Rtf, Html, Jpeg, Mail, Text, Xml };
 std::vector<ExportFormat> reportExportFormats();
 std::vector<ExportFormat> documentExportFormats();
 
-bool exportPdf(const PreparedReport &report, const QString &path, QString *error);
+// drawn: when given, what the painter drew (see renderPage).
+bool exportPdf(const PreparedReport &report, const QString &path, QString *error,
+               std::vector<DrawnText> *drawn = nullptr);
 // One page per section, texts at their places.
 bool exportHtml(const PreparedReport &report, const QString &path, QString *error);
 bool exportRtf(const PreparedReport &report, const QString &path, QString *error);
@@ -41,6 +43,17 @@ struct SheetCell
     QString text;
 };
 std::vector<SheetCell> sheetCells(const PreparedReport &report);
+
+// Where e-mail attachments are written: the user's own folder in the cache
+// folder (~/.cache/qvhost/attachments).
+QString attachmentFolder();
+// Writes the report as a PDF to attach to a message, in folder: the folder is
+// made when missing, closed to other users (0700) and refused when it is a link
+// or another user's; the file gets a new name after the report's ("name.pdf",
+// "name (2).pdf", ...), is created with mode 0600 and never through a link or
+// over an existing file. Attachments older than two days are removed. Returns
+// the file's path; "" with *error when it could not be written.
+QString writeAttachment(const PreparedReport &report, const QString &folder, QString *error);
 
 // A new message in the desktop's mail program with the file attached, through
 // xdg-email (xdg-utils): the program and its arguments.

@@ -35,8 +35,13 @@ public:
     double zoom() const { return m_zoom; }
     void setZoom(double zoom); // 1.0: the page at its real size on a 96 dpi screen
 
-    // The export the menu runs; false with a message shown when it failed.
+    // The export the menu runs; false with a message shown when it failed. For
+    // e-mail, path is not used: the PDF goes to a new file in mailFolder.
     bool exportTo(ExportFormat format, const QString &path);
+    // Writes the PDF attachment (writeAttachment) and opens a new message with it.
+    bool sendByMail();
+    // Where attachments are written: attachmentFolder() unless a test says otherwise.
+    QString mailFolder;
     // Prints every page on the printer as it is set up.
     void printTo(QPrinter &printer);
 

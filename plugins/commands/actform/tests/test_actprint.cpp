@@ -212,3 +212,60 @@ TEST_F(ActCommand, WritesOneMessageFilePerItem)
     execute(cmdDocSaveToFile, &folder, ui, env);
     EXPECT_EQ(ui.errors.size(), 1);
 }
+
+TEST(CodecoRefusal, NumbersTheInterchangeCannotCarryAreNamedWithTheirCharacter)
+{
+    const struct
+    {
+        const char *number;
+        const char *names; // "" when the number is accepted
+    } cases[] = {
+        {"MSKU1234565", ""},
+        {"", ""},
+        {"AB+C:D'E?F 12/3-4", ""},
+        {"MSKU123\n4565", "перевод строки"},
+        {"MSKU123\r\n4565", "возврат каретки"},
+        {"MSKU\t1", "табуляция"},
+        {"msku1234565", "«m» (строчная буква)"},
+        {"МСКУ1234565", "«М» (русская буква)"}, // Cyrillic look-alikes
+        {"MSKU\x01", "с кодом U+0001"},
+    };
+    for (const auto &c : cases) {
+        const QString why = codecoRefusal(QString::fromUtf8(c.number));
+        if (!*c.names) {
+            EXPECT_TRUE(why.isEmpty()) << c.number << ": " << why.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.names))) << c.number << ": " << why.toStdString();
+        EXPECT_FALSE(why.contains(QLatin1Char('\n'))) << c.number;
+        // The container as the clerk knows it.
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.number).left(4))) << c.number;
+    }
+}
+
+TEST_F(ActCommand, ARefusedContainerNumberWritesNoFileAtAll)
+{
+    ui.folder = dir.path();
+    nav.answer = [](const QString &sql) {
+        if (sql.endsWith(QLatin1Char('1')))
+            return qvtest::Answer{true, itemsPacket({QStringLiteral("C1")})};
+        return qvtest::Answer{true, itemsPacket({QStringLiteral("C2\r\nX"), QStringLiteral("C3")})};
+    };
+    execute(cmdDocSaveToFile, &folder, ui, env);
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("перевод строки")) || ui.errors[0].contains(QStringLiteral("возврат каретки")))
+        << ui.errors[0].toStdString();
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("C2"))) << ui.errors[0].toStdString();
+    const QStringList written = QDir(dir.path()).entryList({QStringLiteral("*.edi")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+}
+
+TEST(CodecoMessage, EverySegmentOnALineOfItsOwn)
+{
+    const QByteArray m = codecoMessage(QStringLiteral("AB+C'D"));
+    const QList<QByteArray> lines = m.split('\n');
+    ASSERT_EQ(lines.size(), 25); // 24 lines and what follows the last line end
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE(lines[i].endsWith("'\r")) << lines[i].constData();
+    EXPECT_TRUE(m.contains("EQD+CN+AB?+C?'D+2010:102:5+++4'\r\n"));
+}

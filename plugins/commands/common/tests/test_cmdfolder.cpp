@@ -46,6 +46,47 @@ TEST(OutputFolder, KeptFolderDefaultsAndIsWrittenBackEvenWhenCancelled)
     EXPECT_TRUE(text.contains("DirXML=/data/out"));
 }
 
+TEST(OutputFolder, WritingChangesOnlyItsOwnLine)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray before, after;
+        const char *read; // the folder read before the choice
+    } cases[] = {
+        {"comments, other keys and quoting stay",
+         "; kept by the administrator\r\n[Main]\r\nb=\"2\"\r\n\r\n[files]\r\n# out\r\ndirxml = D:\\out\r\nLast=1\r\n",
+         "; kept by the administrator\r\n[Main]\r\nb=\"2\"\r\n\r\n[files]\r\n# out\r\ndirxml = /data/out\r\nLast=1\r\n",
+         "D:\\out"},
+        {"a quoted value is read without its quotes", "[Files]\nDirXML=\"/a b\"\n", "[Files]\nDirXML=/data/out\n", "/a b"},
+        {"key missing: added at the end of its section", "[Files]\nOther=1\n\n[Next]\nx=1", "[Files]\nOther=1\nDirXML=/data/out\n\n[Next]\nx=1", nullptr},
+        {"section missing: added at the end", "[Main]\na=1\n", "[Main]\na=1\n\n[Files]\nDirXML=/data/out\n", nullptr},
+        {"a commented-out key is no key", "[Files]\n;DirXML=/old\n", "[Files]\n;DirXML=/old\nDirXML=/data/out\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("setup.INI"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.before);
+        f.close();
+        OutputFolder ini(path);
+        EXPECT_EQ(ini.read(), c.read ? QString::fromUtf8(c.read) : OutputFolder::defaultFolder()) << c.name;
+        ASSERT_TRUE(ini.write(QStringLiteral("/data/out"))) << c.name;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.after) << c.name;
+        f.close();
+        EXPECT_EQ(ini.read(), QStringLiteral("/data/out")) << c.name;
+    }
+    // Blanks at the ends of a folder name survive the round trip.
+    QTemporaryDir dir;
+    OutputFolder ini(dir.filePath(QStringLiteral("setup.INI")));
+    ASSERT_TRUE(ini.write(QStringLiteral(" /x ")));
+    EXPECT_EQ(ini.read(), QStringLiteral(" /x "));
+    EXPECT_FALSE(ini.write(QStringLiteral("/x\n[Other]")));
+    EXPECT_EQ(ini.read(), QStringLiteral(" /x "));
+}
+
 TEST(CommandFolder, ReadsThroughTheFolderAndReleasesIt)
 {
     qvtest::RecordingNavigator nav;

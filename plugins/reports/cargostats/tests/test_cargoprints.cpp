@@ -89,6 +89,25 @@ TEST(CargoPrints, DeclarationListShowsABillOnTheFirstLineOfEachDeclaration)
     EXPECT_EQ(b.count("Итого по Коносаменту:"), 1);
 }
 
+TEST(CargoPrints, DeclarationListWritesNoCommaWithoutABillOrItsDate)
+{
+    ClientDataSet decl, title;
+    fill(decl,
+         {Field("cstmDocNumber", FieldType::String, 23), Field("bllNumber", FieldType::String, 20),
+          Field("bllDateOfIssue", FieldType::Date), Field("vehicle_ename", FieldType::String, 30)},
+         {{"D1", QVariant(), QVariant(), "VOLNA"}, {"D2", "ZRL-001", QVariant(), "VOLNA"},
+          {"D3", "ZRL-002", QDate(2026, 3, 2), "VOLNA"}});
+    fill(title, {Field("Cargo", FieldType::String, 250)}, {{"Сталь"}});
+    for (const bool byBill : {false, true}) {
+        const QStringList t = texts(report::prepare(declarationListPrint(decl, title, byBill), oneLine));
+        EXPECT_TRUE(t.contains("ZRL-001")) << byBill;
+        EXPECT_TRUE(t.contains("ZRL-002, 02.03.26")) << byBill;
+        for (const QString &s : t)
+            EXPECT_FALSE(s.trimmed() == "," || s.trimmed().endsWith(',') || s.trimmed().startsWith(','))
+                << byBill << ": " << s.toStdString();
+    }
+}
+
 TEST(CargoPrints, BalanceCarriesTheRemainderFromCallToCall)
 {
     ClientDataSet rows, title;
