@@ -206,8 +206,13 @@ int main()
     ds.setFiltered(false);
     ds.setFilterCallback(nullptr);
 
-    // Sort by two fields
+    // Sort by two fields: the first sort makes the texts' Russian sort keys,
+    // later ones compare the kept keys.
     ds.addIndex({"two", "s1;i2", "i2", 0});
+    QElapsedTimer firstSort;
+    firstSort.start();
+    ds.setIndexName("two");
+    millis("first sort by two fields, sort keys made (text, integer desc)", firstSort.nsecsElapsed() / 1e6, 150);
     const double sortMs = bestMs(3, [&] { ds.setIndexName(""); ds.setIndexName("two"); });
     millis("sort by two fields (text, integer desc)", sortMs, 150);
 

@@ -41,7 +41,10 @@ static bool createCatalog(const QString &dir, const QString &catalog, const QStr
     sqlite3 *db = openConnection(file, nullptr, error);
     if (!db)
         return false;
-    bool ok = execScript(db, QStringLiteral("pragma journal_mode = wal; begin"), error);
+    // Written in today's text order: its indexes need no rebuild at log-in.
+    bool ok = execScript(db,
+                         QStringLiteral("pragma journal_mode = wal; pragma user_version = %1; begin").arg(kTextOrderVersion),
+                         error);
     // Each plug-in brings its tables, views and metadata as a module of its own,
     // run in name order after the catalog's base scripts.
     QStringList all;

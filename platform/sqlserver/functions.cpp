@@ -3,6 +3,8 @@
 
 #include "sqlserver_p.h"
 
+#include "qv/textorder.h"
+
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -56,33 +58,13 @@ void resultVariant(sqlite3_context *ctx, const QVariant &v)
         sqlite3_result_int64(ctx, v.toLongLong());
 }
 
-bool isAscii(const void *p, int n)
-{
-    const auto *s = static_cast<const unsigned char *>(p);
-    for (int i = 0; i < n; ++i)
-        if (s[i] >= 0x80)
-            return false;
-    return true;
-}
-
-// Case-insensitive for Cyrillic as for Latin, as the server's Cyrillic CI
-// collation compares.
+// RU_CI: the Russian order the client sorts by (qv/textorder.h), letter case
+// ignored and Ё beside Е, as the server's Cyrillic CI collation compares. A
+// change of this order must go with a new kTextOrderVersion (sqlserver_p.h):
+// indexes built under the old one are rebuilt at the next log-in.
 int compareCi(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    if (isAscii(p1, n1) && isAscii(p2, n2)) {
-        const auto *a = static_cast<const unsigned char *>(p1);
-        const auto *b = static_cast<const unsigned char *>(p2);
-        const int n = std::min(n1, n2);
-        for (int i = 0; i < n; ++i) {
-            const int ca = tolower(a[i]), cb = tolower(b[i]);
-            if (ca != cb)
-                return ca - cb;
-        }
-        return n1 - n2;
-    }
-    const QString a = QString::fromUtf8(static_cast<const char *>(p1), n1);
-    const QString b = QString::fromUtf8(static_cast<const char *>(p2), n2);
-    return QString::compare(a, b, Qt::CaseInsensitive);
+    return qv::compareTextsUtf8(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
 }
 
 // One element of a LIKE pattern at pat[pi] against the character c (both

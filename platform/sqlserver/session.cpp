@@ -872,6 +872,38 @@ struct Session::Private
         return false;
     }
 
+    // Rebuilds the RU_CI indexes of catalog files written under an older text
+    // order (kTextOrderVersion) and marks them, before any statement reads.
+    bool refreshTextOrder(QString *error)
+    {
+        QStringList stale;
+        for (const QString &name : server.catalogs()) {
+            Stmt version;
+            const QByteArray sql = QStringLiteral("pragma %1.user_version").arg(quoteName(name)).toUtf8();
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &version.st, nullptr) == SQLITE_OK
+                && sqlite3_step(version.st) == SQLITE_ROW && sqlite3_column_int(version.st, 0) >= kTextOrderVersion)
+                continue;
+            stale << name;
+        }
+        if (stale.isEmpty())
+            return true;
+        Diag diag;
+        bool ok = exec("begin immediate", &diag) && exec("reindex RU_CI", &diag);
+        for (const QString &name : stale) {
+            const QByteArray sql =
+                QStringLiteral("pragma %1.user_version = %2").arg(quoteName(name)).arg(kTextOrderVersion).toUtf8();
+            ok = ok && exec(sql.constData(), &diag);
+        }
+        ok = ok && exec("commit", &diag);
+        if (!ok) {
+            if (!sqlite3_get_autocommit(db))
+                exec("rollback", nullptr);
+            if (error)
+                *error = diag.message;
+        }
+        return ok;
+    }
+
     bool exec(const char *sql, Diag *error)
     {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -1071,6 +1103,11 @@ Outcome Session::login(const QString &user, const QString &password)
     // "name" is a name, never a text that SQLite guesses when no column has that name.
     sqlite3_db_config(d->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_busy_handler(d->db, &Private::busyWait, d.get());
+    if (!d->refreshTextOrder(&error)) {
+        d->close();
+        return Outcome::failure(QStringLiteral("42000"), 4060,
+                                QStringLiteral("Не удается открыть базу данных: %1").arg(error));
+    }
     const QString service = d->server.serviceCatalog();
     Stmt check;
     const QByteArray sql = QStringLiteral("select login_name, pwd_hash from %1.qvLogins where login_name = ?1 collate RU_CI")

@@ -115,6 +115,11 @@ void registerValueChecks(sqlite3 *db, const std::vector<CheckedTable> *tables);
 sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error);
 bool execScript(sqlite3 *db, const QString &sql, QString *error);
 
+// The order of RU_CI, kept in each catalog file's user_version. An index on a
+// RU_CI column of a file written under an older order was built in that order:
+// lookups through it would miss rows, so log-in rebuilds it and marks the file.
+constexpr int kTextOrderVersion = 1;
+
 constexpr const char *raiserrorMarker = "\x01qv-raiserror:";
 
 // ---- tokens -----------------------------------------------------------------

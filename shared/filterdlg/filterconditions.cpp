@@ -1,5 +1,7 @@
 #include "filterconditions.h"
 
+#include "qv/textorder.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -194,12 +196,28 @@ bool isFilterColumnOffered(const FilterColumnInfo &column, bool visibleOnly, boo
 
 QStringList filterDistinctValues(QStringList values)
 {
-    std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    values.removeDuplicates();
+    // The alphabet the grid sorts by, through sort keys made once per value;
+    // texts it counts as equal (letter case alone) keep a fixed order.
+    std::vector<char> keys;
+    std::vector<std::pair<std::size_t, std::size_t>> at(std::size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const std::size_t start = keys.size();
+        at[std::size_t(i)] = {start, qv::appendTextSortKey(values[i], keys)};
+    }
+    std::vector<qsizetype> order(std::size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        order[std::size_t(i)] = i;
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const auto &ka = at[std::size_t(a)], &kb = at[std::size_t(b)];
+        const int c = qv::compareSortKeys(keys.data() + ka.first, ka.second, keys.data() + kb.first, kb.second);
+        return c != 0 ? c < 0 : values[a] < values[b];
     });
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
+    QStringList sorted;
+    sorted.reserve(values.size());
+    for (qsizetype i : order)
+        sorted << values[i];
+    return sorted;
 }
 
 QString checkFilterCondition(FilterCondition &condition, FilterPage page, int pressedTag)

@@ -296,6 +296,8 @@ void ClientDataSet::rebuildView(quint32 keepRow) const
                     keys.push_back({&st.cols[fi], desc});
             }
             const bool ci = (def->options & IndexCaseInsensitive) != 0;
+            for (const Key &k : keys)
+                k.col->ensureSortKeys(m_view);
             std::stable_sort(m_view.begin(), m_view.end(), [&](quint32 a, quint32 b) {
                 for (const Key &k : keys) {
                     int c = compareCells(*k.col, a, b, ci);

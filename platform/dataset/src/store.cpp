@@ -1,5 +1,7 @@
 #include "store_p.h"
 
+#include "qv/textorder.h"
+
 #include <atomic>
 #include "packet_p.h"
 
@@ -83,6 +85,10 @@ void Column::shrink()
 
 void Column::setText(quint32 r, QStringView v)
 {
+    if (hasSortKey(r)) {
+        keyGarbage += keyLen[r];
+        keyLen[r] = 0;
+    }
     garbage += len[r];
     off[r] = quint32(chars.size());
     len[r] = quint32(v.size());
@@ -132,7 +138,29 @@ void Column::compact()
 std::size_t Column::memory() const
 {
     return state.capacity() + i32.capacity() * 4 + i64.capacity() * 8 + f64.capacity() * 8 + u8.capacity()
-        + chars.capacity() * 2 + bytes.capacity() + off.capacity() * 4 + len.capacity() * 4;
+        + chars.capacity() * 2 + bytes.capacity() + off.capacity() * 4 + len.capacity() * 4
+        + keyBytes.capacity() + keyOff.capacity() * 4 + keyLen.capacity() * 4;
+}
+
+void Column::ensureSortKeys(const std::vector<quint32> &rows) const
+{
+    if (kind != Storage::Text)
+        return;
+    if (keyGarbage > 4096 && keyGarbage > keyBytes.size() / 2) {
+        keyBytes.clear();
+        std::fill(keyLen.begin(), keyLen.end(), 0);
+        keyGarbage = 0;
+    }
+    if (keyLen.size() < off.size()) {
+        keyOff.resize(off.size(), 0);
+        keyLen.resize(off.size(), 0);
+    }
+    for (quint32 r : rows) {
+        if (keyLen[r] != 0 || state[r] != CellState::Value)
+            continue;
+        keyOff[r] = quint32(keyBytes.size());
+        keyLen[r] = quint32(appendTextSortKey(textAt(r), keyBytes));
+    }
 }
 
 QVariant cellValue(const Column &c, quint32 r)
@@ -511,10 +539,13 @@ int compareCells(const Column &c, quint32 a, quint32 b, bool ci)
     case Storage::I64: return cmp(c.i64[a], c.i64[b]);
     case Storage::F64: return cmp(c.f64[a], c.f64[b]);
     case Storage::U8: return cmp(c.u8[a], c.u8[b]);
-    case Storage::Text: {
-        int r = c.textAt(a).compare(c.textAt(b), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
+    case Storage::Text:
+        // Texts in the one Russian order, whatever the index's case option:
+        // letter case never decides it.
+        if (c.hasSortKey(a) && c.hasSortKey(b))
+            return compareSortKeys(c.keyBytes.data() + c.keyOff[a], c.keyLen[a], c.keyBytes.data() + c.keyOff[b],
+                                   c.keyLen[b]);
+        return compareTexts(c.textAt(a), c.textAt(b));
     case Storage::Bin: {
         QByteArrayView x(c.bytes.data() + c.off[a], c.len[a]), y(c.bytes.data() + c.off[b], c.len[b]);
         return cmp(x, y);

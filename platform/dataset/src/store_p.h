@@ -35,6 +35,12 @@ struct Column
     std::vector<char> bytes;     // Bin
     std::vector<quint32> off, len;
     std::size_t garbage = 0;     // characters or bytes no longer referenced
+    // Text: Russian sort keys (qv/textorder.h), made when a sort first needs a
+    // row's key and kept until its text changes (keyLen 0: none yet), so that
+    // sorting again compares bytes only.
+    mutable std::vector<char> keyBytes;
+    mutable std::vector<quint32> keyOff, keyLen;
+    mutable std::size_t keyGarbage = 0;
 
     void addRow();               // a new Empty cell
     void reserve(std::size_t n);
@@ -47,6 +53,9 @@ struct Column
         return QStringView(reinterpret_cast<const QChar *>(chars.data()) + off[r], qsizetype(len[r]));
     }
     QByteArray bytesAt(quint32 r) const { return QByteArray(bytes.data() + off[r], qsizetype(len[r])); }
+    // Makes the sort keys the given rows still lack.
+    void ensureSortKeys(const std::vector<quint32> &rows) const;
+    bool hasSortKey(quint32 r) const { return r < keyLen.size() && keyLen[r] != 0; }
     std::size_t memory() const;
     void compact();
 };

@@ -1,4 +1,5 @@
 #include "qv/filterexpr.h"
+#include "qv/textorder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -392,9 +393,14 @@ public:
             QStringView s;
             if (!rowText(v, buf, s))
                 return false;
+            const bool ordered = !isIn && op != CmpOp::Eq && op != CmpOp::Ne;
             return test([&](const Scalar &lit, size_t n) {
                 if (prefix[n]) // only = and <> carry a prefix
                     return s.startsWith(lit.text, cs) ? 0 : 1;
+                // Ranges follow the alphabet the grid sorts by; equality
+                // keeps the dataset's case option.
+                if (ordered)
+                    return compareTexts(s, lit.text);
                 const int c = s.compare(lit.text, cs);
                 return c < 0 ? -1 : (c > 0 ? 1 : 0);
             });

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace qv::sql;
@@ -1734,3 +1736,66 @@ TEST_F(SqlServerTest, ExpressionsAnswerOrFailAsOnTheServer)
 }
 
 } // namespace
+
+
+namespace {
+
+// An order no server used: texts by their bytes, backwards.
+int reversedBytes(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    const int r = std::memcmp(p1, p2, size_t(std::min(n1, n2)));
+    return -(r != 0 ? r : n1 - n2);
+}
+
+} // namespace
+
+// A catalog file written when RU_CI had another order keeps indexes sorted in
+// that order; log-in rebuilds them once, so lookups and sorts find every row.
+TEST(TextOrder, IndexesOfAnOlderOrderAreRebuiltAtLogIn)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(createDemoDatabases(dir.path(), QStringLiteral("a"), QStringLiteral("o"), &error)) << error.toStdString();
+    const QString frwd = demoCatalogFile(dir.path(), QStringLiteral("frwd"));
+    const auto userVersion = [&] {
+        sqlite3 *db = nullptr;
+        sqlite3_open(frwd.toUtf8().constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "pragma user_version", -1, &st, nullptr);
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return v;
+    };
+    EXPECT_EQ(userVersion(), kTextOrderVersion); // a new file needs no rebuild
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(frwd.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_create_collation(db, "RU_CI", SQLITE_UTF8, nullptr, reversedBytes);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table w (word nvarchar(20) collate RU_CI);"
+                           "create unique index w_word on w (word);"
+                           "insert into w values ('Жук'), ('арбуз'), ('Ёлка'), ('ёж'), ('Zebra');"
+                           "pragma user_version = 0;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Server server;
+    ASSERT_TRUE(server.addCatalog(QStringLiteral("service"), demoCatalogFile(dir.path(), QStringLiteral("service")),
+                                  QString(), &error));
+    ASSERT_TRUE(server.addCatalog(QStringLiteral("frwd"), frwd, QString(), &error));
+    Session s(server);
+    ASSERT_TRUE(s.login(QStringLiteral("operator"), QStringLiteral("o")).ok);
+    const auto words = [&](const char *where) {
+        const Outcome o = s.execute(QStringLiteral("select word from frwd..w %1 order by word").arg(QString::fromUtf8(where)));
+        EXPECT_TRUE(o.ok);
+        QStringList out;
+        for (const auto &row : o.ok ? o.sets.at(0).rows : std::vector<std::vector<QVariant>>())
+            out << row[0].toString();
+        return out.join(u',');
+    };
+    EXPECT_EQ(words(""), QStringLiteral("Zebra,арбуз,ёж,Ёлка,Жук"));
+    EXPECT_EQ(words("where word = 'АРБУЗ'"), QStringLiteral("арбуз"));
+    EXPECT_EQ(words("where word >= 'е' and word < 'ж'"), QStringLiteral("ёж,Ёлка"));
+    EXPECT_EQ(userVersion(), kTextOrderVersion);
+}
