@@ -436,6 +436,9 @@ std::vector<FitProblem> textsNotFitting(const PreparedReport &report, const Text
 
 namespace {
 
+// How far below a caption what it heads may start.
+constexpr double kCaptionGap = 6; // mm
+
 // Stands for the page count until the last page is known; a private-use
 // character, which no value prints.
 const QString kTotalPages = QString(QChar(0xE000)) + QStringLiteral("TotalPages") + QChar(0xE000);
@@ -509,8 +512,12 @@ public:
                 groupStart[size_t(g)] = r;
                 groupKey[size_t(g)] = keyOf(m_report.groups[size_t(g)], r);
                 m_lastText.clear();
-                if (m_report.groups[size_t(g)].header)
-                    place(*m_report.groups[size_t(g)].header, context(r, r, lastRowOfGroup(g, r)));
+                if (m_report.groups[size_t(g)].header) {
+                    const Context c = context(r, r, lastRowOfGroup(g, r));
+                    place(*m_report.groups[size_t(g)].header, c);
+                    if (m_report.groups[size_t(g)].repeatHeader)
+                        m_openHeaders[g] = c;
+                }
             }
             if (m_report.masterData)
                 place(*m_report.masterData, context(r, r, r));
@@ -561,6 +568,7 @@ private:
     {
         if (m_report.groups[size_t(g)].footer)
             place(*m_report.groups[size_t(g)].footer, context(last, first, last));
+        m_openHeaders.erase(g);
     }
 
     Context context(int row, int first, int last) const
@@ -631,6 +639,13 @@ private:
         m_lastText.clear();
         if (!first && m_report.pageHeader)
             placeOnPage(*m_report.pageHeader, context(-1, 0, m_report.master.count() - 1));
+        // The headings of the tables still open, outermost first.
+        if (!first)
+            for (const auto &[g, c] : m_openHeaders) {
+                Context again = c;
+                again.page = int(m_out.pages.size());
+                placeOnPage(*m_report.groups[size_t(g)].header, again);
+            }
     }
 
     void finishPage()
@@ -652,6 +667,7 @@ private:
         double needs = 0;   // a text's or runs' height as set
         bool stretch = false;
         bool splittable = false; // a text that may continue on the next page
+        bool keepWithNext = false;
         PreparedText text;
         std::vector<PreparedText> pieces; // runs: their pieces, placed from rect's top left
         PreparedLine line;
@@ -822,6 +838,7 @@ private:
             item.rect = t.rect;
             item.stretch = t.stretch;
             item.splittable = !t.fixedHeight;
+            item.keepWithNext = t.keepWithNext;
             item.text.text = s;
             item.text.font = f;
             item.text.align = t.align;
@@ -952,10 +969,17 @@ private:
                     return true;
             return false;
         };
+        // A caption stays with what it heads.
+        const auto kept = [&items](double y) {
+            for (const Item &i : items)
+                if (i.keepWithNext && i.rect.bottom() <= y + 1e-6 && i.rect.bottom() > y - kCaptionGap)
+                    return true;
+            return false;
+        };
         double clean = 0;
         for (const Item &i : items)
             for (const double y : {i.rect.top(), i.rect.bottom()})
-                if (y <= room + 1e-6 && y > clean && !crossed(y))
+                if (y <= room + 1e-6 && y > clean && !crossed(y) && !kept(y))
                     clean = y;
         double cut = clean;
         bool inside = false;
@@ -1205,6 +1229,7 @@ private:
     double m_top = 0, m_bottom = 0, m_left = 0, m_footerHeight = 0, m_headerHeight = 0, m_y = 0;
     bool m_pageHasRows = false;
     std::map<std::pair<const Band *, size_t>, QString> m_lastText;
+    std::map<int, Context> m_openHeaders; // groups whose header goes again on each new page
 };
 
 } // namespace

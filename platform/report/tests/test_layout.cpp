@@ -539,3 +539,40 @@ TEST(ReportLayout, ControlCharactersPrintAsBlanks)
     EXPECT_EQ(t[1], "a ");
     EXPECT_EQ(t[3], "1/1");
 }
+
+TEST(ReportFit, APageNeverBreaksRightUnderACaption)
+{
+    // A caption over its value, then a value too tall for the page's rest.
+    Report r;
+    r.pageSize = QSizeF(100, 100);
+    Band b;
+    b.height = 75;
+    b.addText(QRectF(0, 0, 80, 60), QStringLiteral("верх"), tenPoint());
+    b.addText(QRectF(0, 60, 80, 4), QStringLiteral("Подпись"), tenPoint()).keepWithNext = true;
+    QStringList words;
+    for (int i = 0; i < 40; ++i)
+        words << QStringLiteral("значение");
+    b.addText(QRectF(0, 65, 80, 10), words.join(' '), tenPoint());
+    r.reportTitle = b;
+    const PreparedReport p = prepare(r, sizeFixed);
+    ASSERT_EQ(p.pages.size(), 2u);
+    // The break goes above the caption, not between it and its value.
+    EXPECT_EQ(textsOf(p.pages[0]), (std::vector<QString>{"верх"}));
+    EXPECT_EQ(p.pages[1].texts.front().text, "Подпись");
+}
+
+TEST(ReportLayout, ATablesHeadingGoesAgainOnEachPageItRunsOnto)
+{
+    Report r = smallReport(10); // rows of 10 mm, 80 mm a page
+    r.pageFooter = band(10, "низ");
+    Group g;
+    g.key = [](const Context &) { return QString(); };
+    g.header = band(10, "Размер | Мест");
+    g.repeatHeader = true;
+    g.footer = band(10, "Итого");
+    r.groups.push_back(g);
+    const PreparedReport p = prepare(r, measureFixed);
+    ASSERT_EQ(p.pages.size(), 2u);
+    EXPECT_EQ(textsOf(p.pages[0]), (std::vector<QString>{"Размер | Мест", "1", "2", "3", "4", "5", "6", "низ"}));
+    EXPECT_EQ(textsOf(p.pages[1]), (std::vector<QString>{"Размер | Мест", "7", "8", "9", "10", "Итого", "низ"}));
+}

@@ -33,7 +33,7 @@ Band band(double h)
 // A caption with its value below it.
 void captioned(Band &b, double x, double y, double w, double h, const QString &caption, const QString &value)
 {
-    addFixed(b, {x, y, w, 4}, caption, bold(8));
+    addFixed(b, {x, y, w, 4}, caption, bold(8)).keepWithNext = true;
     addFixed(b, {x, y + 4, w, h - 4}, value, plain());
 }
 
@@ -79,9 +79,9 @@ Band billTitle(const Texts &t, const QString &goods, bool standard)
     captioned(b, 0, 70, 60, 10, s("Vessel"), t.vessel);
     captioned(b, 60, 70, 50, 10, s("Port of Loading"), t.loadPort);
     captioned(b, 0, 80, 110, 10, s("Port of Discharge"), t.dischargePort);
-    addFixed(b, {0, 92, 120, 4}, s("Shipper's description of goods"), bold(8));
+    addFixed(b, {0, 92, 120, 4}, s("Shipper's description of goods"), bold(8)).keepWithNext = true;
     if (standard) {
-        addFixed(b, {120, 92, 70, 4}, s("Gross weight                 Net weight"), bold(8));
+        addFixed(b, {120, 92, 70, 4}, s("Gross weight                 Net weight"), bold(8)).keepWithNext = true;
         addFixed(b, {0, 97, kWidth, 80}, goods, plain());
     } else {
         b.height = 110;
@@ -133,12 +133,12 @@ Band packingTitle(const Texts &t, const QString &copy, const QString &block, boo
     addFixed(b, {110, 9, 80, 6}, copy, bold(11), Qt::AlignHCenter | Qt::AlignTop);
     captioned(b, 0, 26, 110, 26, s("Consignee"), t.consignee);
     captioned(b, 110, 26, 80, 26, s("Notify"), t.notify);
-    addFixed(b, {0, 53, 60, 4}, s("Transport document"), bold(8));
+    addFixed(b, {0, 53, 60, 4}, s("Transport document"), bold(8)).keepWithNext = true;
     addFixed(b, {0, 57, 60, 5}, s("M/V ") + t.vessel, plain());
-    addFixed(b, {60, 53, 50, 4}, s("Vessel"), bold(8));
+    addFixed(b, {60, 53, 50, 4}, s("Vessel"), bold(8)).keepWithNext = true;
     addFixed(b, {60, 57, 50, 5}, t.vessel, plain());
     addFixed(b, {110, 53, 80, 10}, s("BILL OF LADING B/L NO. ") + t.number + s("  dated ") + t.date, plain());
-    addFixed(b, {0, 64, 130, 4}, s("Marks and numbers              Description of goods"), bold(8));
+    addFixed(b, {0, 64, 130, 4}, s("Marks and numbers              Description of goods"), bold(8)).keepWithNext = true;
     addFixed(b, {130, 64, 20, 8}, s("Type of\npackages"), bold(8));
     addFixed(b, {150, 64, 15, 8}, s("Package\nNos"), bold(8));
     addFixed(b, {165, 64, 25, 4}, s("Gross/Net weight"), bold(8));
@@ -181,6 +181,7 @@ void sizeRows(Report &r, bool inTonnes, const QString &marked)
         x += w[i];
     }
     all.header = head;
+    all.repeatHeader = true;
 
     Band foot = band(12);
     addFixed(foot, {0, 0, kWidth, 5}, marked, plain());

@@ -93,6 +93,8 @@ struct TextObject
     // The form fixes the box's height: a text too long for it is cut, with "…"
     // at its end, instead of growing the box.
     bool fixedHeight = false;
+    // A caption above its value: a page never breaks right under it.
+    bool keepWithNext = false;
     Frame frame;
 };
 
@@ -148,6 +150,9 @@ struct Group
     std::function<QString(const Context &)> key;   // or where this text changes
     std::optional<Band> header;
     std::optional<Band> footer;
+    // The header (a table's column titles) is printed again at the top of each
+    // page the group goes on to.
+    bool repeatHeader = false;
 };
 
 struct Report
