@@ -9,6 +9,8 @@
 #include "tablogic.h"
 #include "qv/datagrid.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -261,9 +263,10 @@ void TfTab::buildLayout()
     edSearchValue = new QLineEdit(searchBox);
     edSearchValue->setObjectName(QStringLiteral("edSearchValue"));
     edSearchValue->installEventFilter(this);
-    sl->addWidget(cbSearchField, 1);
+    sl->addWidget(cbSearchField);
     sl->addWidget(edSearchValue, 1);
     pnSearch->setContent(searchBox);
+    pnSearch->installEventFilter(this); // pnSearchResize
     connect(pnSearch, &qv::RegionPanel::closeClicked, this,
             [this] { m_actions.value(QStringLiteral("acShowSearchPanel"))->trigger(); });
     m_regions.insert(QStringLiteral("acShowSearchPanel"), pnSearch);
@@ -883,8 +886,18 @@ QString TfTab::CountText(int panel) const
     return panel >= 0 && panel < 5 ? m_countPanels[panel]->text() : QString();
 }
 
+// The search column's list is kept 230 pixels narrower than the search panel:
+// the value box beside it keeps about those 230 pixels however wide the page.
+void TfTab::pnSearchResize()
+{
+    constexpr int kValueBoxRoom = 230;
+    cbSearchField->setFixedWidth(std::max(0, pnSearch->width() - kValueBoxRoom));
+}
+
 bool TfTab::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == pnSearch && event->type() == QEvent::Resize)
+        pnSearchResize();
     if (watched == edSearchValue && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {

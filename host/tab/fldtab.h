@@ -131,6 +131,7 @@ private:
     void updateFilterPanelCollapse();
     void searchFieldChanged();
     void searchEdited();
+    void pnSearchResize();
     void updateMemoRow();
     void setCount(int panel, int count);
 

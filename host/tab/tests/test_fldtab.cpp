@@ -409,3 +409,27 @@ TEST_F(Page, PageOpenedOnAChildFolderKeepsCaptionAndCondition)
     action(*copy, "acRefresh")->trigger();
     EXPECT_EQ(md.nav.sent.last(), "select * from cat.dbo.vItems where order_ref=2");
 }
+
+// The search column's list stays 230 pixels narrower than the search panel at
+// every width of the page; the value box beside it takes the rest.
+TEST_F(Page, SearchListIsKept230NarrowerThanThePanel)
+{
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto *pnSearch = page->findChild<QWidget *>("pnSearch");
+    ASSERT_NE(pnSearch, nullptr);
+    for (const int width : {800, 1280, 560, 900}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 600);
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->SearchField()->width(), pnSearch->width() - 230);
+        EXPECT_GT(page->SearchEdit()->width(), 200);
+        EXPECT_LE(page->SearchEdit()->width(), 230);
+        EXPECT_LE(page->SearchEdit()->geometry().right(), pnSearch->width());
+    }
+    page->grab().save(QStringLiteral("fldtab-search-panel.png"));
+}
