@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
     context.dialogs = &dialogs;
     context.pages = &pages;
     context.folders = &folderCalls;
+    context.errors = &service.Errors();
     TfMain window(context);
     folders.navigator = &window.Navigator();
     folders.showError = [&window](const QString &text) { window.ShowError(text); };

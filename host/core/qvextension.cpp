@@ -86,6 +86,17 @@ bool inPluginFolder(const QString &path, const QString &folder)
            && file.absolutePath() == QDir::cleanPath(QDir(folder).absolutePath());
 }
 
+// The file the loader would open lies in the plug-in folder itself: a link
+// inside the folder may point anywhere, and the loader follows it.
+bool canonicallyInPluginFolder(const QString &resolved, const QString &folder)
+{
+    const QFileInfo file(resolved);
+    if (!file.exists())
+        return true; // nothing to open: the load fails on its own
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && QFileInfo(file.canonicalFilePath()).absolutePath() == canonicalFolder;
+}
+
 } // namespace
 
 TQvExtLibrary *TQvExtLibrarysManager::GetLibrary(const QString &path, QString *error)
@@ -94,7 +105,7 @@ TQvExtLibrary *TQvExtLibrarysManager::GetLibrary(const QString &path, QString *e
         error->clear();
     if (path.trimmed().isEmpty())
         return nullptr;
-    if (!inPluginFolder(path, m_hostDir)) {
+    if (!inPluginFolder(path, m_hostDir) || !canonicallyInPluginFolder(qv::resolveLibraryPath(path), m_hostDir)) {
         for (int i = 0; i < m_keys.size(); ++i)
             if (m_keys[i] == path)
                 return m_libs[std::size_t(i)].get();

@@ -43,6 +43,23 @@ QByteArray odbcConnectionString(const QString &connectionParams, const TLoginInf
     return conn + ";UID=" + odbcAttributeValue(user) + ";PWD=" + odbcAttributeValue(password);
 }
 
+QString odbcLoginRefusal(const TLoginInfo *login)
+{
+    if (!login || login->Integrated)
+        return {};
+    const auto holdsBrace = [](const char *text) {
+        const size_t n = strnlen(text, QV_TEXT_SIZE);
+        return std::memchr(text, '{', n) || std::memchr(text, '}', n);
+    };
+    if (holdsBrace(login->UserName))
+        return QStringLiteral("Имя пользователя не может содержать фигурные скобки \"{\" и \"}\": драйвер базы данных "
+                              "прочтет их как конец значения.");
+    if (holdsBrace(login->Password))
+        return QStringLiteral("Пароль не может содержать фигурные скобки \"{\" и \"}\": драйвер базы данных прочтет "
+                              "их как конец значения. Смените пароль или обратитесь к администратору.");
+    return {};
+}
+
 QByteArray odbcDataSourceString(const QString &dataSource, const TLoginInfo *login)
 {
     const QByteArray user = login ? QByteArray(login->UserName, int(strnlen(login->UserName, QV_TEXT_SIZE))) : "";
@@ -186,6 +203,10 @@ GateCore::RunResult OdbcGate::failed(SQLSMALLINT type, SQLHANDLE handle)
 GateCore::RunResult OdbcGate::backendConnect()
 {
     disconnectHandles();
+    if (const QString refusal = odbcLoginRefusal(loginInfo()); !refusal.isEmpty()) {
+        m_diags.push_back(Diag{QStringLiteral("28000"), 0, refusal});
+        return RunResult{false, refusal};
+    }
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))

@@ -23,6 +23,10 @@ QByteArray odbcAttributeValue(const QByteArray &value, bool always = true);
 // The connection text of the connection-string form: the data source's
 // parameters, then the log-in's own attributes (or integrated security).
 QByteArray odbcConnectionString(const QString &connectionParams, const TLoginInfo *login);
+// Empty when the log-in's name and password may stand in a connection text;
+// otherwise the Russian reason to refuse it: a driver that does not read "}}"
+// inside braces would end the value at a "}" and read the rest as attributes.
+QString odbcLoginRefusal(const TLoginInfo *login);
 // The connection text of the data-source-name form.
 QByteArray odbcDataSourceString(const QString &dataSource, const TLoginInfo *login);
 

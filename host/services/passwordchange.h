@@ -10,6 +10,8 @@ class PasswordChange
 {
 public:
     static constexpr int kMinLength = 6;
+    // The longest password a log-in keeps; a longer one is refused, never cut.
+    static constexpr int kMaxLength = 128;
 
     // Empty when the three texts may be sent; otherwise the Russian message.
     // Every text is compared trimmed; a new password with blanks at either end is refused.
@@ -19,6 +21,8 @@ public:
     static QString Statement(const QString &current, const QString &newPassword);
 
     static QString SuccessMessage();
+    // Empty when a new password is not too long; otherwise the Russian message.
+    static QString CheckMaxLength(const QString &newPassword);
 };
 
 } // namespace qv

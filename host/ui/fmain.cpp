@@ -41,7 +41,9 @@ const ViewAction kViewActions[] = {
 } // namespace
 
 TfMain::TfMain(qv::MainContext context, QWidget *parent)
-    : QMainWindow(parent), m_ctx(std::move(context)), m_errors(*m_ctx.dialogs)
+    : QMainWindow(parent), m_ctx(std::move(context)),
+      m_ownErrors(m_ctx.errors ? nullptr : std::make_unique<qv::ErrorWindow>(*m_ctx.dialogs)),
+      m_errors(m_ctx.errors ? *m_ctx.errors : *m_ownErrors)
 {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(m_ctx.title);

@@ -35,6 +35,9 @@ struct MainContext {
     UiPrompter *dialogs = nullptr;          // required
     TabPageFactory *pages = nullptr;  // required
     FolderCalls *folders = nullptr;   // pickers and folder commands
+    // The error window the log-in showed its errors in: the program keeps one
+    // and reuses it. Null: the main window makes its own.
+    ErrorWindow *errors = nullptr;
 };
 
 } // namespace qv
@@ -87,7 +90,8 @@ private:
 
     qv::MainContext m_ctx;
     std::unique_ptr<TNavigator> m_nav;
-    qv::ErrorWindow m_errors;
+    std::unique_ptr<qv::ErrorWindow> m_ownErrors; // only when the context gives none
+    qv::ErrorWindow &m_errors;
     QTabWidget *pcMain = nullptr;
     TfSqlMonitor *m_monitor = nullptr;
     QList<QAction *> m_viewActions;

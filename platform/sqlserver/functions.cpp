@@ -10,8 +10,10 @@
 
 #include <QDateTime>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace qv::sql {
 
@@ -199,6 +201,113 @@ void datePartFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, part == 0 ? dt->date().year() : part == 1 ? dt->date().month() : dt->date().day());
 }
 
+// A date part of datediff and dateadd: the translator passes its name as text.
+enum class DatePart { Year, Month, Day, Hour, Minute, Second, None };
+
+DatePart datePartOf(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("year") || n == QLatin1String("yy") || n == QLatin1String("yyyy"))
+        return DatePart::Year;
+    if (n == QLatin1String("month") || n == QLatin1String("mm") || n == QLatin1String("m"))
+        return DatePart::Month;
+    if (n == QLatin1String("day") || n == QLatin1String("dd") || n == QLatin1String("d"))
+        return DatePart::Day;
+    if (n == QLatin1String("hour") || n == QLatin1String("hh"))
+        return DatePart::Hour;
+    if (n == QLatin1String("minute") || n == QLatin1String("mi") || n == QLatin1String("n"))
+        return DatePart::Minute;
+    if (n == QLatin1String("second") || n == QLatin1String("ss") || n == QLatin1String("s"))
+        return DatePart::Second;
+    return DatePart::None;
+}
+
+void resultDiag(sqlite3_context *ctx, int number, const QString &message)
+{
+    const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(number) + ':' + message.toUtf8();
+    sqlite3_result_error(ctx, text.constData(), int(text.size()));
+}
+
+std::optional<QDateTime> dateArg(sqlite3_context *ctx, sqlite3_value *v)
+{
+    const auto dt = parseDateTime(textArg(v));
+    if (!dt)
+        resultDiag(ctx, err::dateConversion, QStringLiteral("Ошибка преобразования даты или времени из символьной строки."));
+    return dt;
+}
+
+// qv_datediff(part, start, end): the boundaries of that part crossed, as the server counts them.
+void datediffFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const DatePart part = datePartOf(textArg(argv[0]));
+    if (part == DatePart::None)
+        return resultDiag(ctx, 155, QStringLiteral("\"%1\" не является распознаваемым параметром datediff.")
+                                        .arg(textArg(argv[0])));
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto a = dateArg(ctx, argv[1]);
+    if (!a)
+        return;
+    const auto b = dateArg(ctx, argv[2]);
+    if (!b)
+        return;
+    const qint64 days = a->date().daysTo(b->date());
+    qint64 n = 0;
+    switch (part) {
+    case DatePart::Year: n = b->date().year() - a->date().year(); break;
+    case DatePart::Month: n = qint64(b->date().year() - a->date().year()) * 12 + b->date().month() - a->date().month(); break;
+    case DatePart::Day: n = days; break;
+    case DatePart::Hour: n = days * 24 + b->time().hour() - a->time().hour(); break;
+    case DatePart::Minute:
+        n = (days * 24 + b->time().hour() - a->time().hour()) * 60 + b->time().minute() - a->time().minute();
+        break;
+    case DatePart::Second: n = a->secsTo(*b); break;
+    case DatePart::None: break;
+    }
+    if (n > INT_MAX || n < INT_MIN)
+        return resultDiag(ctx, 535, QStringLiteral("Функция datediff вызвала переполнение: разница слишком велика."));
+    sqlite3_result_int64(ctx, n);
+}
+
+// qv_dateadd(part, number, date): the date moved by that many parts, in the stored form.
+void dateaddFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const DatePart part = datePartOf(textArg(argv[0]));
+    if (part == DatePart::None)
+        return resultDiag(ctx, 155, QStringLiteral("\"%1\" не является распознаваемым параметром dateadd.")
+                                        .arg(textArg(argv[0])));
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto d = dateArg(ctx, argv[2]);
+    if (!d)
+        return;
+    // The server takes the whole part of the number.
+    const qint64 n = qint64(std::trunc(sqlite3_value_double(argv[1])));
+    QDateTime r;
+    switch (part) {
+    case DatePart::Year: r = d->addYears(int(n)); break;
+    case DatePart::Month: r = d->addMonths(int(n)); break;
+    case DatePart::Day: r = d->addDays(n); break;
+    case DatePart::Hour: r = d->addSecs(n * 3600); break;
+    case DatePart::Minute: r = d->addSecs(n * 60); break;
+    case DatePart::Second: r = d->addSecs(n); break;
+    case DatePart::None: break;
+    }
+    if (!r.isValid() || !inDateTimeRange(r))
+        return resultDiag(ctx, 517, QStringLiteral("Добавление значения к столбцу datetime вызвало переполнение."));
+    resultText(ctx, dateTimeText(r));
+}
+
+// qv_divisor(value): the right side of "/" and "%"; zero is refused as the server refuses it.
+void divisorFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const int type = sqlite3_value_numeric_type(v);
+    if ((type == SQLITE_INTEGER && sqlite3_value_int64(v) == 0) || (type == SQLITE_FLOAT && sqlite3_value_double(v) == 0.0))
+        return resultDiag(ctx, 8134, QStringLiteral("Обнаружена ошибка: деление на ноль."));
+    sqlite3_result_value(ctx, v);
+}
+
 void suserFunc(sqlite3_context *ctx, int, sqlite3_value **)
 {
     auto *context = static_cast<ConnectionContext *>(sqlite3_user_data(ctx));
@@ -244,7 +353,15 @@ void convertFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!desc)
         return sqlite3_result_error(ctx, "Неизвестный тип данных в convert.", -1);
     const int style = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
-    const Converted c = convertValue(*desc, valueArg(argv[1]), style);
+    Converted c = convertValue(*desc, valueArg(argv[1]), style);
+    // A text that is no whole number, cast to an integer type: the server's 245.
+    const ValueKind kind = kindOf(desc->name);
+    if (c.error && c.error->nativeError == err::conversion && sqlite3_value_type(argv[1]) == SQLITE_TEXT
+        && (kind == ValueKind::Int || kind == ValueKind::BigInt || kind == ValueKind::Bool))
+        c.error = makeDiag(err::valueConversion,
+                           QStringLiteral("Ошибка преобразования значения nvarchar \"%1\" в тип данных %2.")
+                               .arg(textArg(argv[1]).left(40), desc->name),
+                           QStringLiteral("22018"));
     if (c.error) {
         const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(c.error->nativeError) + ':'
                                 + c.error->message.toUtf8();
@@ -309,10 +426,22 @@ void checkRowFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_null(ctx);
 }
 
+// qv_stored_date(value): a date column's value in the stored form, when it is a date.
+void storedDateFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (const auto text = storedDateText(valueArg(argv[0]))) {
+        const QByteArray bytes = text->toUtf8();
+        return sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 } // namespace
 
 void registerValueChecks(sqlite3 *db, const std::vector<CheckedTable> *tables)
 {
+    sqlite3_create_function(db, "qv_stored_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, storedDateFunc,
+                            nullptr, nullptr);
     sqlite3_create_function(db, "qv_check_row", -1, SQLITE_UTF8, const_cast<std::vector<CheckedTable> *>(tables),
                             checkRowFunc, nullptr, nullptr);
 }
@@ -347,6 +476,9 @@ sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString
     sqlite3_create_function(db, "year", 1, det, reinterpret_cast<void *>(intptr_t(0)), datePartFunc, nullptr, nullptr);
     sqlite3_create_function(db, "month", 1, det, reinterpret_cast<void *>(intptr_t(1)), datePartFunc, nullptr, nullptr);
     sqlite3_create_function(db, "day", 1, det, reinterpret_cast<void *>(intptr_t(2)), datePartFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_datediff", 3, det, nullptr, datediffFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_dateadd", 3, det, nullptr, dateaddFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_divisor", 1, det, nullptr, divisorFunc, nullptr, nullptr);
     sqlite3_create_function(db, "suser_sname", 0, SQLITE_UTF8, context, suserFunc, nullptr, nullptr);
     sqlite3_create_function(db, "raiserror", 1, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);
     sqlite3_create_function(db, "raiserror", 2, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);

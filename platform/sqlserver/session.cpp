@@ -5,18 +5,23 @@
 
 #include <sodium.h>
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
 #include <unordered_map>
 #include <set>
 #include <thread>
@@ -486,6 +491,13 @@ void constraintColumns(const QString &message, QString *table, QStringList *colu
     }
 }
 
+// What the authorizer refused last on this thread, for the message.
+QString &deniedObject()
+{
+    thread_local QString name;
+    return name;
+}
+
 // The server's answer to an SQLite failure; target: what the failed statement writes.
 Diag sqliteDiag(sqlite3 *db, int rc, const WriteTarget *target = nullptr)
 {
@@ -498,6 +510,9 @@ Diag sqliteDiag(sqlite3 *db, int rc, const WriteTarget *target = nullptr)
         return makeDiag(number, rest.mid(colon + 1), sqlStateOf(number));
     }
     const int ext = sqlite3_extended_errcode(db);
+    if ((rc & 0xff) == SQLITE_AUTH || ext == SQLITE_AUTH || message.startsWith(QLatin1String("not authorized to use function")))
+        return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".")
+                                 .arg(deniedObject().isEmpty() ? QStringLiteral("?") : deniedObject()));
     const QString verb = target ? target->verb : QStringLiteral("INSERT");
     const QString inTable = target ? QStringLiteral(" в таблице \"%1.dbo.%2\"").arg(target->catalog, target->table)
                                    : QString();
@@ -561,7 +576,44 @@ Diag sqliteDiag(sqlite3 *db, int rc, const WriteTarget *target = nullptr)
                                  .arg(m.captured(1)));
     if (message.contains(QLatin1String("syntax error")))
         return makeDiag(err::syntax, QStringLiteral("Неправильный синтаксис: %1").arg(message));
-    return makeDiag(0, message, QStringLiteral("HY000"));
+    // The rest reach the user too: a Russian sentence first, SQLite's own words after it.
+    static const QRegularExpression view(QStringLiteral("^cannot modify (.*) because it is a view$"));
+    if (auto m = view.match(message); m.hasMatch())
+        return makeDiag(4406, QStringLiteral("Нельзя изменить представление \"%1\": изменяются таблицы, из которых оно "
+                                             "составлено. (%2)")
+                                  .arg(m.captured(1), message));
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return makeDiag(1105, QStringLiteral("Недостаточно места на диске для файла базы данных: изменения не сохранены. "
+                                             "Освободите место и повторите. (%1)")
+                                  .arg(message),
+                        QStringLiteral("HY000"));
+    case SQLITE_MISMATCH:
+        return makeDiag(err::valueConversion,
+                        QStringLiteral("Ошибка преобразования: значение не подходит к типу ключевого столбца. (%1)")
+                            .arg(message),
+                        QStringLiteral("22018"));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return makeDiag(0, QStringLiteral("Файл базы данных поврежден. (%1)").arg(message), QStringLiteral("HY000"));
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return makeDiag(0, QStringLiteral("Ошибка чтения или записи файла базы данных. (%1)").arg(message),
+                        QStringLiteral("HY000"));
+    default: break;
+    }
+    if (message == QLatin1String("not authorized"))
+        return makeDiag(err::permission, QStringLiteral("Отказано в разрешении: эта функция встроенному серверу "
+                                                        "недоступна. (%1)")
+                                             .arg(message));
+    if (message.contains(QLatin1String("parser stack overflow")) || message.contains(QLatin1String("too deep"))
+        || message.startsWith(QLatin1String("Expression tree is too large")))
+        return makeDiag(191, QStringLiteral("Часть инструкции вложена слишком глубоко: упростите выражение. (%1)")
+                                 .arg(message));
+    if (message.startsWith(QLatin1String("too many terms in compound SELECT")))
+        return makeDiag(8623, QStringLiteral("Запрос слишком сложен: в нем слишком много частей, соединенных UNION. (%1)")
+                                  .arg(message));
+    return makeDiag(0, QStringLiteral("Ошибка базы данных. (%1)").arg(message), QStringLiteral("HY000"));
 }
 
 // The client writes every date literal as "yyyymmdd hh:nn"; compared with a
@@ -573,6 +625,51 @@ QString clientDateAsStored(const QString &text)
         return text;
     const auto dt = parseDateTime(text);
     return dt ? dateTimeText(*dt) : text;
+}
+
+// A string literal compared with a column of this kind, converted as the
+// server converts it: dates in the log-in's day-first form and 'yyyymmdd',
+// numbers with a point; a text that does not convert is refused.
+std::optional<Diag> comparedValue(const QString &text, ValueKind kind, QVariant *value)
+{
+    const QString trimmed = text.trimmed();
+    if (kind == ValueKind::DateTime) {
+        if (trimmed.isEmpty()) { // the server reads an empty text as its first day
+            *value = QStringLiteral("1900-01-01 00:00:00");
+            return std::nullopt;
+        }
+        const auto dt = parseDateTime(trimmed);
+        if (!dt)
+            return makeDiag(err::dateConversion,
+                            QStringLiteral("Ошибка преобразования даты или времени из символьной строки \"%1\".")
+                                .arg(text.left(40)),
+                            QStringLiteral("22007"));
+        if (!inDateTimeRange(*dt))
+            return makeDiag(err::dateRange,
+                            QStringLiteral("Преобразование типа данных varchar в тип данных datetime привело к выходу "
+                                           "значения \"%1\" за пределы диапазона.")
+                                .arg(text.left(40)),
+                            QStringLiteral("22007"));
+        *value = dateTimeText(*dt);
+        return std::nullopt;
+    }
+    bool ok = false;
+    if (kind == ValueKind::Int || kind == ValueKind::BigInt) {
+        const qlonglong v = trimmed.toLongLong(&ok);
+        if (!ok)
+            return makeDiag(err::valueConversion,
+                            QStringLiteral("Ошибка преобразования значения varchar \"%1\" в тип данных int.").arg(text.left(40)),
+                            QStringLiteral("22018"));
+        *value = v;
+        return std::nullopt;
+    }
+    const double v = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(v))
+        return makeDiag(err::conversion,
+                        QStringLiteral("Ошибка преобразования типа данных varchar \"%1\" в numeric.").arg(text.left(40)),
+                        QStringLiteral("22018"));
+    *value = v;
+    return std::nullopt;
 }
 
 // A prepared statement's result columns as the server describes them, and the
@@ -638,18 +735,35 @@ struct Session::Private
         // The last call's arguments, bound without a copy: they live until the
         // next call binds its own.
         std::vector<BindForm> arguments;
+        int keepsLogins = -1; // 1: one of the procedures that keep the log-ins; -1: not told yet
     };
+    // The log-in and password procedures of the service catalog: the only
+    // statements that read the password hashes.
+    bool keepsLogins(const ProcedureInfo &proc) const
+    {
+        if (!equalNoCase(proc.catalog, server.serviceCatalog()))
+            return false;
+        for (const char *name : {"sp_password", "qvUser_write", "qvUser_drop", "getSysUsers"})
+            if (equalNoCase(proc.name, QLatin1String(name)))
+                return true;
+        return false;
+    }
     std::unordered_map<const ProcedureInfo *, CachedProcedure> procedures;
     sqlite3_stmt *savepoint = nullptr;
     sqlite3_stmt *release = nullptr;
     // What the statement prepared last writes (authorizer), while recordWrites holds.
     std::vector<WriteTarget> writes;
     bool recordWrites = true;
+    // While a procedure that keeps the log-ins runs (and its statements are
+    // prepared) the logins table and the password functions are within reach.
+    bool loginsAllowed = false;
+    QByteArray serviceName; // the service catalog's name as SQLite reports it
+    std::vector<QByteArray> catalogNames; // the attached catalogs, as SQLite names them
     std::vector<CheckedTable> checkedTables; // read by qv_check_row while the connection lives
     std::chrono::steady_clock::time_point busySince;
 
     explicit Private(const Server &s)
-        : server(s)
+        : server(s), serviceName(s.serviceCatalog().toUtf8())
     {
     }
 
@@ -667,10 +781,25 @@ struct Session::Private
 
     const WriteTarget *target() const { return writes.empty() ? nullptr : &writes.front(); }
 
-    static int authorize(void *self, int action, const char *object, const char *, const char *database,
+    static int authorize(void *self, int action, const char *object, const char *detail, const char *database,
                          const char *trigger)
     {
         auto *d = static_cast<Private *>(self);
+        // The password hashes are for the log-in and the password procedures:
+        // refused here, every spelling of a read reaches SQLite as this same
+        // table, and so does every call of the password test.
+        if (!d->loginsAllowed) {
+            if (action == SQLITE_READ && object && database && strcasecmp(object, "qvLogins") == 0
+                && strcasecmp(database, d->serviceName.constData()) == 0) {
+                deniedObject() = QStringLiteral("qvLogins");
+                return SQLITE_DENY;
+            }
+            if (action == SQLITE_FUNCTION && detail
+                && (strcasecmp(detail, "qv_password_verify") == 0 || strcasecmp(detail, "qv_password_hash") == 0)) {
+                deniedObject() = QString::fromUtf8(detail);
+                return SQLITE_DENY;
+            }
+        }
         // Writes made by triggers are the table owner's, not the statement's.
         if (!d->recordWrites || trigger || !object || !database || std::strcmp(database, "temp") == 0)
             return SQLITE_OK;
@@ -795,6 +924,32 @@ struct Session::Private
         return true;
     }
 
+    // A catalog file deleted or replaced while the session runs: SQLite would go
+    // on writing into the file it holds open, which nobody will read again, and
+    // answer "OK". One stat per catalog, before each transaction and single call
+    // and before the commit that ends a transaction.
+    bool filesInPlace(Diag *diag)
+    {
+        for (const QByteArray &attached : catalogNames) {
+            int moved = 0;
+            if (sqlite3_file_control(db, attached.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+                continue;
+            const QString name = QString::fromUtf8(attached);
+            // The log left beside the file holds this session's last writes to
+            // the old one: moved into that old file, so that a copy put in its
+            // place does not read them as its own.
+            const QByteArray checkpoint = QStringLiteral("pragma %1.wal_checkpoint(truncate)").arg(quoteName(name)).toUtf8();
+            sqlite3_exec(db, checkpoint.constData(), nullptr, nullptr, nullptr);
+            *diag = makeDiag(err::fileMoved,
+                             QStringLiteral("Файл базы данных \"%1\" (%2) удален или заменен во время работы: "
+                                            "изменения не сохранены. Войдите в программу заново.")
+                                 .arg(name, server.catalogFile(name)),
+                             QStringLiteral("HY000"));
+            return false;
+        }
+        return true;
+    }
+
     // After a failure SQLite may have ended the whole transaction (disk full,
     // I/O error); the count follows, as the server dooms the transaction then.
     void afterFailure()
@@ -857,6 +1012,8 @@ struct Session::Private
     void describeColumns(sqlite3_stmt *st, const std::vector<Column> *declared, std::vector<Column> &columns,
                          std::vector<bool> &inferred) const;
     std::optional<Diag> qualifyTable(const std::vector<QString> &parts, QString *sql) const;
+    std::optional<ValueKind> comparedColumnKind(const Tokens &toks, int i, Range r);
+    std::unordered_map<QString, int> columnKinds; // column name (lower case) -> ValueKind, -1: differs among tables
 };
 
 Session::Session(const Server &server)
@@ -909,10 +1066,19 @@ Outcome Session::login(const QString &user, const QString &password)
         return Outcome::failure(QStringLiteral("08001"), 0, error);
     for (const QString &name : d->server.catalogs()) {
         const QString file = d->server.catalogFile(name);
-        if (!QFileInfo::exists(file)) {
+        const QFileInfo info(file);
+        if (!info.exists()) {
             d->close();
             return Outcome::failure(QStringLiteral("42000"), 4060,
                                     QStringLiteral("Не удается открыть базу данных \"%1\": нет файла %2.")
+                                        .arg(name, file));
+        }
+        // SQLite takes an empty file for an empty catalog; every statement would
+        // then miss its tables.
+        if (info.isFile() && info.size() == 0) {
+            d->close();
+            return Outcome::failure(QStringLiteral("42000"), 4060,
+                                    QStringLiteral("Не удается открыть базу данных \"%1\": файл %2 поврежден (он пуст).")
                                         .arg(name, file));
         }
         Stmt attach;
@@ -928,7 +1094,21 @@ Outcome Session::login(const QString &user, const QString &password)
             return Outcome::failure(QStringLiteral("42000"), 4060,
                                     QStringLiteral("Не удается открыть базу данных \"%1\": %2").arg(name, diag.message));
         }
+        // A damaged file or schema is told now, not as a syntax error of the first statement.
+        Stmt schema;
+        const QByteArray read = QStringLiteral("select count(*) from %1.sqlite_master").arg(quoteName(name)).toUtf8();
+        if (sqlite3_prepare_v2(d->db, read.constData(), -1, &schema.st, nullptr) != SQLITE_OK
+            || sqlite3_step(schema.st) != SQLITE_ROW || sqlite3_column_int(schema.st, 0) == 0) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(d->db));
+            d->close();
+            return Outcome::failure(QStringLiteral("42000"), 4060,
+                                    QStringLiteral("Не удается открыть базу данных \"%1\": файл %2 поврежден. (%3)")
+                                        .arg(name, file, why));
+        }
     }
+    d->catalogNames.clear();
+    for (const QString &name : d->server.catalogs())
+        d->catalogNames.push_back(name.toUtf8());
     d->exec("pragma foreign_keys = on", nullptr);
     // "name" is a name, never a text that SQLite guesses when no column has that name.
     sqlite3_db_config(d->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -985,6 +1165,15 @@ Outcome Session::executeParams(const QString &text, const QStringList &names, co
     if (names.size() != values.size())
         return Outcome::failure(QStringLiteral("07002"), 0, QStringLiteral("Неверное количество параметров"));
     d->text = text;
+    if (d->trancount == 0) {
+        Diag moved;
+        if (!d->filesInPlace(&moved)) {
+            Outcome out;
+            out.ok = false;
+            out.errors.push_back(moved);
+            return out;
+        }
+    }
     // Most batches are one call of a procedure: read without making tokens.
     if (!withParams) {
         Outcome out;
@@ -1059,6 +1248,16 @@ bool Session::Private::installValueChecks(QString *error)
 {
     registerValueChecks(db, &checkedTables);
     QString script;
+    std::unordered_map<QString, int> tableNames; // lower-case name -> how many catalogs hold such a table
+    for (const QString &catalog : server.catalogs()) {
+        Stmt tables;
+        const QByteArray sql = QStringLiteral("select name from %1.sqlite_master where type = 'table'")
+                                   .arg(quoteName(catalog))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &tables.st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(tables.st) == SQLITE_ROW)
+                ++tableNames[rawValue(tables.st, 0).toString().toLower()];
+    }
     for (const QString &catalog : server.catalogs()) {
         Stmt tables;
         const QByteArray sql = QStringLiteral("select name from %1.sqlite_master where type = 'table' "
@@ -1107,6 +1306,32 @@ bool Session::Private::installValueChecks(QString *error)
                                      "select qv_check_row(%1%4); end;\n")
                           .arg(index)
                           .arg(on, inserted, updated);
+            // A date written in another of the server's forms ('yyyymmdd', which
+            // the column's affinity makes a number, or with milliseconds) is kept
+            // in the stored form that every comparison and reader expects.
+            // A trigger's update names its table without the catalog: only a
+            // table whose name no other catalog uses gets one.
+            int dateColumn = 0;
+            for (const CheckedColumn &c : table.columns) {
+                if (c.kind != ValueKind::DateTime || tableNames[table.table.toLower()] > 1)
+                    continue;
+                const QString q = quoteName(c.name);
+                const QString when = QStringLiteral("typeof(new.%1) = 'integer' or (typeof(new.%1) = 'text' and "
+                                                    "length(new.%1) <> 19)")
+                                         .arg(q);
+                const QString body = QStringLiteral("begin update %1 set %2 = qv_stored_date(new.%2) where rowid = "
+                                                    "new.rowid; end;\n")
+                                         .arg(quoteName(table.table), q);
+                script += QStringLiteral("create temp trigger qv_date_%1_%2_i after insert on %3 when %4 %5")
+                              .arg(index)
+                              .arg(dateColumn)
+                              .arg(on, when, body);
+                script += QStringLiteral("create temp trigger qv_date_%1_%2_u after update of %3 on %4 when %5 %6")
+                              .arg(index)
+                              .arg(dateColumn)
+                              .arg(q, on, when, body);
+                ++dateColumn;
+            }
             checkedTables.push_back(std::move(table));
         }
     }
@@ -1157,6 +1382,12 @@ bool Session::Private::runTransaction(const Tokens &toks, Range r, Outcome &out)
         return false;
     }
     if (first.is("commit")) {
+        if (trancount == 1 && !filesInPlace(&diag)) {
+            exec("rollback", nullptr);
+            trancount = 0;
+            out.errors.push_back(diag);
+            return false;
+        }
         if (trancount == 1 && !exec("commit", &diag)) {
             out.errors.push_back(diag);
             return false;
@@ -1752,6 +1983,16 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     static const QRegularExpression check(
         QStringLiteral(R"(^(?:\s|--[^\n]*(?:\n|$)|/\*.*?\*/)*select\s+raiserror\s*\()"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    CachedProcedure &cached = procedures[&proc];
+    if (cached.keepsLogins < 0)
+        cached.keepsLogins = keepsLogins(proc) ? 1 : 0;
+    struct LoginsScope
+    {
+        bool &flag;
+        bool before;
+        ~LoginsScope() { flag = before; }
+    } loginsScope{loginsAllowed, loginsAllowed};
+    loginsAllowed = cached.keepsLogins == 1;
     Diag diag;
     bool own = false;
     if (proc.writes && !beginOwnWrite(&own, &diag)) {
@@ -1767,7 +2008,6 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     }
     // The body's statements are prepared once per session, in order, as far
     // as a call gets; later calls bind and run them again.
-    CachedProcedure &cached = procedures[&proc];
     if (cached.body.isNull())
         cached.body = proc.body.toUtf8();
     // Each argument is made SQLite's once, however many statements read it.
@@ -2043,6 +2283,95 @@ std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &p
                     QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(catalog));
 }
 
+namespace {
+
+int matchingClose(const Tokens &toks, int open, int end)
+{
+    int inner = 0;
+    for (int k = open; k < end; ++k) {
+        if (toks[k].op("("))
+            ++inner;
+        else if (toks[k].op(")") && --inner == 0)
+            return k;
+    }
+    return end;
+}
+
+// One past the operand that starts at k, as "/" and "%" take it on their right:
+// signs, then a literal, a name, a call, a bracketed expression or a case.
+int operandEnd(const Tokens &toks, int k, int end)
+{
+    while (k < end && (toks[k].op("-") || toks[k].op("+") || toks[k].op("~")))
+        ++k;
+    if (k >= end)
+        return end;
+    if (toks[k].op("("))
+        return std::min(matchingClose(toks, k, end) + 1, end);
+    if (toks[k].is("case")) {
+        int inner = 0;
+        for (int m = k; m < end; ++m) {
+            if (toks[m].is("case"))
+                ++inner;
+            else if (toks[m].is("end") && --inner == 0)
+                return m + 1;
+        }
+        return end;
+    }
+    if (toks[k].kind == Tok::Word || toks[k].kind == Tok::QuotedName) {
+        while (k + 2 < end && toks[k + 1].op(".")
+               && (toks[k + 2].kind == Tok::Word || toks[k + 2].kind == Tok::QuotedName))
+            k += 2;
+        if (k + 1 < end && toks[k + 1].op("("))
+            return std::min(matchingClose(toks, k + 1, end) + 1, end);
+    }
+    return k + 1;
+}
+
+bool isComparison(const Token &t)
+{
+    return t.op("=") || t.op("<>") || t.op("!=") || t.op("<") || t.op(">") || t.op("<=") || t.op(">=") || t.op("!<")
+           || t.op("!>");
+}
+
+} // namespace
+
+// The kind of the column a string literal is compared with ("column op 'x'" or
+// "'x' op column"), when every table that has a column of that name agrees.
+std::optional<ValueKind> Session::Private::comparedColumnKind(const Tokens &toks, int i, Range r)
+{
+    QString name;
+    if (i - 2 >= r.begin && isComparison(toks[i - 1])
+        && (toks[i - 2].kind == Tok::Word || toks[i - 2].kind == Tok::QuotedName))
+        name = toks[i - 2].text;
+    else if (i + 2 < r.end && isComparison(toks[i + 1])
+             && (toks[i + 2].kind == Tok::Word || toks[i + 2].kind == Tok::QuotedName)) {
+        int k = i + 2;
+        while (k + 2 < r.end && toks[k + 1].op(".")
+               && (toks[k + 2].kind == Tok::Word || toks[k + 2].kind == Tok::QuotedName))
+            k += 2;
+        if (k + 1 < r.end && toks[k + 1].op("("))
+            return std::nullopt; // a function's result
+        name = toks[k].text;
+    }
+    if (name.isEmpty())
+        return std::nullopt;
+    if (columnKinds.empty()) {
+        for (const CheckedTable &table : checkedTables)
+            for (const CheckedColumn &c : table.columns) {
+                const QString key = c.name.toLower();
+                auto it = columnKinds.find(key);
+                if (it == columnKinds.end())
+                    columnKinds.emplace(key, int(c.kind));
+                else if (it->second != int(c.kind))
+                    it->second = -1;
+            }
+    }
+    const auto it = columnKinds.find(name.toLower());
+    if (it == columnKinds.end() || it->second < 0)
+        return std::nullopt;
+    return ValueKind(it->second);
+}
+
 bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names,
                                 const QVariantList &values, Outcome &out)
 {
@@ -2074,7 +2403,18 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     bool expectTable = false;
     int fromDepth = -1;
     std::set<QString> usedParams;
+    std::optional<Diag> deferred;     // a quoted value that does not convert
+    std::multiset<int> closeBefore;   // a ")" of our own goes before the token at each of these
+    std::map<int, int> skipTo;        // "as type" of a cast: from its "as" to the cast's ")"
     for (int i = r.begin; i < r.end; ++i) {
+        while (!closeBefore.empty() && *closeBefore.begin() <= i) {
+            sql += QStringLiteral(" )");
+            closeBefore.erase(closeBefore.begin());
+        }
+        if (const auto skip = skipTo.find(i); skip != skipTo.end()) {
+            i = skip->second - 1;
+            continue;
+        }
         const Token &t = toks[i];
         // Close a select item that ends here.
         if (!lists.empty() && lists.back().depth == depth) {
@@ -2136,6 +2476,46 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 }
                 continue;
             }
+            // cast(value as type) is convert(type, value).
+            if (t.is("cast") && i + 1 < r.end && toks[i + 1].op("(")) {
+                const int close = matchingClose(toks, i + 1, r.end);
+                int as = -1;
+                int inner = 0;
+                for (int k = i + 2; k < close; ++k) {
+                    if (toks[k].op("("))
+                        ++inner;
+                    else if (toks[k].op(")"))
+                        --inner;
+                    else if (inner == 0 && toks[k].is("as"))
+                        as = k;
+                }
+                QString type;
+                for (int k = as + 1; as > 0 && k < close; ++k)
+                    type += toks[k].text;
+                const auto typeSpec = as > 0 ? parseTypeSpec(type) : std::nullopt;
+                if (close >= r.end || !typeSpec)
+                    return fail(syntaxNear(QStringLiteral("cast")));
+                if (!type.contains(u'(')
+                    && (typeSpec->name == QLatin1String("char") || typeSpec->name == QLatin1String("varchar")
+                        || typeSpec->name == QLatin1String("nchar") || typeSpec->name == QLatin1String("nvarchar")
+                        || typeSpec->name == QLatin1String("binary") || typeSpec->name == QLatin1String("varbinary")))
+                    type += QStringLiteral("(30)");
+                sql += QStringLiteral(" qv_convert ( ") + bind(type) + QStringLiteral(" , (");
+                closeBefore.insert(as);
+                skipTo[as] = close;
+                ++depth;
+                ++i; // the "(" is written
+                continue;
+            }
+            // datediff(part, a, b) and dateadd(part, n, d): the part becomes a text argument.
+            if ((t.is("datediff") || t.is("dateadd")) && i + 3 < r.end && toks[i + 1].op("(")
+                && (toks[i + 2].kind == Tok::Word || toks[i + 2].kind == Tok::String) && toks[i + 3].op(",")) {
+                sql += (t.is("datediff") ? QStringLiteral(" qv_datediff ( ") : QStringLiteral(" qv_dateadd ( "))
+                       + bind(toks[i + 2].text) + QStringLiteral(" ,");
+                ++depth;
+                i += 3;
+                continue;
+            }
             if (t.is("convert") && i + 1 < r.end && toks[i + 1].op("(")) {
                 // convert(type, value[, style]): the type becomes a text argument.
                 QString type;
@@ -2190,12 +2570,32 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         case Tok::QuotedName: sql += u' ' + quoteName(t.text); break;
         case Tok::String:
             // "as 'name'" names a column; anywhere else a string is a value.
-            if (i > r.begin && toks[i - 1].is("as"))
+            if (i > r.begin && toks[i - 1].is("as")) {
                 sql += u' ' + quoteName(t.text);
-            else
+            } else if (const auto kind = comparedColumnKind(toks, i, r);
+                       kind && *kind != ValueKind::Text && *kind != ValueKind::Binary && *kind != ValueKind::Bool) {
+                // Compared with a date or number column, the text is converted
+                // as the server converts it, or refused where it refuses.
+                // Refused once the statement is known to be allowed at all: a
+                // write the log-in may not make is refused for that first.
+                QVariant value = t.text;
+                if (auto diag = comparedValue(t.text, *kind, &value); diag && !deferred)
+                    deferred = diag;
+                sql += u' ' + bind(value);
+            } else {
                 sql += u' ' + bind(clientDateAsStored(t.text)) + QStringLiteral(" collate RU_CI");
+            }
             break;
-        case Tok::Number: sql += u' ' + t.text; break;
+        case Tok::Number:
+            // "1e999999" is no number the server keeps.
+            if (const double v = t.text.toDouble(); std::isinf(v))
+                return fail(makeDiag(err::overflow,
+                                     QStringLiteral("Ошибка арифметического переполнения при преобразовании %1 в тип "
+                                                    "данных float.")
+                                         .arg(t.text.left(40)),
+                                     QStringLiteral("22003")));
+            sql += u' ' + t.text;
+            break;
         case Tok::Hex: sql += u' ' + bind(t.bytes); break;
         case Tok::Variable:
             return fail(makeDiag(err::undeclaredVar,
@@ -2231,6 +2631,12 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                                          .arg(statementText(toks, r).left(200))));
             if (t.op(",") && fromDepth == depth)
                 expectTable = true;
+            // SQLite answers NULL for a division by zero; the server refuses it.
+            if (t.op("/") || t.op("%")) {
+                sql += u' ' + t.text + QStringLiteral(" qv_divisor (");
+                closeBefore.insert(operandEnd(toks, i + 1, r.end));
+                break;
+            }
             if (t.op("!<"))
                 sql += QStringLiteral(" >=");
             else if (t.op("!>"))
@@ -2243,6 +2649,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         case Tok::End: break;
         }
     }
+    for (size_t k = closeBefore.size(); k > 0; --k)
+        sql += QStringLiteral(" )");
     if (!lists.empty() && !lists.back().alias.isEmpty())
         sql += QStringLiteral(" as ") + lists.back().alias;
 
@@ -2273,6 +2681,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                                      .arg(targets.front().verb, targets.front().table, targets.front().catalog)));
         writes = targets;
     }
+    if (deferred)
+        return fail(*deferred);
     for (size_t k = 0; k < binds.size(); ++k)
         bindValue(st.st, sqlite3_bind_parameter_index(st.st, QByteArray("@qv_lit_") + QByteArray::number(qulonglong(k + 1))),
                   binds[k]);

@@ -28,6 +28,7 @@ constexpr int paramTwice = 8143;     // 42000
 constexpr int namedThenPositional = 119; // 42000
 constexpr int conversion = 8114;     // 22018
 constexpr int dateConversion = 241;  // 22007
+constexpr int dateRange = 242;       // 22007: a date outside 1753-01-01 ... 9999-12-31 23:59:59.997
 constexpr int valueConversion = 245; // 22018: a text that is no number of the column's type
 constexpr int truncation = 8152;     // 22001: a text longer than its column
 constexpr int overflow = 8115;       // 22003: a number out of its column's range
@@ -39,6 +40,7 @@ constexpr int notNull = 515;         // 23000
 constexpr int foreignKey = 547;      // 23000
 constexpr int busy = 1222;           // HYT00: lock wait timed out
 constexpr int loginFailed = 18456;   // 28000
+constexpr int fileMoved = 5120;      // HY000: a catalog's file was deleted or replaced under the session
 constexpr int userError = 50000;     // 42000: raiserror
 } // namespace err
 
@@ -65,6 +67,11 @@ Column columnFor(const QString &name, const TypeSpec &type);
 // Canonical text of a stored date and time: "yyyy-MM-dd hh:mm:ss".
 QString dateTimeText(const QDateTime &value);
 std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
+// The server's datetime range: 1753-01-01 00:00:00 ... 9999-12-31 23:59:59.997.
+bool inDateTimeRange(const QDateTime &value);
+// A stored date's text from what a direct write left in a date column: a
+// "yyyymmdd" text the column's affinity made a number, or another date form.
+std::optional<QString> storedDateText(const QVariant &value);
 
 // Converts a value (as SQLite holds it: qlonglong, double, QString, QByteArray or
 // null) to the storage form of the server type; fails with a server message.

@@ -152,7 +152,7 @@ std::optional<QDateTime> parseDateTime(const QString &input, int style)
     // Forms the client writes ("yyyymmdd hh:nn"), the stored form and the
     // Russian day-first form; style 104 / 103 ask for day first explicitly.
     static const char *const formats[] = {
-        "yyyyMMdd hh:mm:ss", "yyyyMMdd hh:mm", "yyyyMMdd",
+        "yyyyMMdd hh:mm:ss.zzz", "yyyyMMdd hh:mm:ss", "yyyyMMdd hh:mm", "yyyyMMdd",
         "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-dd",
         "yyyy-MM-ddThh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
         "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
@@ -171,6 +171,43 @@ std::optional<QDateTime> parseDateTime(const QString &input, int style)
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool integerRange(const QString &type, qlonglong *low, qlonglong *high)
+{
+    if (type == QLatin1String("int")) {
+        *low = -2147483648LL;
+        *high = 2147483647LL;
+    } else if (type == QLatin1String("smallint")) {
+        *low = -32768;
+        *high = 32767;
+    } else if (type == QLatin1String("tinyint")) {
+        *low = 0;
+        *high = 255;
+    } else {
+        return false; // bigint holds all SQLite integers, bit takes any number
+    }
+    return true;
+}
+
+} // namespace
+
+bool inDateTimeRange(const QDateTime &value)
+{
+    static const QDateTime first(QDate(1753, 1, 1), QTime(0, 0));
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 997));
+    return value >= first && value <= last;
+}
+
+Diag dateRangeDiag(const QString &from)
+{
+    return makeDiag(err::dateRange,
+                    QStringLiteral("Преобразование типа данных %1 в тип данных datetime привело к выходу значения за "
+                                   "пределы диапазона (от 01.01.1753 до 31.12.9999).")
+                        .arg(from),
+                    QStringLiteral("22007"));
 }
 
 static QString styledDate(const QDateTime &dt, int style)
@@ -226,7 +263,12 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
                 return out;
             }
         } else if (value.typeId() == QMetaType::Double) {
-            v = qlonglong(std::trunc(value.toDouble()));
+            const double d = std::trunc(value.toDouble());
+            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) {
+                fail(err::conversion, QStringLiteral("22018"));
+                return out;
+            }
+            v = qlonglong(d);
         } else if (value.typeId() == QMetaType::QByteArray) {
             fail(err::conversion, QStringLiteral("22018"));
             return out;
@@ -235,6 +277,15 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         }
         if (kind == ValueKind::Bool)
             v = v != 0;
+        qlonglong low = 0, high = 0;
+        if (integerRange(type.name, &low, &high) && (v < low || v > high)) {
+            out.error = makeDiag(err::overflow,
+                                 QStringLiteral("Ошибка арифметического переполнения при преобразовании %1 в тип "
+                                                "данных %2.")
+                                     .arg(from, type.name),
+                                 QStringLiteral("22003"));
+            return out;
+        }
         out.value = v;
         return out;
     }
@@ -253,9 +304,25 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         } else {
             v = value.toDouble();
         }
+        // "NaN" and "inf" read as numbers here, never on the server.
+        if (!std::isfinite(v)) {
+            fail(err::conversion, QStringLiteral("22018"));
+            return out;
+        }
         if (type.name == QLatin1String("numeric") || type.name == QLatin1String("decimal")) {
             const double f = std::pow(10.0, type.scale);
             v = std::round(v * f) / f;
+            // Rounded first, then measured: 99.999 into (4,2) is 100.00, too long.
+            if (type.precision > type.scale && std::abs(v) >= std::pow(10.0, type.precision - type.scale)) {
+                out.error = makeDiag(err::overflow,
+                                     QStringLiteral("Ошибка арифметического переполнения при преобразовании %1 в тип "
+                                                    "данных %2(%3,%4).")
+                                         .arg(from, type.name)
+                                         .arg(type.precision)
+                                         .arg(type.scale),
+                                     QStringLiteral("22003"));
+                return out;
+            }
             if (type.scale == 0 && std::abs(v) < 9e15) {
                 out.value = qlonglong(v);
                 return out;
@@ -272,6 +339,10 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         const auto dt = parseDateTime(value.toString(), style);
         if (!dt) {
             fail(err::dateConversion, QStringLiteral("22007"));
+            return out;
+        }
+        if (!inDateTimeRange(*dt)) {
+            out.error = dateRangeDiag(from);
             return out;
         }
         out.value = dateTimeText(*dt);
@@ -310,7 +381,9 @@ namespace qv::sql {
 QString sqlStateOf(int nativeError)
 {
     switch (nativeError) {
-    case err::dateConversion: return QStringLiteral("22007");
+    case err::dateConversion:
+    case err::dateRange: return QStringLiteral("22007");
+    case 8134: return QStringLiteral("22012");
     case err::conversion:
     case err::valueConversion: return QStringLiteral("22018");
     case err::truncation: return QStringLiteral("22001");
@@ -321,8 +394,10 @@ QString sqlStateOf(int nativeError)
 
 namespace {
 
+enum class DateText { Valid, NoDate, OutOfRange };
+
 // The stored form "yyyy-MM-dd hh:mm:ss" first: it is what nearly every write holds.
-bool isDateText(const QString &text)
+DateText isDateText(const QString &text)
 {
     if (text.size() == 19) {
         const QByteArray a = text.toLatin1();
@@ -337,28 +412,22 @@ bool isDateText(const QString &text)
                 }
                 return v;
             };
-            if (QDate(num(0, 4), num(5, 2), num(8, 2)).isValid() && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid())
-                return true;
+            const QDate date(num(0, 4), num(5, 2), num(8, 2));
+            if (date.isValid() && date.year() >= 1753 && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid())
+                return DateText::Valid;
         }
     }
-    return parseDateTime(text).has_value();
+    const auto dt = parseDateTime(text);
+    return !dt ? DateText::NoDate : inDateTimeRange(*dt) ? DateText::Valid : DateText::OutOfRange;
 }
 
-bool integerRange(const QString &type, qlonglong *low, qlonglong *high)
+// A date column's affinity makes a number of "yyyymmdd": that form, told from a number.
+std::optional<QDateTime> compactDate(qlonglong v)
 {
-    if (type == QLatin1String("int")) {
-        *low = -2147483648LL;
-        *high = 2147483647LL;
-    } else if (type == QLatin1String("smallint")) {
-        *low = -32768;
-        *high = 32767;
-    } else if (type == QLatin1String("tinyint")) {
-        *low = 0;
-        *high = 255;
-    } else {
-        return false; // bigint holds all SQLite integers, bit takes any number
-    }
-    return true;
+    if (v < 17530101 || v > 99991231)
+        return std::nullopt;
+    const QDate d(int(v / 10000), int(v / 100 % 100), int(v % 100));
+    return d.isValid() ? std::optional<QDateTime>(QDateTime(d, QTime(0, 0))) : std::nullopt;
 }
 
 } // namespace
@@ -418,6 +487,10 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
         } else {
             return conversion(err::conversion);
         }
+        // What is left is "NaN", "inf" or a fraction ('1.5' reaches here as the
+        // number 1.5): the server takes none of them into an integer.
+        if (!std::isfinite(number) || number != std::trunc(number))
+            return conversion(err::valueConversion);
         qlonglong low = 0, high = 0;
         if (!integerRange(column.type.name, &low, &high)) {
             low = std::numeric_limits<qlonglong>::min();
@@ -439,18 +512,31 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
         } else {
             return conversion(err::conversion);
         }
+        if (!std::isfinite(number))
+            return conversion(err::conversion);
         if ((column.type.name == QLatin1String("numeric") || column.type.name == QLatin1String("decimal"))
-            && column.type.precision > column.type.scale
-            && std::abs(number) >= std::pow(10.0, column.type.precision - column.type.scale))
-            return overflow();
+            && column.type.precision > column.type.scale) {
+            // Rounded to the scale first, as the server stores it: 99.999 is 100.00.
+            const double f = std::pow(10.0, column.type.scale);
+            if (std::abs(std::round(number * f) / f) >= std::pow(10.0, column.type.precision - column.type.scale))
+                return overflow();
+        }
         return std::nullopt;
     }
     case ValueKind::DateTime:
         if (type == QMetaType::QString) {
-            if (!isDateText(value.toString()))
-                return conversion(err::dateConversion);
-            return std::nullopt;
+            switch (isDateText(value.toString())) {
+            case DateText::Valid: return std::nullopt;
+            case DateText::NoDate: return conversion(err::dateConversion);
+            case DateText::OutOfRange: {
+                Diag d = dateRangeDiag(QStringLiteral("nvarchar"));
+                d.message = QStringLiteral("%1 Значение \"%2\" (%3).").arg(d.message, value.toString().left(40), where());
+                return d;
+            }
+            }
         }
+        if (type == QMetaType::LongLong && compactDate(value.toLongLong()))
+            return std::nullopt;
         return conversion(err::conversion);
     case ValueKind::Text: {
         const TypeSpec &t = column.type;
@@ -484,6 +570,21 @@ std::optional<Diag> checkStoredValue(const CheckedTable &table, const CheckedCol
     }
     }
     return std::nullopt;
+}
+
+std::optional<QString> storedDateText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::LongLong) {
+        if (const auto dt = compactDate(value.toLongLong()))
+            return dateTimeText(*dt);
+        return std::nullopt;
+    }
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const auto dt = parseDateTime(value.toString());
+    if (!dt || !inDateTimeRange(*dt))
+        return std::nullopt;
+    return dateTimeText(*dt);
 }
 
 } // namespace qv::sql

@@ -196,6 +196,12 @@ bool UserCard::saveUser()
         cdsUser.mergeChangeLog();
         return true;
     }
+    // A log-in keeps at most 128 characters: a longer password is refused
+    // whole, as a cut one would lock its owner out.
+    if (newPassword.size() > 128) {
+        dialogs().error(dialogParent(), QStringLiteral("Пароль нового входа не может быть длиннее 128 символов."));
+        return false;
+    }
     const QString cat = m_link.catalog();
     if (cat.isEmpty())
         return false;

@@ -35,6 +35,11 @@ QVariant parseDate(const Field &field, const QString &text, bool withTime, const
             if (d.isValid())
                 dt = QDateTime(d, QTime(0, 0));
         }
+        // The database keeps dates from 01.01.1753 to 31.12.9999 only.
+        if (dt.isValid() && dt.date() < QDate(1753, 1, 1)) {
+            *error = refusal(caption, text, QStringLiteral("вне допустимого диапазона дат (от 01.01.1753 до 31.12.9999)"));
+            return {};
+        }
         if (dt.isValid())
             return field.type == FieldType::Date ? QVariant(dt.date()) : QVariant(dt);
     }

@@ -1,18 +1,21 @@
 -- Adds (no @uid) or changes a user; answers the user's key. A user is also a
 -- log-in: a log-in name that does not exist yet is created with the password
--- given, which is kept only as a hash. Administrators only.
+-- given, which is kept only as a hash (refused whole, never cut, when it is
+-- longer than a log-in's password may be). Administrators only.
 -- @param @uid int
 -- @param @gid int
 -- @param @srvName nvarchar(128)
 -- @param @engDescr nvarchar(255)
 -- @param @rusDescr nvarchar(255)
 -- @param @prnLabel nvarchar(255)
--- @param @password nvarchar(128)
+-- @param @password nvarchar(4000)
 -- @resultset
 -- @column uid int not null
 select raiserror('Недостаточно прав: изменять пользователей, группы, сущности и иконки могут только администраторы.', 229)
 where not exists (
     select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.srvName = suser_sname());
+select raiserror('Пароль не может быть длиннее 128 символов.')
+where length(@password) > 128;
 select raiserror('Не задано системное имя пользователя.')
 where @srvName is null or trim(@srvName) = '';
 select raiserror('Не указана группа пользователя.')

@@ -113,6 +113,8 @@ TEST(ExtLibraries, OnlyFilesOfThePluginFolderAreOpened)
     ASSERT_TRUE(QFile::copy(kFixtures + "/fixture_plugin_marker.so", elsewhere.filePath("x.so")));
     ASSERT_TRUE(QDir().mkpath(host.path("sub")));
     ASSERT_TRUE(QFile::copy(kFixtures + "/fixture_plugin_marker.so", host.path("sub/y.so")));
+    // A link inside the folder that points outside it: the loader would follow it.
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("x.so"), host.path("link.so")));
     const QString marker = elsewhere.filePath("constructed");
     qputenv("QV_FIXTURE_MARKER", QFile::encodeName(marker));
     TQvExtLibrarysManager mgr(host.dir.path(), &appObject);
@@ -126,6 +128,8 @@ TEST(ExtLibraries, OnlyFilesOfThePluginFolderAreOpened)
         QStringLiteral("sub/y.dll"),
         QStringLiteral("sub/../fixture_plugin_ok.dll"),
         QStringLiteral("..\\x.dll"),
+        QStringLiteral("link.dll"),
+        QStringLiteral("LINK.DLL"),
     };
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -148,6 +152,21 @@ TEST(ExtLibraries, OnlyFilesOfThePluginFolderAreOpened)
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(mgr.GetLibrary(mgr.LibraryPath("fixture_plugin_ok.dll"))->GetState(), TQvExtLibrary::Loaded);
     qunsetenv("QV_FIXTURE_MARKER");
+}
+
+// A link that stays inside the folder, and a folder reached through a link, load.
+TEST(ExtLibraries, LinksThatStayInsideThePluginFolderLoad)
+{
+    HostDir host({"fixture_plugin_ok.so"});
+    ASSERT_TRUE(QFile::link(host.path("fixture_plugin_ok.so"), host.path("alias.so")));
+    QTemporaryDir other;
+    const QString linkedFolder = other.filePath("plugins");
+    ASSERT_TRUE(QFile::link(host.dir.path(), linkedFolder));
+    TQvExtLibrarysManager mgr(linkedFolder, &appObject);
+    QString error;
+    TQvExtLibrary *lib = mgr.GetLibrary(mgr.LibraryPath("alias.dll"), &error);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->GetState(), TQvExtLibrary::Loaded) << lib->Reason().toStdString();
 }
 
 TEST(Extensions, LoadFromRowsAndRunAnEntry)

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -267,6 +268,48 @@ TEST(OdbcLogin, SilentServerEndsInATimeOutError)
     EXPECT_TRUE(html.startsWith(QStringLiteral("<p>Сервер базы данных не ответил за 1 с"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("<td>HYT00&nbsp;</td>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("secret"))) << html.toStdString();
+}
+
+// A "}" would end the braced value early and the driver would read the rest
+// as attributes of its own: such a log-in never reaches the driver.
+TEST(OdbcLogin, BracesInNameOrPasswordAreRefusedBeforeTheDriverIsAsked)
+{
+    struct Case
+    {
+        const char *user;
+        const char *password;
+        const char *mentions; // empty: allowed
+    };
+    const Case cases[] = {
+        {"clerk", "x};Server=127.0.0.1;Port=1;{", "Пароль не может содержать фигурные скобки"},
+        {"clerk", "{x", "Пароль не может содержать фигурные скобки"},
+        {"cl}erk", "secret", "Имя пользователя не может содержать фигурные скобки"},
+        {"{clerk", "secret", "Имя пользователя не может содержать фигурные скобки"},
+        {"clerk", "a;b=c d", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " / " + c.password);
+        TLoginInfo login{};
+        std::strcpy(login.UserName, c.user);
+        std::strcpy(login.Password, c.password);
+        const QString refusal = odbcLoginRefusal(&login);
+        EXPECT_EQ(refusal.isEmpty(), *c.mentions == 0) << refusal.toStdString();
+        if (*c.mentions)
+            EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.mentions))) << refusal.toStdString();
+    }
+    // Through the gate: refused at once, the driver (silent, it would wait) never called.
+    SilentServer server;
+    QByteArray xml;
+    TLoginInfo login;
+    IDbGate *gate = silentDriverGate(server.port, "5", xml, login);
+    std::strcpy(login.Password, "x};Port=1;{");
+    const auto started = std::chrono::steady_clock::now();
+    const char *err = nullptr;
+    EXPECT_FALSE(gate->Connect(err));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    const QString html = QString::fromUtf8(err ? err : "");
+    EXPECT_TRUE(html.contains(QStringLiteral("Пароль не может содержать фигурные скобки"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("Port=1"))) << html.toStdString();
 }
 
 TEST(OdbcLogin, RefusedConnectionGivesTheRussianReason)

@@ -2,14 +2,18 @@
 // freshly made demo databases.
 #include "qvGate.h"
 #include "qvSqlServer.h"
+#include "sqlserver_p.h"
 
 #include "qv/clientdataset.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sqlite3.h>
 #include <dlfcn.h>
 
 namespace {
@@ -360,4 +364,332 @@ TEST_F(EmbeddedGateTest, RowIdColumnIsHiddenAndEmptyNamesMeanNone)
     ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.value(0).toInt(), 5);
+}
+
+namespace {
+
+// Every way a statement may reach the gate: Execute, ExecuteMulti, ExecuteParams.
+struct GateAnswer
+{
+    bool ok = false;
+    QString error;
+};
+
+GateAnswer runEveryWay(IDbGate *gate, const char *sql, int way)
+{
+    GateAnswer a;
+    const char *data = nullptr, *err = nullptr;
+    if (way == 0) {
+        a.ok = gate->Execute(sql, data, err, gateModeOpen, true);
+    } else if (way == 1) {
+        const char *const *packets = nullptr;
+        int32_t count = 0;
+        a.ok = gate->ExecuteMulti(sql, packets, count, err, true);
+    } else {
+        const QByteArray withParam = QByteArray(sql) + " and :p = :p";
+        const QByteArray text = QByteArray(sql).contains(" where ") ? withParam : QByteArray(sql) + " where :p = :p";
+        a.ok = gate->ExecuteParams(text.constData(), "p", QVariant(QVariantList{1}), data, err, gateModeOpen, true);
+    }
+    a.error = QString::fromUtf8(err ? err : "");
+    return a;
+}
+
+} // namespace
+
+// The password hashes are refused to every statement whatever its spelling,
+// as the operator and as an administrator; the password test is out of reach.
+TEST_F(EmbeddedGateTest, PasswordHashesAreUnreadableWhateverTheSpelling)
+{
+    const char *const reads[] = {
+        "select pwd_hash from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins",
+        "select l.pwd_hash from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins l "
+        "where qv_password_verify(l.pwd_hash, 'admin-pw') = 1",
+        "select pwd_hash from qvLogins",
+        "select * from service..qvLogins",
+        "select * from [service].[dbo].[QVLOGINS]",
+        "select * from \"qvLogins\"",
+        "select login_name from qvUsers, qvLogins",
+        "select * from qvUsers u left join qvLogins l on l.login_name = u.srvName",
+        "select * from qvUsers cross join qvLogins",
+        "select (select max(pwd_hash) from qvLogins) as h",
+        "select 1 as x from qvUsers where exists (select 1 from qvLogins where pwd_hash like '$argon2id%')",
+        "select count(*) as n from qvLogins",
+        "select srvName from qvUsers union select login_name from qvLogins",
+        "select qv_password_verify('$argon2id$v=19$m=65536,t=2,p=1$x$y', 'admin-pw') as v",
+        "select qv_password_hash('x') as h",
+        "select QV_PASSWORD_VERIFY(srvName, 'admin-pw') as v from qvUsers",
+    };
+    for (const char *user : {"operator", "admin"}) {
+        const char *error = nullptr;
+        IDbGate *gate = connect(user, user == std::string("admin") ? "admin-pw" : "operator-pw", &error);
+        ASSERT_NE(gate, nullptr) << (error ? error : "");
+        for (const char *sql : reads)
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(std::string(user) + " / way " + std::to_string(way) + ": " + sql);
+                const GateAnswer a = runEveryWay(gate, sql, way);
+                EXPECT_FALSE(a.ok);
+                EXPECT_TRUE(a.error.contains(QStringLiteral("<td>229</td>"))) << a.error.toStdString();
+                EXPECT_TRUE(a.error.contains(QStringLiteral("Отказано в разрешении"))) << a.error.toStdString();
+                EXPECT_FALSE(a.error.contains(QStringLiteral("argon2id$v"))) << a.error.toStdString();
+            }
+        // What the log-in procedures answer stays within reach.
+        qv::ClientDataSet ds;
+        QString why;
+        if (user == std::string("admin")) {
+            ASSERT_TRUE(openPacket(gate, "exec service..getSysUsers", ds, &why)) << why.toStdString();
+            EXPECT_GE(ds.recordCount(), 2);
+        }
+        gate->Disconnect();
+    }
+}
+
+namespace {
+
+// A gate of its own over catalogs of its own: these tests take the files away.
+struct OwnCatalogs
+{
+    QTemporaryDir dir;
+    QByteArray xml;
+    TLoginInfo login{};
+
+    OwnCatalogs()
+    {
+        QString error;
+        EXPECT_TRUE(qv::sql::createDemoDatabases(dir.path(), "admin-pw", "operator-pw", &error)) << error.toStdString();
+        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
+                             "catalogs=\"service;frwd\"/>")
+                  .arg(dir.path())
+                  .toUtf8();
+    }
+    QString frwd() const { return qv::sql::demoCatalogFile(dir.path(), QStringLiteral("frwd")); }
+
+    IDbGate *connect(QString *error)
+    {
+        static TAllocGate alloc = [] {
+            void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
+            return lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
+        }();
+        IDbGate *gate = nullptr;
+        alloc(&gate, kGateGuid);
+        gate->SetConnectionXml(xml.constData());
+        std::strcpy(login.UserName, "operator");
+        std::strcpy(login.Password, "operator-pw");
+        gate->SetLoginInfo(&login);
+        const char *err = nullptr;
+        if (gate->Connect(err))
+            return gate;
+        *error = QString::fromUtf8(err ? err : "");
+        return nullptr;
+    }
+};
+
+GateAnswer run(IDbGate *gate, const QString &sql)
+{
+    GateAnswer a;
+    const char *data = nullptr, *err = nullptr;
+    const QByteArray text = sql.toUtf8();
+    a.ok = gate->Execute(text.constData(), data, err, gateModeExecute, true);
+    a.error = QString::fromUtf8(err ? err : "");
+    return a;
+}
+
+GateAnswer savePacket(IDbGate *gate, const char *name)
+{
+    return run(gate, QStringLiteral("exec frwd..refPacket_save @packet_rname=N'%1'").arg(QLatin1String(name)));
+}
+
+// The packing names the file itself holds, read past every desk.
+QStringList packetsInFile(const QString &file, QString *integrity)
+{
+    QStringList names;
+    // The server's own connection: the indexes use its collation.
+    qv::sql::ConnectionContext context;
+    sqlite3 *db = qv::sql::openConnection(file, &context, integrity);
+    if (!db)
+        return names;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        *integrity = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    else
+        *integrity = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(db, "select packet_rname from refPacket", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return names;
+}
+
+void expectMovedRefusal(const GateAnswer &a)
+{
+    EXPECT_FALSE(a.ok);
+    EXPECT_TRUE(a.error.contains(QStringLiteral("удален или заменен во время работы"))) << a.error.toStdString();
+}
+
+} // namespace
+
+// The catalog file deleted under a running desk: every later save, single or in
+// a transaction, is refused; none is answered "OK".
+TEST(CatalogFileUnderARunningGate, DeletedFileRefusesEverySave)
+{
+    OwnCatalogs files;
+    QString error;
+    IDbGate *gate = files.connect(&error);
+    ASSERT_NE(gate, nullptr) << error.toStdString();
+    ASSERT_TRUE(savePacket(gate, "before").ok);
+    // A transaction open when the file goes: its commit is refused and nothing stays open.
+    ASSERT_TRUE(run(gate, QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(savePacket(gate, "in-transaction").ok);
+    ASSERT_TRUE(QFile::remove(files.frwd()));
+    expectMovedRefusal(run(gate, QStringLiteral("commit")));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        expectMovedRefusal(savePacket(gate, "after"));
+        expectMovedRefusal(run(gate, QStringLiteral("select count(*) from frwd..refPacket")));
+    }
+    const GateAnswer begin = run(gate, QStringLiteral("begin tran"));
+    if (begin.ok) // the gate may take "begin" without asking the server
+        expectMovedRefusal(savePacket(gate, "after"));
+    else
+        expectMovedRefusal(begin);
+    gate->Disconnect();
+    EXPECT_FALSE(QFile::exists(files.frwd()));
+}
+
+// A restored copy moved over the file under a running desk: the desk refuses
+// to save into either, and the copy is left whole with what it held.
+TEST(CatalogFileUnderARunningGate, ReplacedFileRefusesEverySaveAndStaysWhole)
+{
+    OwnCatalogs files;
+    QString error;
+    IDbGate *gate = files.connect(&error);
+    ASSERT_NE(gate, nullptr) << error.toStdString();
+    ASSERT_TRUE(savePacket(gate, "one").ok);
+    const QString copy = files.dir.filePath(QStringLiteral("copy.db"));
+    {
+        // A restored copy: what the file holds now.
+        sqlite3 *from = nullptr, *to = nullptr;
+        ASSERT_EQ(sqlite3_open(files.frwd().toUtf8().constData(), &from), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(copy.toUtf8().constData(), &to), SQLITE_OK);
+        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+        ASSERT_NE(backup, nullptr) << sqlite3_errmsg(to);
+        EXPECT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+        sqlite3_backup_finish(backup);
+        sqlite3_close(to);
+        sqlite3_close(from);
+    }
+    ASSERT_TRUE(savePacket(gate, "two").ok); // saved in the file that is about to go
+    ASSERT_TRUE(run(gate, QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(savePacket(gate, "in-transaction").ok);
+    ASSERT_EQ(std::rename(copy.toUtf8().constData(), files.frwd().toUtf8().constData()), 0);
+    expectMovedRefusal(run(gate, QStringLiteral("commit")));
+    for (int i = 0; i < 3; ++i)
+        expectMovedRefusal(savePacket(gate, "three"));
+    gate->Disconnect();
+
+    QString integrity;
+    const QStringList names = packetsInFile(files.frwd(), &integrity);
+    EXPECT_EQ(integrity, QStringLiteral("ok"));
+    EXPECT_TRUE(names.contains(QStringLiteral("one")));
+    for (const char *lost : {"two", "in-transaction", "three"})
+        EXPECT_FALSE(names.contains(QLatin1String(lost))) << lost;
+    // A desk that logs in again works with the copy.
+    IDbGate *again = files.connect(&error);
+    ASSERT_NE(again, nullptr) << error.toStdString();
+    const GateAnswer saved = savePacket(again, "four");
+    EXPECT_TRUE(saved.ok) << saved.error.toStdString();
+    again->Disconnect();
+    EXPECT_TRUE(packetsInFile(files.frwd(), &integrity).contains(QStringLiteral("four")));
+    EXPECT_EQ(integrity, QStringLiteral("ok"));
+}
+
+namespace {
+
+// A statement and what the embedded gate answers it, as an administrator and
+// as the operator: 0 is an answer, any other number the server's refusal.
+struct Expected
+{
+    const char *sql;
+    int admin;
+    int operatorNumber;
+};
+
+QString nested(int depth)
+{
+    return QStringLiteral("select ") + QString(depth, u'(') + u'1' + QString(depth, u')') + QStringLiteral(" as x");
+}
+
+QString manyUnions(int terms)
+{
+    QStringList parts;
+    for (int i = 0; i < terms; ++i)
+        parts << QStringLiteral("select %1 as x").arg(i);
+    return parts.join(QStringLiteral(" union all "));
+}
+
+void expectAnswers(IDbGate *gate, const QString &sql, int expected)
+{
+    SCOPED_TRACE(sql.left(120).toStdString());
+    const GateAnswer a = run(gate, sql);
+    if (expected == 0) {
+        EXPECT_TRUE(a.ok) << a.error.toStdString();
+        return;
+    }
+    EXPECT_FALSE(a.ok);
+    EXPECT_TRUE(a.error.contains(QStringLiteral("<td>%1</td>").arg(expected))) << a.error.toStdString();
+}
+
+} // namespace
+
+// Values the server refuses are refused, those it takes are kept, and the
+// refusals SQLite words in English come in Russian first.
+TEST_F(EmbeddedGateTest, StoredValuesAndRefusalsAsTheServerGivesThem)
+{
+    const char *error = nullptr;
+    IDbGate *admin = connect("admin", "admin-pw", &error);
+    ASSERT_NE(admin, nullptr) << (error ? error : "");
+    ASSERT_TRUE(run(admin, QStringLiteral("insert into frwd..cstmDeclDoc (cstmDocNumber, dateBegin, totalWeightGross) "
+                                          "values ('T-22', '20261201', 1.5)"))
+                    .ok);
+    IDbGate *op = connect("operator", "operator-pw", &error);
+    ASSERT_NE(op, nullptr) << (error ? error : "");
+    const QString set = QStringLiteral("update frwd..cstmDeclDoc set %1 where cstmDocNumber = 'T-22'");
+    const Expected cases[] = {
+        // Stored values.
+        {"totalPlaceCount = 'NaN'", 245, 229},
+        {"totalPlaceCount = '1.5'", 245, 229},
+        {"totalPlaceCount = 2147483648", 8115, 229},
+        {"totalWeightGross = 'NaN'", 8114, 229},
+        {"totalWeightGross = 'inf'", 8114, 229},
+        {"totalWeightGross = 999999999.9995", 8115, 229}, // rounded to three places it has ten digits before the point
+        {"totalWeightGross = 999999999.9994", 0, 229},
+        {"dateBegin = '1752-12-31'", 242, 229},
+        {"dateBegin = '0001-01-01'", 242, 229},
+        {"dateBegin = '17521231'", 242, 229},
+        {"dateBegin = '20261231'", 0, 229},
+        {"dateBegin = '20260101 10:00:00.123'", 0, 229},
+        {"dateBegin = '99991231 23:59:59.997'", 0, 229},
+        {"dateBegin = '1753-01-01'", 0, 229},
+    };
+    for (const Expected &c : cases) {
+        const QString sql = set.arg(QLatin1String(c.sql));
+        expectAnswers(admin, sql, c.admin);
+        expectAnswers(op, sql, c.operatorNumber);
+    }
+    const Expected english[] = {
+        {"update frwd..vcstmDeclDoc set cstmDocNumber = 'x'", 4406, 4406},
+        {"insert into frwd..refPacket (packet_id, packet_rname) values ('abc', 'x')", 245, 229},
+        {"select load_extension('/tmp/qv-none.so') as x", 229, 229},
+    };
+    for (const Expected &c : english) {
+        expectAnswers(admin, QString::fromUtf8(c.sql), c.admin);
+        expectAnswers(op, QString::fromUtf8(c.sql), c.operatorNumber);
+    }
+    for (IDbGate *gate : {admin, op}) {
+        expectAnswers(gate, nested(2000), 191);
+        expectAnswers(gate, manyUnions(600), 8623);
+    }
+    op->Disconnect();
+    admin->Disconnect();
 }

@@ -51,9 +51,9 @@ TEST(SqlMask, MasksEveryLiteralOfPasswordStatements)
         {"sp_password 'o''ld', 'new123'", "sp_password '***', '***'"},
         {"  EXEC sp_password 'a', 'b', 'user'", "  EXEC sp_password '***', '***', '***'"},
         {"sp_password null, 'x''", "sp_password null, '***'"},
+        // Only the password of a call that carries one; the other values stay readable.
         {"exec service..qvUser_write @gid=2, @srvName='ivan', @password='s''cret'",
-         // A bare value may be a password too, a number included.
-         "exec service..qvUser_write @gid=***, @srvName='***', @password='***'"},
+         "exec service..qvUser_write @gid=2, @srvName='ivan', @password='***'"},
         {"EXEC  sp_password 'a', 'b'", "EXEC  sp_password '***', '***'"},
         {"exec\tsp_password 'a', 'b'", "exec\tsp_password '***', '***'"},
         {"exec service..sp_password 'a', 'b'", "exec service..sp_password '***', '***'"},
@@ -63,8 +63,24 @@ TEST(SqlMask, MasksEveryLiteralOfPasswordStatements)
         {"exec [sp_password] 'a', 'b'", "exec [sp_password] '***', '***'"},
         {"exec [service].[dbo].[SP_PASSWORD] 'a', 'b'", "exec [service].[dbo].[SP_PASSWORD] '***', '***'"},
         {"sp_password oldword, newword", "sp_password ***, ***"},
+        // A bare value may be a password too, a number included.
         {"exec service..qvUser_write @gid=2, @srvName=ivan, @PASSWORD = secret99",
-         "exec service..qvUser_write @gid=***, @srvName=***, @PASSWORD = ***"},
+         "exec service..qvUser_write @gid=2, @srvName=ivan, @PASSWORD = ***"},
+        {"exec service..qvUser_write @gid=2, @password = -123", "exec service..qvUser_write @gid=2, @password = -***"},
+        {"exec \"sp_password\" 'old', 'new'", "exec \"sp_password\" '***', '***'"},
+        {"sp_password 'old' 'S3cr-new'", "sp_password '***' '***'"},
+        {"sp_password oldword newword", "sp_password *** ***"},
+        {"exec qvUser_write null, 2, 'ivan', 'Ivan', 'Иван', 'И.', 'S3cr-pw'",
+         "exec qvUser_write null, 2, 'ivan', 'Ivan', 'Иван', 'И.', '***'"},
+        {"exec service.dbo.qvUser_write 5, 2, 'ivan', null, null, null, N'S3cr-pw'",
+         "exec service.dbo.qvUser_write 5, 2, 'ivan', null, null, null, N'***'"},
+        {"alter login ivan with password = 'S3cr-new' old_password = 'S3cr-old'",
+         "alter login ivan with password = '***' old_password = '***'"},
+        {"ALTER LOGIN [ivan] WITH PASSWORD=N'S3cr-new', CHECK_POLICY = OFF",
+         "ALTER LOGIN [ivan] WITH PASSWORD=N'***', CHECK_POLICY = OFF"},
+        {"create login ivan with password = 'S3cr-new'", "create login ivan with password = '***'"},
+        {"exec sp_addlogin 'ivan', 'S3cr-pw', 'service'", "exec sp_addlogin 'ivan', '***', 'service'"},
+        {"sp_addlogin @loginame = 'ivan', @passwd = 'S3cr-pw'", "sp_addlogin @loginame = 'ivan', @passwd = '***'"},
         {"select 1\nexec sp_password 'a', 'b'", "select 1\nexec sp_password '***', '***'"},
         // Other statements are shown as sent.
         {"select 'sp_password' from t", "select 'sp_password' from t"},
@@ -91,6 +107,13 @@ TEST(SqlMask, MasksServerErrorsAboutPasswordStatements)
         {"<p>near exec [sp_password] 'a1', 'b1'</p>", "select 1", "<p>near exec [sp_password] '***', '***'</p>"},
         {"<td>42000&nbsp;</td><td>Ошибка 'x'</td>", "exec service..qvUser_write @password='p1'",
          "<td>42000&nbsp;</td><td>Ошибка '***'</td>"},
+        // The server quotes the piece it stumbled on in double quotes.
+        {"<td>Неправильный синтаксис около конструкции \"'S3cr-new'\".</td>", "sp_password 'old', 'S3cr-new' 'x'",
+         "<td>Неправильный синтаксис около конструкции \"'***'\".</td>"},
+        {"<td>Неправильный синтаксис около конструкции \"S3cr-new\".</td>", "sp_password old S3cr-new",
+         "<td>Неправильный синтаксис около конструкции \"***\".</td>"},
+        {"<td>Ошибка около S3cr-new-pw</td>", "alter login a with password = 'S3cr-new-pw'",
+         "<td>Ошибка около ***</td>"},
         // Other errors are shown as the server gave them.
         {"<p>Недопустимое имя 'x'</p>", "select x", "<p>Недопустимое имя 'x'</p>"},
     };

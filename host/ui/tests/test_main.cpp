@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBrowser>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -254,4 +255,23 @@ TEST_F(MainTest, ChangedUserVariablesAreSavedOnClose)
     EXPECT_TRUE(gate.sent.isEmpty());
     window.close();
     EXPECT_EQ(gate.sent, QStringList{QStringLiteral("exec svc..qvUVariable_save @variable_id=3, @ucode=9, @varValue = 'B'")});
+}
+
+// The log-in's error window is the one the main window shows its errors in.
+TEST_F(MainTest, GateErrorsGoToTheErrorWindowTheLogInUsed)
+{
+    dialogs.onExec = [](QDialog &) { return int(QDialog::Rejected); };
+    qv::ErrorWindow shared(dialogs);
+    shared.Show(QStringLiteral("<p>Ошибка входа</p>"), QString());
+    TfErrorMessage *window = shared.Window();
+    ASSERT_NE(window, nullptr);
+    ctx.errors = &shared;
+    TfMain main(ctx);
+    gate.errorFor = [](const QString &) { return QStringLiteral("<p>Ошибка запроса</p>"); };
+    const char *data = nullptr;
+    const char *error = nullptr;
+    EXPECT_FALSE(main.Navigator().OpenQuery("select 1", data, error, gateModeOpen, true, false));
+    EXPECT_EQ(shared.Window(), window);
+    EXPECT_TRUE(window->wbMessage->toPlainText().contains(QStringLiteral("Ошибка запроса")))
+        << window->wbMessage->toPlainText().toStdString();
 }

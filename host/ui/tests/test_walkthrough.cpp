@@ -12,7 +12,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -130,4 +132,56 @@ TEST(Walkthrough, OperatorChangesHisPasswordAndReadsAnError)
     // The password as typed lets him in; the old one no longer does.
     EXPECT_NE(connectOperator(dir.path(), "new'pass", login, xml, &error), nullptr) << error.toStdString();
     EXPECT_EQ(connectOperator(dir.path(), "operator", login, xml, &error), nullptr);
+}
+
+// Typed as a new user types: a password longer than a log-in keeps is refused
+// with a message, nothing reaches the server, and the old password still works.
+TEST(Walkthrough, PasswordLongerThanALoginKeepsIsRefusedAndTheOldOneStillWorks)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), QStringLiteral("admin-pw"), QStringLiteral("operator"), &error))
+        << error.toStdString();
+    TLoginInfo login;
+    QByteArray xml;
+    IDbGate *gate = connectOperator(dir.path(), "operator", login, xml, &error);
+    ASSERT_NE(gate, nullptr) << error.toStdString();
+    ScriptedDialogs dialogs;
+    ErrorWindowUi ui(dialogs);
+    TNavigator nav(qv::NavigatorContext{gate, nullptr, nullptr, QStringLiteral("service"), &ui});
+
+    TfChangePsw change(nav, dialogs);
+    change.show();
+    change.activateWindow();
+    QApplication::setActiveWindow(&change);
+    const QString tooLong(130, u'k');
+    change.edCurPsw->setFocus();
+    for (const QString &typed : {QStringLiteral("operator"), tooLong, tooLong}) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(change.edNewPsw->text(), tooLong) << "the field keeps what was typed, nothing is cut";
+    change.grab().save(QStringLiteral("/tmp/qv-password-130.png"));
+    change.edConfirm->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0], QStringLiteral("Пароль не может быть длиннее 128 символов."));
+    EXPECT_TRUE(dialogs.infos.isEmpty());
+    EXPECT_EQ(nav.QueryLog().Count(), 0) << "nothing was sent";
+    EXPECT_TRUE(change.isVisible());
+    gate->Disconnect();
+
+    // The server refuses it too, whole, when a statement sends it past the dialog.
+    gate = connectOperator(dir.path(), "operator", login, xml, &error);
+    ASSERT_NE(gate, nullptr) << error.toStdString();
+    const QByteArray sql = "sp_password 'operator', '" + tooLong.toUtf8() + "'";
+    const char *data = nullptr;
+    const char *err = nullptr;
+    EXPECT_FALSE(gate->Execute(sql.constData(), data, err, gateModeExecute, true));
+    EXPECT_TRUE(QString::fromUtf8(err ? err : "").contains(QStringLiteral("не может быть длиннее 128 символов")));
+    gate->Disconnect();
+    EXPECT_NE(connectOperator(dir.path(), "operator", login, xml, &error), nullptr) << error.toStdString();
+    EXPECT_EQ(connectOperator(dir.path(), tooLong.left(128).toUtf8().constData(), login, xml, &error), nullptr);
 }

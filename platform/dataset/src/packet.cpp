@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <limits>
 
@@ -659,6 +660,20 @@ private:
         return -1;
     }
 
+    bool namesAFieldInOtherCase(const char *n, size_t nl)
+    {
+        const std::string_view name(n, nl);
+        for (const std::string &known : m_noField)
+            if (known == name)
+                return false;
+        const QString text = QString::fromUtf8(n, qsizetype(nl));
+        for (const QByteArray &field : m_names)
+            if (QString::fromUtf8(field).compare(text, Qt::CaseInsensitive) == 0)
+                return true;
+        m_noField.emplace_back(name);
+        return false;
+    }
+
     bool readRows(DataStore &st)
     {
         const int nf = int(st.fields.size());
@@ -688,6 +703,10 @@ private:
                 if (!attribute(&n, &nl, &v, &vl))
                     return false;
                 const int fi = fieldOf(n, nl, hint);
+                // A field's name in other letter case: the general reader takes
+                // it for that field, as every lookup by name does; left to it.
+                if (fi < 0 && namesAFieldInOtherCase(n, nl))
+                    return false;
                 if (fi < 0) {
                     // RowState and other attributes of no field are ignored, once
                     // they are shown to be well-formed.
@@ -738,6 +757,7 @@ private:
     const char *p;
     const char *end;
     std::vector<QByteArray> m_names;
+    std::vector<std::string> m_noField; // attribute names known to name no field in any letter case
 };
 
 // Gives back what a vector holds beyond its size when that is worth a copy.

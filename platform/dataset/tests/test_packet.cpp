@@ -289,6 +289,8 @@ TEST(PacketReaders, AcceptAndRefuseTheSameTexts)
         {"character references", readersPacket(kDecl, R"(<ROW s="&#x41;&#66;&#10;&gt;"/>)"), true},
         {"element of no meaning", readersPacket(kDecl, row + "<NOTE a=\"1\"/>"), true},
         {"C1 and private characters", readersPacket(kDecl, "<ROW s=\"\xC2\x85\xEE\x80\x81\"/>"), true},
+        // Names of fields are found in any letter case; a stored file may hold such a row.
+        {"a field's name in other letter case", readersPacket(kDecl, R"(<ROW N="7" s="x"/>)"), true},
 
         {"bogus declaration", readersPacket("<?xml bogus?>", row), false},
         {"declaration without a version", readersPacket("<?xml standalone=\"yes\"?>", row), false},
@@ -383,4 +385,19 @@ TEST(PacketReaders, ControlCharactersSurviveSaveAndReload)
     ClientDataSet back;
     ASSERT_TRUE(back.loadPacket(packet)) << back.errorText().toStdString();
     EXPECT_EQ(back.packet(), packet);
+}
+
+// Both readers keep the value of a row attribute that names its field in other letter case.
+TEST(PacketReaders, AFieldNamedInOtherLetterCaseKeepsItsValue)
+{
+    const QByteArray packet = readersPacket(kDecl, R"(<ROW N="7" s="x"/>)");
+    QString error;
+    const auto general = PacketIo::readGeneral(packet, &error);
+    ASSERT_TRUE(general) << error.toStdString();
+    const auto fast = PacketIo::readFast(packet);
+    if (fast)
+        EXPECT_EQ(rewritten(fast), rewritten(general));
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(packet));
+    EXPECT_EQ(ds.value(0).toInt(), 7);
 }

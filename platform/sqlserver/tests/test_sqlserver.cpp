@@ -1504,6 +1504,265 @@ TEST_F(SqlServerTest, EightDesksSavingAtOnceAreAllServed)
 
 namespace {
 
+// The logins table and the password test answer the log-in and password
+// procedures only: statements are refused whatever their spelling or their
+// author, and the procedures still work.
+TEST_F(SqlServerTest, PasswordHashesAnswerOnlyTheLoginProcedures)
+{
+    auto op = loggedIn();
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const char *const reads[] = {
+        "select pwd_hash from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins",
+        "select * from qvUsers, QVLOGINS",
+        "select (select min(pwd_hash) from service..qvLogins)",
+        "select count(*) from qvLogins",
+        "select qv_password_verify('h', 'admin')",
+        "select qv_password_hash('admin')",
+    };
+    for (Session *s : {op.get(), admin.get()})
+        for (const char *sql : reads) {
+            SCOPED_TRACE(sql);
+            for (const Outcome &o : {s->execute(QString::fromUtf8(sql)),
+                                     s->executeParams(QString::fromUtf8(sql) + QStringLiteral(" where :a = 1"),
+                                                      {QStringLiteral("a")}, {1})}) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, 229) << firstError(o);
+            }
+        }
+    // The procedures that keep the log-ins read and write them as before.
+    const Outcome users = admin->execute(QStringLiteral("exec service..getSysUsers"));
+    ASSERT_TRUE(users.ok) << firstError(users);
+    EXPECT_EQ(users.sets[0].rows.size(), 2u);
+    const Outcome written = admin->execute(
+        QStringLiteral("exec service..qvUser_write @gid=1, @srvName='petrov', @password='petrov-pw'"));
+    ASSERT_TRUE(written.ok) << firstError(written);
+    EXPECT_TRUE(Session(server).login(QStringLiteral("petrov"), QStringLiteral("petrov-pw")).ok);
+    EXPECT_TRUE(op->execute(QStringLiteral("sp_password 'op-pass', 'op-pass-2'")).ok);
+    // A statement refused before does not leave the hashes open to the next one.
+    EXPECT_FALSE(op->execute(QStringLiteral("select pwd_hash from qvLogins")).ok);
+}
+
+// A password longer than a log-in keeps is refused whole by both procedures:
+// a cut one would lock its owner out.
+TEST_F(SqlServerTest, PasswordsOverTheLongestALoginKeepsAreRefusedNotCut)
+{
+    const QString tooLong(130, u'p');
+    auto op = loggedIn();
+    const Outcome changed = op->execute(QStringLiteral("sp_password 'op-pass', '%1'").arg(tooLong));
+    ASSERT_FALSE(changed.ok);
+    EXPECT_TRUE(changed.errors[0].message.contains(QStringLiteral("не может быть длиннее 128"))) << firstError(changed);
+    EXPECT_TRUE(Session(server).login(QStringLiteral("operator"), QStringLiteral("op-pass")).ok);
+    EXPECT_FALSE(Session(server).login(QStringLiteral("operator"), tooLong.left(128)).ok);
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const Outcome written = admin->execute(
+        QStringLiteral("exec service..qvUser_write @gid=1, @srvName='petrov', @password='%1'").arg(QString(129, u'p')));
+    ASSERT_FALSE(written.ok);
+    EXPECT_TRUE(written.errors[0].message.contains(QStringLiteral("не может быть длиннее 128"))) << firstError(written);
+    EXPECT_FALSE(Session(server).login(QStringLiteral("petrov"), QString(128, u'p')).ok);
+    // The longest a log-in keeps is taken as it is.
+    const QString longest(128, u'q');
+    ASSERT_TRUE(op->execute(QStringLiteral("sp_password 'op-pass', '%1'").arg(longest)).ok);
+    EXPECT_TRUE(Session(server).login(QStringLiteral("operator"), longest).ok);
+}
+
+} // namespace
+
+namespace {
+
+// Dates in the server's portable forms are taken and kept in the stored form;
+// what the server refuses is refused, by a statement and by a procedure.
+TEST_F(SqlServerTest, ValuesTheServerRefusesAreRefusedAndItsDateFormsKept)
+{
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const Outcome in = s->execute(QStringLiteral(
+        "insert into frwd..typed (d) values ('20261231'); insert into frwd..typed (d) values ('20260101 10:00:00.123'); "
+        "insert into frwd..typed (d) values ('99991231 23:59:59.997'); insert into frwd..typed (d) values ('1753-01-01')"));
+    ASSERT_TRUE(in.ok) << firstError(in);
+    const Outcome dates = s->execute(QStringLiteral("select d from frwd..typed order by id"));
+    ASSERT_TRUE(dates.ok) << firstError(dates);
+    ASSERT_EQ(dates.sets[0].rows.size(), 4u);
+    const QDateTime expected[] = {QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QDateTime(QDate(2026, 1, 1), QTime(10, 0)),
+                                  QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+                                  QDateTime(QDate(1753, 1, 1), QTime(0, 0))};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(dates.sets[0].rows[i][0].toDateTime(), expected[i]) << i;
+    // Compared as the dates they are.
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..typed where d >= '2026-01-01 00:00:00' "
+                                        "and d < '2027-01-01 00:00:00'"))
+                  .toInt(),
+              2);
+
+    const BadValue refused[] = {
+        {"insert into frwd..typed (n) values ('NaN')", 245, "22018"},
+        {"insert into frwd..typed (n) values ('1.5')", 245, "22018"},
+        {"insert into frwd..typed (amount) values ('NaN')", 8114, "22018"},
+        {"insert into frwd..typed (amount) values (999.995)", 8115, "22003"},
+        {"insert into frwd..typed (ratio) values ('-inf')", 8114, "22018"},
+        {"insert into frwd..typed (d) values ('1752-12-31')", 242, "22007"},
+        {"insert into frwd..typed (d) values ('0001-01-01')", 242, "22007"},
+        {"exec frwd..docItem_save @head_code=1, @weight='NaN'", 8114, "22018"},
+        {"exec frwd..docItem_save @head_code=1, @weight=1, @arrived='1752-12-31'", 242, "22007"},
+        {"exec frwd..docItem_save @head_code=1, @weight=1, @arrived='31.12.1752'", 242, "22007"},
+        {"exec frwd..docItem_save @head_code=2147483648, @weight=1", 8115, "22003"},
+    };
+    for (const BadValue &c : refused) {
+        SCOPED_TRACE(c.sql);
+        const Outcome o = s->execute(QString::fromUtf8(c.sql));
+        ASSERT_FALSE(o.ok);
+        EXPECT_EQ(o.errors[0].nativeError, c.native) << firstError(o);
+        EXPECT_EQ(o.errors[0].sqlState, QLatin1String(c.state));
+    }
+    EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..typed")).toInt(), 4);
+    const Outcome saved = s->execute(QStringLiteral("exec frwd..docItem_save @head_code=1, @weight=1, @arrived='20261231'"));
+    ASSERT_TRUE(saved.ok) << firstError(saved);
+    EXPECT_EQ(scalar(*s, QStringLiteral("select arrived from frwd..docItem")).toDateTime(),
+              QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+}
+
+// A file that is empty or damaged is refused at log-in, saying so.
+TEST_F(SqlServerTest, EmptyOrDamagedCatalogFilesAreRefusedAtLogIn)
+{
+    const QString frwd = demoCatalogFile(dir.path(), QStringLiteral("frwd"));
+    const QByteArray whole = [&] {
+        QFile f(frwd);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(whole.isEmpty());
+    auto rewrite = [&](const QByteArray &bytes) {
+        QFile::remove(frwd + QStringLiteral("-wal"));
+        QFile::remove(frwd + QStringLiteral("-shm"));
+        QFile f(frwd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const QByteArray garbage = QByteArray(4096, 'x');
+    for (const QByteArray &bytes : {QByteArray(), garbage, whole.left(100)}) {
+        rewrite(bytes);
+        Session s(server);
+        const Outcome o = s.login(QStringLiteral("operator"), QStringLiteral("op-pass"));
+        ASSERT_FALSE(o.ok) << bytes.size();
+        EXPECT_EQ(o.errors[0].nativeError, 4060);
+        EXPECT_TRUE(o.errors[0].message.contains(QStringLiteral("поврежден"))) << firstError(o);
+        EXPECT_FALSE(s.isLoggedIn());
+    }
+    // A schema whose text does not parse.
+    rewrite(whole);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(frwd.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "pragma writable_schema = on; update sqlite_master set sql = 'create table docHead (' "
+                           "where name = 'docHead'; pragma writable_schema = off;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    Session s(server);
+    const Outcome o = s.login(QStringLiteral("operator"), QStringLiteral("op-pass"));
+    ASSERT_FALSE(o.ok);
+    EXPECT_TRUE(o.errors[0].message.contains(QStringLiteral("поврежден"))) << firstError(o);
+}
+
+// The refusals SQLite words in English reach the user with a Russian sentence first.
+TEST_F(SqlServerTest, RefusalsSQLiteWordsInEnglishComeInRussianFirst)
+{
+    auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    QStringList parts;
+    for (int i = 0; i < 600; ++i)
+        parts << QStringLiteral("select %1").arg(i);
+    const QString statements[] = {
+        QStringLiteral("update frwd..vcstmDeclDoc set cstmDocNumber = 'x'"),
+        QStringLiteral("insert into frwd..docHead (head_id, headName) values ('abc', 'x')"),
+        QStringLiteral("select load_extension('/tmp/qv-none.so')"),
+        QStringLiteral("select ") + QString(2000, u'(') + u'1' + QString(2000, u')'),
+        parts.join(QStringLiteral(" union all ")),
+    };
+    for (const QString &sql : statements) {
+        SCOPED_TRACE(sql.left(80).toStdString());
+        const Outcome o = s->execute(sql);
+        ASSERT_FALSE(o.ok);
+        const QString message = o.errors[0].message;
+        ASSERT_FALSE(message.isEmpty());
+        EXPECT_TRUE(message.at(0).script() == QChar::Script_Cyrillic) << message.toStdString();
+        EXPECT_NE(o.errors[0].nativeError, 0) << message.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where the server refuses an expression it is refused here too, and where it
+// answers (converting a quoted date or number compared with a column, counting
+// dates) the answer is the server's.
+TEST_F(SqlServerTest, ExpressionsAnswerOrFailAsOnTheServer)
+{
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    ASSERT_TRUE(admin->execute(QStringLiteral(
+                                   "insert into frwd..typed (n, amount, d) values (1, 1.25, '2026-12-01 00:00:00');"
+                                   "insert into frwd..typed (n, amount, d) values (2, 2.5, '2031-03-15 08:30:00')"))
+                    .ok);
+    auto s = loggedIn();
+    expectRefused(*s, {
+        {"select 1/0", 8134, "деление на ноль"},
+        {"select 5 % 0", 8134, "деление на ноль"},
+        {"select n / (n - n) from frwd..typed", 8134, "деление на ноль"},
+        {"select 10.0 / -(select 0) ", 8134, "деление на ноль"},
+        {"select convert(int, 2147483648)", 8115, "переполнения"},
+        {"select cast(2147483648 as int)", 8115, "переполнения"},
+        {"select cast('abc' as int)", 245, "abc"},
+        {"select cast('1.5' as int)", 245, "1.5"},
+        {"select cast('NaN' as float)", 8114, ""},
+        {"select convert(decimal(4,2), 99.999)", 8115, "переполнения"},
+        {"select cast(99.999 as decimal(4, 2))", 8115, "переполнения"},
+        {"select 1e999999", 8115, "переполнения"},
+        {"select count(*) from frwd..typed where amount > '1,5'", 8114, "1,5"},
+        {"select count(*) from frwd..typed where n = '1.5'", 245, "1.5"},
+        {"select count(*) from frwd..typed where d > 'завтра'", 241, "завтра"},
+        {"select count(*) from frwd..typed where d > '01.01.1700'", 242, "01.01.1700"},
+        {"select datediff(week, d, d) from frwd..typed", 155, "week"},
+        {"select dateadd(year, 9000, d) from frwd..typed", 517, "переполнение"},
+    });
+    struct Answer
+    {
+        const char *sql;
+        QVariant value;
+    };
+    const Answer answers[] = {
+        {"select count(*) from frwd..typed where d > '01.01.2030'", 1},
+        {"select count(*) from frwd..typed where d = '20261201'", 1},
+        {"select count(*) from frwd..typed where '15.03.2031 08:30' = d", 1},
+        {"select count(*) from frwd..typed t where t.d < '2027-01-01'", 1},
+        {"select count(*) from frwd..typed where amount > '1.5'", 1},
+        {"select count(*) from frwd..typed where n >= '2'", 1},
+        {"select 7 / 2", 3},
+        {"select 7 % 4", 3},
+        {"select 10 / (2 + 3) * 2", 4},
+        {"select cast('12' as int) + 1", 13},
+        {"select cast(n as nvarchar(5)) from frwd..typed where n = 2", QStringLiteral("2")},
+        {"select datediff(day, '2026-12-31 23:00:00', '2027-01-01 01:00:00')", 1},
+        {"select datediff(month, '2026-11-30', '2027-01-01')", 2},
+        {"select datediff(year, '2026-12-31', '2027-01-01')", 1},
+        {"select datediff(hour, '2026-12-31 23:59:00', '2027-01-01 00:01:00')", 1},
+        {"select datediff(dd, d, '2031-03-20') from frwd..typed where n = 2", 5},
+        {"select dateadd(day, 1, '2026-12-31')", QStringLiteral("2027-01-01 00:00:00")},
+        {"select dateadd(month, 1, '2027-01-31')", QStringLiteral("2027-02-28 00:00:00")},
+        {"select count(*) from frwd..typed where d > dateadd(day, -1, '20311231')", 0},
+    };
+    for (const Answer &a : answers) {
+        SCOPED_TRACE(a.sql);
+        const QVariant v = scalar(*s, QString::fromUtf8(a.sql));
+        if (a.value.typeId() == QMetaType::QString)
+            EXPECT_EQ(v.toString(), a.value.toString());
+        else
+            EXPECT_EQ(v.toLongLong(), a.value.toLongLong()) << v.toString().toStdString();
+    }
+}
+
+} // namespace
+
+
+namespace {
+
 // An order no server used: texts by their bytes, backwards.
 int reversedBytes(void *, int n1, const void *p1, int n2, const void *p2)
 {

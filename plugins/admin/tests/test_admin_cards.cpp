@@ -145,6 +145,27 @@ TEST(UserCard, NewUserIsWrittenWithoutKeyAndCreatesItsLogin)
     EXPECT_FALSE(QByteArray(res).contains("s'cret"));
 }
 
+TEST(UserCard, PasswordLongerThanALoginKeepsIsRefusedWholeAndNothingIsSent)
+{
+    Host h;
+    h.reply("exec service..qvUser_write", keyReply("uid", 12));
+    TestUser card;
+    card.user.script = [&] {
+        card.cdsUser.append();
+        card.cdsUser.setValue(u"gid", 2);
+        card.cdsUser.setValue(u"srvName", u("petrov"));
+        card.newPassword = QString(129, u'x');
+        EXPECT_FALSE(card.pressOk());
+        EXPECT_TRUE(h.sent().isEmpty());
+        EXPECT_EQ(card.user.errors, QStringList{u("Пароль нового входа не может быть длиннее 128 символов.")});
+        card.newPassword = QString(128, u'x');
+        return card.pressOk();
+    };
+    ASSERT_EQ(card.run(&h.folder, cmdDocNew), resChanged);
+    ASSERT_EQ(h.sent().size(), 1);
+    EXPECT_TRUE(h.sent()[0].endsWith(QStringLiteral("@password='%1'").arg(QString(128, u'x'))));
+}
+
 TEST(UserCard, ChangedUserSendsItsKeyFirstAndUnchangedSendsNothing)
 {
     for (bool change : {true, false}) {

@@ -57,6 +57,13 @@ TEST(FieldText, TypedTextsConvertOrAreRefused)
         {stamp, "   ", true, qv::nullVariant()},
         {day, "29.02.2024", false, QDate(2024, 2, 29)},
         {day, "29.02.2026", false, {}},
+        // The database's date range: 01.01.1753 to 31.12.9999.
+        {day, "01.01.0001", false, {}},
+        {day, "31.12.1752", false, {}},
+        {day, "01.01.1753", false, QDate(1753, 1, 1)},
+        {day, "31.12.9999", false, QDate(9999, 12, 31)},
+        {stamp, "31.12.1752 23:59", true, {}},
+        {stamp, "31.12.9999 23:59", true, QDateTime(QDate(9999, 12, 31), QTime(23, 59))},
         {code, "ДТ", false, u("ДТ")},
         {code, "ДТXX", false, {}},
         {code, "Д\nТ", false, {}},       // a pasted line break would be stored unseen
