@@ -1,5 +1,6 @@
 #include "flogin.h"
 
+#include "qvReadingOrder.h"
 #include "qvUiPrompter.h"
 #include "ferrormessage.h"
 
@@ -165,10 +166,17 @@ void TfLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // With the name already there, what the user types first is the password.
+    // The mark keeps the program's opening rule, which runs again once the
+    // window is shown, from taking the focus back to the first field.
+    QWidget *first = nullptr;
     if (edPassword->isEnabled() && !edUserName->currentText().isEmpty())
-        edPassword->setFocus(Qt::OtherFocusReason);
+        first = edPassword;
     else if (edUserName->isEnabled())
-        edUserName->setFocus(Qt::OtherFocusReason);
+        first = edUserName;
+    if (first) {
+        qv::setOpeningFocus(first);
+        first->setFocus(Qt::OtherFocusReason);
+    }
     // Keys released anywhere in the window (and the layout switch that comes
     // with them) re-colour the indicators.
     qApp->installEventFilter(this);
