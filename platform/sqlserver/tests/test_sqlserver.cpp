@@ -2027,6 +2027,18 @@ TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
     expectCases(*admin, cases);
     auto op = loggedIn();
     expectCases(*op, cases);
+    // Every row of a write of many rows, however the rows are found.
+    const Outcome many = admin->execute(QStringLiteral(
+        "insert into frwd..twin (d, code) select '20290101', code || 'x' from frwd..twin;"
+        "update frwd..twin set d = '20280229' where d > '01.01.2000'"));
+    ASSERT_TRUE(many.ok) << firstError(many);
+    const Outcome all = admin->execute(QStringLiteral("select d, typeof(d) from frwd..twin"));
+    ASSERT_TRUE(all.ok) << firstError(all);
+    ASSERT_EQ(all.sets[0].rows.size(), 4u);
+    for (const auto &row : all.sets[0].rows) {
+        EXPECT_EQ(row[0].toDateTime(), QDateTime(QDate(2028, 2, 29), QTime(0, 0)));
+        EXPECT_EQ(row[1].toString(), QStringLiteral("text"));
+    }
 }
 
 // A division by zero inside a procedure body fails the call as on the server.
