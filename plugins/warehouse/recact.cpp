@@ -1137,7 +1137,12 @@ QString unlinkedDeclarationError(const ClientDataSet &items)
     const int sn = rows.fieldIndex(u"cstmDeclCargo_SN");
     const int code = rows.fieldIndex(u"cstmCargo_code");
     const int number = rows.fieldIndex(u"raItem_SN");
+    const int key = rows.fieldIndex(u"raItem_id");
     for (rows.first(); !rows.eof(); rows.next()) {
+        // Only what the save sends: an item stored so earlier is not this save's concern.
+        const auto status = rows.updateStatus();
+        if (status != qv::UpdateStatus::Inserted && status != qv::UpdateStatus::Modified && !rows.isNull(key))
+            continue;
         if (!rows.isNull(doc) || rows.text(sn).isEmpty() || rows.text(code).isEmpty())
             continue;
         const QString item = s("Позиция ") + (rows.isNull(number) ? QString::number(rows.recNo()) : rows.text(number));

@@ -60,9 +60,9 @@ struct KeptItem
 // ones; othersLeave: whether the act's other items are removed.
 QString keptItemsQuestion(const QList<KeptItem> &kept, bool othersLeave);
 
-// Why an item with a declared-cargo position and commodity code cannot be
-// saved: it is linked to no declaration. Empty when every item is linked or
-// has no declared cargo.
+// Why an item the save would send, with a declared-cargo position and
+// commodity code, cannot be saved: it is linked to no declaration. Empty when
+// every such item is linked or has no declared cargo.
 QString unlinkedDeclarationError(const qv::ClientDataSet &items);
 
 } // namespace warehouse

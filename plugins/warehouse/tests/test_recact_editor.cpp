@@ -878,3 +878,26 @@ TEST_F(RecActTest, ItemWithDeclaredGoodsButNoDeclarationIsRefusedBeforeTheSave)
         }
     }
 }
+
+// An item stored so earlier is not sent again, so it does not hold up a save of the header.
+TEST_F(RecActTest, StoredItemWithoutADeclarationDoesNotHoldUpOtherChanges)
+{
+    qv::ClientDataSet stored;
+    stored.loadPacket(itemRows(7, 2));
+    stored.last();
+    stored.edit();
+    stored.setValue(u"cstmDeclDoc_code", qv::nullVariant());
+    stored.setValue(u"cstmDeclCargo_SN", 5);
+    stored.setValue(u"cstmCargo_code", u("7208510009"));
+    stored.post();
+    stored.mergeChangeLog();
+    replies[u("expRecActItems_list")] = {true, stored.packet()};
+    edit([&] {
+        head().edit();
+        head().setValue(u"remark", u("новое"));
+        return ok();
+    });
+    EXPECT_EQ(form.user.errors, QStringList());
+    EXPECT_EQ(sent("expRecAct_save").size(), 1);
+    EXPECT_TRUE(sent("expRecActItem_save").isEmpty());
+}
