@@ -727,7 +727,7 @@ bool DataGrid::insertRow()
     ClientDataSet *ds = m_model->dataSet();
     if (!isEditable() || !ds || !ds->isActive())
         return false;
-    if (!ds->insert()) {
+    if (!(m_rowAdder ? m_rowAdder(false) : ds->insert())) {
         fail(ds->errorText());
         return false;
     }
@@ -735,12 +735,17 @@ bool DataGrid::insertRow()
     return true;
 }
 
+void DataGrid::setRowAdder(RowAdder adder)
+{
+    m_rowAdder = std::move(adder);
+}
+
 bool DataGrid::appendRow()
 {
     ClientDataSet *ds = m_model->dataSet();
     if (!isEditable() || !ds || !ds->isActive())
         return false;
-    if (!ds->append()) {
+    if (!(m_rowAdder ? m_rowAdder(true) : ds->append())) {
         fail(ds->errorText());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "rfforms.h"
+#include "docwords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,14 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using namespace qv::words;
 
 // ============================================================================ TfRefClient
 

@@ -22,6 +22,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QTableView;
 class QModelIndex;
 
@@ -102,6 +104,11 @@ public:
     bool insertRow();
     bool appendRow();
     bool removeCurrentRow();
+    // What insertRow and appendRow (atEnd) do in place of the dataset's own
+    // insert and append: a document that keeps its lines numbered adds them
+    // through its own rules. False refuses, with the dataset's error text.
+    using RowAdder = std::function<bool(bool atEnd)>;
+    void setRowAdder(RowAdder adder);
 
     // Never less than room for five rows under the titles: a grid squeezed to
     // a sliver shows nothing a user can work with.
@@ -151,6 +158,7 @@ private:
     bool m_refreshQueued = false;
     QList<ClientDataSet *> m_hooked;
     QString m_error;
+    RowAdder m_rowAdder;
 };
 
 // Sorts the grid's dataset by the grid's sort markers (see DataGrid::sortByMarks).
