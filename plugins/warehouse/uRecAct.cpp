@@ -529,7 +529,7 @@ void TfRecAct::acColsSettingDeleteExecute() { dialogs().question(window(), s("И
 void TfRecAct::dbeCarrierNumberEditButtons0Click()
 {
     QString error;
-    if (!editor().postEdits(&error)) {
+    if (!editor().postPending(&error)) {
         dialogs().error(window(), error);
         return;
     }
@@ -553,5 +553,5 @@ void TfRecAct::dbeCarrierNumberEditButtons0Click()
         if (nav->SelectFromFolder(entity, &param, qv::DocumentEditor::kPickerCommands, this, data) != resOk || !data)
             return QByteArray();
         return QByteArray(data);
-    });
+    }, [this](const QString &question) { return dialogs().question(window(), question); });
 }
