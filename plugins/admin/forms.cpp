@@ -308,13 +308,15 @@ bool TfGroup::show()
     QObject::connect(grid, &DataGrid::dataSetError, [this](const QString &t) { dialogs().error(dialogParent(), t); });
     layout->addWidget(panel, 1);
     auto *row = buttonRow(layout);
-    addButton(row, QStringLiteral("Ok"), [this, &window, &binder] {
-        if (qv::acceptTypedValues(binder, dialogs(), &window) && pressOk())
+    // The variable being typed is posted by its grid first, so that a value
+    // it still lacks is named by its column.
+    addButton(row, QStringLiteral("Ok"), [this, &window, &binder, grid] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && grid->postRow() && pressOk())
             window.accept();
     });
     addButton(row, QStringLiteral("Отмена"), [&window] { window.reject(); });
-    addButton(row, QStringLiteral("Apply"), [this, &window, &binder] {
-        if (qv::acceptTypedValues(binder, dialogs(), &window))
+    addButton(row, QStringLiteral("Apply"), [this, &window, &binder, grid] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && grid->postRow())
             pressApply();
     });
     addButton(row, QStringLiteral("Папки"), [this] { showFolders(); });
