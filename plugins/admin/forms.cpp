@@ -5,6 +5,7 @@
 #include "FlshCtrl.h"
 #include "editorform.h"
 #include "qv/datagrid.h"
+#include "qv/datasetmodel.h"
 #include "qvUiPrompter.h"
 #include "qvWindowSize.h"
 
@@ -305,6 +306,8 @@ bool TfGroup::show()
         cdsVar.setValue(u"varValue", memo->toPlainText());
     });
     QObject::connect(grid, &DataGrid::currentRowChanged, [showMemo](int) { showMemo(); });
+    // A value typed into its cell shows in the memo at once.
+    QObject::connect(grid->model(), &qv::DataSetModel::edited, [showMemo](int, int) { showMemo(); });
     QObject::connect(grid, &DataGrid::dataSetError, [this](const QString &t) { dialogs().error(dialogParent(), t); });
     layout->addWidget(panel, 1);
     auto *row = buttonRow(layout);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -647,5 +648,50 @@ TEST_F(ItemGridRoutes, ContractPickOnTheNewLine)
     for (r.first(); !r.eof(); r.next())
         got << r.text(0);
     EXPECT_EQ(got, QStringList({u("1001/1"), u("1002/1"), u("77/2")}));
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The group card's variables: line 2 clicked, Ins, the name, description and
+// value typed with Tab between them; the line waits for its value, then is
+// stored whole, and the variables already there keep theirs.
+TEST_F(ItemGridRoutes, GroupVariableTypedOnANewLine)
+{
+    kind = &kKinds[5];
+    ASSERT_STREQ(kind->name, "GroupVariables");
+    const int key = group(*this);
+    ASSERT_GT(key, 0);
+    Form form = kind->make();
+    setLines(form, key, 2);
+    const int result = run(form, cmdDocEdit, [&](QDialog &window) {
+        qv::DataGrid *grid = gridOf(window);
+        ASSERT_NE(grid, nullptr);
+        const QModelIndex second = grid->model()->index(1, 0);
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(second).center());
+        ASSERT_EQ(QApplication::focusWidget(), grid->view());
+        press(Qt::Key_Insert);
+        EXPECT_EQ(grid->currentRow(), 1);
+        typeText(u("NEW"));
+        press(Qt::Key_Tab);
+        typeText(u("D"));
+        press(Qt::Key_Tab);
+        typeText(u("V"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+        // The memo under the grid shows the value of the variable the clerk is on.
+        auto *memo = window.findChild<QPlainTextEdit *>();
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->toPlainText(), u("V"));
+        shot(&window, "group-variable-on-new-line-2");
+        pressOk(window);
+    }, key);
+    EXPECT_EQ(result, resChanged) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+    qv::ClientDataSet r;
+    ASSERT_TRUE(r.loadPacket(gate().list(
+        u("select varName || '|' || ifnull(varDescr, '') || '|' || varValue as line from service.dbo.qvUVariables "
+          "where ucode = %1 order by varName").arg(key))));
+    QStringList got;
+    for (r.first(); !r.eof(); r.next())
+        got << r.text(0);
+    EXPECT_EQ(got, QStringList({u("L1||v"), u("L2||v"), u("NEW|D|V")}));
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
 }
