@@ -5,6 +5,8 @@
 
 #include "sqlserver_p.h"
 
+using namespace Qt::StringLiterals;
+
 namespace qv::sql {
 
 namespace {
@@ -30,19 +32,33 @@ bool endsTableName(const Token &t)
 }
 
 // Words that never start an operand: the clauses and the operators spelled as words.
+// Asked of every word of a statement with arithmetic: the length is compared first.
 bool isKeyword(const Token &t)
 {
-    static const char *const words[] = {
-        "select", "distinct", "all", "from", "where", "and", "or", "not", "on", "as", "set", "values", "by",
-        "group", "order", "having", "union", "except", "intersect", "join", "inner", "left", "right", "full",
-        "cross", "outer", "insert", "into", "update", "delete", "when", "then", "else", "end", "between", "in",
-        "is", "like", "exists", "asc", "desc", "top", "escape", "collate", "limit", "offset", "with"};
-    if (t.kind != Tok::Word)
+    static const QLatin1StringView words[] = {
+        "select"_L1, "distinct"_L1, "all"_L1, "from"_L1, "where"_L1, "and"_L1, "or"_L1, "not"_L1, "on"_L1,
+        "as"_L1, "set"_L1, "values"_L1, "by"_L1, "group"_L1, "order"_L1, "having"_L1, "union"_L1, "except"_L1,
+        "intersect"_L1, "join"_L1, "inner"_L1, "left"_L1, "right"_L1, "full"_L1, "cross"_L1, "outer"_L1,
+        "insert"_L1, "into"_L1, "update"_L1, "delete"_L1, "when"_L1, "then"_L1, "else"_L1, "end"_L1,
+        "between"_L1, "in"_L1, "is"_L1, "like"_L1, "exists"_L1, "asc"_L1, "desc"_L1, "top"_L1, "escape"_L1,
+        "collate"_L1, "limit"_L1, "offset"_L1, "with"_L1};
+    if (t.kind != Tok::Word || t.text.size() > 9)
         return false;
-    for (const char *w : words)
-        if (t.is(w))
+    for (const QLatin1StringView w : words)
+        if (w.size() == t.text.size() && equalNoCase(t.text, w))
             return true;
     return false;
+}
+
+// Ends an operand, so that an operator after it takes two.
+bool endsOperand(const Token &t)
+{
+    switch (t.kind) {
+    case Tok::Word: return !isKeyword(t) || t.is("end");
+    case Tok::Op: return t.op(")");
+    case Tok::End: return false;
+    default: return true;
+    }
 }
 
 bool isComparisonOp(const Token &t)
@@ -78,14 +94,17 @@ public:
     void literals()
     {
         for (int i = first; i < last; ++i) {
-            if (t[i].kind == Tok::String && !(i > first && t[i - 1].is("as"))) {
+            const Token &x = t[i];
+            if (x.kind == Tok::String && !(i > first && t[i - 1].is("as"))) {
                 if (i - 2 >= first && isComparisonOp(t[i - 1]))
                     compare(i, columnEndingAt(i - 2));
                 else if (i + 2 < last && isComparisonOp(t[i + 1]))
                     compare(i, columnStartingAt(i + 2));
-            } else if (t[i].is("between")) {
+            } else if (x.kind != Tok::Word || (x.text.size() != 7 && x.text.size() != 2)) {
+                continue;
+            } else if (x.is("between")) {
                 between(i);
-            } else if (t[i].is("in") && i + 1 < last && t[i + 1].op("(")) {
+            } else if (x.is("in") && i + 1 < last && t[i + 1].op("(")) {
                 inList(i);
             }
         }
@@ -438,12 +457,26 @@ ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int en
 {
     ExpressionPlan plan;
     Planner planner(toks, begin, end, kindOf, plan);
-    planner.literals();
+    bool strings = false;
     bool arithmetic = false;
-    for (int k = begin; k < end && !arithmetic; ++k)
-        arithmetic = (toks[k].kind == Tok::Op
-                      && (toks[k].op("+") || toks[k].op("-") || toks[k].op("*") || toks[k].op("/")))
-                     || toks[k].is("sum") || toks[k].is("abs");
+    for (int k = begin; k < end && !(strings && arithmetic); ++k) {
+        const Token &x = toks[k];
+        if (x.kind == Tok::String) {
+            strings = true;
+        } else if (x.kind == Tok::Op && !arithmetic && x.text.size() == 1) {
+            // "select *", "count(*)" and "= -1" are no arithmetic the server's int could overflow.
+            const char16_t c = x.text.front().unicode();
+            if (c == u'/')
+                arithmetic = true;
+            else if (c == u'+' || c == u'*' || c == u'-')
+                arithmetic = (k > begin && endsOperand(toks[k - 1]))
+                             || (c == u'-' && k + 1 < end && toks[k + 1].kind != Tok::Number);
+        } else if (x.kind == Tok::Word && x.text.size() == 3 && !arithmetic) {
+            arithmetic = x.is("sum") || x.is("abs");
+        }
+    }
+    if (strings)
+        planner.literals();
     if (arithmetic)
         planner.arithmetic();
     return plan;

@@ -3,6 +3,7 @@
 #include "qvReadingOrder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QWidget>
+
+#include <algorithm>
 
 #ifndef QV_LAYOUT_PICTURES_DIR
 #define QV_LAYOUT_PICTURES_DIR "layout-pictures"
@@ -128,22 +131,28 @@ void checkText(const QWidget *w, QStringList &out)
                    .arg(describe(w)).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
 }
 
-void checkGrid(const QWidget *w, int minRows, QStringList &out)
+// A text that is read whole or not at all: a date, a time, a number, a
+// document or container number. Each of its words holds a digit; a cut one
+// ("02.10.2026 06:…", "10702030/…") tells nothing.
+bool readWholeOnly(const QString &text)
 {
-    auto *t = qobject_cast<const QTableView *>(w);
-    if (!t || minRows <= 0)
-        return;
-    int rowHeight = t->verticalHeader()->defaultSectionSize();
-    if (t->model() && t->model()->rowCount() > 0)
-        rowHeight = qMax(1, t->rowHeight(0));
-    const int rows = t->viewport()->height() / qMax(1, rowHeight);
-    if (rows < minRows)
-        out << QStringLiteral("%1: room for %2 rows, at least %3 wanted").arg(describe(w)).arg(rows).arg(minRows);
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return false;
+    for (const QString &w : words)
+        if (!std::any_of(w.cbegin(), w.cend(), [](QChar ch) { return ch.isDigit(); }))
+            return false;
+    return true;
+}
 
-    // A column title cut while the grid has room to the right of its last
-    // column: the column could have been as wide as its title.
+// Titles and cells of a grid: a column title never cut (a grid too narrow for
+// its titles scrolls), a date or number never cut, and no other text cut
+// while the grid has the room to show it.
+void checkGridTexts(const QTableView *t, QStringList &out)
+{
     const QHeaderView *h = t->horizontalHeader();
-    if (!t->model() || h->isHidden())
+    const QAbstractItemModel *model = t->model();
+    if (!model || h->isHidden())
         return;
     int used = 0;
     for (int c = 0; c < h->count(); ++c)
@@ -151,16 +160,89 @@ void checkGrid(const QWidget *w, int minRows, QStringList &out)
             used += h->sectionSize(c);
     const int room = t->viewport()->width() - used;
     const QFontMetrics fm(h->font());
+    // The title's levels ("вес (кг)|брутто"): the lowest one is the column's
+    // own, an upper one spans the neighbours that share it.
+    QList<QStringList> levels;
+    for (int c = 0; c < h->count(); ++c)
+        levels << model->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('|'));
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c))
             continue;
-        // Titles of several lines ("груз|вес") show their last line in the column's own cell.
-        const QString title = t->model()->headerData(c, Qt::Horizontal).toString().section(QLatin1Char('|'), -1);
-        const int need = fm.horizontalAdvance(title) + 8;
-        if (!title.isEmpty() && h->sectionSize(c) + kSlack < need && room >= need - h->sectionSize(c))
-            out << QStringLiteral("%1: column \"%2\" is %3 px, its title needs %4 and the grid has %5 px to spare")
-                       .arg(describe(w), title).arg(h->sectionSize(c)).arg(need).arg(room);
+        const QStringList &title = levels[c];
+        for (int level = 0; level < title.size(); ++level) {
+            const bool own = level == title.size() - 1;
+            // An upper level is looked at once, from the first column it spans.
+            auto shares = [&](int other) {
+                return other >= 0 && other < levels.size() && levels[other].size() > level + 1 && !own
+                       && levels[other].mid(0, level + 1) == title.mid(0, level + 1);
+            };
+            if (!own && shares(c - 1))
+                continue;
+            int width = h->sectionSize(c);
+            for (int next = c + 1; !own && shares(next); ++next)
+                width += h->isSectionHidden(next) ? 0 : h->sectionSize(next);
+            const QString text = title[level];
+            const int need = fm.horizontalAdvance(text) + 8;
+            if (!text.isEmpty() && width + kSlack < need)
+                out << QStringLiteral("%1: column title \"%2\" is %3 px, it needs %4")
+                           .arg(describe(t), text).arg(width).arg(need);
+        }
     }
+
+    // The rows in sight, each column's first cut cell.
+    const int first = qMax(0, t->rowAt(0));
+    int last = t->rowAt(t->viewport()->height() - 1);
+    if (last < 0)
+        last = model->rowCount() - 1;
+    QStyleOptionViewItem option;
+    option.initFrom(t->viewport());
+    option.font = t->font();
+    option.fontMetrics = QFontMetrics(t->font());
+    option.widget = t;
+    const int line = t->showGrid() ? 1 : 0;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int width = h->sectionSize(c) - line;
+        for (int r = first; r <= last && r < first + 60; ++r) {
+            const QModelIndex index = model->index(r, c);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || t->isRowHidden(r))
+                continue;
+            QAbstractItemDelegate *d = t->itemDelegateForIndex(index);
+            option.rect = t->visualRect(index);
+            const int need = d ? d->sizeHint(option, index).width() : fm.horizontalAdvance(text) + 6;
+            if (width + kSlack >= need)
+                continue;
+            const QString title = levels[c].last();
+            if (readWholeOnly(text)) {
+                out << QStringLiteral("%1: column \"%2\" is %3 px, its value \"%4\" needs %5")
+                           .arg(describe(t), title).arg(width).arg(text).arg(need);
+                break;
+            }
+            if (room >= need - width) {
+                out << QStringLiteral("%1: column \"%2\" is %3 px, its text \"%4\" needs %5 and the grid has %6 px to spare")
+                           .arg(describe(t), title).arg(width).arg(text.left(40)).arg(need).arg(room);
+                break;
+            }
+        }
+    }
+}
+
+void checkGrid(const QWidget *w, int minRows, QStringList &out)
+{
+    auto *t = qobject_cast<const QTableView *>(w);
+    if (!t)
+        return;
+    checkGridTexts(t, out);
+    if (minRows <= 0)
+        return;
+    int rowHeight = t->verticalHeader()->defaultSectionSize();
+    if (t->model() && t->model()->rowCount() > 0)
+        rowHeight = qMax(1, t->rowHeight(0));
+    const int rows = t->viewport()->height() / qMax(1, rowHeight);
+    if (rows < minRows)
+        out << QStringLiteral("%1: room for %2 rows, at least %3 wanted").arg(describe(w)).arg(rows).arg(minRows);
 }
 
 void walk(QWidget *window, QWidget *parent, int minRows, QStringList &out)

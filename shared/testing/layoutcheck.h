@@ -15,8 +15,11 @@ namespace qv::testing {
 // - two visible siblings overlapping;
 // - a label, button, edit, combo box or spin box smaller than its text needs;
 // - a label that shows a mnemonic "&" as a character (it has no buddy);
-// - a grid (table view) with room for fewer than minGridRows rows, or with a
-//   column title cut while the grid has room to spare;
+// - a grid (table view) with room for fewer than minGridRows rows;
+// - a grid's column title (or a title over several columns) cut: a grid too
+//   narrow for its titles scrolls instead;
+// - a date, number or document number cut in a grid's rows in sight, or any
+//   other text there cut while the grid has the room to show it;
 // - the window reaching outside its screen's free area;
 // - an action of a main window's tool bar hidden behind the bar's overflow button.
 QStringList layoutProblems(QWidget *window, int minGridRows = 5);

@@ -73,7 +73,53 @@ TEST(LayoutCheck, FindsWhatAUserCannotUse)
              t->horizontalHeader()->resizeSection(0, 20);
              t->setGeometry(5, 5, 280, 190);
          },
-         "its title needs"},
+         "column title \"наименование груза\""},
+        {"a title cut in a grid too narrow for its titles",
+         [](QWidget *w) {
+             auto *t = new QTableView(w);
+             auto *m = new QStandardItemModel(3, 3, t);
+             m->setHorizontalHeaderLabels({QStringLiteral("Стивидор"), QStringLiteral("Агент"), QStringLiteral("Наименование")});
+             t->setModel(m);
+             t->horizontalHeader()->resizeSection(0, 20);
+             t->horizontalHeader()->resizeSection(2, 400);
+             t->setGeometry(5, 5, 280, 190);
+         },
+         "column title \"Стивидор\""},
+        {"a title over two columns cut",
+         [](QWidget *w) {
+             auto *t = new QTableView(w);
+             auto *m = new QStandardItemModel(3, 2, t);
+             m->setHorizontalHeaderLabels({QStringLiteral("количество по документу|а"), QStringLiteral("количество по документу|б")});
+             t->setModel(m);
+             t->horizontalHeader()->resizeSection(0, 40);
+             t->horizontalHeader()->resizeSection(1, 40);
+             t->setGeometry(5, 5, 280, 190);
+         },
+         "column title \"количество по документу\" is 80 px"},
+        {"a date cut in a full grid",
+         [](QWidget *w) {
+             auto *t = new QTableView(w);
+             auto *m = new QStandardItemModel(3, 2, t);
+             m->setHorizontalHeaderLabels({QStringLiteral("дата"), QStringLiteral("судно")});
+             m->setItem(0, 0, new QStandardItem(QStringLiteral("02.10.2026 06:00")));
+             t->setModel(m);
+             t->horizontalHeader()->resizeSection(0, 60);
+             t->horizontalHeader()->resizeSection(1, 400);
+             t->setGeometry(5, 5, 280, 190);
+         },
+         "its value \"02.10.2026 06:00\""},
+        {"a name cut while the grid has room",
+         [](QWidget *w) {
+             auto *t = new QTableView(w);
+             auto *m = new QStandardItemModel(3, 2, t);
+             m->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Груз")});
+             m->setItem(1, 0, new QStandardItem(QStringLiteral("Korea Trading Company")));
+             t->setModel(m);
+             t->horizontalHeader()->resizeSection(0, 60);
+             t->horizontalHeader()->resizeSection(1, 60);
+             t->setGeometry(5, 5, 280, 190);
+         },
+         "\"Korea Trading Company\" needs"},
         {"an ampersand shown as a character",
          [](QWidget *w) { (new QLabel(QStringLiteral("&накладная №"), w))->setGeometry(5, 5, 150, 25); },
          "shows its"},
@@ -90,7 +136,26 @@ TEST(LayoutCheck, FindsWhatAUserCannotUse)
         w.resize(300, 200);
         c.build(&w);
         const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, QStringLiteral("layoutcheck-bad"));
-        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QLatin1String(c.expected)))
+        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.expected)))
             << c.what << ": " << problems.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A free text may be cut where the grid has no room left for it: the user
+// widens the column or reads it in the card.
+TEST(LayoutCheck, AFreeTextCutInAFullGridIsNoProblem)
+{
+    QWidget w;
+    w.resize(300, 200);
+    auto *t = new QTableView(&w);
+    auto *m = new QStandardItemModel(3, 2, t);
+    m->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Груз")});
+    m->setItem(0, 0, new QStandardItem(QStringLiteral("Korea Trading Company")));
+    m->setItem(0, 1, new QStandardItem(QStringLiteral("12 500,000")));
+    t->setModel(m);
+    t->horizontalHeader()->resizeSection(0, 70);
+    t->horizontalHeader()->resizeSection(1, 400);
+    t->setGeometry(5, 5, 280, 190);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, QStringLiteral("layoutcheck-fullgrid"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }

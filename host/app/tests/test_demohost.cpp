@@ -34,6 +34,7 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 std::string lines(const QStringList &problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
 
 constexpr char kServicesGuid[] = "{07A65D61-8942-452C-934B-49D0A9D3A415}";
+constexpr char kVesselCallsGuid[] = "{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}";
 
 // The program's start-up and wiring (as its main does), on fresh demo databases.
 class DemoHost : public ::testing::Test
@@ -175,4 +176,22 @@ TEST_F(DemoHost, ServicesPickerFindsStorageByItsCode)
     ASSERT_TRUE(picked.loadPacket(QByteArray(data)));
     ASSERT_EQ(picked.recordCount(), 1);
     EXPECT_EQ(picked.value(u"service_rshort").toString(), u("Хранение"));
+}
+
+// The picker of vessel calls, as a load order opens it: its dates and times whole.
+TEST_F(DemoHost, VesselCallPickerShowsItsDatesWhole)
+{
+    window->show();
+    QStringList problems;
+    int rows = 0;
+    dialogs.onExec = [&](QDialog &d) {
+        problems = qv::testing::checkWindowAtOpeningSize(&d, u("host-demo-picker-vessel-calls"));
+        if (auto *grid = d.findChild<qv::DataGrid *>())
+            rows = grid->model()->rowCount();
+        return int(QDialog::Rejected);
+    };
+    const char *data = nullptr;
+    folderServices->SelectFromFolder(qvGuid(kVesselCallsGuid), nullptr, 0x7FFFFFFD, nullptr, data);
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(problems.isEmpty()) << lines(problems);
 }

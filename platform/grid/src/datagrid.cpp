@@ -4,10 +4,12 @@
 #include "qv/datasetmodel.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -122,7 +124,10 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     connect(m_model, &DataSetModel::editFailed, this, &DataGrid::fail);
-    connect(m_model, &DataSetModel::edited, this, [this]() {
+    connect(m_model, &DataSetModel::edited, this, [this](int row) {
+        // A value typed wider than its column widens it, as a loaded one would.
+        if (measureRows(row, row))
+            fitColumns();
         updateFooters();
         syncCurrentFromDataSet();
     });
@@ -208,6 +213,10 @@ void DataGrid::dataSetStateChanged(ClientDataSet &ds)
 
 void DataGrid::setColumns(const GridColumns &columns)
 {
+    // What was measured belongs to the old columns.
+    m_wholeOnly.clear();
+    m_freeText.clear();
+    m_handSized.clear();
     m_model->setColumns(columns); // resets, which applies the columns
     updateFooters();
     syncCurrentFromDataSet();
@@ -224,6 +233,10 @@ void DataGrid::setColumn(int index, const GridColumn &column)
     if (index < 0 || index >= cols.size())
         return;
     cols[index] = column;
+    if (index < m_wholeOnly.size()) {
+        m_wholeOnly[index] = m_freeText[index] = 0;
+        m_handSized[index] = false;
+    }
     m_model->replaceColumns(cols);
     applyColumns();
     updateFooters();
@@ -238,10 +251,17 @@ int DataGrid::columnIndex(const QString &fieldName) const
     return -1;
 }
 
+// Rows looked at for the widths: those a user sees first. Measuring every row
+// of a large folder would cost more than reading it.
+constexpr int kMeasuredRows = 100;
+
 void DataGrid::applyColumns()
 {
     const GridColumns &cols = m_model->columns();
     m_titles = buildTitleLayout(cols);
+    m_wholeOnly.resize(cols.size(), 0);
+    m_freeText.resize(cols.size(), 0);
+    m_handSized.resize(cols.size(), false);
     m_syncing = true;
     for (int i = 0; i < cols.size(); ++i) {
         m_view->setColumnHidden(i, !cols[i].visible);
@@ -251,51 +271,122 @@ void DataGrid::applyColumns()
     m_syncing = false;
     m_header->setTitles(&cols, &m_titles);
     m_frozenHeader->setTitles(&cols, &m_titles);
+    measureRows(0, std::min(m_model->rowCount(), kMeasuredRows) - 1);
+    measureFooters();
     applyFrozen();
     fitColumns();
-    growToTitles();
     relayout();
     m_footer->setVisible(hasFooter(cols));
     updateGeometry();
 }
 
-// The designed widths were made for a narrower font: a column narrower than
-// its own title line is shown as wide as the title while the grid has room to
-// spare, from the left. The columns keep their designed widths (what a layout
-// or the folder's view state stores); only the shown widths grow.
-void DataGrid::growToTitles()
+bool DataGrid::measure(int column, const QString &text, int need)
 {
-    if (m_autoFit || m_fitting)
-        return;
+    if (text.isEmpty() || column < 0 || column >= m_wholeOnly.size())
+        return false;
+    int &widest = readWholeOnly(text) ? m_wholeOnly[column] : m_freeText[column];
+    if (need <= widest)
+        return false;
+    widest = need;
+    return true;
+}
+
+// Widens what was seen by the texts of rows [first, last]; true when a column needs more.
+bool DataGrid::measureRows(int first, int last)
+{
     const GridColumns &cols = m_model->columns();
-    const int avail = m_view->viewport()->width();
-    if (avail <= 0)
-        return;
-    int room = avail;
-    for (const GridColumn &c : cols)
-        room -= c.visible ? c.width : 0;
-    const QFontMetrics fm(m_header->font());
-    m_fitting = true;
+    bool grew = false;
+    for (int r = std::max(0, first); r <= last && r < m_model->rowCount(); ++r)
+        for (int c = 0; c < cols.size(); ++c)
+            if (cols[c].visible && !m_handSized.value(c)) {
+                const QString text = m_model->cellText(r, c);
+                if (!text.isEmpty())
+                    grew |= measure(c, text, m_view->cellWidthNeed(m_model->index(r, c)));
+            }
+    return grew;
+}
+
+bool DataGrid::measureFooters()
+{
+    const QFontMetrics fm(m_footer->font());
+    bool grew = false;
+    for (int c = 0; c < m_footerTexts.size() && c < m_wholeOnly.size(); ++c)
+        // The footer draws its text 3 pixels in from each side of the cell.
+        grew |= measure(c, m_footerTexts[c], fm.horizontalAdvance(m_footerTexts[c]) + 7);
+    return grew;
+}
+
+QList<ColumnNeed> DataGrid::columnNeeds() const
+{
+    const GridColumns &cols = m_model->columns();
+    const ClientDataSet *ds = m_model->dataSet();
+    const QFontMetrics titleFont(m_header->font());
+    const QFontMetrics cellFont(m_view->font());
+    const int cellMargin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1)
+                           + (m_view->showGrid() ? 1 : 0);
+    QList<ColumnNeed> needs;
+    needs.reserve(cols.size());
     for (int i = 0; i < cols.size(); ++i) {
         const GridColumn &c = cols[i];
-        if (!c.visible)
+        ColumnNeed n;
+        n.designed = c.width;
+        n.visible = c.visible;
+        if (!c.visible) {
+            needs.append(n);
             continue;
-        int w = c.width;
-        if (!c.verticalTitle) {
-            // Text margins as the title cell draws them, and the sort marker's room.
-            const int need = fm.horizontalAdvance(c.titleLevels().value(c.titleLevels().size() - 1)) + 8
-                             + (c.sortMarker != SortMarker::None ? 11 : 0);
-            if (need > w && need - w <= room) {
-                room -= need - w;
-                w = need;
+        }
+        if (m_handSized.value(i)) {
+            n.least = n.whole = c.width;
+            needs.append(n);
+            continue;
+        }
+        // Text margins as the title cell draws them, and the sort marker's room.
+        if (!c.verticalTitle)
+            n.least = titleFont.horizontalAdvance(c.titleLevels().constLast()) + 8
+                      + (c.sortMarker != SortMarker::None ? 11 : 0);
+        // A date or time column has room for its format's whole text before any row comes.
+        const int f = m_model->fieldOf(i);
+        if (ds && f >= 0) {
+            const Field &field = ds->field(f);
+            QVariant sample;
+            if (field.type == FieldType::Date)
+                sample = QDate(2026, 12, 28);
+            else if (field.type == FieldType::Time)
+                sample = QTime(23, 58, 58);
+            else if (field.type == FieldType::DateTime)
+                sample = QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58));
+            if (sample.isValid()) {
+                const QString text = m_model->formatter().format(
+                    sample, field, c.displayFormat.isEmpty() ? field.displayFormat : c.displayFormat);
+                n.least = std::max(n.least, cellFont.horizontalAdvance(text) + cellMargin
+                                                + (c.editButton ? 18 : 0));
             }
         }
-        if (m_view->columnWidth(i) != w)
-            m_view->setColumnWidth(i, w);
+        n.least = std::max(n.least, m_wholeOnly.value(i));
+        n.whole = std::max(n.least, m_freeText.value(i));
+        needs.append(n);
     }
-    m_fitting = false;
-    applyFrozen();
-    m_footer->update();
+    // A title over several columns ("вес (кг)" over "брутто" and "нетто")
+    // widens the columns under it alike when they are too narrow for it.
+    for (const TitleCell &cell : m_titles.cells) {
+        if (cell.isColumn() || cell.text.isEmpty())
+            continue;
+        QList<int> under;
+        int width = 0;
+        for (int i = cell.first; i <= cell.last && i < needs.size(); ++i)
+            if (needs[i].visible) {
+                under.append(i);
+                width += m_autoFit ? needs[i].least : std::max(needs[i].designed, needs[i].least);
+            }
+        const int missing = titleFont.horizontalAdvance(cell.text) + 8 - width;
+        for (int k = 0; missing > 0 && k < under.size(); ++k) {
+            ColumnNeed &n = needs[under[k]];
+            n.least = std::max(n.least, (m_autoFit ? n.least : std::max(n.designed, n.least))
+                                            + missing / int(under.size()) + (k < missing % under.size() ? 1 : 0));
+            n.whole = std::max(n.whole, n.least);
+        }
+    }
+    return needs;
 }
 
 void DataGrid::applyFrozen()
@@ -349,12 +440,10 @@ int DataGrid::frozenColumns() const
 
 void DataGrid::setAutoFitColumns(bool on)
 {
+    if (m_autoFit == on)
+        return;
     m_autoFit = on;
-    m_view->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    if (on)
-        fitColumns();
-    else
-        applyColumns();
+    applyColumns();
 }
 
 bool DataGrid::autoFitColumns() const
@@ -362,31 +451,17 @@ bool DataGrid::autoFitColumns() const
     return m_autoFit;
 }
 
-// Widths are scaled in proportion to the columns' own widths to fill the view.
 void DataGrid::fitColumns()
 {
-    if (!m_autoFit || m_fitting)
+    const int avail = m_view->viewport()->width();
+    if (m_fitting || avail <= 0)
         return;
     const GridColumns &cols = m_model->columns();
-    int total = 0;
-    for (const GridColumn &c : cols)
-        total += c.visible ? std::max(1, c.width) : 0;
-    const int avail = m_view->viewport()->width();
-    if (total <= 0 || avail <= 0)
-        return;
+    const QList<int> widths = fitColumnWidths(columnNeeds(), avail, m_autoFit);
     m_fitting = true;
-    int used = 0, lastVisible = -1;
     for (int i = 0; i < cols.size(); ++i)
-        if (cols[i].visible)
-            lastVisible = i;
-    for (int i = 0; i < cols.size(); ++i) {
-        if (!cols[i].visible)
-            continue;
-        const int w = i == lastVisible ? std::max(8, avail - used)
-                                       : std::max(8, int(qint64(std::max(1, cols[i].width)) * avail / total));
-        used += w;
-        m_view->setColumnWidth(i, w);
-    }
+        if (cols[i].visible && m_view->columnWidth(i) != widths[i])
+            m_view->setColumnWidth(i, widths[i]);
     m_fitting = false;
     applyFrozen();
     m_footer->update();
@@ -407,8 +482,11 @@ void DataGrid::onSectionResized(int column, int, int newSize)
 {
     if (m_syncing || newSize <= 0 || m_view->isColumnHidden(column))
         return;
-    if (!m_fitting)
+    if (!m_fitting) {
         m_model->setColumnWidthValue(column, newSize);
+        if (column < m_handSized.size())
+            m_handSized[column] = true;
+    }
     m_syncing = true;
     m_frozen->setColumnWidth(column, newSize);
     m_syncing = false;
@@ -563,6 +641,8 @@ void DataGrid::updateFooters()
     ClientDataSet *ds = m_model->dataSet();
     for (const GridColumn &c : cols)
         m_footerTexts.append(ds ? footerText(*ds, c, m_model->formatter()) : QString());
+    if (measureFooters())
+        fitColumns();
     m_footer->setVisible(hasFooter(cols));
     m_footer->update();
 }
@@ -710,8 +790,8 @@ QSize DataGrid::minimumSizeHint() const
     QSize least = QWidget::minimumSizeHint();
     int h = m_view->horizontalHeader()->sizeHint().height()
             + kLeastRows * m_view->verticalHeader()->defaultSectionSize() + 2 * m_view->frameWidth();
-    if (m_view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-        h += m_view->horizontalScrollBar()->sizeHint().height();
+    // Columns wider together than the grid scroll sideways.
+    h += m_view->horizontalScrollBar()->sizeHint().height();
     if (!m_footer->isHidden())
         h += m_footer->sizeHint().height();
     least.setHeight(std::max(least.height(), h));
@@ -831,10 +911,8 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         applyFrozen();
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         fitColumns();
-        growToTitles();
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -18,6 +18,8 @@ class GridView : public QTableView
 public:
     using QTableView::QTableView;
     void relayout() { updateGeometries(); }
+    // The width a cell's text needs, as the delegate paints it, grid line included.
+    int cellWidthNeed(const QModelIndex &index) const;
     bool isEditing() const { return state() == EditingState; }
     int frozenWidth = 0;
     int frozenCount = 0;
@@ -80,6 +82,7 @@ class CellDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static QRect buttonRect(const QRect &cell);
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

@@ -246,6 +246,80 @@ Qt::Alignment dataAlignment(const GridColumn &column, const ClientDataSet *ds)
     return h | Qt::AlignVCenter;
 }
 
+// ---- column widths
+
+bool readWholeOnly(const QString &text)
+{
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return false;
+    return std::all_of(words.cbegin(), words.cend(), [](const QString &w) {
+        return std::any_of(w.cbegin(), w.cend(), [](QChar ch) { return ch.isDigit(); });
+    });
+}
+
+namespace {
+
+// Shares `spare` among the wants, the smallest wants filled first, an equal
+// part each for the rest; answers what was handed out.
+int shareOut(QList<int> &widths, const QList<std::pair<int, int>> &wants, int spare)
+{
+    // wants: (column, pixels wanted); served from the smallest.
+    QList<std::pair<int, int>> order = wants;
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    int given = 0;
+    for (int i = 0; i < order.size() && spare > 0; ++i) {
+        const int left = int(order.size()) - i;
+        const int part = std::min(order[i].second, spare / left + (spare % left ? 1 : 0));
+        widths[order[i].first] += part;
+        spare -= part;
+        given += part;
+    }
+    return given;
+}
+
+} // namespace
+
+QList<int> fitColumnWidths(const QList<ColumnNeed> &needs, int room, bool fill)
+{
+    QList<int> widths;
+    widths.reserve(needs.size());
+    int used = 0;
+    for (const ColumnNeed &n : needs) {
+        const int w = !n.visible ? n.designed : fill ? n.least : std::max(n.designed, n.least);
+        widths.append(w);
+        used += n.visible ? w : 0;
+    }
+    int spare = room - used;
+    if (spare <= 0)
+        return widths;
+
+    QList<std::pair<int, int>> wants;
+    for (int i = 0; i < needs.size(); ++i)
+        if (needs[i].visible && needs[i].whole > widths[i])
+            wants.append({i, needs[i].whole - widths[i]});
+    spare -= shareOut(widths, wants, spare);
+    if (!fill || spare <= 0)
+        return widths;
+
+    qint64 total = 0;
+    int last = -1;
+    for (int i = 0; i < needs.size(); ++i)
+        if (needs[i].visible) {
+            total += std::max(1, needs[i].designed);
+            last = i;
+        }
+    int handed = 0;
+    for (int i = 0; i < needs.size(); ++i) {
+        if (!needs[i].visible)
+            continue;
+        const int part = i == last ? spare - handed : int(std::max(1, needs[i].designed) * spare / total);
+        widths[i] += part;
+        handed += part;
+    }
+    return widths;
+}
+
 // ---- export description
 
 QList<int> GridLayoutInfo::visibleColumns() const

@@ -31,6 +31,14 @@ void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth - x));
 }
 
+int GridView::cellWidthNeed(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QAbstractItemDelegate *d = itemDelegateForIndex(index);
+    return (d ? d->sizeHint(option, index).width() : 0) + (showGrid() ? 1 : 0);
+}
+
 // ---- TitleHeader
 
 TitleHeader::TitleHeader(QWidget *parent)
@@ -235,6 +243,19 @@ QRect CellDelegate::buttonRect(const QRect &cell)
 static bool hasButton(const QModelIndex &index)
 {
     return index.data(DataSetModel::EditButtonRole).toBool();
+}
+
+QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (hasButton(index))
+    {
+        // The button is as wide as the row is high, up to its own width.
+        auto *view = qobject_cast<const QTableView *>(option.widget);
+        const int rowHeight = view ? view->verticalHeader()->defaultSectionSize() : option.rect.height();
+        size.rwidth() += buttonRect(QRect(0, 0, 1, rowHeight > 0 ? rowHeight : size.height())).width();
+    }
+    return size;
 }
 
 void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

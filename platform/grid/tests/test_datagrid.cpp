@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -512,29 +513,154 @@ TEST(GridInADialog, EnterInACellCommitsItAndStaysInTheGrid)
     }
 }
 
-TEST_F(GridTest, NarrowColumnsShowTheirTitlesWhileTheGridHasRoom)
+TEST_F(GridTest, TitlesAndNumbersAreShownWholeAtAnyWidthAndTheGridScrolls)
 {
-    // Designed for a narrower font: 20 px for titles that need more.
-    grid->setColumns({col("id", "№", 20), col("port", "груз|порт назначения", 20), col("weight", "груз|вес", 80),
-                      col("pieces", "штук", 20)});
+    // Designed for a narrower font: 20 px for titles and values that need more.
+    GridColumn weight = col("weight", "груз|вес", 20);
+    weight.displayFormat = "### ### ##0.000";
+    grid->setColumns({col("id", "№", 20), col("port", "груз|порт назначения", 20), weight, col("pieces", "штук", 20)});
+    showGrid(grid.get());
+    const QFontMetrics fm(grid->view()->horizontalHeader()->font());
+    const QFontMetrics cells(grid->view()->font());
+    for (int width : {600, 120, 600}) {
+        grid->resize(width, 300);
+        QApplication::processEvents();
+        EXPECT_GE(grid->view()->columnWidth(1), fm.horizontalAdvance(QStringLiteral("порт назначения"))) << width;
+        EXPECT_GE(grid->view()->columnWidth(3), fm.horizontalAdvance(QStringLiteral("штук"))) << width;
+        EXPECT_GT(grid->view()->columnWidth(2), cells.horizontalAdvance(QStringLiteral("2 000,000"))) << width;
+        EXPECT_EQ(grid->columns()[1].width, 20) << width << ": the designed width is kept";
+    }
+    grid->resize(120, 300);
+    QApplication::processEvents();
+    EXPECT_GT(grid->view()->horizontalScrollBar()->maximum(), 0) << "a grid too narrow scrolls sideways";
+    EXPECT_TRUE(qv::testing::layoutProblems(grid.get(), 0).isEmpty())
+        << qv::testing::layoutProblems(grid.get(), 0).join(u'\n').toStdString();
+}
+
+// Names take the width left over once titles, dates and numbers are whole;
+// what is cut of them where there is no room is cut last.
+TEST_F(GridTest, FreeTextTakesTheWidthLeftOver)
+{
+    ds.first();
+    ASSERT_TRUE(ds.edit() && ds.setValue(1, QStringLiteral("Korea Trading Company Ltd")) && ds.post());
+    grid->setColumns({col("id", "№", 40), col("port", "порт", 60), col("weight", "вес", 60), col("pieces", "штук", 60)});
+    grid->refresh();
+    showGrid(grid.get());
+    const QFontMetrics cells(grid->view()->font());
+    const int name = cells.horizontalAdvance(QStringLiteral("Korea Trading Company Ltd"));
+    grid->resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_GT(grid->view()->columnWidth(1), name) << "room to spare: the name whole";
+    EXPECT_EQ(grid->view()->columnWidth(3), 60) << "what is left stays right of the columns";
+    EXPECT_TRUE(qv::testing::layoutProblems(grid.get(), 0).isEmpty())
+        << qv::testing::layoutProblems(grid.get(), 0).join(u'\n').toStdString();
+    grid->resize(260, 300);
+    QApplication::processEvents();
+    EXPECT_LT(grid->view()->columnWidth(1), name);
+    EXPECT_GE(grid->view()->columnWidth(1), 60) << "never below its given width";
+    EXPECT_TRUE(qv::testing::layoutProblems(grid.get(), 0).isEmpty())
+        << qv::testing::layoutProblems(grid.get(), 0).join(u'\n').toStdString();
+}
+
+// A filling grid: the description takes what titles and numbers leave, and a
+// grid too narrow for them scrolls instead of cutting them.
+TEST_F(GridTest, AutoFitGivesTheSpareWidthToFreeTextLast)
+{
+    grid->setColumns({col("id", "№№ товара", 60), col("port", "описание груза по ТД", 260),
+                      col("weight", "вес (кг)|брутто", 90), col("pieces", "кол-во мест", 80)});
+    grid->setAutoFitColumns(true);
     showGrid(grid.get());
     const QFontMetrics fm(grid->view()->horizontalHeader()->font());
     struct Case {
-        const char *what;
-        int gridWidth;
-        bool grown;
+        int width;
+        bool scrolls;
     };
-    const Case cases[] = {{"room to spare", 600, true}, {"no room", 120, false}, {"room again", 600, true}};
-    for (const Case &c : cases) {
-        grid->resize(c.gridWidth, 300);
+    for (const Case c : {Case{700, false}, Case{450, false}, Case{150, true}, Case{700, false}}) {
+        grid->resize(c.width, 300);
         QApplication::processEvents();
-        const int shown = grid->view()->columnWidth(1);
-        if (c.grown)
-            EXPECT_GE(shown, fm.horizontalAdvance(QStringLiteral("порт назначения"))) << c.what;
-        else
-            EXPECT_LT(shown, fm.horizontalAdvance(QStringLiteral("порт назначения"))) << c.what;
-        EXPECT_EQ(grid->columns()[1].width, 20) << c.what << ": the designed width is kept";
+        int total = 0;
+        for (int i = 0; i < 4; ++i)
+            total += grid->view()->columnWidth(i);
+        EXPECT_GE(grid->view()->columnWidth(0), fm.horizontalAdvance(QStringLiteral("№№ товара"))) << c.width;
+        EXPECT_GE(grid->view()->columnWidth(3), fm.horizontalAdvance(QStringLiteral("кол-во мест"))) << c.width;
+        if (c.scrolls) {
+            EXPECT_GT(total, grid->view()->viewport()->width()) << c.width;
+            EXPECT_GT(grid->view()->horizontalScrollBar()->maximum(), 0) << c.width;
+        } else {
+            EXPECT_EQ(total, grid->view()->viewport()->width()) << c.width;
+        }
+        EXPECT_TRUE(qv::testing::layoutProblems(grid.get(), 0).isEmpty())
+            << c.width << ": " << qv::testing::layoutProblems(grid.get(), 0).join(u'\n').toStdString();
     }
+    EXPECT_GT(grid->view()->columnWidth(1), grid->view()->columnWidth(0)) << "the description the widest";
+}
+
+// A date column is as wide as its format's whole text before a row is read:
+// a picker opens with its dates whole.
+TEST_F(GridTest, DateColumnsHaveRoomForTheirFormatBeforeAnyRow)
+{
+    ClientDataSet calls;
+    Field arrived("arrived", FieldType::DateTime);
+    arrived.displayFormat = "dd.mm.yyyy hh:nn";
+    ASSERT_TRUE(calls.createDataSet({Field("vessel", FieldType::String, 40), arrived}));
+    grid->setDataSet(&calls);
+    grid->setColumns({col("vessel", "судно", 200), col("arrived", "приход", 40)});
+    showGrid(grid.get());
+    const QFontMetrics cells(grid->view()->font());
+    EXPECT_GT(grid->view()->columnWidth(1), cells.horizontalAdvance(QStringLiteral("28.12.2026 23:58")));
+    grid->setDataSet(&ds);
+}
+
+// A column the user sized by hand keeps his width; the other columns still fit.
+TEST_F(GridTest, AColumnSizedByHandKeepsItsWidth)
+{
+    grid->setColumns({col("id", "№", 40), col("port", "порт назначения", 40), col("weight", "вес", 60)});
+    showGrid(grid.get());
+    QHeaderView *h = grid->view()->horizontalHeader();
+    h->resizeSection(1, 30); // as a drag of its edge does
+    grid->resize(500, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->view()->columnWidth(1), 30);
+    EXPECT_EQ(grid->columns()[1].width, 30);
+}
+
+// A title over several columns widens them when they are too narrow for it.
+TEST_F(GridTest, ATitleOverColumnsIsShownWhole)
+{
+    grid->setColumns({col("weight", "количество по документу|брутто", 40),
+                      col("pieces", "количество по документу|мест", 40)});
+    showGrid(grid.get());
+    const QFontMetrics fm(grid->view()->horizontalHeader()->font());
+    EXPECT_GE(grid->view()->columnWidth(0) + grid->view()->columnWidth(1),
+              fm.horizontalAdvance(QStringLiteral("количество по документу")));
+    EXPECT_TRUE(qv::testing::layoutProblems(grid.get(), 0).isEmpty())
+        << qv::testing::layoutProblems(grid.get(), 0).join(u'\n').toStdString();
+}
+
+// Sums in the footer and numbers typed into a row are shown whole, as loaded ones are.
+TEST_F(GridTest, FooterSumsAndTypedNumbersWidenTheirColumn)
+{
+    GridColumn weight = col("weight", "вес", 40);
+    weight.footer = FooterKind::Sum;
+    weight.displayFormat = "### ### ##0.000";
+    grid->setColumns({col("id", "№", 40), weight, col("pieces", "штук", 40)});
+    grid->setEditable(true);
+    showGrid(grid.get());
+    const QFontMetrics cells(grid->view()->font());
+    EXPECT_GT(grid->view()->columnWidth(1), cells.horizontalAdvance(grid->footerTexts()[1]));
+
+    const QModelIndex cell = grid->model()->index(1, 2);
+    grid->view()->setCurrentIndex(cell);
+    grid->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid->view());
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("1234567890"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ds.value(u"pieces").toInt(), 1234567890);
+    EXPECT_GT(grid->view()->columnWidth(2), cells.horizontalAdvance(QStringLiteral("1234567890")));
 }
 
 TEST_F(GridTest, TitleHeightGrowsWithLevelsAndVerticalTitles)

@@ -248,3 +248,47 @@ TEST(GridFind, NextRowHoldingTheTextWrappingRound)
     EXPECT_TRUE(findNextRow(names, "name", QStringLiteral("сталь")));
     EXPECT_EQ(names.recNo(), 3);
 }
+
+TEST(ColumnWidths, WholeOnlyTextsAreDatesNumbersAndDocumentNumbers)
+{
+    struct Case {
+        const char *text;
+        bool wholeOnly;
+    };
+    const Case cases[] = {{"02.10.2026 06:00", true}, {"10702030/011226/0012345", true}, {"1 250,500", true},
+                          {"MSKU1234567", true},      {"Korea Trading", false},          {"ул. Ленина 5", false},
+                          {"", false},                {"   ", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(readWholeOnly(QString::fromUtf8(c.text)), c.wholeOnly) << c.text;
+}
+
+TEST(ColumnWidths, LeastFirstThenFreeTextThenFill)
+{
+    // designed, least, whole, visible
+    const QList<ColumnNeed> cols = {{40, 70, 70, true},    // a role flag, its title wider than designed
+                                    {90, 60, 200, true},   // a partner name
+                                    {60, 100, 100, true},  // a date
+                                    {120, 80, 130, true},  // a short remark
+                                    {30, 500, 500, false}}; // hidden: untouched
+    struct Case {
+        const char *what;
+        int room;
+        bool fill;
+        QList<int> widths;
+    };
+    const Case cases[] = {
+        {"too narrow: every title and date whole, the grid scrolls", 200, false, {70, 90, 100, 120, 30}},
+        {"too narrow to fill: least widths", 200, true, {70, 60, 100, 80, 30}},
+        // 380 used; 20 spare: the smaller want (10) served whole first.
+        {"some room: the smaller free text want first", 400, false, {70, 100, 100, 130, 30}},
+        {"room for all: free text whole, the rest left", 600, false, {70, 200, 100, 130, 30}},
+        // least 310; free text takes 140 and 50; 100 left by designed 40:90:60:120.
+        {"fill: what is left by designed widths", 600, true, {70 + 12, 200 + 29, 100 + 19, 130 + 40, 30}},
+    };
+    for (const Case &c : cases) {
+        const QList<int> widths = fitColumnWidths(cols, c.room, c.fill);
+        EXPECT_EQ(widths, c.widths) << c.what;
+        if (c.fill && c.room >= 310)
+            EXPECT_EQ(widths[0] + widths[1] + widths[2] + widths[3], c.room) << c.what;
+    }
+}

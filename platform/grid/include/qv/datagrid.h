@@ -54,7 +54,13 @@ public:
     int columnIndex(const QString &fieldName) const;      // -1 if none
     void setFrozenColumns(int count);                     // the first count columns stay put
     int frozenColumns() const;
-    void setAutoFitColumns(bool on);                      // widths scaled to fill the grid
+    // Shown widths: every column at least as wide as its title and as its
+    // dates, numbers and document numbers (the grid scrolls when they do not
+    // fit); the width left over goes to free text that is cut, then, with
+    // auto-fit, to every column in proportion to its width, to fill the grid.
+    // The columns keep their given widths (what a layout stores); a column the
+    // user sized by hand keeps the width he gave it.
+    void setAutoFitColumns(bool on);
     bool autoFitColumns() const;
     void setRowLines(int lines);                          // row height in text lines
     // What an export or a layout store reads, widths in pixels and characters.
@@ -138,7 +144,10 @@ private:
     void applyColumns();
     void applyFrozen();
     void fitColumns();
-    void growToTitles();
+    bool measureRows(int first, int last);
+    bool measureFooters();
+    bool measure(int column, const QString &text, int need);
+    QList<ColumnNeed> columnNeeds() const;
     void relayout();
     void titleClicked(int column, Qt::KeyboardModifiers mods);
     void onCurrentChanged(const QModelIndex &current);
@@ -166,6 +175,12 @@ private:
     bool m_fitting = false;
     bool m_refreshQueued = false;
     QList<ClientDataSet *> m_hooked;
+    // Per column, the widest whole-only value and the widest free text seen
+    // since the columns were set: widths follow what was shown, and do not
+    // narrow while a search narrows the rows.
+    QList<int> m_wholeOnly;
+    QList<int> m_freeText;
+    QList<bool> m_handSized;
     QString m_error;
     RowAdder m_rowAdder;
 };

@@ -99,6 +99,34 @@ bool hasFooter(const GridColumns &columns);
 // Default alignment of a field's data: numbers right, everything else left.
 Qt::Alignment dataAlignment(const GridColumn &column, const ClientDataSet *ds);
 
+// ---- column widths
+
+// What one column needs to be read, in pixels. A title is never cut: a grid
+// too narrow for its columns scrolls. Values read whole or not at all (dates,
+// numbers, document numbers) count in `least`; free text (names, remarks)
+// only in `whole`: it is the first to give up width and the last to get the
+// width left over.
+struct ColumnNeed
+{
+    int designed = 0; // the width the column was given
+    int least = 0;    // its title and its whole-only values
+    int whole = 0;    // its free text as well
+    bool visible = true;
+};
+
+// A text read whole or not at all: each of its words holds a digit
+// ("02.10.2026 06:00", "10702030/011226/0012345", "1 250,500").
+bool readWholeOnly(const QString &text);
+
+// The widths to show the columns with in a grid `room` pixels wide. Every
+// column gets at least its `least`; without `fill` no less than its designed
+// width either. The width left over goes to free text short of its whole
+// values, the narrowest wants served first; with `fill`, what still remains
+// is shared by every column in proportion to its designed width, so that the
+// columns fill the grid. Hidden columns keep their designed width. When the
+// least widths alone pass `room`, the grid is meant to scroll.
+QList<int> fitColumnWidths(const QList<ColumnNeed> &needs, int room, bool fill);
+
 // ---- what an export reads
 
 struct GridLayoutColumn
