@@ -1,4 +1,5 @@
 #include "choicewindow.h"
+#include "docwords.h"
 #include "forms.h"
 
 #include "qv/datagrid.h"
@@ -21,9 +22,9 @@
 
 #include "qvWindowSize.h"
 
-namespace {
+using namespace qv::words;
 
-QString s(const char *text) { return QString::fromUtf8(text); }
+namespace {
 
 // The designed size grown to what the layout needs, within the screen's free area.
 void openAtDesignedSize(QWidget *w, const QSize &designed)

@@ -4,6 +4,7 @@
 #include "uExp2Exc.h"
 #include "uSM_edt.h"
 
+#include "docwords.h"
 #include "uDocID.h"
 
 #include <QFormLayout>
@@ -26,9 +27,9 @@
 
 using qv::GridColumn;
 
-namespace {
+using namespace qv::words;
 
-QString s(const char *text) { return QString::fromUtf8(text); }
+namespace {
 
 // "field|title|width" entries, "-" before a field hides it, "+" sums it in the footer.
 qv::GridColumns columnsOf(std::initializer_list<const char *> list, bool editableQuantities = false,
@@ -187,7 +188,8 @@ qv::GridColumns underloadItemColumns()
                      true, s("uli"), "### ### ##0.###");
 }
 
-QLineEdit *ShippingForm::addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
+template <class Base>
+QLineEdit *ShippingFormOn<Base>::addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
                                    std::function<void()> action)
 {
     auto *row = new QWidget(panel->body());
@@ -195,36 +197,38 @@ QLineEdit *ShippingForm::addAction(TFlGrpPanel *panel, const QString &label, con
     lay->setContentsMargins(0, 0, 0, 0);
     auto *edit = new QLineEdit(row);
     edit->setObjectName(name);
-    binder().bindShown(edit, field);
+    this->binder().bindShown(edit, field);
     auto *button = new QToolButton(row);
     button->setObjectName(name + s("Button"));
     button->setText(s("…"));
     lay->addWidget(edit, 1);
     lay->addWidget(button);
-    QObject::connect(button, &QToolButton::clicked, window(), [this, action] {
+    QObject::connect(button, &QToolButton::clicked, this->window(), [this, action] {
         action();
-        refreshView();
+        this->refreshView();
     });
-    formOf(panel)->addRow(label, row);
+    this->formOf(panel)->addRow(label, row);
     return edit;
 }
 
-qv::DataGrid *ShippingForm::addGrid(TFlGrpPanel *panel, const QString &name, qv::ClientDataSet *data,
+template <class Base>
+qv::DataGrid *ShippingFormOn<Base>::addGrid(TFlGrpPanel *panel, const QString &name, qv::ClientDataSet *data,
                                     const qv::GridColumns &columns, bool editable)
 {
-    auto *grid = new qv::DataGrid(panel ? panel->body() : window());
+    auto *grid = new qv::DataGrid(panel ? panel->body() : this->window());
     grid->setObjectName(name);
     grid->setEditable(editable);
     grid->setColumns(columns);
     grid->setDataSet(data);
     keepRowsVisible(grid);
-    QObject::connect(grid, &qv::DataGrid::dataSetError, window(), [this](const QString &message) { dialogs().error(window(), message); });
+    QObject::connect(grid, &qv::DataGrid::dataSetError, this->window(), [this](const QString &message) { this->dialogs().error(this->window(), message); });
     if (panel)
-        formOf(panel)->addRow(grid);
+        this->formOf(panel)->addRow(grid);
     return grid;
 }
 
-void ShippingForm::offerEarlierValues(QLineEdit *edit, const QStringList &values)
+template <class Base>
+void ShippingFormOn<Base>::offerEarlierValues(QLineEdit *edit, const QStringList &values)
 {
     auto *completer = new QCompleter(values, edit);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -238,14 +242,16 @@ void ShippingForm::offerEarlierValues(QLineEdit *edit, const QStringList &values
     edit->addAction(show, QLineEdit::TrailingPosition);
 }
 
-void ShippingForm::keepRowsVisible(qv::DataGrid *grid, int rows)
+template <class Base>
+void ShippingFormOn<Base>::keepRowsVisible(qv::DataGrid *grid, int rows)
 {
     // Two title lines, the rows, the footer and a half row of slack.
     const int row = grid->view()->verticalHeader()->defaultSectionSize();
     grid->setMinimumHeight(row * (rows + 4) + row / 2);
 }
 
-void ShippingForm::makeScrolling(TFlGrpPanel *panel)
+template <class Base>
+void ShippingFormOn<Base>::makeScrolling(TFlGrpPanel *panel)
 {
     delete panel->body()->layout();
     auto *lay = new QVBoxLayout(panel->body());
@@ -260,31 +266,37 @@ void ShippingForm::makeScrolling(TFlGrpPanel *panel)
     lay->addWidget(area);
 }
 
-QWidget *ShippingForm::sideBySide(TFlGrpPanel *left, TFlGrpPanel *right)
+template <class Base>
+QWidget *ShippingFormOn<Base>::sideBySide(TFlGrpPanel *left, TFlGrpPanel *right)
 {
-    auto *row = new QWidget(window());
+    auto *row = new QWidget(this->window());
     auto *lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
-    const int at = body()->indexOf(left);
-    body()->removeWidget(left);
-    body()->removeWidget(right);
+    const int at = this->body()->indexOf(left);
+    this->body()->removeWidget(left);
+    this->body()->removeWidget(right);
     left->setParent(row);
     right->setParent(row);
     lay->addWidget(left, 1);
     lay->addWidget(right, 1);
-    body()->insertWidget(at, row, 1);
+    this->body()->insertWidget(at, row, 1);
     return row;
 }
 
-int32_t ShippingForm::print(qv::CommandLibrary &lib, int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder,
+template <class Base>
+int32_t ShippingFormOn<Base>::print(qv::CommandLibrary &lib, int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder,
                             const char *&res)
 {
-    qv::CommandLibrary &use = m_printLibrary ? *m_printLibrary : lib;
+    qv::CommandLibrary &use = this->m_printLibrary ? *this->m_printLibrary : lib;
     // What the library prints or writes it reports itself.
-    if (TExtExecute entry = use.entry(); entry && docEditor().selectionOpen())
+    if (TExtExecute entry = use.entry(); entry && this->docEditor().selectionOpen())
         entry(cmd, param1, param2, folder, &res);
     return resOk;
 }
+
+// The forms of the four documents: on the plain form, and on the one with an item grid.
+template class ShippingFormOn<qv::EditorForm>;
+template class ShippingFormOn<qv::HeaderItemsForm>;
 
 } // namespace shipping
 
@@ -499,19 +511,20 @@ int32_t TfLoadOrder::otherCommand(int32_t cmd, intptr_t param1, intptr_t param2,
 // ============================================================================ TfExpBll
 
 TfExpBll::TfExpBll()
+    : ShippingFormOn(std::make_unique<shipping::BillEditor>())
 {
     window()->setWindowTitle(s("Экспортный коносамент"));
-    const qv::RecordSpec &desc = m_editor.headerSpec();
+    const qv::RecordSpec &desc = editor().headerSpec();
     auto *head = addPanel(s("Общие данные"));
     head->setObjectName(s("pnHeader"));
     makeScrolling(head);
     addChoice(head, s("Bll type"), s("bll_type"), shipping::billTypeChoices());
     setFirstFocus(addText(head, s("№"), s("bllNumber")));
     addText(head, s("Ref. No"), s("bllRefNo"));
-    addAction(head, s("инстр"), s("loadInst_number"), s("dbeLoadInstruction"), [this] { m_editor.openInstruction(dialogs(), this); });
+    addAction(head, s("инстр"), s("loadInst_number"), s("dbeLoadInstruction"), [this] { editor().openInstruction(dialogs(), this); });
     addPicker(head, s("Vessel"), s("vehicle_ename"), pickerOf(desc, s("dbeVesselName")));
     addAction(head, QString(), s("vehicle_rname"), s("dbeVesselOpen"),
-              [this] { shipping::openVesselCall(m_editor, dialogs(), this, shipping::billVesselCallColumns()); });
+              [this] { shipping::openVesselCall(editor(), dialogs(), this, shipping::billVesselCallColumns()); });
     addShown(head, s("voyag"), s("sailing_date"))->setProperty("tag", -1);
     addShown(head, s("Master"), s("driverName"))->setProperty("tag", -1);
     addMemo(head, s("Shipper"), s("bllShipper"));
@@ -537,46 +550,43 @@ TfExpBll::TfExpBll()
     body()->setStretchFactor(head, 3);
     // The header keeps a few of its rows in sight; the rest scroll.
     head->setMinimumHeight(8 * QFontMetrics(head->font()).lineSpacing() * 2);
-    m_goods = addGrid(nullptr, s("dbgItems"), &m_editor.goods(), shipping::billGoodsColumns(), true);
+    m_goods = makeItemsGrid(shipping::billGoodsColumns(), window());
+    m_goods->setObjectName(s("dbgItems"));
     m_goods->setRowLines(3);
     keepRowsVisible(m_goods);
     pages->addTab(m_goods, s("Список грузов"));
-    QObject::connect(m_goods, &qv::DataGrid::editButtonClicked, window(), [this](const QString &field) {
-        if (field == u"bllGoodsDescr" || field == u"man_goodsDescr") {
-            qv::ClientDataSet &goods = m_editor.goods();
+    for (const char *memo : {"bllGoodsDescr", "man_goodsDescr"}) {
+        const QString field = s(memo);
+        setItemButton(field, [this, field] {
+            qv::ClientDataSet &goods = editor().goods();
             if (goods.isActive() && !goods.isEmpty() && goods.edit())
                 EditMemoField(goods, goods.fieldIndex(field), window());
-        } else {
-            m_editor.pickGoods(field, this);
-        }
-        refreshView();
-    });
+        });
+    }
+    for (const char *column : {"packet_ename", "package_ename", "unitOfQuantity"})
+        setItemPicker(s(column), shipping::billGoodsPicker(s(column)));
     m_goods->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_goods, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
-        menu.addAction(s("Добавить пустой"), [this] { m_editor.goods().append(); refreshView(); });
-        menu.addAction(s("Скопировать строку"), [this] { shipping::copyGoodsLine(m_editor.goods()); refreshView(); });
+        menu.addAction(s("Добавить пустой"), [this] { m_goods->appendRow(); });
+        menu.addAction(s("Скопировать строку"), [this] { editor().appendItem(true); refreshView(); });
         menu.addSeparator();
         menu.addAction(s("Собрать все отгрузки"), [this] {
-            shipping::sumLinksIntoGoods(m_editor.links(), m_editor.goods());
+            shipping::sumLinksIntoGoods(editor().links(), editor().goods());
             refreshView();
         });
         menu.addAction(s("Собрать по параметрам"))->setEnabled(false);
         menu.addSeparator();
-        menu.addAction(s("Удалить"), [this] {
-            if (m_editor.goods().isActive() && !m_editor.goods().isEmpty())
-                m_editor.goods().remove();
-            refreshView();
-        });
+        menu.addAction(s("Удалить"), [this] { m_goods->removeCurrentRow(); });
         menu.exec(m_goods->mapToGlobal(at));
     });
-    m_links = addGrid(nullptr, s("dbgLOI"), &m_editor.links(), shipping::billLinkColumns(), false);
+    m_links = addGrid(nullptr, s("dbgLOI"), &editor().links(), shipping::billLinkColumns(), false);
     pages->addTab(m_links, s("Поручения"));
     m_links->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_links, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(s("Добавить поручения"), [this] {
-            m_editor.addOrders(dialogs(), [this](shipping::ItemChoice &choice, shipping::BillRuleChoice &rules) {
+            editor().addOrders(dialogs(), [this](shipping::ItemChoice &choice, shipping::BillRuleChoice &rules) {
                 TfBll_selLO wizard(choice, window());
                 const bool done = wizard.runWizard();
                 rules = wizard.rules();
@@ -590,10 +600,14 @@ TfExpBll::TfExpBll()
     window()->resize(981, 752);
 }
 
+shipping::BillEditor &TfExpBll::editor()
+{
+    return static_cast<shipping::BillEditor &>(HeaderItemsForm::editor());
+}
+
 void TfExpBll::refreshView()
 {
-    EditorForm::refreshView();
-    m_goods->refresh();
+    HeaderItemsForm::refreshView();
     m_links->refresh();
 }
 
@@ -650,7 +664,7 @@ TfUL_list::TfUL_list()
 
 int32_t TfUL_list::Execute(int32_t Cmd, intptr_t Param1, intptr_t Param2, IQvUnknown *Host, const char *&Res)
 {
-    const int32_t result = ShippingForm::Execute(Cmd, Param1, Param2, Host, Res);
+    const int32_t result = shipping::ShippingForm::Execute(Cmd, Param1, Param2, Host, Res);
     // An underload list is neither copied nor printed from its folder.
     if (Cmd == cmdGetStatus)
         const_cast<TExtentionStatus &>(status()).Commands &= ~cmdDocCopy;

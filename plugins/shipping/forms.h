@@ -21,9 +21,14 @@ qv::GridColumns billGoodsColumns();
 qv::GridColumns billLinkColumns();
 qv::GridColumns underloadItemColumns();
 
-// A form's editor beside a window: the common window building of the four forms.
-class ShippingForm : public qv::EditorForm
+// A form's editor beside a window: the common window building of the four
+// forms, on the plain form or on the one with an item grid (Base).
+template <class Base>
+class ShippingFormOn : public Base
 {
+public:
+    using Base::Base;
+
 protected:
     // A read-only edit of a field with a button that runs action.
     QLineEdit *addAction(TFlGrpPanel *panel, const QString &label, const QString &field, const QString &name,
@@ -46,6 +51,9 @@ public:
     // The print library the form calls (tests give their own).
     void setPrintLibrary(qv::CommandLibrary *lib) { m_printLibrary = lib; }
 };
+using ShippingForm = ShippingFormOn<qv::EditorForm>;
+extern template class ShippingFormOn<qv::EditorForm>;
+extern template class ShippingFormOn<qv::HeaderItemsForm>;
 } // namespace shipping
 
 class TfLoadInstr : public shipping::ShippingForm
@@ -88,12 +96,13 @@ private:
     QList<QLineEdit *> m_totals;
 };
 
-class TfExpBll : public shipping::ShippingForm
+// The bill of lading: its goods in the common item grid, its links to load
+// order items in a second list saved with them.
+class TfExpBll : public shipping::ShippingFormOn<qv::HeaderItemsForm>
 {
 public:
     TfExpBll();
-    shipping::BillEditor &editor() { return m_editor; }
-    qv::DocumentEditor &docEditor() override { return m_editor; }
+    shipping::BillEditor &editor();
     void refreshView() override;
 
 protected:
@@ -101,7 +110,6 @@ protected:
     int32_t otherCommand(int32_t cmd, intptr_t param1, intptr_t param2, IFolder *folder, const char *&res) override;
 
 private:
-    shipping::BillEditor m_editor;
     qv::DataGrid *m_goods = nullptr;
     qv::DataGrid *m_links = nullptr;
 };

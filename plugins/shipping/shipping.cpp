@@ -3,6 +3,7 @@
 
 #include "db_utils.h"
 #include "qvText.h"
+#include "docwords.h"
 #include "uDocID.h"
 #include "wizard.h"
 
@@ -16,9 +17,9 @@ using qv::ClientDataSet;
 using qv::Field;
 using qv::FieldType;
 
-namespace {
+using namespace qv::words;
 
-QString s(const char *text) { return QString::fromUtf8(text); }
+namespace {
 
 // "name:type" words: i integer, sN text of N, cN fixed text of N, d date-time,
 // m memo, q decimal (12, 3), Q decimal (18, 3: the widest the dataset keeps), w decimal (6, 2), t decimal (4, 2).
@@ -43,8 +44,6 @@ QList<Field> fieldsOf(const char *desc)
     }
     return out;
 }
-
-QStringList names(const char *list) { return s(list).split(u' ', Qt::SkipEmptyParts); }
 
 const char *const kQuantities = "WghtGr WghtNt PktCnt PkgCnt TtlLng TtlVlm";
 
@@ -344,6 +343,7 @@ qv::ItemSpec billGoodsSpec()
     desc.saveParams = names("bllGood_id bllGoodsDescr colorMark blgWghtGr blgWghtNt blgPktCnt blgPkgCnt blgTtlLng "
                             "blgTtlVlm packet_code package_code origin brand cargoSizeS cargoMark man_goodsDescr unitOfQuantity");
     desc.headerRefAt = 1;
+    desc.lineCopyClears = prefixed("blg");
     desc.fields = fieldsOf("bllGood_id:i bll_code:i bllGoodsDescr:m man_goodsDescr:m cargoMark:s60 cargoSizeS:s60 "
                            "blgWghtGr:q blgWghtNt:q blgTtlLng:q blgTtlVlm:q blgPktCnt:i blgPkgCnt:i packet_code:i "
                            "packet_ename:s255 package_code:i package_ename:s255 colorMark:s255 origin:s255 brand:s255 "
@@ -357,6 +357,7 @@ qv::ItemSpec billLinksSpec()
     desc.keyField = s("exp_bll_items_id");
     desc.headerRef = s("bll_code");
     desc.listProc = s("expBll2loItems_list");
+    desc.listEquals = s(" =");
     desc.saveProc = s("expBll2loItem_save");
     desc.dropProc = s("expBll2loItem_drop");
     desc.saveParams = names("exp_bll_items_id loItem_code bliWghtGr bliWghtNt bliPktCnt bliPkgCnt bliTtlLng bliTtlVlm");
@@ -675,26 +676,6 @@ bool alignWithAvailable(ClientDataSet &items, const QList<qv::Bookmark> &rows)
     }
     items.gotoBookmark(current);
     return true;
-}
-
-bool copyGoodsLine(ClientDataSet &goods)
-{
-    if ((goods.state() == qv::DataSetState::Edit || goods.state() == qv::DataSetState::Insert) && !goods.post())
-        return false;
-    if (!goods.isActive() || goods.isEmpty())
-        return false;
-    QList<QVariant> values;
-    for (int f = 0; f < goods.fieldCount(); ++f)
-        values << goods.value(f);
-    if (!goods.append())
-        return false;
-    for (int f = 0; f < goods.fieldCount(); ++f)
-        if (!goods.isNull(f) || !qv::hasNoValue(values[f]))
-            goods.setValue(f, values[f]);
-    for (const QString &name : QStringList{s("bllGood_id")} + prefixed("blg"))
-        if (!goods.setValue(name, qv::nullVariant()))
-            return false;
-    return goods.post();
 }
 
 bool sumLinksIntoGoods(ClientDataSet &links, ClientDataSet &goods)
@@ -1054,19 +1035,7 @@ BillEditor::BillEditor()
     : HeaderItemsEditor(billSpec(), billGoodsSpec())
     , m_linkSpec(billLinksSpec())
 {
-}
-
-void BillEditor::closeDocuments()
-{
-    HeaderItemsEditor::closeDocuments();
-    m_links.close();
-}
-
-void BillEditor::startNew()
-{
-    m_links.close();
-    m_links.createDataSet(m_linkSpec.fields);
-    HeaderItemsEditor::startNew();
+    addItemSet(m_links, m_linkSpec);
 }
 
 bool BillEditor::initNewHeader()
@@ -1084,82 +1053,13 @@ bool BillEditor::initNewHeader()
     return true;
 }
 
-bool BillEditor::loadDocument(bool copy)
-{
-    const QString key = selectedKeyLiteral();
-    if (!HeaderItemsEditor::loadDocument(false))
-        return false;
-    QByteArray reply;
-    if (!m_sql.open(m_sql.call(m_linkSpec.listProc, s(" @bll_code =") + key), &reply)
-        || !qv::loadIntoFields(m_links, m_linkSpec.fields, reply))
-        return false;
-    if (copy) {
-        // A copy is a new bill with the old header texts, no goods and no links.
-        if (!m_doc.edit() || !m_doc.setValue(u"bll_id", qv::nullVariant()) || !m_doc.setValue(u"bllNumber", qv::nullVariant()))
-            return false;
-        m_itemData.createDataSet(m_items.fields);
-        m_links.createDataSet(m_linkSpec.fields);
-    }
-    return true;
-}
+// A copy is a new bill with the old header texts, no goods and no links.
+bool BillEditor::copyItems() { return m_itemData.createDataSet(m_items.fields); }
 
 bool BillEditor::postEdits(QString *error)
 {
-    if (!HeaderItemsEditor::postEdits(error))
-        return false;
-    if ((m_links.state() == qv::DataSetState::Edit || m_links.state() == qv::DataSetState::Insert) && !m_links.post()) {
-        if (error)
-            *error = m_links.errorText();
-        return false;
-    }
-    return refuseNegative(m_itemData, s("blg"), error) && refuseNegative(m_links, s("bli"), error);
-}
-
-bool BillEditor::saveDocument()
-{
-    if (!postEdits(nullptr))
-        return false;
-    if (!m_doc.isActive() || m_doc.isEmpty())
-        return true;
-    const bool headerNew = m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
-    const bool goodsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
-    const bool linksChanged = m_links.isActive() && m_links.changeCount() > 0;
-    if (m_doc.changeCount() == 0 && !headerNew && !goodsChanged && !linksChanged)
-        return true;
-    const int headerPoint = m_doc.savePoint();
-    const int goodsPoint = m_itemData.savePoint();
-    const int linkPoint = m_links.savePoint();
-    if (!m_sql.beginTran())
-        return false;
-    if (saveHeader() && saveItems() && saveItemSet(m_links, m_linkSpec) && m_sql.exec(s("commit"))) {
-        m_doc.mergeChangeLog();
-        m_itemData.mergeChangeLog();
-        m_links.mergeChangeLog();
-        recordKey(m_doc.value(m_header.keyField));
-        return true;
-    }
-    abandonSave(headerPoint, goodsPoint);
-    m_links.cancel();
-    m_links.restoreSavePoint(linkPoint);
-    m_links.setStatusFilter(qv::ShowCurrent);
-    return false;
-}
-
-bool BillEditor::hasUnsavedData()
-{
-    if (HeaderItemsEditor::hasUnsavedData())
-        return true;
-    return m_links.isActive()
-           && (m_links.state() == qv::DataSetState::Edit || m_links.state() == qv::DataSetState::Insert
-               || m_links.changeCount() > 0);
-}
-
-void BillEditor::discardEdits()
-{
-    HeaderItemsEditor::discardEdits();
-    m_links.cancel();
-    if (m_links.isActive())
-        m_links.mergeChangeLog();
+    return HeaderItemsEditor::postEdits(error) && refuseNegative(m_itemData, s("blg"), error)
+           && refuseNegative(m_links, s("bli"), error);
 }
 
 // The available load orders of a vessel call into buffer; a message when there are none.
@@ -1239,31 +1139,6 @@ qv::PickerSpec billGoodsPicker(const QString &column)
     if (column == u"unitOfQuantity")
         return {s("unitOfQuantity"), DocID_QuantityUnits, {}, s("unitOfQuantity"), {{s("unitOfQuantity"), s("unitOfQuantity")}}};
     return {};
-}
-
-int BillEditor::pickGoods(const QString &column, IQvExtention *caller)
-{
-    const qv::PickerSpec picker = billGoodsPicker(column);
-    INavigator *nav = m_sql.navigator();
-    if (picker.name.isEmpty() || !nav || !m_itemData.isActive())
-        return resFailed;
-    TRefExecuteParam param;
-    if (!m_itemData.isEmpty() && !qv::hasNoValue(m_itemData.value(picker.opensOn)))
-        param.KeyValue = m_itemData.value(picker.opensOn);
-    const char *data = nullptr;
-    const int result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
-    if (result != resOk || !data)
-        return result;
-    m_buffer.close();
-    if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
-        return resCancelled;
-    m_buffer.first();
-    if (!m_itemData.edit())
-        return resFailed;
-    for (const auto &[from, to] : picker.copies)
-        if (!m_itemData.setValue(to, m_buffer.value(from)))
-            return resFailed;
-    return resOk;
 }
 
 bool BillEditor::addOrders(qv::UiPrompter &ui, const BillWizard &run)

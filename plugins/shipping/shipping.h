@@ -79,9 +79,6 @@ bool mergeUnderloadItems(qv::ClientDataSet &chosen, qv::ClientDataSet &items);
 // The ordered quantities of the given items (the current one when none is
 // given) := their available ones.
 bool alignWithAvailable(qv::ClientDataSet &items, const QList<qv::Bookmark> &rows = {});
-// "Скопировать строку": a new goods line with the current one's texts, without
-// its key and its quantities.
-bool copyGoodsLine(qv::ClientDataSet &goods);
 // The current goods line (a new one when there is none) takes the sums of the links.
 bool sumLinksIntoGoods(qv::ClientDataSet &links, qv::ClientDataSet &goods);
 // Fills a load order header from a load instruction row; without overwrite
@@ -178,13 +175,8 @@ public:
     BillEditor();
     qv::ClientDataSet &goods() { return items(); }
     qv::ClientDataSet &links() { return m_links; }
-    void closeDocuments() override;
-    void startNew() override;
-    bool loadDocument(bool copy) override;
+    // Also refuses a goods or link quantity below zero, naming it.
     bool postEdits(QString *error) override;
-    bool saveDocument() override;
-    bool hasUnsavedData() override;
-    void discardEdits() override;
     bool editsAnySelection() const override { return false; }
     // The available load orders of the bill's vessel call into the buffer.
     bool fetchAvailableOrders(QString *message);
@@ -192,15 +184,13 @@ public:
     // rules fill header and goods. run shows the wizard; false when cancelled.
     using BillWizard = std::function<bool(ItemChoice &, BillRuleChoice &)>;
     bool addOrders(qv::UiPrompter &ui, const BillWizard &run);
-    // The picker of a goods column (packet_ename, package_ename, unitOfQuantity)
-    // for the current goods line; the host's result code.
-    int pickGoods(const QString &column, IQvExtention *caller);
     // The "open" button of the load instruction: the host is asked for the
     // instruction and, when it answers with one, the header takes its reference.
     int openInstruction(qv::UiPrompter &ui, IQvExtention *caller);
 
 protected:
     bool initNewHeader() override;
+    bool copyItems() override;
 
 private:
     qv::ItemSpec m_linkSpec;

@@ -1,6 +1,7 @@
 #include "recact.h"
 
 #include "db_utils.h"
+#include "docwords.h"
 #include "qvText.h"
 #include "uDocID.h"
 
@@ -8,27 +9,9 @@ using qv::ClientDataSet;
 using qv::Field;
 using qv::FieldType;
 
+using namespace qv::words;
+
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << s(n);
-    return out;
-}
-
-Field integer(const char *name) { return Field(s(name), FieldType::Integer); }
-Field text(const char *name, int size) { return Field(s(name), FieldType::String, size); }
-Field fixed(const char *name, int size) { return Field(s(name), FieldType::FixedChar, size); }
-Field stamp(const char *name) { return Field(s(name), FieldType::DateTime); }
-Field memo(const char *name) { return Field(s(name), FieldType::Memo); }
-Field decimal(const char *name, int precision = 12, int scale = 3)
-{
-    return Field(s(name), FieldType::BCD, scale, precision);
-}
 
 bool isEditing(const ClientDataSet &ds)
 {
@@ -61,57 +44,59 @@ qv::RecordSpec headerSpec()
     desc.getProc = s("expRecAct_get");
     desc.saveProc = s("expRecAct_save");
     desc.dropProc = s("expRecAct_drop");
-    desc.fields = {integer("recAct_id"),
-                   text("recAct_number", 15),
-                   stamp("recAct_date"),
-                   integer("recAct_status"),
-                   integer("mainCargo_code"),
-                   integer("storage_code"),
-                   text("storage_name", 30),
-                   text("storage_sname", 7),
-                   integer("agreement_code"),
-                   text("agrNumber", 20),
-                   stamp("agrStartDate"),
-                   integer("client_code"),
-                   text("client_rname", 100),
-                   text("client_ename", 100),
-                   integer("executor_code"),
-                   text("executor_rname", 100),
-                   text("executor_ename", 100),
-                   text("waybillNumber", 30),
-                   stamp("waybillDate"),
-                   stamp("waybillDirectDate"),
+    desc.fields = {num("recAct_id"),
+                   str("recAct_number", 15),
+                   when("recAct_date"),
+                   num("recAct_status"),
+                   num("mainCargo_code"),
+                   num("storage_code"),
+                   str("storage_name", 30),
+                   str("storage_sname", 7),
+                   num("agreement_code"),
+                   str("agrNumber", 20),
+                   when("agrStartDate"),
+                   num("client_code"),
+                   str("client_rname", 100),
+                   str("client_ename", 100),
+                   num("executor_code"),
+                   str("executor_rname", 100),
+                   str("executor_ename", 100),
+                   str("waybillNumber", 30),
+                   when("waybillDate"),
+                   when("waybillDirectDate"),
                    fixed("carrierType", 1),
-                   text("carrierNumber", 30),
-                   integer("gu12doc_code"),
-                   text("gu12doc_number", 40),
-                   stamp("gu12doc_regDate"),
-                   integer("shippingPlace_code"),
-                   text("shippingPlace_type", 10),
-                   text("shippingPlace_rname", 60),
-                   text("shippingPlace_ename", 60),
-                   text("shippingPlace_nativeCode", 10),
+                   str("carrierNumber", 30),
+                   num("gu12doc_code"),
+                   str("gu12doc_number", 40),
+                   when("gu12doc_regDate"),
+                   num("shippingPlace_code"),
+                   str("shippingPlace_type", 10),
+                   str("shippingPlace_rname", 60),
+                   str("shippingPlace_ename", 60),
+                   str("shippingPlace_nativeCode", 10),
                    fixed("shippingCountry_a2code", 2),
-                   text("shippingCountry_rname", 100),
-                   integer("shipper_code"),
-                   text("shipper_rname", 100),
-                   text("shipper_ename", 100),
-                   integer("trader_code"),
-                   text("trader_rname", 100),
-                   text("trader_ename", 100),
-                   text("consignee_rname", 255),
+                   str("shippingCountry_rname", 100),
+                   num("shipper_code"),
+                   str("shipper_rname", 100),
+                   str("shipper_ename", 100),
+                   num("trader_code"),
+                   str("trader_rname", 100),
+                   str("trader_ename", 100),
+                   str("consignee_rname", 255),
                    fixed("destCountry_a2code", 2),
-                   text("destCountry_rname", 100),
-                   text("destCountry_ename", 100),
-                   text("remark", 255),
-                   text("remarkSpecial", 255),
-                   text("colConfigName", 100),
-                   text("EID_STVDR", 38)};
+                   str("destCountry_rname", 100),
+                   str("destCountry_ename", 100),
+                   str("remark", 255),
+                   str("remarkSpecial", 255),
+                   str("colConfigName", 100),
+                   str("EID_STVDR", 38)};
     desc.saveParams = names({"recAct_id", "recAct_number", "recAct_date", "storage_code", "agreement_code",
                              "carrierType", "carrierNumber", "waybillNumber", "waybillDate", "waybillDirectDate",
                              "gu12doc_code", "shippingPlace_code", "shipper_code", "trader_code", "consignee_rname",
                              "destCountry_a2code", "remark", "remarkSpecial", "colConfigName", "EID_STVDR"});
     desc.copyClears = names({"recAct_number", "carrierNumber", "mainCargo_code", "EID_STVDR"});
+    desc.getEquals = s(" = ");
+    desc.pickers = headerPickers();
     return desc;
 }
 
@@ -140,129 +125,132 @@ qv::ItemSpec itemSpec()
          "cargoSizeW2",      "cargoSizeL1",      "cargoSizeL2",      "remark",          "remark2",
          "damageDescr",      "ID_STVDR",         "ID_SHPR",          "shpdCargo_code"});
     desc.headerRefAt = 1;
-    desc.fields = {integer("raItem_id"),
-                   integer("recAct_code"),
-                   integer("raItem_SN"),
-                   integer("cargo_code"),
-                   text("cargo_rshort", 32),
-                   text("cargo_rname", 255),
-                   text("cargoDescr", 255),
-                   text("containerN", 30),
-                   text("containerT", 5),
-                   text("containerS", 2),
+    desc.listEquals = s(" =");
+    desc.numberField = s("raItem_SN");
+    desc.lineCopyClears = itemQuantityFields();
+    desc.fields = {num("raItem_id"),
+                   num("recAct_code"),
+                   num("raItem_SN"),
+                   num("cargo_code"),
+                   str("cargo_rshort", 32),
+                   str("cargo_rname", 255),
+                   str("cargoDescr", 255),
+                   str("containerN", 30),
+                   str("containerT", 5),
+                   str("containerS", 2),
                    decimal("containerF", 4, 2),
-                   text("contSeal", 40),
+                   str("contSeal", 40),
                    decimal("contWght", 6, 2),
-                   integer("splace_code"),
-                   text("splace_name", 20),
-                   integer("storage_code"),
-                   text("storage_name", 30),
-                   text("stack", 10),
+                   num("splace_code"),
+                   str("splace_name", 20),
+                   num("storage_code"),
+                   str("storage_name", 30),
+                   str("stack", 10),
                    decimal("raiComWghtGr"),
                    decimal("raiComWghtNt"),
-                   integer("raiComPktCnt"),
-                   integer("raiComPkgCnt"),
+                   num("raiComPktCnt"),
+                   num("raiComPkgCnt"),
                    decimal("raiComTtlLng"),
                    decimal("raiComTtlVlm"),
-                   integer("packet_code"),
-                   text("packet_rshort", 32),
-                   text("packet_rname", 255),
-                   integer("package_code"),
-                   text("package_rshort", 32),
-                   text("package_rname", 255),
-                   integer("agrService_code"),
-                   integer("agreement_code"),
-                   text("comerCargo_nativeCode", 20),
-                   text("comerCargo_name", 32),
-                   integer("cstmDeclDoc_code"),
-                   text("cstmDocType_code", 3),
-                   text("cstmDocNumber", 23),
-                   integer("cstmDeclCargo_code"),
-                   integer("cstmDeclCargo_SN"),
-                   text("cstmCargo_code", 12),
-                   text("cstmDeclCargo_descr", 255),
-                   text("cstmRegDoc", 10),
-                   text("contractNo", 60),
-                   text("contractAppendix", 60),
-                   text("specificationNo", 60),
-                   text("orderNo", 60),
-                   stamp("orderDate"),
-                   text("orderRow", 60),
-                   text("certificateNo", 60),
-                   text("certificateDate", 60),
-                   text("certificateRow", 60),
-                   text("markingFactory", 60),
-                   text("markingClient", 60),
-                   text("markingBarCode", 60),
-                   text("markingOnBoard", 60),
-                   text("maikingPlace", 60),
-                   text("maikingPart", 60),
-                   text("deliveryNo", 60),
-                   text("deliveryRow", 60),
-                   text("deliveryPlace", 100),
+                   num("packet_code"),
+                   str("packet_rshort", 32),
+                   str("packet_rname", 255),
+                   num("package_code"),
+                   str("package_rshort", 32),
+                   str("package_rname", 255),
+                   num("agrService_code"),
+                   num("agreement_code"),
+                   str("comerCargo_nativeCode", 20),
+                   str("comerCargo_name", 32),
+                   num("cstmDeclDoc_code"),
+                   str("cstmDocType_code", 3),
+                   str("cstmDocNumber", 23),
+                   num("cstmDeclCargo_code"),
+                   num("cstmDeclCargo_SN"),
+                   str("cstmCargo_code", 12),
+                   str("cstmDeclCargo_descr", 255),
+                   str("cstmRegDoc", 10),
+                   str("contractNo", 60),
+                   str("contractAppendix", 60),
+                   str("specificationNo", 60),
+                   str("orderNo", 60),
+                   when("orderDate"),
+                   str("orderRow", 60),
+                   str("certificateNo", 60),
+                   str("certificateDate", 60),
+                   str("certificateRow", 60),
+                   str("markingFactory", 60),
+                   str("markingClient", 60),
+                   str("markingBarCode", 60),
+                   str("markingOnBoard", 60),
+                   str("maikingPlace", 60),
+                   str("maikingPart", 60),
+                   str("deliveryNo", 60),
+                   str("deliveryRow", 60),
+                   str("deliveryPlace", 100),
                    fixed("deliveryTerm_code", 3),
-                   text("deliveryLot", 60),
-                   text("cargoStandart", 60),
-                   text("cargoQuality", 60),
-                   text("cargoMark", 60),
+                   str("deliveryLot", 60),
+                   str("cargoStandart", 60),
+                   str("cargoQuality", 60),
+                   str("cargoMark", 60),
                    decimal("tareWeight"),
                    decimal("refuseWeight"),
                    decimal("refusePercent", 4, 2),
                    decimal("waybillWeight"),
-                   text("cargoSizeT1", 60),
-                   text("cargoSizeT2", 60),
-                   text("cargoSizeW1", 60),
-                   text("cargoSizeW2", 60),
-                   text("cargoSizeL1", 60),
-                   text("cargoSizeL2", 60),
-                   text("cargoSizeS", 60),
-                   text("remark", 255),
-                   text("remark2", 255),
+                   str("cargoSizeT1", 60),
+                   str("cargoSizeT2", 60),
+                   str("cargoSizeW1", 60),
+                   str("cargoSizeW2", 60),
+                   str("cargoSizeL1", 60),
+                   str("cargoSizeL2", 60),
+                   str("cargoSizeS", 60),
+                   str("remark", 255),
+                   str("remark2", 255),
                    memo("damageDescr"),
-                   text("ID_STVDR", 38),
-                   text("ID_SHPR", 38),
-                   integer("shpdCargo_code"),
-                   text("latestEntryUser", 30),
-                   stamp("latestEntryDate"),
-                   text("deleteRowUser", 30),
-                   stamp("deleteRowDate")};
+                   str("ID_STVDR", 38),
+                   str("ID_SHPR", 38),
+                   num("shpdCargo_code"),
+                   str("latestEntryUser", 30),
+                   when("latestEntryDate"),
+                   str("deleteRowUser", 30),
+                   when("deleteRowDate")};
     return desc;
 }
 
 QList<Field> serviceFields()
 {
-    return {integer("agrService_id"),  integer("agreement_code"),       decimal("serviceAmount"),
-            integer("service_code"),   text("service_rname", 255),      integer("comerCargo_code"),
-            text("comerCargo_name", 32), text("comerCargo_nativeCode", 20), text("serviceGUID", 38)};
+    return {num("agrService_id"),  num("agreement_code"),       decimal("serviceAmount"),
+            num("service_code"),   str("service_rname", 255),      num("comerCargo_code"),
+            str("comerCargo_name", 32), str("comerCargo_nativeCode", 20), str("serviceGUID", 38)};
 }
 
 QList<Field> shippedFields()
 {
-    QList<Field> f = {integer("shpdCargo_id"),      text("fileName", 60),          integer("fileRowNN"),
-                      integer("shYear"),            integer("shMonth"),            text("entryUser", 30),
-                      stamp("entryDate"),           text("shipperName", 60),       text("ID_SHPR", 38),
-                      integer("posNo"),             text("trgtRegion", 30),        fixed("carrierType", 1),
-                      text("carrierNumber", 30),    text("carrierOwn", 30),        text("containerN", 30),
-                      text("containerT", 5),        text("waybillNumber", 30),     stamp("waybillDate"),
-                      text("shippingPlace", 60),    text("gu12doc_number", 60),    stamp("ariveDate"),
-                      text("cstmDocNumber", 23),    text("cstmDocType_code", 3),   text("trader_rname", 255),
-                      text("consignee_rname", 255), text("destCountry_rname", 255), text("contractNo", 60),
-                      text("contractAppendix", 60), text("specificationNo", 60),   text("orderNo", 60),
-                      stamp("orderDate"),           text("orderRow", 60),          text("certificateNo", 60),
-                      text("certificateDate", 60),  text("certificateRow", 60),    text("deliveryNo", 60),
-                      text("deliveryRow", 60),      fixed("deliveryTerm_code", 3), text("deliveryPlace", 100),
-                      text("deliveryLot", 60),      text("cargoDescr", 255),       text("ETSNG", 10),
-                      text("packet_rname", 30),     text("package_rname", 30),     decimal("wghtGr"),
-                      decimal("wghtNt"),            integer("pktCnt"),             integer("pkgCnt"),
-                      decimal("ttlLng"),            decimal("ttlVlm"),             text("markingFactory", 60),
-                      text("markingClient", 60),    text("markingBarCode", 60),    text("markingOnBoard", 60),
-                      text("maikingPlace", 60),     text("maikingPart", 60),       text("cargoStandart", 60),
-                      text("cargoQuality", 60),     text("cargoMark", 60),         decimal("tareWeight"),
+    QList<Field> f = {num("shpdCargo_id"),      str("fileName", 60),          num("fileRowNN"),
+                      num("shYear"),            num("shMonth"),            str("entryUser", 30),
+                      when("entryDate"),           str("shipperName", 60),       str("ID_SHPR", 38),
+                      num("posNo"),             str("trgtRegion", 30),        fixed("carrierType", 1),
+                      str("carrierNumber", 30),    str("carrierOwn", 30),        str("containerN", 30),
+                      str("containerT", 5),        str("waybillNumber", 30),     when("waybillDate"),
+                      str("shippingPlace", 60),    str("gu12doc_number", 60),    when("ariveDate"),
+                      str("cstmDocNumber", 23),    str("cstmDocType_code", 3),   str("trader_rname", 255),
+                      str("consignee_rname", 255), str("destCountry_rname", 255), str("contractNo", 60),
+                      str("contractAppendix", 60), str("specificationNo", 60),   str("orderNo", 60),
+                      when("orderDate"),           str("orderRow", 60),          str("certificateNo", 60),
+                      str("certificateDate", 60),  str("certificateRow", 60),    str("deliveryNo", 60),
+                      str("deliveryRow", 60),      fixed("deliveryTerm_code", 3), str("deliveryPlace", 100),
+                      str("deliveryLot", 60),      str("cargoDescr", 255),       str("ETSNG", 10),
+                      str("packet_rname", 30),     str("package_rname", 30),     decimal("wghtGr"),
+                      decimal("wghtNt"),            num("pktCnt"),             num("pkgCnt"),
+                      decimal("ttlLng"),            decimal("ttlVlm"),             str("markingFactory", 60),
+                      str("markingClient", 60),    str("markingBarCode", 60),    str("markingOnBoard", 60),
+                      str("maikingPlace", 60),     str("maikingPart", 60),       str("cargoStandart", 60),
+                      str("cargoQuality", 60),     str("cargoMark", 60),         decimal("tareWeight"),
                       decimal("refuseWeight"),      decimal("refusePercent", 4, 2), decimal("waybillWeight")};
     for (const char *size : {"cargoSizeT1", "cargoSizeT2", "cargoSizeW1", "cargoSizeW2", "cargoSizeL1", "cargoSizeL2",
                              "cargoSizeS"})
-        f << text(size, 60);
-    f << text("remark", 255) << text("remark2", 255) << memo("damageDescr") << text("linked", 1);
+        f << str(size, 60);
+    f << str("remark", 255) << str("remark2", 255) << memo("damageDescr") << str("linked", 1);
     return f;
 }
 
@@ -279,79 +267,99 @@ QStringList itemShippedFields()
                   "cargoSizeS",     "remark",         "remark2",           "damageDescr",      "ID_SHPR"});
 }
 
+namespace {
+
+// In the order the lists were drawn up: the button or column, the picked
+// entity, its filter and the filter's caption, the field it opens on and what
+// it copies (reply column -> act or item field).
+qv::PickerSpec picker(QString name, TGUID entity, QString filter, QString caption, QString opensOn,
+                      QList<QPair<QString, QString>> copies)
+{
+    qv::PickerSpec p{std::move(name), entity, std::move(filter), std::move(opensOn), std::move(copies)};
+    p.filterCaption = std::move(caption);
+    return p;
+}
+
+} // namespace
+
 QStringList itemQuantityFields()
 {
     return names({"raiComWghtGr", "raiComWghtNt", "raiComPktCnt", "raiComPkgCnt", "raiComTtlLng", "raiComTtlVlm"});
 }
 
-QList<Picker> headerPickers()
+QList<qv::PickerSpec> headerPickers()
 {
     return {
-        {s("dbeStorageName"), DocID_Storages, {}, {}, s("storage_code"),
-         {{s("storage_id"), s("storage_code")}, {s("storage_name"), s("storage_name")},
-          {s("storage_sname"), s("storage_sname")}}},
-        {s("dbeShipperRname"), DocID_Partners, s("shipper_role = 1"), s("Отправители"), s("shipper_code"),
-         {{s("partner_id"), s("shipper_code")}, {s("partner_rname"), s("shipper_rname")},
-          {s("partner_ename"), s("shipper_ename")}}},
-        {s("dbeTrader"), DocID_Partners, s("trader_role = 1"), s("Трейдер"), s("trader_code"),
-         {{s("partner_id"), s("trader_code")}, {s("partner_rname"), s("trader_rname")},
-          {s("partner_ename"), s("trader_ename")}}},
-        {s("dbeConsigneeRname"), DocID_Consignees, {}, {}, s("consignee_rname"),
-         {{s("consignee_rname"), s("consignee_rname")}}},
-        {s("dbeDestCountry_rname"), DocID_Countries, {}, {}, s("destCountry_a2code"),
-         {{s("country_a2id"), s("destCountry_a2code")}, {s("country_rname"), s("destCountry_rname")},
-          {s("country_ename"), s("destCountry_ename")}}},
-        {s("dbeShippingPlace"), DocID_DockPlaces, {}, {}, s("shippingPlace_code"),
-         {{s("dockPlace_id"), s("shippingPlace_code")}, {s("dockPlace_type"), s("shippingPlace_type")},
-          {s("dockPlace_rname"), s("shippingPlace_rname")}, {s("dockPlace_ename"), s("shippingPlace_ename")},
-          {s("dockPlace_nativeCode"), s("shippingPlace_nativeCode")}, {s("country_a2code"), s("shippingCountry_a2code")},
-          {s("country_rname"), s("shippingCountry_rname")}}},
-        {s("dbeGU12doc_number"), DocID_GU12Applications, {}, {}, s("gu12doc_code"),
-         {{s("gu12doc_id"), s("gu12doc_code")}, {s("gu12doc_number"), s("gu12doc_number")},
-          {s("gu12doc_regDate"), s("gu12doc_regDate")}}},
-        {s("dbeAgrNumber"), DocID_Agreements, {}, {}, s("agreement_code"),
-         {{s("agreement_id"), s("agreement_code")}, {s("agrNumber"), s("agrNumber")},
-          {s("agrStartDate"), s("agrStartDate")}, {s("client_code"), s("client_code")},
-          {s("client_rname"), s("client_rname")}, {s("client_ename"), s("client_ename")},
-          {s("executor_code"), s("executor_code")}, {s("executor_rname"), s("executor_rname")},
-          {s("executor_ename"), s("executor_ename")}}},
+        picker(s("dbeStorageName"), DocID_Storages, {}, {}, s("storage_code"),
+               {{s("storage_id"), s("storage_code")}, {s("storage_name"), s("storage_name")},
+                {s("storage_sname"), s("storage_sname")}}),
+        picker(s("dbeShipperRname"), DocID_Partners, s("shipper_role = 1"), s("Отправители"), s("shipper_code"),
+               {{s("partner_id"), s("shipper_code")}, {s("partner_rname"), s("shipper_rname")},
+                {s("partner_ename"), s("shipper_ename")}}),
+        picker(s("dbeTrader"), DocID_Partners, s("trader_role = 1"), s("Трейдер"), s("trader_code"),
+               {{s("partner_id"), s("trader_code")}, {s("partner_rname"), s("trader_rname")},
+                {s("partner_ename"), s("trader_ename")}}),
+        picker(s("dbeConsigneeRname"), DocID_Consignees, {}, {}, s("consignee_rname"),
+               {{s("consignee_rname"), s("consignee_rname")}}),
+        picker(s("dbeDestCountry_rname"), DocID_Countries, {}, {}, s("destCountry_a2code"),
+               {{s("country_a2id"), s("destCountry_a2code")}, {s("country_rname"), s("destCountry_rname")},
+                {s("country_ename"), s("destCountry_ename")}}),
+        picker(s("dbeShippingPlace"), DocID_DockPlaces, {}, {}, s("shippingPlace_code"),
+               {{s("dockPlace_id"), s("shippingPlace_code")}, {s("dockPlace_type"), s("shippingPlace_type")},
+                {s("dockPlace_rname"), s("shippingPlace_rname")}, {s("dockPlace_ename"), s("shippingPlace_ename")},
+                {s("dockPlace_nativeCode"), s("shippingPlace_nativeCode")}, {s("country_a2code"), s("shippingCountry_a2code")},
+                {s("country_rname"), s("shippingCountry_rname")}}),
+        picker(s("dbeGU12doc_number"), DocID_GU12Applications, {}, {}, s("gu12doc_code"),
+               {{s("gu12doc_id"), s("gu12doc_code")}, {s("gu12doc_number"), s("gu12doc_number")},
+                {s("gu12doc_regDate"), s("gu12doc_regDate")}}),
+        picker(s("dbeAgrNumber"), DocID_Agreements, {}, {}, s("agreement_code"),
+               {{s("agreement_id"), s("agreement_code")}, {s("agrNumber"), s("agrNumber")},
+                {s("agrStartDate"), s("agrStartDate")}, {s("client_code"), s("client_code")},
+                {s("client_rname"), s("client_rname")}, {s("client_ename"), s("client_ename")},
+                {s("executor_code"), s("executor_code")}, {s("executor_rname"), s("executor_rname")},
+                {s("executor_ename"), s("executor_ename")}}),
     };
 }
 
-const Picker *headerPicker(const QString &name)
+const qv::PickerSpec *headerPicker(const QString &name)
 {
-    static const QList<Picker> pickers = headerPickers();
-    for (const Picker &p : pickers)
+    static const QList<qv::PickerSpec> pickers = headerPickers();
+    for (const qv::PickerSpec &p : pickers)
         if (p.name == name)
             return &p;
     return nullptr;
 }
 
-const Picker *itemPicker(const QString &field)
+QList<qv::PickerSpec> itemPickers()
 {
-    static const QList<Picker> pickers = {
-        {s("cargo_rshort"), DocID_Cargoes, {}, {}, s("cargo_code"),
-         {{s("cargo_id"), s("cargo_code")}, {s("cargo_rshort"), s("cargo_rshort")}, {s("cargo_rname"), s("cargo_rname")}}},
-        {s("splace_name"), DocID_StoragePlaces, {}, {}, s("splace_code"),
-         {{s("splace_id"), s("splace_code")}, {s("splace_name"), s("splace_name")},
-          {s("storage_code"), s("storage_code")}, {s("storage_name"), s("storage_name")}}},
-        {s("packet_rshort"), DocID_Packings, {}, {}, s("packet_code"),
-         {{s("packet_id"), s("packet_code")}, {s("packet_rshort"), s("packet_rshort")},
-          {s("packet_rname"), s("packet_rname")}}},
-        {s("package_rshort"), DocID_Packings, {}, {}, s("package_code"),
-         {{s("packet_id"), s("package_code")}, {s("packet_rshort"), s("package_rshort")},
-          {s("packet_rname"), s("package_rname")}}},
-        {s("deliveryTerm_code"), DocID_DeliveryTerms, {}, {}, s("deliveryTerm_code"),
-         {{s("deliveryTerm_id"), s("deliveryTerm_code")}}},
-        {s("contractNo"), DocID_ShipperContracts, {}, {}, s("contractNo"), {{s("contractNo"), s("contractNo")}}},
-        {s("cstmDocNumber"), DocID_CustomsDeclarations, {}, {}, s("cstmDeclDoc_code"),
-         {{s("cstmDocType_code"), s("cstmDocType_code")}, {s("cstmDocNumber"), s("cstmDocNumber")},
-          {s("cstmDeclDoc_id"), s("cstmDeclDoc_code")}}},
-        {s("cstmCargo_code"), DocID_CustomsCargoCodes, {}, {}, s("cstmCargo_code"),
-         {{s("cstmCargo_code"), s("cstmCargo_code")}}},
+    return {
+        picker(s("cargo_rshort"), DocID_Cargoes, {}, {}, s("cargo_code"),
+               {{s("cargo_id"), s("cargo_code")}, {s("cargo_rshort"), s("cargo_rshort")}, {s("cargo_rname"), s("cargo_rname")}}),
+        picker(s("splace_name"), DocID_StoragePlaces, {}, {}, s("splace_code"),
+               {{s("splace_id"), s("splace_code")}, {s("splace_name"), s("splace_name")},
+                {s("storage_code"), s("storage_code")}, {s("storage_name"), s("storage_name")}}),
+        picker(s("packet_rshort"), DocID_Packings, {}, {}, s("packet_code"),
+               {{s("packet_id"), s("packet_code")}, {s("packet_rshort"), s("packet_rshort")},
+                {s("packet_rname"), s("packet_rname")}}),
+        picker(s("package_rshort"), DocID_Packings, {}, {}, s("package_code"),
+               {{s("packet_id"), s("package_code")}, {s("packet_rshort"), s("package_rshort")},
+                {s("packet_rname"), s("package_rname")}}),
+        picker(s("deliveryTerm_code"), DocID_DeliveryTerms, {}, {}, s("deliveryTerm_code"),
+               {{s("deliveryTerm_id"), s("deliveryTerm_code")}}),
+        picker(s("contractNo"), DocID_ShipperContracts, {}, {}, s("contractNo"), {{s("contractNo"), s("contractNo")}}),
+        picker(s("cstmDocNumber"), DocID_CustomsDeclarations, {}, {}, s("cstmDeclDoc_code"),
+               {{s("cstmDocType_code"), s("cstmDocType_code")}, {s("cstmDocNumber"), s("cstmDocNumber")},
+                {s("cstmDeclDoc_id"), s("cstmDeclDoc_code")}}),
+        picker(s("cstmCargo_code"), DocID_CustomsCargoCodes, {}, {}, s("cstmCargo_code"),
+               {{s("cstmCargo_code"), s("cstmCargo_code")}}),
     };
+}
+
+const qv::PickerSpec *itemPicker(const QString &field)
+{
+    static const QList<qv::PickerSpec> pickers = itemPickers();
     const QString key = field == QLatin1String("cargo_rname") ? s("cargo_rshort") : field;
-    for (const Picker &p : pickers)
+    for (const qv::PickerSpec &p : pickers)
         if (p.name == key)
             return &p;
     return nullptr;
@@ -364,14 +372,6 @@ const Picker *itemPicker(const QString &field)
 RecActEditor::RecActEditor()
     : HeaderItemsEditor(warehouse::headerSpec(), warehouse::itemSpec())
 {
-    // The field definitions are known before the first command (the edits take their lengths).
-    m_doc.createDataSet(m_header.fields);
-    m_doc.close();
-    m_itemData.createDataSet(m_items.fields);
-    m_itemData.close();
-    // A new line takes the number of the place it is shown at: a default, so
-    // that a line nobody types into is still dropped as untouched.
-    m_itemData.events().afterInsert = [](ClientDataSet &ds) { ds.setValue(u"raItem_SN", ds.insertRecNo()); };
 }
 
 void RecActEditor::closeDocuments()
@@ -382,47 +382,19 @@ void RecActEditor::closeDocuments()
 
 void RecActEditor::startNew()
 {
-    m_doc.close();
-    m_itemData.close();
-    m_services.close();
-    m_doc.createDataSet(m_header.fields);
-    m_itemData.createDataSet(m_items.fields);
+    HeaderItemsEditor::startNew();
     // A new act starts with its header and one blank item, both in insert state.
-    m_doc.edit();
     m_itemData.edit();
 }
 
-bool RecActEditor::loadDocument(bool copy)
+bool RecActEditor::copyItems()
 {
-    const QString key = selectedKeyLiteral();
-    if (key == QLatin1String("null"))
-        return false;
-    QByteArray header;
-    if (!m_sql.open(m_sql.call(m_header.getProc, QStringLiteral(" @recAct_id = ") + key), &header)
-        || !qv::loadIntoFields(m_doc, m_header.fields, header) || m_doc.recordCount() != 1)
-        return false;
-    if (copy) {
-        if (!m_doc.edit() || !clearFields(m_doc, QStringList{m_header.keyField} + m_header.copyClears))
-            return false;
-    }
-    QByteArray items;
-    if (!m_sql.open(m_sql.call(m_items.listProc, QStringLiteral(" @recAct_code =") + key), &items)
-        || !qv::loadIntoFields(m_itemData, m_items.fields, items))
-        return false;
-    if (copy) {
-        // The first item remains, without its key, quantities and own identifiers;
-        // the others leave no trace for the save to drop.
-        while (m_itemData.recordCount() > 1) {
-            m_itemData.last();
-            if (!m_itemData.remove())
-                return false;
-        }
-        m_itemData.mergeChangeLog();
-        m_itemData.first();
-        if (!m_itemData.edit() || !clearFields(m_itemData, kItemCopyClears))
-            return false;
-    }
-    return m_itemData.isActive();
+    // An act without items starts the copy with a blank one, as a new act does.
+    if (m_itemData.isEmpty())
+        return m_itemData.edit();
+    // The first item remains, without its key, quantities and own identifiers;
+    // the others leave no trace for the save to drop.
+    return keepFirstItem() && clearFields(m_itemData, kItemCopyClears);
 }
 
 bool RecActEditor::saveReply(const QString &sql)
@@ -431,90 +403,28 @@ bool RecActEditor::saveReply(const QString &sql)
     return m_sql.open(sql, &reply) && saveReplyOk(reply);
 }
 
-bool RecActEditor::saveActHeader()
+bool RecActEditor::itemSaveArguments(ClientDataSet &data, const qv::ItemSpec &desc, QStringList &params)
 {
-    const int key = m_doc.fieldIndex(m_header.keyField);
-    if (m_doc.updateStatus() == qv::UpdateStatus::Unmodified && !m_doc.isNull(key))
-        return true;
-    QStringList params;
-    for (const QString &name : m_header.saveParams)
-        params << FieldToSQLParam(m_doc, name);
-    if (!saveReply(m_sql.call(m_header.saveProc, u' ' + params.join(QStringLiteral(", ")))))
-        return false;
-    if (m_doc.isNull(key)) {
-        if (!m_doc.edit() || !m_doc.setValue(key, m_buffer.value(m_header.keyField)) || !m_doc.post()) {
-            m_doc.cancel();
+    QString declared = QStringLiteral("null");
+    const QString sn = data.text(data.fieldIndex(u"cstmDeclCargo_SN"));
+    const QString code = data.text(data.fieldIndex(u"cstmCargo_code"));
+    if (!sn.isEmpty() && !code.isEmpty()) {
+        const QString check = m_sql.call(
+            QStringLiteral("cstmDeclCargo_saveWitnCheck"),
+            u' ' + QStringList{FieldToSQLParam(data, u"cstmDeclDoc_code"), FieldToSQLParam(data, u"cstmDeclCargo_SN"),
+                               FieldToSQLParam(data, u"cstmCargo_code")}
+                       .join(QStringLiteral(", ")));
+        if (!saveReply(check))
             return false;
-        }
+        declared = m_buffer.text(m_buffer.fieldIndex(u"cstmDeclCargo_id"));
+        if (declared.isEmpty())
+            declared = QStringLiteral("null");
     }
+    // Right after the declaration; the header reference stands before it.
+    const int declaration = int(desc.saveParams.indexOf(QStringLiteral("cstmDeclDoc_code")));
+    const int at = declaration + 1 + (desc.headerRefAt >= 0 && desc.headerRefAt <= declaration ? 1 : 0);
+    params.insert(at, QStringLiteral("@cstmDeclCargo_code = ") + declared);
     return true;
-}
-
-bool RecActEditor::saveActItems()
-{
-    const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
-    const int key = m_itemData.fieldIndex(m_items.keyField);
-    std::vector<qv::Bookmark> pending;
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
-        const auto st = m_itemData.updateStatus();
-        if (st == qv::UpdateStatus::Inserted || st == qv::UpdateStatus::Modified || m_itemData.isNull(key))
-            pending.push_back(m_itemData.bookmark());
-    }
-    bool ok = true;
-    for (qv::Bookmark bm : pending) {
-        if (!m_itemData.gotoBookmark(bm)) {
-            ok = false;
-            break;
-        }
-        QString declared = QStringLiteral("null");
-        const QString sn = m_itemData.text(m_itemData.fieldIndex(u"cstmDeclCargo_SN"));
-        const QString code = m_itemData.text(m_itemData.fieldIndex(u"cstmCargo_code"));
-        if (!sn.isEmpty() && !code.isEmpty()) {
-            const QString check = m_sql.call(
-                QStringLiteral("cstmDeclCargo_saveWitnCheck"),
-                u' ' + QStringList{FieldToSQLParam(m_itemData, u"cstmDeclDoc_code"),
-                                   FieldToSQLParam(m_itemData, u"cstmDeclCargo_SN"),
-                                   FieldToSQLParam(m_itemData, u"cstmCargo_code")}
-                           .join(QStringLiteral(", ")));
-            if (!saveReply(check)) {
-                ok = false;
-                break;
-            }
-            declared = m_buffer.text(m_buffer.fieldIndex(u"cstmDeclCargo_id"));
-            if (declared.isEmpty())
-                declared = QStringLiteral("null");
-        }
-        QStringList params;
-        for (const QString &name : m_items.saveParams) {
-            params << FieldToSQLParam(m_itemData, name);
-            if (name == m_items.keyField)
-                params << QStringLiteral("@recAct_code = ") + headerKey;
-            else if (name == QLatin1String("cstmDeclDoc_code"))
-                params << QStringLiteral("@cstmDeclCargo_code = ") + declared;
-        }
-        if (!saveReply(m_sql.call(m_items.saveProc, u' ' + params.join(QStringLiteral(", "))))) {
-            ok = false;
-            break;
-        }
-        if (m_itemData.isNull(key)) {
-            if (!m_itemData.edit() || !m_itemData.setValue(key, m_buffer.value(m_items.keyField))
-                || !m_itemData.post()) {
-                m_itemData.cancel();
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (ok) {
-        m_itemData.setStatusFilter(qv::ShowDeleted);
-        for (m_itemData.first(); ok && !m_itemData.eof(); m_itemData.next()) {
-            if (m_itemData.isNull(key))
-                continue; // added and removed before any save
-            ok = saveReply(m_sql.call(m_items.dropProc, u' ' + FieldToSQLParam(m_itemData, key)));
-        }
-    }
-    m_itemData.setStatusFilter(qv::ShowCurrent);
-    return ok;
 }
 
 bool RecActEditor::postEdits(QString *error)
@@ -529,59 +439,17 @@ bool RecActEditor::postEdits(QString *error)
 
 bool RecActEditor::postPending(QString *error)
 {
+    return HeaderItemsEditor::postEdits(error);
+}
+
+bool RecActEditor::leaveItem()
+{
     // A new act always has its first item, filled in or not: that one is
     // posted as it stands; any later untouched line is dropped as elsewhere.
-    // The items are saved numbered 1..n in the order shown.
-    if (m_itemData.state() == qv::DataSetState::Insert && m_itemData.isEmpty() && !m_itemData.post()) {
-        if (error)
-            *error = m_itemData.errorText();
-        return false;
-    }
-    if (!HeaderItemsEditor::postEdits(error))
-        return false;
-    if (!numberItems(0)) {
-        if (error)
-            *error = m_itemData.errorText();
-        return false;
-    }
-    return true;
+    if (m_itemData.state() == qv::DataSetState::Insert && m_itemData.isEmpty())
+        return m_itemData.post();
+    return HeaderItemsEditor::leaveItem();
 }
-
-bool RecActEditor::saveDocument()
-{
-    if (!postEdits(nullptr))
-        return false;
-    if (!m_doc.isActive() || m_doc.isEmpty())
-        return true;
-    const bool headerChanged = m_doc.changeCount() > 0 || m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
-    const bool itemsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
-    if (!headerChanged && !itemsChanged)
-        return true;
-    const int headerPoint = m_doc.savePoint();
-    const int itemPoint = m_itemData.savePoint();
-    if (!m_sql.beginTran())
-        return false;
-    // The key joins the result packet only once the server has committed it.
-    if (saveActHeader() && saveActItems() && m_sql.exec(QStringLiteral("commit"))) {
-        m_doc.mergeChangeLog();
-        m_itemData.mergeChangeLog();
-        recordKey(m_doc.value(m_header.keyField));
-        return true;
-    }
-    abandonSave(headerPoint, itemPoint);
-    return false;
-}
-
-void RecActEditor::discardEdits()
-{
-    for (ClientDataSet *ds : {&m_doc, &m_itemData}) {
-        ds->cancel();
-        if (ds->isActive())
-            ds->mergeChangeLog();
-    }
-}
-
-// ---------------------------------------------------------------------------- item numbering
 
 std::vector<QVariant> RecActEditor::currentItemValues() const
 {
@@ -592,154 +460,7 @@ std::vector<QVariant> RecActEditor::currentItemValues() const
     return row;
 }
 
-namespace {
-
-bool fillCopy(ClientDataSet &items, const std::vector<QVariant> &source)
-{
-    for (int f = 0; f < int(source.size()) && f < items.fieldCount(); ++f)
-        if (!items.setValue(f, source[f]))
-            return false;
-    return clearFields(items, QStringList{QStringLiteral("raItem_id")} + warehouse::itemQuantityFields());
-}
-
-} // namespace
-
-bool RecActEditor::appendItem(bool copy)
-{
-    if (!m_itemData.isActive() || !postIfEditing(m_itemData))
-        return false;
-    const std::vector<QVariant> source = copy ? currentItemValues() : std::vector<QVariant>{};
-    if (!numberItems(0) || !m_itemData.append())
-        return false;
-    if (!copy)
-        return true; // posted once something is typed into it
-    const int n = m_itemData.insertRecNo();
-    if (!fillCopy(m_itemData, source) || !m_itemData.setValue(u"raItem_SN", n) || !m_itemData.post()) {
-        m_itemData.cancel();
-        return false;
-    }
-    return true;
-}
-
-bool RecActEditor::insertItem(bool copy)
-{
-    if (!m_itemData.isActive() || !postIfEditing(m_itemData))
-        return false;
-    const std::vector<QVariant> source = copy ? currentItemValues() : std::vector<QVariant>{};
-    // The lines from the current one on move down one number to make room.
-    const qv::Bookmark current = m_itemData.isEmpty() ? qv::Bookmark{} : m_itemData.bookmark();
-    if (!numberItems(current.isValid() ? m_itemData.recNo() : 0))
-        return false;
-    if (current.isValid() && !m_itemData.gotoBookmark(current))
-        return false;
-    if (!m_itemData.insert())
-        return false;
-    if (!copy)
-        return true;
-    const int n = m_itemData.insertRecNo();
-    if (!fillCopy(m_itemData, source) || !m_itemData.setValue(u"raItem_SN", n) || !m_itemData.post()) {
-        m_itemData.cancel();
-        return false;
-    }
-    return true;
-}
-
-bool RecActEditor::numberItems(int gapAt)
-{
-    if (!m_itemData.isActive() || !postIfEditing(m_itemData))
-        return false;
-    const qv::Bookmark keep = m_itemData.isEmpty() ? qv::Bookmark{} : m_itemData.bookmark();
-    const int field = m_itemData.fieldIndex(u"raItem_SN");
-    int n = 0;
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
-        ++n;
-        const int number = gapAt > 0 && n >= gapAt ? n + 1 : n;
-        if (m_itemData.isNull(field) || m_itemData.value(field).toInt() != number) {
-            if (!m_itemData.edit() || !m_itemData.setValue(field, number) || !m_itemData.post())
-                return false;
-        }
-    }
-    if (keep.isValid())
-        m_itemData.gotoBookmark(keep);
-    return true;
-}
-
-bool RecActEditor::deleteItem()
-{
-    if (!m_itemData.isActive() || m_itemData.isEmpty())
-        return false;
-    if (m_itemData.state() == qv::DataSetState::Insert) {
-        m_itemData.cancel();
-        return true;
-    }
-    m_itemData.cancel();
-    return m_itemData.remove();
-}
-
 // ---------------------------------------------------------------------------- pickers
-
-namespace {
-
-// Copies the reply's first row into the target's current record by the picker's columns.
-bool copyPicked(ClientDataSet &reply, ClientDataSet &target, const warehouse::Picker &picker)
-{
-    if (!reply.isActive() || reply.isEmpty() || !target.isActive() || !target.edit())
-        return false;
-    reply.first();
-    for (const auto &[from, to] : picker.copies) {
-        const int col = reply.fieldIndex(from);
-        if (!target.setValue(to, col >= 0 ? reply.value(col) : qv::nullVariant()))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int RecActEditor::pickHeader(const warehouse::Picker &picker, IQvExtention *caller)
-{
-    INavigator *nav = m_sql.navigator();
-    if (!nav || !m_doc.isActive())
-        return resFailed;
-    TRefExecuteParam param;
-    qvCopyText(param.Filter, picker.filter.toUtf8().constData());
-    qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
-    const QVariant v = m_doc.value(picker.opensOn);
-    if (!qv::hasNoValue(v))
-        param.KeyValue = v;
-    const char *data = nullptr;
-    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
-    if (result != resOk || !data || !*data)
-        return result == resOk ? resCancelled : result;
-    m_buffer.close();
-    if (!m_buffer.loadPacket(QByteArray(data)))
-        return resFailed;
-    return copyPicked(m_buffer, m_doc, picker) ? resOk : resFailed;
-}
-
-int RecActEditor::pickItem(const warehouse::Picker &picker, IQvExtention *caller, const QString &condition)
-{
-    INavigator *nav = m_sql.navigator();
-    if (!nav || !m_itemData.isActive())
-        return resFailed;
-    TRefExecuteParam param;
-    qvCopyText(param.Filter, picker.filter.toUtf8().constData());
-    qvCopyText(param.FilterCaption, picker.filterCaption.toUtf8().constData());
-    qvCopyText(param.Condition, condition.toUtf8().constData());
-    if (!m_itemData.isEmpty()) {
-        const QVariant v = m_itemData.value(picker.opensOn);
-        if (!qv::hasNoValue(v))
-            param.KeyValue = v;
-    }
-    const char *data = nullptr;
-    const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
-    if (result != resOk || !data || !*data)
-        return result == resOk ? resCancelled : result;
-    m_buffer.close();
-    if (!m_buffer.loadPacket(QByteArray(data)))
-        return resFailed;
-    return copyPicked(m_buffer, m_itemData, picker) ? resOk : resFailed;
-}
 
 bool RecActEditor::contractChanged()
 {
@@ -759,7 +480,7 @@ bool RecActEditor::contractChanged()
 
 int RecActEditor::pickContract(IQvExtention *caller)
 {
-    const int result = pickHeader(*warehouse::headerPicker(QStringLiteral("dbeAgrNumber")), caller);
+    const int result = pick(*warehouse::headerPicker(QStringLiteral("dbeAgrNumber")), caller);
     if (result == resOk)
         contractChanged();
     return result;
@@ -770,8 +491,9 @@ QString RecActEditor::pickShipperContract(IQvExtention *caller)
     if (!m_doc.isActive() || m_doc.isEmpty() || m_doc.isNull(m_doc.fieldIndex(u"shipper_code")))
         return QStringLiteral("Отправитель не указан");
     const QString condition = QStringLiteral("@shipper_code = ") + m_doc.text(m_doc.fieldIndex(u"shipper_code"));
-    if (pickItem(*warehouse::itemPicker(QStringLiteral("contractNo")), caller, condition) == resOk)
-        clearFields(m_itemData, {QStringLiteral("contractAppendix"), QStringLiteral("specificationNo")});
+    if (pickItem(*warehouse::itemPicker(QStringLiteral("contractNo")), caller, condition) == resOk && m_itemData.edit()
+        && clearFields(m_itemData, {QStringLiteral("contractAppendix"), QStringLiteral("specificationNo")}))
+        m_itemData.post();
     return {};
 }
 
@@ -780,8 +502,11 @@ int RecActEditor::pickCustomsDeclaration(IQvExtention *caller)
     const int result = pickItem(*warehouse::itemPicker(QStringLiteral("cstmDocNumber")), caller);
     if (result != resOk)
         return result;
-    clearFields(m_itemData, {QStringLiteral("cstmDeclCargo_code"), QStringLiteral("cstmDeclCargo_SN"),
-                             QStringLiteral("cstmCargo_code"), QStringLiteral("cstmDeclCargo_descr")});
+    // The declaration's earlier commodity goes with it.
+    if (m_itemData.edit()
+        && clearFields(m_itemData, {QStringLiteral("cstmDeclCargo_code"), QStringLiteral("cstmDeclCargo_SN"),
+                                    QStringLiteral("cstmCargo_code"), QStringLiteral("cstmDeclCargo_descr")}))
+        m_itemData.post();
     pickCustomsCargoCode(caller);
     return result;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The receiving act apart from its window: the act header with its cargo items,
-// saved in one transaction (each item's declared cargo checked first), the item
-// numbering of insert / append / copy, the contract service of an item, the
-// pickers of the header and of the items, and the apply of shipped-cargo
-// register rows to the act.
+// The receiving act apart from its window: the act header with its cargo items
+// on the common header-and-items rules (saved in one transaction, each item's
+// declared cargo checked first; items numbered 1..n as shown), the contract
+// service of an item, the pickers of the header and of the items, and the apply
+// of shipped-cargo register rows to the act.
 
 #include "doceditor.h"
 #include "qv/gridcolumn.h"
@@ -29,23 +29,12 @@ QStringList itemQuantityFields();
 inline const QString kCargoHandlingGuid = QStringLiteral("{44E159D8-A63E-49B6-8A23-F59DEA18C61C}");
 inline const QString kCargoHandlingFilter = QStringLiteral("serviceGUID = '{44E159D8-A63E-49B6-8A23-F59DEA18C61C}'");
 
-// A picker: the picked entity, the texts it gets, the field it opens on and
-// what it copies (reply column -> act or item field).
-struct Picker
-{
-    QString name;
-    TGUID entity{};
-    QString filter;
-    QString filterCaption;
-    QString opensOn;
-    QList<QPair<QString, QString>> copies;
-};
-
 // Header pickers by their button name ("dbeStorageName", "dbeAgrNumber", ...).
-QList<Picker> headerPickers();
-const Picker *headerPicker(const QString &name);
+QList<qv::PickerSpec> headerPickers();
+const qv::PickerSpec *headerPicker(const QString &name);
 // Item pickers by the grid field that opens them ("cargo_rshort", "splace_name", ...).
-const Picker *itemPicker(const QString &field);
+QList<qv::PickerSpec> itemPickers();
+const qv::PickerSpec *itemPicker(const QString &field);
 
 // The item grid as designed: titles, widths, buttons, hidden columns, footer sums.
 qv::GridColumns itemColumns();
@@ -67,7 +56,10 @@ QString unlinkedDeclarationError(const qv::ClientDataSet &items);
 
 } // namespace warehouse
 
-// The receiving act editor: the header (cdsRA) and the items (cdsRI).
+// The receiving act editor: the header (cdsRA) and the items (cdsRI), on the
+// common header-and-items rules; what is its own: a new act starts with one
+// item that is kept as it is, the declared cargo of each item is checked in
+// the save, and a copy keeps the first item without its quantities.
 class RecActEditor : public qv::HeaderItemsEditor
 {
 public:
@@ -76,28 +68,15 @@ public:
     qv::ClientDataSet &services() { return m_services; }
 
     void closeDocuments() override;
+    // A new act starts with its header and one blank item, both in insert state.
     void startNew() override;
-    bool loadDocument(bool copy) override;
     // Posts what is pending, then refuses items linked to no declaration
     // (warehouse::unlinkedDeclarationError) before a save.
     bool postEdits(QString *error) override;
     // Posts what is pending and numbers the items, without the checks of a save.
     bool postPending(QString *error);
-    bool saveDocument() override;
-    void discardEdits() override;
 
-    bool saveActHeader();
-    bool saveActItems();
-
-    // ---- item numbering (the item aids of the grid)
-    bool appendItem(bool copy);
-    bool insertItem(bool copy);
-    bool deleteItem();
-
-    // ---- pickers: SelectFromFolder through the held folder; the result code.
-    int pickHeader(const warehouse::Picker &picker, IQvExtention *caller);
-    // An item picker; condition is the text of the picker's Condition.
-    int pickItem(const warehouse::Picker &picker, IQvExtention *caller, const QString &condition = QString());
+    // ---- pickers with what follows them; SelectFromFolder through the held folder; the result code.
     // After a contract is picked: the service cache closes and every item loses its service.
     bool contractChanged();
     // The contract picker with what follows it.
@@ -138,15 +117,21 @@ public:
     // docType: the type chosen during this apply (asked once, then kept).
     void ensureCustomsDeclaration(QString &docType, const PickPacket &pickPacket);
 
+protected:
+    // The first item of a new act is kept as it is built, filled in or not.
+    bool leaveItem() override;
+    // A copy keeps the first item, without its key, quantities and own identifiers.
+    bool copyItems() override;
+    // The declared cargo of the item is looked up (and checked) first; its key
+    // goes after the declaration.
+    bool itemSaveArguments(qv::ClientDataSet &data, const qv::ItemSpec &desc, QStringList &params) override;
+
 private:
     bool saveReply(const QString &sql);
     // The saved items of the act that load orders ship from: raItem_id -> the
     // load order's number. False when the database did not answer.
     bool itemsUsedByLoadOrders(QMap<int, QString> *used);
     std::vector<QVariant> currentItemValues() const;
-    // Numbers the items 1..n in the order shown, leaving the number gapAt
-    // (1-based; 0: none) free for a line about to be inserted there.
-    bool numberItems(int gapAt);
 
     qv::ClientDataSet m_services;
 };

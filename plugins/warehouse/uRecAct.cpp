@@ -1,5 +1,6 @@
 #include "uRecAct.h"
 
+#include "docwords.h"
 #include "layouts.h"
 #include "qvUiPrompter.h"
 #include "uAgrService.h"
@@ -26,9 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using namespace qv::words;
 
-QString s(const char *text) { return QString::fromUtf8(text); }
+namespace {
 
 // A line edit with an ellipsis button beside it.
 QWidget *withButton(QLineEdit *edit, QToolButton **button)
@@ -89,6 +90,7 @@ QLineEdit *greyed(QLineEdit *edit)
 } // namespace
 
 TfRecAct::TfRecAct()
+    : HeaderItemsForm(std::make_unique<RecActEditor>())
 {
     window()->setWindowTitle(s("Приемный акт"));
     window()->setObjectName(s("TfRecAct"));
@@ -131,9 +133,9 @@ TfRecAct::TfRecAct()
         const QString name = s(pickerName);
         QObject::connect(button, &QToolButton::clicked, window(), [this, name] {
             if (name == QLatin1String("dbeAgrNumber"))
-                m_editor.pickContract(this);
-            else if (const warehouse::Picker *p = warehouse::headerPicker(name))
-                m_editor.pickHeader(*p, this);
+                editor().pickContract(this);
+            else
+                editor().pick(picker(name), this);
             refreshView();
         });
         return row;
@@ -244,19 +246,39 @@ TfRecAct::TfRecAct()
     items->Caption().setText(s("Грузовые позиции"));
     body()->addWidget(items, 1);
     auto *itemsLay = new QVBoxLayout(items->body());
-    m_grid = new qv::DataGrid(items->body());
-    m_grid->setObjectName(s("dbgItems"));
-    m_grid->setEditable(true);
     m_designed = warehouse::itemColumns();
-    m_grid->setColumns(m_designed);
+    m_grid = makeItemsGrid(m_designed, items->body());
+    m_grid->setObjectName(s("dbgItems"));
     m_grid->setFrozenColumns(1);
-    m_grid->setDataSet(&m_editor.items());
     itemsLay->addWidget(m_grid);
-    QObject::connect(m_grid, &qv::DataGrid::dataSetError, window(),
-                     [this](const QString &message) { dialogs().error(window(), message); });
-    QObject::connect(m_grid, &qv::DataGrid::editButtonClicked, window(), [this](const QString &field) {
-        grdItmEditButtonClick(field);
-        refreshView();
+    // The ellipsis buttons of the item columns: long texts, pickers and the
+    // pickers with what follows them.
+    for (const char *memo : {"damageDescr", "remark", "remark2"}) {
+        const QString field = s(memo);
+        setItemButton(field, [this, field] {
+            qv::ClientDataSet &items = editor().items();
+            if (!items.isActive() || !items.edit())
+                return;
+            QString error;
+            if (!EditMemoField(items, items.fieldIndex(field), window(), &error) && !error.isEmpty())
+                dialogs().error(window(), error);
+        });
+    }
+    for (const qv::PickerSpec &p : warehouse::itemPickers())
+        setItemPicker(p.name, p);
+    setItemPicker(s("cargo_rname"), *warehouse::itemPicker(s("cargo_rname")));
+    // These pickers do more than pick: they take the place of the plain ones.
+    setItemButton(s("contractNo"), [this] {
+        const QString error = editor().pickShipperContract(this);
+        if (!error.isEmpty())
+            dialogs().error(window(), error);
+    });
+    setItemButton(s("cstmDocNumber"), [this] { editor().pickCustomsDeclaration(this); });
+    setItemButton(s("cstmCargo_code"), [this] { editor().pickCustomsCargoCode(this); });
+    setItemButton(s("comerCargo_name"), [this] {
+        const QString error = editor().selectContractService([this] { return chooseService(); });
+        if (!error.isEmpty())
+            dialogs().error(window(), error);
     });
 
     // ---------------------------------------------------------------- pop-up menu
@@ -319,24 +341,21 @@ TfRecAct::TfRecAct()
     m_layoutMenu->addSeparator();
     fixed("acColsSettingDelete", "Удалить текущюю", [this] { acColsSettingDeleteExecute(); });
 
-    // Installed after the grid's own filter, so these keys reach the item aids first.
+    // The menu's keys the grid itself does not know (Ins and Ctrl+Del it
+    // handles by the common line rules); installed after the grid's own filter,
+    // so these keys reach the item aids first.
     auto *keys = new ItemKeys(window(), [this](const QKeyEvent &ke) {
         const auto mods = ke.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
         std::function<void()> run;
-        if (ke.key() == Qt::Key_Insert && mods == Qt::NoModifier)
-            run = [this] { acCargoInsertExecute(); };
-        else if (ke.key() == Qt::Key_Insert && mods == Qt::ControlModifier)
+        if (ke.key() == Qt::Key_Insert && mods == Qt::ControlModifier)
             run = [this] { acCargoAppendExecute(); };
         else if (ke.key() == Qt::Key_F8 && mods == Qt::NoModifier)
             run = [this] { acCargoInsertCopyExecute(); };
         else if (ke.key() == Qt::Key_F8 && mods == Qt::ControlModifier)
             run = [this] { acCargoAppendCopyExecute(); };
-        else if (ke.key() == Qt::Key_Delete && mods == Qt::ControlModifier)
-            run = [this] { acCargoDelExecute(); };
         if (!run)
             return false;
         run();
-        refreshView();
         return true;
     });
     for (QTableView *view : m_grid->findChildren<QTableView *>())
@@ -351,11 +370,9 @@ TfRecAct::TfRecAct()
     tintTaggedEdits(window());
 }
 
-void TfRecAct::refreshView()
+RecActEditor &TfRecAct::editor()
 {
-    EditorForm::refreshView();
-    if (m_grid)
-        m_grid->refresh();
+    return static_cast<RecActEditor &>(HeaderItemsForm::editor());
 }
 
 void TfRecAct::aboutToShow(int32_t cmd)
@@ -364,51 +381,22 @@ void TfRecAct::aboutToShow(int32_t cmd)
     EditorForm::aboutToShow(cmd);
 }
 
+void TfRecAct::acCargoInsertExecute() { m_grid->insertRow(); }
+void TfRecAct::acCargoAppendExecute() { m_grid->appendRow(); }
+void TfRecAct::acCargoInsertCopyExecute() { itemAction([this] { return editor().insertItem(true); }); }
+void TfRecAct::acCargoAppendCopyExecute() { itemAction([this] { return editor().appendItem(true); }); }
+void TfRecAct::acCargoDelExecute() { m_grid->removeCurrentRow(); }
+
 void TfRecAct::itemAction(const std::function<bool()> &action)
 {
     action();
-    refreshView();
-}
-
-void TfRecAct::grdItmEditButtonClick(const QString &field)
-{
-    qv::ClientDataSet &items = m_editor.items();
-    if (field == QLatin1String("damageDescr") || field == QLatin1String("remark") || field == QLatin1String("remark2")) {
-        if (!items.isActive() || !items.edit())
-            return;
-        QString error;
-        if (!EditMemoField(items, items.fieldIndex(field), window(), &error) && !error.isEmpty())
-            dialogs().error(window(), error);
-        return;
-    }
-    if (field == QLatin1String("contractNo")) {
-        const QString error = m_editor.pickShipperContract(this);
-        if (!error.isEmpty())
-            dialogs().error(window(), error);
-        return;
-    }
-    if (field == QLatin1String("cstmDocNumber")) {
-        m_editor.pickCustomsDeclaration(this);
-        return;
-    }
-    if (field == QLatin1String("cstmCargo_code")) {
-        m_editor.pickCustomsCargoCode(this);
-        return;
-    }
-    if (field == QLatin1String("comerCargo_name")) {
-        const QString error = m_editor.selectContractService([this] { return chooseService(); });
-        if (!error.isEmpty())
-            dialogs().error(window(), error);
-        return;
-    }
-    if (const warehouse::Picker *p = warehouse::itemPicker(field))
-        m_editor.pickItem(*p, this);
+    m_grid->followRows();
 }
 
 bool TfRecAct::chooseService()
 {
     TfAgrSrvSlct dialog(window());
-    dialog.grid()->setDataSet(&m_editor.services());
+    dialog.grid()->setDataSet(&editor().services());
     const bool ok = qv::UiPrompter::standard().exec(dialog) == QDialog::Accepted;
     dialog.grid()->setDataSet(nullptr);
     return ok;
@@ -420,7 +408,7 @@ void TfRecAct::acExportExcelExecute() { ExportGridToExcel(m_grid, window()); }
 
 QString TfRecAct::readLayouts()
 {
-    INavigator *nav = m_editor.sql().navigator();
+    INavigator *nav = editor().sql().navigator();
     if (!nav)
         return {};
     const QVariant v = nav->GetUserVariable(warehouse::kLayoutVariable.toUtf8().constData());
@@ -429,7 +417,7 @@ QString TfRecAct::readLayouts()
 
 void TfRecAct::writeLayouts(const QString &ini)
 {
-    if (INavigator *nav = m_editor.sql().navigator())
+    if (INavigator *nav = editor().sql().navigator())
         nav->SetUserVariable(warehouse::kLayoutVariable.toUtf8().constData(), ini, false, false);
 }
 
@@ -467,7 +455,7 @@ void TfRecAct::BuildLayoutMenu()
     }
     m_layoutEntries.clear();
     const QString ini = readLayouts();
-    const QString chosen = m_editor.layoutName();
+    const QString chosen = editor().layoutName();
     bool matched = false;
     int position = 0;
     for (const QString &name : warehouse::layoutSections(ini)) {
@@ -493,7 +481,7 @@ QString TfRecAct::checkedLayout() const
 void TfRecAct::LayoutMenuClick(const QString &name)
 {
     applyLayout(readLayouts(), name);
-    m_editor.setLayoutName(name);
+    editor().setLayoutName(name);
     for (QAction *entry : std::as_const(m_layoutEntries))
         if (entry->text() == name)
             entry->setChecked(true);
@@ -502,7 +490,7 @@ void TfRecAct::LayoutMenuClick(const QString &name)
 void TfRecAct::acColsDefaultExecute()
 {
     applyLayout(m_defaultLayoutText, warehouse::kDefaultLayout);
-    m_editor.setLayoutName(QString());
+    editor().setLayoutName(QString());
     m_defaultEntry->setChecked(true);
 }
 
@@ -530,7 +518,7 @@ void TfRecAct::acColsSettingSaveAsExecute(const QString &name)
     }
     const QString stored = warehouse::storeLayout(ini, name, m_grid->columns());
     addLayoutEntry(name, 0)->setChecked(true);
-    m_editor.setLayoutName(name);
+    editor().setLayoutName(name);
     writeLayouts(stored);
 }
 
@@ -541,23 +529,23 @@ void TfRecAct::acColsSettingDeleteExecute() { dialogs().question(window(), s("И
 void TfRecAct::dbeCarrierNumberEditButtons0Click()
 {
     QString error;
-    if (!m_editor.postPending(&error)) {
+    if (!editor().postPending(&error)) {
         dialogs().error(window(), error);
         return;
     }
-    qv::ClientDataSet &head = m_editor.document();
+    qv::ClientDataSet &head = editor().document();
     const QString carrier = head.isActive() ? head.text(head.fieldIndex(u"carrierNumber")) : QString();
     TfShpdCrg_sel dialog(window());
     if (finderRun)
         dialog.runModal = finderRun;
-    if (!dialog.Execute(m_editor.sql(), carrier))
+    if (!dialog.Execute(editor().sql(), carrier))
         return;
     qv::ClientDataSet &rows = dialog.cdsShpdCargo();
     std::vector<qv::Bookmark> chosen;
     for (const qv::Bookmark &bm : dialog.grid()->selectedBookmarks())
         chosen.push_back(bm);
-    m_editor.applyShipped(rows, chosen, dialog.mode(), [this](const TGUID &entity) {
-        INavigator *nav = m_editor.sql().navigator();
+    editor().applyShipped(rows, chosen, dialog.mode(), [this](const TGUID &entity) {
+        INavigator *nav = editor().sql().navigator();
         if (!nav)
             return QByteArray();
         TRefExecuteParam param;

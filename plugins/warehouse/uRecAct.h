@@ -16,24 +16,20 @@ class QAction;
 class QActionGroup;
 class QMenu;
 
-class TfRecAct : public qv::EditorForm
+class TfRecAct : public qv::HeaderItemsForm
 {
 public:
     TfRecAct();
-    RecActEditor &editor() { return m_editor; }
-    qv::DocumentEditor &docEditor() override { return m_editor; }
-    qv::DataGrid *itemsGrid() const { return m_grid; }
+    RecActEditor &editor();
     QMenu *layoutMenu() const { return m_layoutMenu; }
     QMenu *itemsMenu() const { return m_itemsMenu; }
-    void refreshView() override;
 
-    // ---- the grid's aids
-    void grdItmEditButtonClick(const QString &field);
-    void acCargoInsertExecute() { itemAction([this] { return m_editor.insertItem(false); }); }
-    void acCargoInsertCopyExecute() { itemAction([this] { return m_editor.insertItem(true); }); }
-    void acCargoAppendExecute() { itemAction([this] { return m_editor.appendItem(false); }); }
-    void acCargoAppendCopyExecute() { itemAction([this] { return m_editor.appendItem(true); }); }
-    void acCargoDelExecute() { itemAction([this] { return m_editor.deleteItem(); }); }
+    // ---- the grid's aids: the common line rules of the item grid
+    void acCargoInsertExecute();
+    void acCargoInsertCopyExecute();
+    void acCargoAppendExecute();
+    void acCargoAppendCopyExecute();
+    void acCargoDelExecute();
     void acExportExcelExecute();
 
     // ---- layouts
@@ -58,6 +54,7 @@ protected:
     void aboutToShow(int32_t cmd) override;
 
 private:
+    // A line added by the editor's rules; the grid shows it and what it refused.
     void itemAction(const std::function<bool()> &action);
     QString readLayouts();
     void writeLayouts(const QString &ini);
@@ -67,7 +64,6 @@ private:
                          const QString &picker);
     bool chooseService();
 
-    RecActEditor m_editor;
     qv::DataGrid *m_grid = nullptr;
     QMenu *m_itemsMenu = nullptr;
     QMenu *m_layoutMenu = nullptr;

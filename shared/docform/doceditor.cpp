@@ -239,9 +239,11 @@ int DocumentEditor::pick(const PickerSpec &picker, IQvExtention *caller, ClientD
     const TRefExecuteParam param = pickerParam(picker, target);
     const char *data = nullptr;
     const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
-    if (result == resOk && data)
-        applyPick(picker, QByteArray(data), target);
-    return result;
+    if (result != resOk)
+        return result;
+    if (!data || !*data)
+        return resCancelled;
+    return applyPick(picker, QByteArray(data), target) ? resOk : resFailed;
 }
 
 bool DocumentEditor::applyPick(const PickerSpec &picker, const QByteArray &reply)
@@ -386,17 +388,41 @@ HeaderItemsEditor::HeaderItemsEditor(RecordSpec header, ItemSpec items)
     , m_header(std::move(header))
     , m_items(std::move(items))
 {
+    // The field definitions are known before the first command (the edits take their lengths).
+    m_doc.createDataSet(m_header.fields);
+    m_doc.close();
+    m_itemData.createDataSet(m_items.fields);
+    m_itemData.close();
     if (!m_header.archiveField.isEmpty()) {
         const QString field = m_header.archiveField;
         m_doc.events().afterInsert = [field](ClientDataSet &ds) { ds.setValue(field, QStringLiteral("N")); };
     }
+    if (!m_items.numberField.isEmpty()) {
+        // A new line takes the number of the place it is shown at: a default,
+        // so that a line nobody types into is still dropped as untouched.
+        const QString field = m_items.numberField;
+        m_itemData.events().afterInsert = [field](ClientDataSet &ds) { ds.setValue(field, ds.insertRecNo()); };
+    }
+}
+
+void HeaderItemsEditor::addItemSet(ClientDataSet &data, const ItemSpec &desc)
+{
+    data.createDataSet(desc.fields);
+    data.close();
+    m_moreItems.append({&data, &desc});
+}
+
+QList<HeaderItemsEditor::ItemSet> HeaderItemsEditor::itemSets()
+{
+    return QList<ItemSet>{{&m_itemData, &m_items}} + m_moreItems;
 }
 
 void HeaderItemsEditor::closeDocuments()
 {
     DocumentEditor::closeDocuments();
     m_doc.close();
-    m_itemData.close();
+    for (const ItemSet &set : itemSets())
+        set.data->close();
 }
 
 bool HeaderItemsEditor::initNewHeader()
@@ -407,9 +433,11 @@ bool HeaderItemsEditor::initNewHeader()
 void HeaderItemsEditor::startNew()
 {
     m_doc.close();
-    m_itemData.close();
     m_doc.createDataSet(m_header.fields);
-    m_itemData.createDataSet(m_items.fields);
+    for (const ItemSet &set : itemSets()) {
+        set.data->close();
+        set.data->createDataSet(set.desc->fields);
+    }
     initNewHeader();
 }
 
@@ -441,6 +469,16 @@ bool HeaderItemsEditor::copyItems()
     return true;
 }
 
+bool HeaderItemsEditor::clearHeaderForCopy()
+{
+    if (!m_doc.setValue(m_header.keyField, nullVariant()))
+        return false;
+    for (const QString &name : m_header.copyClears)
+        if (!m_doc.setValue(name, nullVariant()))
+            return false;
+    return true;
+}
+
 bool HeaderItemsEditor::keepFirstItem()
 {
     if (m_itemData.isEmpty())
@@ -457,17 +495,89 @@ bool HeaderItemsEditor::keepFirstItem()
            && m_itemData.setValue(m_items.headerRef, nullVariant());
 }
 
-int HeaderItemsEditor::pickItem(const PickerSpec &picker, IQvExtention *caller)
+bool HeaderItemsEditor::insertItem(bool copy) { return addItem(false, copy); }
+
+bool HeaderItemsEditor::appendItem(bool copy) { return addItem(true, copy); }
+
+bool HeaderItemsEditor::addItem(bool atEnd, bool copy)
+{
+    if (!m_itemData.isActive() || (isEditing(m_itemData) && !leaveItem()))
+        return false;
+    std::vector<QVariant> source;
+    if (copy) {
+        if (m_itemData.isEmpty())
+            return false; // nothing to copy
+        for (int f = 0; f < m_itemData.fieldCount(); ++f)
+            source.push_back(m_itemData.value(f));
+    }
+    const bool numbered = !m_items.numberField.isEmpty();
+    // The lines from the current one on move down one number to make room.
+    const Bookmark current = m_itemData.isEmpty() || atEnd ? Bookmark{} : m_itemData.bookmark();
+    if (numbered && !numberItems(current.isValid() ? m_itemData.recNo() : 0))
+        return false;
+    if (current.isValid() && !m_itemData.gotoBookmark(current))
+        return false;
+    if (!(atEnd ? m_itemData.append() : m_itemData.insert()))
+        return false;
+    if (!copy)
+        return true; // posted once something is typed into it
+    const int place = m_itemData.insertRecNo();
+    bool ok = true;
+    for (int f = 0; ok && f < int(source.size()); ++f)
+        ok = m_itemData.setValue(f, source[f]);
+    for (const QString &name : QStringList{m_items.keyField} + m_items.lineCopyClears)
+        ok = ok && m_itemData.setValue(name, nullVariant());
+    if (numbered)
+        ok = ok && m_itemData.setValue(m_items.numberField, place);
+    if (!ok || !m_itemData.post()) {
+        m_itemData.cancel();
+        return false;
+    }
+    return true;
+}
+
+bool HeaderItemsEditor::leaveItem()
+{
+    return m_itemData.leaveRow();
+}
+
+bool HeaderItemsEditor::numberItems(int gapAt)
+{
+    if (m_items.numberField.isEmpty() || !m_itemData.isActive())
+        return true;
+    if (isEditing(m_itemData) && !m_itemData.post())
+        return false;
+    const Bookmark keep = m_itemData.isEmpty() ? Bookmark{} : m_itemData.bookmark();
+    const int field = m_itemData.fieldIndex(m_items.numberField);
+    int n = 0;
+    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+        ++n;
+        const int number = gapAt > 0 && n >= gapAt ? n + 1 : n;
+        if (m_itemData.isNull(field) || m_itemData.value(field).toInt() != number) {
+            if (!m_itemData.edit() || !m_itemData.setValue(field, number) || !m_itemData.post())
+                return false;
+        }
+    }
+    if (keep.isValid())
+        m_itemData.gotoBookmark(keep);
+    return true;
+}
+
+int HeaderItemsEditor::pickItem(const PickerSpec &picker, IQvExtention *caller, const QString &condition)
 {
     INavigator *nav = m_sql.navigator();
-    if (!nav)
+    if (!nav || !m_itemData.isActive())
         return resFailed;
-    const TRefExecuteParam param = pickerParam(picker, m_itemData);
+    TRefExecuteParam param = pickerParam(picker, m_itemData);
+    if (!condition.isEmpty())
+        qvCopyText(param.Condition, condition.toUtf8().constData());
     const char *data = nullptr;
     const int32_t result = nav->SelectFromFolder(picker.entity, &param, kPickerCommands, caller, data);
-    if (result == resOk && data)
-        applyItemPick(picker, QByteArray(data));
-    return result;
+    if (result != resOk)
+        return result;
+    if (!data || !*data)
+        return resCancelled;
+    return applyItemPick(picker, QByteArray(data)) ? resOk : resFailed;
 }
 
 bool HeaderItemsEditor::applyItemPick(const PickerSpec &picker, const QByteArray &reply)
@@ -491,19 +601,28 @@ bool HeaderItemsEditor::loadDocument(bool copy)
                     &items)
         || !loadIntoFields(m_itemData, m_items.fields, items))
         return false;
+    for (const ItemSet &set : std::as_const(m_moreItems)) {
+        QByteArray rows;
+        if (!m_sql.open(m_sql.call(set.desc->listProc,
+                                   QStringLiteral(" @") + set.desc->headerRef + set.desc->listEquals + key),
+                        &rows)
+            || !loadIntoFields(*set.data, set.desc->fields, rows))
+            return false;
+    }
     const bool ok = m_doc.recordCount() == 1 && m_itemData.isActive();
     if (ok && copy) {
-        if (!m_doc.edit() || !m_doc.setValue(m_header.keyField, nullVariant()))
-            return false;
-        for (const QString &name : m_header.copyClears)
-            if (!m_doc.setValue(name, nullVariant()))
-                return false;
-        if (!m_doc.post())
+        // The copy looks like a freshly loaded header without a key, left in
+        // edit state so that OK saves it as a new document.
+        if (!m_doc.edit() || !clearHeaderForCopy() || !m_doc.post())
             return false;
         m_doc.mergeChangeLog();
         m_doc.edit();
         if (!copyItems())
             return false;
+        // What a further list ties the document to stays with the original.
+        for (const ItemSet &set : std::as_const(m_moreItems))
+            if (!set.data->createDataSet(set.desc->fields))
+                return false;
     }
     return ok;
 }
@@ -512,9 +631,21 @@ bool HeaderItemsEditor::postEdits(QString *error)
 {
     // The header is saved even untouched (a new document may need nothing
     // typed); a new item line nobody filled in is dropped, not saved empty.
-    const bool ok = (!isEditing(m_doc) || m_doc.post()) && (!isEditing(m_itemData) || m_itemData.leaveRow());
+    bool ok = (!isEditing(m_doc) || m_doc.post()) && (!isEditing(m_itemData) || leaveItem());
     if (!ok && error)
         *error = isEditing(m_doc) ? m_doc.errorText() : m_itemData.errorText();
+    for (const ItemSet &set : std::as_const(m_moreItems))
+        if (ok && isEditing(*set.data) && !set.data->leaveRow()) {
+            ok = false;
+            if (error)
+                *error = set.data->errorText();
+        }
+    // What is saved is numbered as it is shown.
+    if (ok && !numberItems()) {
+        if (error)
+            *error = m_itemData.errorText();
+        return false;
+    }
     return ok;
 }
 
@@ -536,6 +667,11 @@ bool HeaderItemsEditor::saveHeader()
             return false;
         }
     }
+    return true;
+}
+
+bool HeaderItemsEditor::itemSaveArguments(ClientDataSet &, const ItemSpec &, QStringList &)
+{
     return true;
 }
 
@@ -563,6 +699,10 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
         const int at = desc.headerRefAt >= 0 && desc.headerRefAt < params.size() ? desc.headerRefAt
                                                                                       : int(params.size());
         params.insert(at, QStringLiteral("@") + desc.headerRef + QStringLiteral(" = ") + headerKey);
+        if (!itemSaveArguments(data, desc, params)) {
+            ok = false;
+            break;
+        }
         const QString sql = m_sql.call(desc.saveProc, u' ' + params.join(QStringLiteral(", ")));
         QByteArray reply;
         if (!m_sql.open(sql, &reply) || !saveReplyOk(reply)) {
@@ -600,7 +740,9 @@ bool HeaderItemsEditor::saveDocument()
     if (!m_doc.isActive() || m_doc.isEmpty())
         return true;
     const bool headerNew = m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
-    const bool itemsChanged = m_itemData.isActive() && m_itemData.changeCount() > 0;
+    bool itemsChanged = false;
+    for (const ItemSet &set : itemSets())
+        itemsChanged = itemsChanged || (set.data->isActive() && set.data->changeCount() > 0);
     if (m_doc.changeCount() == 0 && !headerNew && !itemsChanged)
         return true;
     // Without a transaction every statement would commit on its own, and the
@@ -608,41 +750,55 @@ bool HeaderItemsEditor::saveDocument()
     if (!m_sql.beginTran())
         return false;
     const int headerPoint = m_doc.savePoint();
-    const int itemPoint = m_itemData.savePoint();
+    QList<int> itemPoints;
+    for (const ItemSet &set : itemSets())
+        itemPoints << set.data->savePoint();
     // The key joins the result packet only once the server has committed it.
-    if (saveHeader() && saveItems() && m_sql.exec(QStringLiteral("commit"))) {
+    bool ok = saveHeader() && saveItems();
+    for (const ItemSet &set : std::as_const(m_moreItems))
+        ok = ok && saveItemSet(*set.data, *set.desc);
+    if (ok && m_sql.exec(QStringLiteral("commit"))) {
         m_doc.mergeChangeLog();
-        m_itemData.mergeChangeLog();
+        for (const ItemSet &set : itemSets())
+            set.data->mergeChangeLog();
         recordKey(m_doc.value(m_header.keyField));
         return true;
     }
-    abandonSave(headerPoint, itemPoint);
+    abandonSave(headerPoint, itemPoints);
     return false;
 }
 
-void HeaderItemsEditor::abandonSave(int headerPoint, int itemPoint)
+void HeaderItemsEditor::abandonSave(int headerPoint, const QList<int> &itemPoints)
 {
     m_sql.exec(QStringLiteral("rollback"), false);
     m_doc.cancel();
-    m_itemData.cancel();
     m_doc.restoreSavePoint(headerPoint);
-    m_itemData.restoreSavePoint(itemPoint);
-    m_itemData.setStatusFilter(ShowCurrent);
+    const QList<ItemSet> sets = itemSets();
+    for (int i = 0; i < sets.size(); ++i) {
+        sets[i].data->cancel();
+        sets[i].data->restoreSavePoint(itemPoints.value(i));
+        sets[i].data->setStatusFilter(ShowCurrent);
+    }
 }
 
 // Edits to the items count as much as edits to the header: closing without
 // asking would lose them.
 bool HeaderItemsEditor::hasUnsavedData()
 {
-    for (ClientDataSet *ds : {&m_doc, &m_itemData})
-        if (ds->isActive() && (isEditing(*ds) || ds->changeCount() > 0))
+    if (m_doc.isActive() && (isEditing(m_doc) || m_doc.changeCount() > 0))
+        return true;
+    for (const ItemSet &set : itemSets())
+        if (set.data->isActive() && (isEditing(*set.data) || set.data->changeCount() > 0))
             return true;
     return false;
 }
 
 void HeaderItemsEditor::discardEdits()
 {
-    for (ClientDataSet *ds : {&m_doc, &m_itemData}) {
+    QList<ClientDataSet *> all{&m_doc};
+    for (const ItemSet &set : itemSets())
+        all << set.data;
+    for (ClientDataSet *ds : all) {
         ds->cancel();
         if (ds->isActive())
             ds->mergeChangeLog();

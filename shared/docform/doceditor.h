@@ -91,7 +91,8 @@ public:
     // conditionOf are read from target (by default the document).
     TRefExecuteParam pickerParam(const PickerSpec &picker);
     TRefExecuteParam pickerParam(const PickerSpec &picker, ClientDataSet &target);
-    // SelectFromFolder through the held folder's navigator, then applyPick; the result code.
+    // SelectFromFolder through the held folder's navigator, then applyPick; the
+    // result code (resCancelled when the list answered nothing).
     int pick(const PickerSpec &picker, IQvExtention *caller);
     int pick(const PickerSpec &picker, IQvExtention *caller, ClientDataSet &target);
     // Copies the listed columns of the reply's first row into the document
@@ -165,9 +166,20 @@ public:
     const QList<PickerSpec> &pickers() const override { return m_header.pickers; }
 
     // A picker of the current item (a new item when there is none); the item
-    // is posted so that the grid shows what was picked. The result code.
-    int pickItem(const PickerSpec &picker, IQvExtention *caller);
+    // is posted so that the grid shows what was picked. condition, when given,
+    // is the list's condition. The result code (resCancelled when the list
+    // answered nothing).
+    int pickItem(const PickerSpec &picker, IQvExtention *caller, const QString &condition = QString());
     bool applyItemPick(const PickerSpec &picker, const QByteArray &reply);
+
+    // A new item line before the current one (insert) or under the last one
+    // (append). The line left is posted first, or dropped when it is a new one
+    // nobody typed into. A plain new line waits in insert state until something
+    // is typed into it; a copy takes the current line's values without its key
+    // and the description's lineCopyClears, and is posted. Numbered items make
+    // room for the new line, so that the numbers shown stay 1..n.
+    bool insertItem(bool copy = false);
+    bool appendItem(bool copy = false);
 
     void closeDocuments() override;
     void startNew() override;
@@ -186,23 +198,54 @@ protected:
     // Keeps only the first loaded item, as an unsaved copy without its key and
     // header reference, left in edit state (a copy that starts from one item).
     bool keepFirstItem();
+    // Numbers the items 1..n in the order shown (when they are numbered),
+    // leaving the number gapAt (1-based; 0: none) free for a line about to be
+    // inserted there.
+    bool numberItems(int gapAt = 0);
+    bool addItem(bool atEnd, bool copy);
+    // Leaves the item line being edited: a new one nobody typed into is
+    // dropped, anything else posted.
+    virtual bool leaveItem();
     // Saves changed rows of one item set under the header, then drops its
-    // deleted rows that have keys (a form with a second item list saves that too).
+    // deleted rows that have keys.
     bool saveItemSet(ClientDataSet &data, const ItemSpec &desc);
-    // A save that failed inside its transaction: "rollback" (its error unshown:
-    // the gate has rolled back already and shown the real one), then both
-    // datasets back to their save points with the user's edits pending again.
-    void abandonSave(int headerPoint, int itemPoint);
+    // A further list of the document's items (a bill's links to load orders):
+    // read after the items, empty in a copy and in a new document, saved after
+    // the items in the same transaction and rolled back with them. data and
+    // desc belong to the form's editor and live as long as it.
+    void addItemSet(ClientDataSet &data, const ItemSpec &desc);
+    // Clears what a copy of the header does not keep; the header is in edit
+    // state. By default its key and the description's copyClears.
+    virtual bool clearHeaderForCopy();
     // Turns the loaded items into unsaved copies; by default every item is kept
     // as a new row without its key and its header reference.
     virtual bool copyItems();
     // A new header record; by default an empty one (with the archive sign).
     virtual bool initNewHeader();
+    // The arguments of one item's save, built from the description (the header
+    // reference in its place); a form adds what its save needs besides. False
+    // stops the save (a statement of its own failed).
+    virtual bool itemSaveArguments(ClientDataSet &data, const ItemSpec &desc, QStringList &params);
 
     RecordSpec m_header;
     ItemSpec m_items;
     ClientDataSet m_doc;
     ClientDataSet m_itemData;
+
+private:
+    struct ItemSet
+    {
+        ClientDataSet *data;
+        const ItemSpec *desc;
+    };
+    // The items first, then the further lists in the order they were added.
+    QList<ItemSet> itemSets();
+    // A save that failed inside its transaction: "rollback" (its error unshown:
+    // the gate has rolled back already and shown the real one), then every
+    // dataset back to its save point with the user's edits pending again.
+    void abandonSave(int headerPoint, const QList<int> &itemPoints);
+
+    QList<ItemSet> m_moreItems;
 };
 
 } // namespace qv

@@ -672,16 +672,25 @@ HeaderItemsForm::HeaderItemsForm(std::unique_ptr<HeaderItemsEditor> editor)
 {
 }
 
-DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns, TFlGrpPanel *panel)
+DataGrid *HeaderItemsForm::makeItemsGrid(const GridColumns &columns, QWidget *parent)
 {
-    m_grid = new DataGrid(panel ? panel->body() : window());
+    m_grid = new DataGrid(parent);
     m_grid->setObjectName(QStringLiteral("grdItems"));
     m_grid->setEditable(true);
     m_grid->setColumns(columns);
     m_grid->setDataSet(&m_editor->items());
     m_grid->setMinimumHeight(gridHeightForRows(m_grid, 5));
+    // Ins, and Down under the last line, add lines by the document's rules
+    // (numbered lines make room for the new one).
+    m_grid->setRowAdder([this](bool atEnd) { return atEnd ? m_editor->appendItem() : m_editor->insertItem(); });
     QObject::connect(m_grid, &DataGrid::dataSetError, window(), [this](const QString &text) { dialogs().error(window(), text); });
     QObject::connect(m_grid, &DataGrid::editButtonClicked, window(), [this](const QString &field) { itemButton(field); });
+    return m_grid;
+}
+
+DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns, TFlGrpPanel *panel)
+{
+    makeItemsGrid(columns, panel ? panel->body() : window());
     if (panel) {
         // The panel gives the grid whatever height the window has to spare.
         panel->setAutoSize(false);
@@ -697,14 +706,24 @@ DataGrid *HeaderItemsForm::addItemsGrid(const GridColumns &columns, TFlGrpPanel 
 
 void HeaderItemsForm::setItemPicker(const QString &column, const PickerSpec &picker)
 {
-    m_itemPickers.append({column, picker});
+    setItemButton(column, [this, picker] { m_editor->pickItem(picker, this); });
+}
+
+void HeaderItemsForm::setItemButton(const QString &column, std::function<void()> action)
+{
+    for (auto &[name, held] : m_itemButtons)
+        if (name == column) {
+            held = std::move(action);
+            return;
+        }
+    m_itemButtons.append({column, std::move(action)});
 }
 
 void HeaderItemsForm::itemButton(const QString &column)
 {
-    for (const auto &[name, picker] : m_itemPickers)
+    for (const auto &[name, action] : m_itemButtons)
         if (name == column) {
-            m_editor->pickItem(picker, this);
+            action();
             refreshView();
             return;
         }

@@ -230,17 +230,22 @@ public:
     // The grid of the items, placed into the panel (or the body); columns as
     // the form describes them. The grid keeps room for five rows at least.
     DataGrid *addItemsGrid(const GridColumns &columns, TFlGrpPanel *panel = nullptr);
+    // The same grid under parent, for a form that places it itself (a page of tabs).
+    DataGrid *makeItemsGrid(const GridColumns &columns, QWidget *parent);
     DataGrid *itemsGrid() const { return m_grid; }
     // The ellipsis button of this grid column runs the picker on the current item.
     void setItemPicker(const QString &column, const PickerSpec &picker);
-    // What the ellipsis button of a grid column does (the column's picker).
+    // ... or runs action (a picker with what follows it, a long text's editor);
+    // the last one set for a column holds.
+    void setItemButton(const QString &column, std::function<void()> action);
+    // What the ellipsis button of a grid column does; the view is shown again after it.
     void itemButton(const QString &column);
     void refreshView() override;
 
 private:
     std::unique_ptr<HeaderItemsEditor> m_editor;
     DataGrid *m_grid = nullptr;
-    QList<QPair<QString, PickerSpec>> m_itemPickers;
+    QList<QPair<QString, std::function<void()>>> m_itemButtons;
 };
 
 // The height of a grid that shows rows rows of one text line under its titles.

@@ -812,7 +812,7 @@ bool DataGrid::insertRow()
     ClientDataSet *ds = m_model->dataSet();
     if (!isEditable() || !m_addsLines || !ds || !ds->isActive())
         return false;
-    if (!ds->insert()) {
+    if (!(m_rowAdder ? m_rowAdder(false) : ds->insert())) {
         fail(ds->errorText());
         return false;
     }
@@ -820,12 +820,17 @@ bool DataGrid::insertRow()
     return true;
 }
 
+void DataGrid::setRowAdder(RowAdder adder)
+{
+    m_rowAdder = std::move(adder);
+}
+
 bool DataGrid::appendRow()
 {
     ClientDataSet *ds = m_model->dataSet();
     if (!isEditable() || !m_addsLines || !ds || !ds->isActive())
         return false;
-    if (!ds->append()) {
+    if (!(m_rowAdder ? m_rowAdder(true) : ds->append())) {
         fail(ds->errorText());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "customs.h"
 
 #include "uDocID.h"
+#include "docwords.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -10,23 +11,9 @@ using qv::Field;
 using qv::FieldType;
 using qv::GridColumn;
 
+using namespace qv::words;
+
 namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << s(n);
-    return out;
-}
-
-Field integer(const char *name) { return Field(s(name), FieldType::Integer); }
-Field text(const char *name, int size) { return Field(s(name), FieldType::String, size); }
-Field stamp(const char *name) { return Field(s(name), FieldType::DateTime); }
-// Weights and quantities: 12 digits, 3 of them after the point.
-Field decimal(const char *name) { return Field(s(name), FieldType::BCD, 3, 12); }
 
 bool setAll(qv::ClientDataSet &ds, std::initializer_list<const char *> fields, const QVariant &value)
 {
@@ -50,10 +37,10 @@ qv::RecordSpec headerSpec()
     desc.getProc = s("cstmDeclDoc_get");
     desc.saveProc = s("cstmDeclDoc_save");
     desc.dropProc = s("cstmDeclDoc_drop");
-    desc.fields = {integer("cstmDeclDoc_id"),     integer("cstmDocStatus"),    text("cstmDocType_code", 3),
-                   text("cstmDocType_descr", 80), text("cstmDocNumber", 23),   stamp("dateBegin"),
-                   stamp("dateReturn"),           decimal("totalWeightGross"), decimal("totalWeightNett"),
-                   integer("totalPlaceCount"),    decimal("totalCargoAmount")};
+    desc.fields = {num("cstmDeclDoc_id"),     num("cstmDocStatus"),    str("cstmDocType_code", 3),
+                   str("cstmDocType_descr", 80), str("cstmDocNumber", 23),   when("dateBegin"),
+                   when("dateReturn"),           decimal("totalWeightGross"), decimal("totalWeightNett"),
+                   num("totalPlaceCount"),    decimal("totalCargoAmount")};
     desc.saveParams = names({"cstmDeclDoc_id", "cstmDocStatus", "cstmDocType_code", "cstmDocNumber", "dateBegin",
                              "dateReturn", "totalWeightGross", "totalWeightNett", "totalCargoAmount",
                              "totalPlaceCount"});
@@ -72,9 +59,9 @@ qv::ItemSpec itemSpec()
     desc.saveParams = names({"cstmDeclCargo_id", "cstmDeclCargo_SN", "cstmCargo_code", "cargoDescription",
                              "cargoWeightGross", "cargoWeightNett", "cargoPlaceCount", "cargoAmount"});
     desc.headerRefAt = 1;
-    desc.fields = {integer("cstmDeclCargo_id"), integer("cstmDeclDoc_code"), integer("cstmDeclCargo_SN"),
-                   text("cstmCargo_code", 12),  text("cargoDescription", 255), decimal("cargoWeightGross"),
-                   decimal("cargoWeightNett"),  integer("cargoPlaceCount"),  decimal("cargoAmount")};
+    desc.fields = {num("cstmDeclCargo_id"), num("cstmDeclDoc_code"), num("cstmDeclCargo_SN"),
+                   str("cstmCargo_code", 12),  str("cargoDescription", 255), decimal("cargoWeightGross"),
+                   decimal("cargoWeightNett"),  num("cargoPlaceCount"),  decimal("cargoAmount")};
     return desc;
 }
 
@@ -128,31 +115,21 @@ bool GtdEditor::initNewHeader()
            && m_doc.setValue(s("totalPlaceCount"), 0);
 }
 
-bool GtdEditor::copyHeader()
+bool GtdEditor::clearHeaderForCopy()
 {
-    if (!m_doc.edit() || !m_doc.setValue(m_header.keyField, qv::nullVariant()))
+    if (!HeaderItemsEditor::clearHeaderForCopy())
         return false;
     const QVariant number = m_doc.value(s("cstmDocNumber"));
     if (!qv::hasNoValue(number) && !m_doc.setValue(s("cstmDocNumber"), customs::copiedNumber(number.toString())))
         return false;
-    if (!setAll(m_doc, kHeaderWeights, 0.0) || !m_doc.setValue(s("totalPlaceCount"), 0) || !m_doc.post())
-        return false;
-    m_doc.mergeChangeLog();
-    return m_doc.edit();
+    return setAll(m_doc, kHeaderWeights, 0.0) && m_doc.setValue(s("totalPlaceCount"), 0);
 }
 
-bool GtdEditor::keepFirstCargo()
+bool GtdEditor::copyItems()
 {
     if (m_itemData.isEmpty())
         return true;
     return keepFirstItem() && setAll(m_itemData, kCargoWeights, 0.0) && m_itemData.setValue(s("cargoPlaceCount"), 0);
-}
-
-bool GtdEditor::loadDocument(bool copy)
-{
-    if (!HeaderItemsEditor::loadDocument(false))
-        return false;
-    return !copy || (copyHeader() && keepFirstCargo());
 }
 
 // ============================================================================ TfGTD

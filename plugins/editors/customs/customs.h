@@ -25,15 +25,13 @@ class GtdEditor : public qv::HeaderItemsEditor
 {
 public:
     GtdEditor();
-    bool loadDocument(bool copy) override;
-    // Changed cargoes count as unsaved as well: closing asks before they are lost.
 
 protected:
     bool initNewHeader() override;
-
-private:
-    bool copyHeader();
-    bool keepFirstCargo();
+    // A copy keeps the number without its sequence and starts with no totals.
+    bool clearHeaderForCopy() override;
+    // A copy keeps the first cargo, without its weights and counts.
+    bool copyItems() override;
 };
 
 class TfGTD : public qv::HeaderItemsForm

@@ -2,6 +2,7 @@
 #include "qvReadingOrder.h"
 
 #include "arrivalStatus.h"
+#include "docwords.h"
 #include "uDocID.h"
 
 #include <QComboBox>
@@ -20,21 +21,7 @@ using qv::FieldType;
 using qv::PickerSpec;
 using qv::RecordSpec;
 
-namespace {
-
-QString s(const char *text) { return QString::fromUtf8(text); }
-Field str(const char *name, int size) { return Field(s(name), FieldType::String, size); }
-Field num(const char *name) { return Field(s(name), FieldType::Integer); }
-Field when(const char *name) { return Field(s(name), FieldType::DateTime); }
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << s(n);
-    return out;
-}
-
-} // namespace
+using namespace qv::words;
 
 namespace dispatch {
 

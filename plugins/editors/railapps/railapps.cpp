@@ -1,4 +1,5 @@
 #include "railapps.h"
+#include "docwords.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -8,9 +9,7 @@
 using qv::Field;
 using qv::FieldType;
 
-namespace {
-QString s(const char *text) { return QString::fromUtf8(text); }
-} // namespace
+using namespace qv::words;
 
 namespace railapps {
 

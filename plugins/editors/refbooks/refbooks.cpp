@@ -1,5 +1,6 @@
 #include "refbooks.h"
 
+#include "docwords.h"
 #include "uDocID.h"
 
 #include <QCheckBox>
@@ -11,31 +12,9 @@ using qv::FieldType;
 using qv::PickerSpec;
 using qv::RecordSpec;
 
-namespace {
+using namespace qv::words;
 
-Field str(const char *name, int size = 20)
-{
-    return Field(QString::fromUtf8(name), FieldType::String, size);
-}
-Field fixed(const char *name, int size)
-{
-    return Field(QString::fromUtf8(name), FieldType::FixedChar, size);
-}
-Field num(const char *name)
-{
-    return Field(QString::fromUtf8(name), FieldType::Integer);
-}
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << QString::fromUtf8(n);
-    return out;
-}
+namespace {
 
 // The three books with Russian and English names, a native code and the archive sign.
 RecordSpec namedBook(const char *key, const char *proc)

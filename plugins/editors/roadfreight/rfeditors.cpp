@@ -1,6 +1,7 @@
 #include "rfeditors.h"
 
 #include "db_utils.h"
+#include "docwords.h"
 #include "uDocID.h"
 
 using qv::ClientDataSet;
@@ -10,27 +11,9 @@ using qv::ItemSpec;
 using qv::PickerSpec;
 using qv::RecordSpec;
 
-namespace {
+using namespace qv::words;
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-Field str(const char *name, int size)
-{
-    return Field(s(name), FieldType::String, size);
-}
-Field num(const char *name)
-{
-    return Field(s(name), FieldType::Integer);
-}
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << s(n);
-    return out;
-}
+namespace {
 
 RecordSpec book(const char *key, const char *proc)
 {

@@ -1,4 +1,5 @@
 #include "rfforms.h"
+#include "docwords.h"
 #include "qvReadingOrder.h"
 
 #include <QCheckBox>
@@ -10,14 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using namespace qv::words;
 
 // ============================================================================ TfRefClient
 

@@ -30,7 +30,7 @@ class Layout : public EmbeddedDbTest
 {
 protected:
     // Opens a document of the demo in its form and checks the window as it opens.
-    QStringList openAndCheck(shipping::ShippingForm &form, const char *keyName, int key, const QString &name,
+    QStringList openAndCheck(qv::EditorForm &form, const char *keyName, int key, const QString &name,
                              const std::function<void()> &alsoCheck = {}, int cmd = cmdDocEdit)
     {
         ScriptedDialogs user;

@@ -259,10 +259,13 @@ TEST(ShippingTexts, TotalsOfALoadOrder)
 
 TEST(ShippingMerges, CopiedGoodsLineKeepsTextsButNotKeyOrQuantities)
 {
-    ClientDataSet goods;
-    goods.createDataSet(shipping::billGoodsSpec().fields);
+    // "Скопировать строку" of the bill: the common copy of an item line.
+    shipping::BillEditor bill;
+    bill.startNew();
+    ClientDataSet &goods = bill.goods();
+    EXPECT_FALSE(bill.appendItem(true)); // nothing to copy
     addItem(goods, {{"bllGood_id", 4}, {"bllGoodsDescr", u("STEEL")}, {"cargoMark", u("M1")}, {"blgWghtGr", 5.0}, {"blgPkgCnt", 2}});
-    ASSERT_TRUE(shipping::copyGoodsLine(goods));
+    ASSERT_TRUE(bill.appendItem(true));
     ASSERT_EQ(goods.recordCount(), 2);
     goods.last();
     EXPECT_EQ(goods.value(u"bllGoodsDescr").toString(), u("STEEL"));

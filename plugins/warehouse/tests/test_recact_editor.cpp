@@ -246,8 +246,8 @@ TEST_F(RecActTest, DeletedItemsWithKeysAreDroppedOthersNot)
     edit([this] {
         items().last();
         items().remove(); // key 103
-        form.editor.appendItem(false);
-        form.editor.deleteItem(); // never saved
+        EXPECT_TRUE(form.editor.appendItem(true));
+        EXPECT_TRUE(items().remove()); // a copied line never saved
         return ok();
     });
     EXPECT_EQ(sent("expRecActItem_drop"), QStringList({u("exec frwd.dbo.expRecActItem_drop @raItem_id=103")}));
@@ -539,7 +539,7 @@ TEST_F(RecActTest, HeaderPickerPassesFilterAndCaption)
 {
     nav.pickResult = resCancelled;
     edit([this] {
-        form.editor.pickHeader(*warehouse::headerPicker(u("dbeShipperRname")), &form);
+        form.editor.pick(*warehouse::headerPicker(u("dbeShipperRname")), &form);
         return false;
     });
     ASSERT_EQ(nav.picks.size(), 1);

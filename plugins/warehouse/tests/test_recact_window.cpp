@@ -4,11 +4,13 @@
 #include "fakehost.h"
 #include "layouts.h"
 #include "uRecAct.h"
+#include "uDocID.h"
 #include "uShpdCrg_sel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -304,4 +306,107 @@ TEST_F(RecActWindow, HeaderEditsWriteTheirFields)
         EXPECT_EQ(client->focusPolicy(), Qt::NoFocus);
         return false;
     });
+}
+
+// The ellipsis button of each item column, clicked on the second line as a
+// clerk would: the column's own picker runs on that line; the shipper's
+// contracts are asked for under the act's shipper.
+TEST_F(RecActWindow, EachItemButtonRunsItsOwnPicker)
+{
+    const struct
+    {
+        const char *column;
+        TGUID entity;
+        const char *condition;
+    } cases[] = {
+        {"cargo_rshort", DocID_Cargoes, ""},
+        {"splace_name", DocID_StoragePlaces, ""},
+        {"packet_rshort", DocID_Packings, ""},
+        {"deliveryTerm_code", DocID_DeliveryTerms, ""},
+        {"contractNo", DocID_ShipperContracts, "@shipper_code = 3"},
+        {"cstmDocNumber", DocID_CustomsDeclarations, ""},
+        {"cstmCargo_code", DocID_CustomsCargoCodes, ""},
+    };
+    nav.pickResult = resCancelled;
+    edit([&] {
+        form.window()->show();
+        qv::ClientDataSet &head = form.editor().document();
+        head.edit();
+        head.setValue(u"shipper_code", 3);
+        head.post();
+        qv::DataGrid *grid = form.itemsGrid();
+        grid->view()->setFocus();
+        grid->setCurrentRow(1);
+        for (const auto &c : cases) {
+            nav.picks.clear();
+            const QModelIndex at = grid->model()->index(1, grid->columnIndex(u(c.column)));
+            grid->view()->scrollTo(at);
+            const QRect cell = grid->view()->visualRect(at);
+            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+            EXPECT_EQ(nav.picks.size(), 1) << c.column;
+            if (nav.picks.size() != 1)
+                continue;
+            EXPECT_TRUE(nav.picks[0].entity == c.entity) << c.column;
+            EXPECT_EQ(nav.picks[0].condition, u(c.condition)) << c.column;
+            EXPECT_EQ(grid->currentRow(), 1) << c.column;
+        }
+        form.window()->hide();
+        return false;
+    });
+    EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+}
+
+// The item aids' keys on the second of three lines, pressed on the grid: each
+// adds or removes the line by the common line rules, numbers shown stay 1..n
+// (a plain new line waits unposted with its number) and the current cell is on
+// the line the key made.
+TEST_F(RecActWindow, ItemKeysAddAndRemoveLinesInOrder)
+{
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool pending;        // a new line waiting unposted
+        QList<int> numbers;  // in the order shown, the pending one among them
+        int current;         // the grid's current row afterwards
+    } cases[] = {
+        {"Ins", Qt::Key_Insert, Qt::NoModifier, true, {1, 2, 3, 4}, 1},
+        {"Ctrl+Ins", Qt::Key_Insert, Qt::ControlModifier, true, {1, 2, 3, 4}, 3},
+        {"F8", Qt::Key_F8, Qt::NoModifier, false, {1, 2, 3, 4}, 1},
+        {"Ctrl+F8", Qt::Key_F8, Qt::ControlModifier, false, {1, 2, 3, 4}, 3},
+        {"Ctrl+Del", Qt::Key_Delete, Qt::ControlModifier, false, {1, 3}, 1},
+    };
+    for (const auto &c : cases) {
+        // A window of its own for each key, as a clerk opening the act anew.
+        TfRecAct form;
+        form.setDialogs(&user);
+        user.script = [&] {
+            form.window()->show();
+            form.window()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.window()));
+            qv::DataGrid *grid = form.itemsGrid();
+            grid->view()->setFocus();
+            grid->setCurrentRow(1);
+            EXPECT_EQ(QApplication::focusWidget(), grid->view()) << c.name;
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+            qv::ClientDataSet &i = form.editor().items();
+            EXPECT_EQ(i.state() == qv::DataSetState::Insert, c.pending) << c.name;
+            QList<int> numbers;
+            qv::ClientDataSet stored;
+            stored.cloneCursor(i, true);
+            for (stored.first(); !stored.eof(); stored.next())
+                numbers << stored.value(u"raItem_SN").toInt();
+            if (c.pending)
+                numbers.insert(i.insertRecNo() - 1, i.value(u"raItem_SN").toInt());
+            EXPECT_EQ(numbers, c.numbers) << c.name;
+            EXPECT_EQ(grid->model()->rowCount(), c.numbers.size()) << c.name;
+            EXPECT_EQ(grid->currentRow(), c.current) << c.name;
+            form.window()->hide();
+            return false;
+        };
+        const char *res = nullptr;
+        form.Execute(cmdDocEdit, 0, 0, &folder, res);
+    }
+    EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
 }

@@ -22,6 +22,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QTableView;
 class QModelIndex;
 
@@ -113,6 +115,11 @@ public:
     bool insertRow();
     bool appendRow();
     bool removeCurrentRow();
+    // What insertRow and appendRow (atEnd) do in place of the dataset's own
+    // insert and append: a document that keeps its lines numbered adds them
+    // through its own rules. False refuses, with the dataset's error text.
+    using RowAdder = std::function<bool(bool atEnd)>;
+    void setRowAdder(RowAdder adder);
     // Posts the line being edited before a save (a new line nobody typed into
     // goes away); a refusal is told through dataSetError, naming the column.
     bool postRow();
@@ -175,6 +182,7 @@ private:
     QList<int> m_freeText;
     QList<bool> m_handSized;
     QString m_error;
+    RowAdder m_rowAdder;
 };
 
 // Sorts the grid's dataset by the grid's sort markers (see DataGrid::sortByMarks).
