@@ -6,6 +6,7 @@
 // them, and Qt has printed no warning. A grid whose lines come only from a
 // picker (the underload list) adds none with the keys: what is typed lands on
 // the line the clerk stands on.
+#include "qtwarnings.h"
 #include "../admin/forms.h"
 #include "../shipping/forms.h"
 #include "customs.h"
@@ -33,20 +34,6 @@ using namespace qvtest;
 namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
-
-// ---------------------------------------------------------------- warnings
-
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    // The offscreen platform's own notes are no fault of a window.
-    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(u("propagateSizeHints")))
-        g_warnings << text;
-    else if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
 
 // ---------------------------------------------------------------- the grids
 
@@ -160,11 +147,11 @@ public:
     static void SetUpTestSuite()
     {
         EmbeddedDbTest::SetUpTestSuite();
-        g_previousHandler = qInstallMessageHandler(keepWarnings);
+        qv::testing::QtWarnings::start();
     }
     static void TearDownTestSuite()
     {
-        qInstallMessageHandler(g_previousHandler);
+        qv::testing::QtWarnings::stop();
         documents.clear();
         adminFolder.reset();
         adminNav.reset();
@@ -185,7 +172,7 @@ public:
         nav->errors.clear();
         if (adminNav)
             adminNav->errors.clear();
-        g_warnings.clear();
+        qv::testing::QtWarnings::clear();
     }
     QString errors() const
     {
@@ -552,7 +539,7 @@ TEST_P(ItemGridCase, StoresExactlyTheLinesTyped)
         std::sort(got.begin(), got.end());
     }
     EXPECT_EQ(got, expected) << gate().statements.mid(std::max(0, int(gate().statements.size()) - 30)).join(u("\n")).toStdString();
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(qv::testing::QtWarnings::seen().isEmpty()) << qv::testing::QtWarnings::seen().join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGrid, ItemGridCase, ::testing::ValuesIn(allCases()),
@@ -616,7 +603,7 @@ TEST_F(ItemGridRoutes, DeclarationInsertOnTheSecondLine)
     for (r.first(); !r.eof(); r.next())
         got << QStringList{r.text(0), r.text(1), r.text(2), r.text(3)}.join(u("|"));
     EXPECT_EQ(got, QStringList({u("1|72085100|L1|10"), u("2|72085100|L2|20"), u("77|72085200|NEW|12")}));
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(qv::testing::QtWarnings::seen().isEmpty()) << qv::testing::QtWarnings::seen().join(QLatin1Char('\n')).toStdString();
 }
 
 // The contract's services: Ins on line 2, the amount typed, then the service
@@ -648,7 +635,7 @@ TEST_F(ItemGridRoutes, ContractPickOnTheNewLine)
     for (r.first(); !r.eof(); r.next())
         got << r.text(0);
     EXPECT_EQ(got, QStringList({u("1001/1"), u("1002/1"), u("77/2")}));
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(qv::testing::QtWarnings::seen().isEmpty()) << qv::testing::QtWarnings::seen().join(QLatin1Char('\n')).toStdString();
 }
 
 // The group card's variables: line 2 clicked, Ins, the name, description and
@@ -693,5 +680,5 @@ TEST_F(ItemGridRoutes, GroupVariableTypedOnANewLine)
     for (r.first(); !r.eof(); r.next())
         got << r.text(0);
     EXPECT_EQ(got, QStringList({u("L1||v"), u("L2||v"), u("NEW|D|V")}));
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(qv::testing::QtWarnings::seen().isEmpty()) << qv::testing::QtWarnings::seen().join(QLatin1Char('\n')).toStdString();
 }

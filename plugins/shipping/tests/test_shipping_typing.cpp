@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qvtest;
 
 TEST(ShippingTyping, TypedTextsAreRefusedOrKeptAsTyped)
@@ -22,6 +24,27 @@ TEST(ShippingTyping, TypedTextsAreRefusedOrKeptAsTyped)
     for (const QStringList &p : problems)
         EXPECT_TRUE(p.isEmpty()) << p.join(u'\n').toStdString();
 }
+
+// The load order's item picker, open on one act item already chosen.
+struct OneChosenItem
+{
+    qv::ClientDataSet exst, slct;
+    ScriptedDialogs user;
+    std::unique_ptr<TfSelRAItems> picker;
+
+    void open()
+    {
+        ASSERT_TRUE(exst.createDataSet(shipping::loadOrderItemSpec().fields));
+        ASSERT_TRUE(exst.append());
+        exst.setValue(u"raItem_code", 41);
+        ASSERT_TRUE(exst.post());
+        picker = std::make_unique<TfSelRAItems>(exst, slct, nullptr, &user);
+        picker->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(picker.get()));
+        exst.first();
+        picker->append();
+    }
+};
 
 // The load order's item picker: what its grid of chosen items refuses is said,
 // naming the column, and a typed quantity that fits is kept.
@@ -38,18 +61,10 @@ TEST(ShippingTyping, TheItemPickerSaysWhatItsGridRefuses)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        qv::ClientDataSet exst, slct;
-        ASSERT_TRUE(exst.createDataSet(shipping::loadOrderItemSpec().fields));
-        ASSERT_TRUE(exst.append());
-        exst.setValue(u"raItem_code", 41);
-        ASSERT_TRUE(exst.post());
-        ScriptedDialogs user;
-        TfSelRAItems picker(exst, slct, nullptr, &user);
-        picker.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-        exst.first();
-        picker.append();
-        qv::DataGrid *grid = picker.chosenGrid();
+        OneChosenItem one;
+        ASSERT_NO_FATAL_FAILURE(one.open());
+        ScriptedDialogs &user = one.user;
+        qv::DataGrid *grid = one.picker->chosenGrid();
         int column = -1;
         for (int i = 0; i < grid->columns().size() && column < 0; ++i)
             if (grid->columns()[i].fieldName == u"loiWghtGr" && grid->columns()[i].visible && !grid->columns()[i].readOnly)
@@ -76,18 +91,11 @@ TEST(ShippingTyping, TheItemPickerSaysWhatItsGridRefuses)
 // Down under the last row add none, and typing stays on the row chosen.
 TEST(ShippingTyping, TheItemPickerAddsNoChosenRowWithTheKeys)
 {
-    qv::ClientDataSet exst, slct;
-    ASSERT_TRUE(exst.createDataSet(shipping::loadOrderItemSpec().fields));
-    ASSERT_TRUE(exst.append());
-    exst.setValue(u"raItem_code", 41);
-    ASSERT_TRUE(exst.post());
-    ScriptedDialogs user;
-    TfSelRAItems picker(exst, slct, nullptr, &user);
-    picker.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
-    exst.first();
-    picker.append();
-    qv::DataGrid *grid = picker.chosenGrid();
+    OneChosenItem one;
+    ASSERT_NO_FATAL_FAILURE(one.open());
+    ScriptedDialogs &user = one.user;
+    qv::ClientDataSet &slct = one.slct;
+    qv::DataGrid *grid = one.picker->chosenGrid();
     ASSERT_EQ(grid->model()->rowCount(), 1);
     grid->view()->setFocus();
     grid->setCurrentRow(0);

@@ -2,6 +2,7 @@
 // with keys as a clerk plays it on the demo act 1201, whose items load order
 // П-101 ships from: the question names the items that stay and why, "Нет"
 // leaves the act as it was, "Да" adds the register's cargo beside them.
+#include "qtwarnings.h"
 #include "embeddedtest.h"
 #include "layoutcheck.h"
 #include "uRecAct.h"
@@ -82,31 +83,19 @@ public:
     }
 };
 
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    // The offscreen platform's own notes are no fault of a window.
-    if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(u("propagateSizeHints")))
-        g_warnings << text;
-    else if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
 class FinderWindow : public EmbeddedDbTest
 {
 protected:
     void SetUp() override
     {
         EmbeddedDbTest::SetUp();
-        g_warnings.clear();
-        g_previousHandler = qInstallMessageHandler(keepWarnings);
+        qv::testing::QtWarnings::clear();
+        qv::testing::QtWarnings::start();
     }
     void TearDown() override
     {
-        qInstallMessageHandler(g_previousHandler);
-        EXPECT_EQ(g_warnings, QStringList());
+        qv::testing::QtWarnings::stop();
+        EXPECT_EQ(qv::testing::QtWarnings::seen(), QStringList());
         EmbeddedDbTest::TearDown();
     }
 

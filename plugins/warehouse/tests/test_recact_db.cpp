@@ -37,6 +37,12 @@ protected:
             items().setValue(u(f), v);
         ASSERT_TRUE(items().post());
     }
+    // The shipped-cargo register as the finder shows it for a search.
+    void readRegister(qv::ClientDataSet &reg, int searchBy, const char *text)
+    {
+        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
+                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), searchBy, u(text)))));
+    }
 
     ScriptedForm<RecActEditor> form;
 };
@@ -231,8 +237,7 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
     int typePicks = 0;
     form.user.script = [&] {
         qv::ClientDataSet reg;
-        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
-                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        readRegister(reg, 2, "ЭА12345");
         std::vector<qv::Bookmark> chosen;
         for (reg.first(); !reg.eof(); reg.next())
             chosen.push_back(reg.bookmark());
@@ -291,8 +296,7 @@ TEST_F(RecActDb, LinkingItemsWithoutADeclarationNumberMakesNoDeclaration)
         for (items().first(); !items().eof(); items().next())
             setItem({{"cstmDeclDoc_code", qv::nullVariant()}, {"cstmDocNumber", qv::nullVariant()}});
         qv::ClientDataSet reg;
-        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
-                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        readRegister(reg, 2, "ЭА12345");
         reg.first();
         form.editor.applyShipped(reg, {}, RecActEditor::ApplyMode::Link, [&](const TGUID &) {
             ++typePicks;
@@ -318,8 +322,7 @@ TEST_F(RecActDb, ReplaceModeDeclinedChangesNothing)
     int typePicks = 0;
     form.user.script = [&] {
         qv::ClientDataSet reg;
-        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
-                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        readRegister(reg, 2, "ЭА12345");
         std::vector<qv::Bookmark> chosen;
         for (reg.first(); !reg.eof(); reg.next())
             chosen.push_back(reg.bookmark());
@@ -354,8 +357,7 @@ TEST_F(RecActDb, DeclaredGoodsWithoutADeclarationAreRefusedNamingWhatIsMissing)
     selectAct(1);
     form.user.script = [&] {
         qv::ClientDataSet reg;
-        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
-                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 1, u("52345678")))));
+        readRegister(reg, 1, "52345678");
         reg.first();
         // The declaration type picker is cancelled: the new item keeps the
         // register's number, the template's goods position and code, no link.
