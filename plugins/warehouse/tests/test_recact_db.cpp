@@ -37,11 +37,17 @@ protected:
             items().setValue(u(f), v);
         ASSERT_TRUE(items().post());
     }
-    // The shipped-cargo register as the finder shows it for a search.
-    void readRegister(qv::ClientDataSet &reg, int searchBy, const char *text)
+    // The shipped-cargo register as the finder shows it for a search, on its
+    // first row; answers every row, for a clerk who chooses them all.
+    std::vector<qv::Bookmark> readRegister(qv::ClientDataSet &reg, int searchBy, const char *text)
     {
         EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
                                        nav->list(warehouse::shippedSearchStatement(u("frwd"), searchBy, u(text)))));
+        std::vector<qv::Bookmark> all;
+        for (reg.first(); !reg.eof(); reg.next())
+            all.push_back(reg.bookmark());
+        reg.first();
+        return all;
     }
 
     ScriptedForm<RecActEditor> form;
@@ -237,11 +243,7 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
     int typePicks = 0;
     form.user.script = [&] {
         qv::ClientDataSet reg;
-        readRegister(reg, 2, "ЭА12345");
-        std::vector<qv::Bookmark> chosen;
-        for (reg.first(); !reg.eof(); reg.next())
-            chosen.push_back(reg.bookmark());
-        reg.first();
+        const std::vector<qv::Bookmark> chosen = readRegister(reg, 2, "ЭА12345");
         QStringList asked;
         EXPECT_TRUE(form.editor.applyShipped(
             reg, chosen, RecActEditor::ApplyMode::Replace,
@@ -322,11 +324,7 @@ TEST_F(RecActDb, ReplaceModeDeclinedChangesNothing)
     int typePicks = 0;
     form.user.script = [&] {
         qv::ClientDataSet reg;
-        readRegister(reg, 2, "ЭА12345");
-        std::vector<qv::Bookmark> chosen;
-        for (reg.first(); !reg.eof(); reg.next())
-            chosen.push_back(reg.bookmark());
-        reg.first();
+        const std::vector<qv::Bookmark> chosen = readRegister(reg, 2, "ЭА12345");
         EXPECT_FALSE(form.editor.applyShipped(
             reg, chosen, RecActEditor::ApplyMode::Replace,
             [&](const TGUID &) {
