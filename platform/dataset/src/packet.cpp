@@ -293,6 +293,37 @@ QString broken(const QString &detail) { return QStringLiteral("Пакет дан
 
 namespace {
 
+// Asks for a large buffer's untouched bytes to be backed by huge pages where
+// the system offers them: each fresh small page costs a fault, and the packet
+// of a large view has thousands of them, which on some machines (virtual
+// ones above all) cost more than writing the packet.
+void adviseHugePages(char *p, qsizetype n)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr qsizetype threshold = 8 << 20;
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (n < threshold)
+        return;
+    const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (uintptr_t(p) + uintptr_t(n)) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(n);
+#endif
+}
+
+// Reserves room for n elements in a vector; a large one's fresh pages come as huge pages.
+template <class V>
+void reserveLarge(V &v, std::size_t n)
+{
+    if (v.capacity() >= n)
+        return;
+    v.reserve(n);
+    adviseHugePages(reinterpret_cast<char *>(v.data()), qsizetype(v.capacity() * sizeof(*v.data())));
+}
+
 // A reader for packets as packets are written: elements, attributes in quotes,
 // the five named entities and character references, nothing else. It reads
 // straight from the UTF-8 bytes into the columns, several times faster than a
@@ -493,12 +524,15 @@ private:
         return true;
     }
 
-    // Decodes a value (UTF-8 with entities) into UTF-16; false on anything odd.
-    static bool decode(const char *v, size_t n, std::vector<char16_t> &out)
+    // Decodes a value (UTF-8 with entities) into UTF-16, appended to out;
+    // false on anything odd. escaped: set when the text holds kControlEscape.
+    static bool decode(const char *v, size_t n, std::vector<char16_t> &out, bool *escaped = nullptr)
     {
         const unsigned char *s = reinterpret_cast<const unsigned char *>(v);
         const unsigned char *e = s + n;
-        auto put = [&out](char32_t u) {
+        auto put = [&out, escaped](char32_t u) {
+            if (u == kControlEscape && escaped)
+                *escaped = true;
             if (u >= 0x10000) {
                 out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
                 out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
@@ -689,8 +723,8 @@ private:
             if (!openTag("ROW"))
                 return false;
             ++rowNo;
-            if (rowNo == kSampleRows + 1)
-                reserveLikeSample(st, rowsStart);
+            if (rowNo == kSampleRows + 1 || rowNo % kCheckRows == 0)
+                reserveLikeSoFar(st, rowsStart, rowNo - 1);
             const quint32 r = st.addRow();
             st.order.push_back(r);
             for (Column &c : st.cols)
@@ -719,11 +753,27 @@ private:
                     return false; // the same attribute twice: an XML error
                 seen[size_t(fi)] = rowNo;
                 hint = fi + 1;
-                text.clear();
-                if (!decode(v, vl, text))
-                    return false;
-                if (!parseCell(st.cols[size_t(fi)], r,
-                               QStringView(text.data(), qsizetype(text.size()))))
+                Column &col = st.cols[size_t(fi)];
+                if (col.kind == Storage::Text) {
+                    // Straight into the column's characters, unless escape pairs need turning back.
+                    const std::size_t at = col.chars.size();
+                    bool escaped = false;
+                    if (!decode(v, vl, col.chars, &escaped))
+                        return false;
+                    if (!escaped) {
+                        col.off[r] = quint32(at);
+                        col.len[r] = quint32(col.chars.size() - at);
+                        col.state[r] = CellState::Value;
+                        continue;
+                    }
+                    text.assign(col.chars.begin() + qsizetype(at), col.chars.end());
+                    col.chars.resize(at);
+                } else {
+                    text.clear();
+                    if (!decode(v, vl, text))
+                        return false;
+                }
+                if (!parseCell(col, r, QStringView(text.data(), qsizetype(text.size()))))
                     return false;
             }
             bool empty = false;
@@ -737,21 +787,41 @@ private:
         }
     }
 
-    // The rows read first tell how many more the rest of the text holds:
-    // room for them all at once spares the columns growing a step at a time.
+    // The rows read so far tell how many more the rest of the text holds:
+    // room for them all at once spares the columns growing a step at a time,
+    // and each step's copy of all they hold. Rows later in a packet may be
+    // longer than the first ones, so the guess is checked again now and then.
     static constexpr quint32 kSampleRows = 64;
-    void reserveLikeSample(DataStore &st, const char *rowsStart) const
+    static constexpr quint32 kCheckRows = 4096;
+    void reserveLikeSoFar(DataStore &st, const char *rowsStart, quint32 rowsRead) const
     {
-        const double perRow = double(p - rowsStart) / kSampleRows;
-        const double scale = (double(end - rowsStart) / perRow) / kSampleRows * 1.05;
-        const auto rows = size_t(scale * kSampleRows) + 16;
-        for (Column &c : st.cols) {
-            c.reserve(rows);
-            c.chars.reserve(size_t(double(c.chars.size()) * scale) + 64);
-            c.bytes.reserve(size_t(double(c.bytes.size()) * scale) + 64);
+        const double scale = double(end - rowsStart) / double(std::max<qsizetype>(p - rowsStart, 1));
+        auto wanted = [scale](std::size_t sofar, std::size_t capacity, std::size_t extra) -> std::size_t {
+            const auto projected = std::size_t(double(sofar) * scale) + extra;
+            // A guess still within the room is left alone; one beyond it gets some to spare.
+            return projected <= capacity ? 0 : std::size_t(double(projected) * 1.15);
+        };
+        if (const std::size_t rows = wanted(rowsRead, st.status.capacity(), 16)) {
+            for (Column &c : st.cols) {
+                reserveLarge(c.state, rows);
+                switch (c.kind) {
+                case Storage::I32: reserveLarge(c.i32, rows); break;
+                case Storage::I64: reserveLarge(c.i64, rows); break;
+                case Storage::F64: reserveLarge(c.f64, rows); break;
+                case Storage::U8: reserveLarge(c.u8, rows); break;
+                case Storage::Text: case Storage::Bin: reserveLarge(c.off, rows); reserveLarge(c.len, rows); break;
+                case Storage::None: break;
+                }
+            }
+            reserveLarge(st.status, rows);
+            reserveLarge(st.order, rows);
         }
-        st.status.reserve(rows);
-        st.order.reserve(rows);
+        for (Column &c : st.cols) {
+            if (const std::size_t n = wanted(c.chars.size(), c.chars.capacity(), 64))
+                reserveLarge(c.chars, n);
+            if (const std::size_t n = wanted(c.bytes.size(), c.bytes.capacity(), 64))
+                reserveLarge(c.bytes, n);
+        }
     }
 
     const char *p;
@@ -760,11 +830,12 @@ private:
     std::vector<std::string> m_noField; // attribute names known to name no field in any letter case
 };
 
-// Gives back what a vector holds beyond its size when that is worth a copy.
+// Gives back what a vector holds beyond its size when that is worth a copy
+// (not the room a reader's guess left over).
 template <class V>
 void trim(V &v)
 {
-    if (v.capacity() - v.size() > v.capacity() / 8)
+    if (v.capacity() - v.size() > v.capacity() / 4)
         v.shrink_to_fit();
 }
 
@@ -959,26 +1030,6 @@ std::shared_ptr<DataStore> PacketIo::readGeneral(const QByteArray &packet, QStri
 
 namespace {
 
-// Asks for a large buffer's untouched bytes to be backed by huge pages where
-// the system offers them: each fresh small page costs a fault, and the packet
-// of a large view has thousands of them, which on some machines (virtual
-// ones above all) cost more than writing the packet.
-void adviseHugePages(char *p, qsizetype n)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr qsizetype threshold = 8 << 20;
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    if (n < threshold)
-        return;
-    const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (uintptr_t(p) + uintptr_t(n)) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(n);
-#endif
-}
 
 // The text of a packet being written: a plain growing buffer, since a packet
 // of a large view is tens of megabytes written a few bytes at a time. Its
