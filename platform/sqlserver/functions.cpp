@@ -308,6 +308,30 @@ void divisorFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, v);
 }
 
+// qv_int(value), qv_bigint(value): the result of integer arithmetic whose
+// operands the server keeps in an int (or a bigint). SQLite counts in 64 bits
+// and turns a 64-bit overflow into a float; the server refuses both.
+void integerResultFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    const bool big = sqlite3_user_data(ctx) != nullptr;
+    const int type = sqlite3_value_type(v);
+    bool overflow = false;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 n = sqlite3_value_int64(v);
+        overflow = !big && (n < INT_MIN || n > INT_MAX);
+    } else if (type == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        overflow = !(std::fabs(d) < (big ? 9223372036854775808.0 : 2147483648.0));
+    }
+    if (overflow)
+        return resultDiag(ctx, err::overflow,
+                          QStringLiteral("Ошибка арифметического переполнения при преобразовании выражения в тип "
+                                         "данных %1.")
+                              .arg(big ? QLatin1String("bigint") : QLatin1String("int")));
+    sqlite3_result_value(ctx, v);
+}
+
 void suserFunc(sqlite3_context *ctx, int, sqlite3_value **)
 {
     auto *context = static_cast<ConnectionContext *>(sqlite3_user_data(ctx));
@@ -426,24 +450,50 @@ void checkRowFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_null(ctx);
 }
 
-// qv_stored_date(value): a date column's value in the stored form, when it is a date.
-void storedDateFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+// qv_keep_date(table index, column, rowid, value): the after-write triggers of
+// the session's date columns call it for a date written in another of the
+// server's forms ('yyyymmdd', which the column's affinity makes a number, or
+// with milliseconds). A trigger's own update could name its table only without
+// the catalog, which finds another catalog's table of the same name; this one
+// names both.
+void keepDateFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (const auto text = storedDateText(valueArg(argv[0]))) {
+    const auto *tables = static_cast<const std::vector<CheckedTable> *>(sqlite3_user_data(ctx));
+    const qlonglong index = sqlite3_value_int64(argv[0]);
+    sqlite3_result_null(ctx);
+    const auto text = storedDateText(valueArg(argv[3]));
+    if (!tables || index < 0 || index >= qlonglong(tables->size()) || !text)
+        return;
+    const CheckedTable &table = (*tables)[size_t(index)];
+    auto quoted = [](const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; };
+    const QByteArray sql = QStringLiteral("update %1.%2 set %3 = ?1 where rowid = ?2")
+                               .arg(quoted(table.catalog), quoted(table.table), quoted(textArg(argv[1])))
+                               .toUtf8();
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc == SQLITE_OK) {
         const QByteArray bytes = text->toUtf8();
-        return sqlite3_result_text(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, sqlite3_value_int64(argv[2]));
+        rc = sqlite3_step(st);
     }
-    sqlite3_result_value(ctx, argv[0]);
+    if (rc != SQLITE_DONE) {
+        const QByteArray message = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return sqlite3_result_error(ctx, message.constData(), int(message.size()));
+    }
+    sqlite3_finalize(st);
 }
 
 } // namespace
 
 void registerValueChecks(sqlite3 *db, const std::vector<CheckedTable> *tables)
 {
-    sqlite3_create_function(db, "qv_stored_date", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, storedDateFunc,
-                            nullptr, nullptr);
     sqlite3_create_function(db, "qv_check_row", -1, SQLITE_UTF8, const_cast<std::vector<CheckedTable> *>(tables),
                             checkRowFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_keep_date", 4, SQLITE_UTF8, const_cast<std::vector<CheckedTable> *>(tables),
+                            keepDateFunc, nullptr, nullptr);
 }
 
 sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error)
@@ -479,6 +529,9 @@ sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString
     sqlite3_create_function(db, "qv_datediff", 3, det, nullptr, datediffFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_dateadd", 3, det, nullptr, dateaddFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_divisor", 1, det, nullptr, divisorFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_int", 1, det, nullptr, integerResultFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_bigint", 1, det, reinterpret_cast<void *>(intptr_t(1)), integerResultFunc,
+                            nullptr, nullptr);
     sqlite3_create_function(db, "suser_sname", 0, SQLITE_UTF8, context, suserFunc, nullptr, nullptr);
     sqlite3_create_function(db, "raiserror", 1, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);
     sqlite3_create_function(db, "raiserror", 2, SQLITE_UTF8, nullptr, raiserrorFunc, nullptr, nullptr);

@@ -81,7 +81,104 @@ bool sqlTokens(const QByteArray &sql, std::vector<SqlToken> &tokens)
     return true;
 }
 
+// One past the operand that starts at token k, as "/" and "%" take it on
+// their right: signs, then a bracketed expression, a case, or a name, number,
+// text or parameter (dotted parts joined), with a call's brackets after a name.
+size_t rightOperandEnd(const QByteArray &sql, const std::vector<SqlToken> &t, size_t k)
+{
+    const char *p = sql.constData();
+    auto isWord = [&](size_t m, const char *word) {
+        const size_t len = std::strlen(word);
+        return m < t.size() && t[m].word && size_t(t[m].end - t[m].begin) == len
+               && qstrnicmp(p + t[m].begin, word, len) == 0;
+    };
+    auto closing = [&](size_t open) {
+        int depth = 0;
+        for (size_t m = open; m < t.size(); ++m) {
+            if (t[m].symbol == '(')
+                ++depth;
+            else if (t[m].symbol == ')' && --depth == 0)
+                return m + 1;
+        }
+        return t.size();
+    };
+    while (k < t.size() && (t[k].symbol == '-' || t[k].symbol == '+' || t[k].symbol == '~'))
+        ++k;
+    if (k >= t.size())
+        return k;
+    if (t[k].symbol == '(')
+        return closing(k);
+    if (isWord(k, "case")) {
+        int depth = 0;
+        for (size_t m = k; m < t.size(); ++m) {
+            if (isWord(m, "case"))
+                ++depth;
+            else if (isWord(m, "end") && --depth == 0)
+                return m + 1;
+        }
+        return t.size();
+    }
+    if (t[k].symbol)
+        return k + 1;
+    // "t.column", "1.5", "1.5e-3": parts joined by points, an exponent's sign.
+    for (;;) {
+        const SqlToken &x = t[k];
+        const char last = p[x.end - 1];
+        if (p[x.begin] >= '0' && p[x.begin] <= '9' && (last == 'e' || last == 'E') && k + 2 < t.size()
+            && (t[k + 1].symbol == '-' || t[k + 1].symbol == '+') && t[k + 2].begin == t[k + 1].end) {
+            k += 2;
+            continue;
+        }
+        if (k + 2 < t.size() && t[k + 1].symbol == '.' && !t[k + 2].symbol && t[k + 1].begin == x.end) {
+            k += 2;
+            continue;
+        }
+        break;
+    }
+    if (t[k].word && k + 1 < t.size() && t[k + 1].symbol == '(')
+        return closing(k + 1);
+    return k + 1;
+}
+
 } // namespace
+
+// SQLite answers NULL for a division by zero, which a procedure would pass on
+// as a value; the server refuses it. The right side of every "/" and "%" goes
+// through qv_divisor, which refuses a zero.
+QString checkedDivisions(const QString &body)
+{
+    const QByteArray sql = body.toUtf8();
+    if (!sql.contains('/') && !sql.contains('%'))
+        return body;
+    std::vector<SqlToken> t;
+    if (!sqlTokens(sql, t))
+        return body;
+    // (position in the text, what goes there)
+    std::vector<std::pair<qsizetype, const char *>> inserts;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].symbol != '/' && t[k].symbol != '%')
+            continue;
+        const size_t end = rightOperandEnd(sql, t, k + 1);
+        if (end <= k + 1)
+            continue;
+        inserts.emplace_back(t[k].end, " qv_divisor(");
+        inserts.emplace_back(t[end - 1].end, ")");
+    }
+    if (inserts.empty())
+        return body;
+    std::stable_sort(inserts.begin(), inserts.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QByteArray out;
+    out.reserve(sql.size() + qsizetype(inserts.size()) * 8);
+    qsizetype copied = 0;
+    for (const auto &[at, text] : inserts) {
+        out += sql.mid(copied, at - copied);
+        out += text;
+        copied = at;
+    }
+    out += sql.mid(copied);
+    return QString::fromUtf8(out);
+}
 
 std::optional<SingleRowInsert> singleRowInsert(const QByteArray &sql)
 {
@@ -177,7 +274,7 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
     ProcedureInfo proc;
     proc.catalog = catalog;
     proc.name = name;
-    proc.body = source;
+    proc.body = checkedDivisions(source);
     static const QRegularExpression paramRe(QStringLiteral(R"(^@(\S+)\s+(.+?)\s*$)"));
     static const QRegularExpression columnRe(
         QStringLiteral(R"(^(\S+)\s+([A-Za-z]+\s*(?:\([^)]*\))?)((?:\s+(?:identity|not\s+null|null))*)\s*$)"),

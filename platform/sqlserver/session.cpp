@@ -851,6 +851,7 @@ struct Session::Private
         trancount = 0;
         writes.clear();
         checkedTables.clear();
+        relations.clear();
     }
 
     const WriteTarget *target() const { return writes.empty() ? nullptr : &writes.front(); }
@@ -1086,8 +1087,14 @@ struct Session::Private
     void describeColumns(sqlite3_stmt *st, const std::vector<Column> *declared, std::vector<Column> &columns,
                          std::vector<bool> &inferred) const;
     std::optional<Diag> qualifyTable(const std::vector<QString> &parts, QString *sql) const;
-    std::optional<ValueKind> comparedColumnKind(const Tokens &toks, int i, Range r);
-    std::unordered_map<QString, int> columnKinds; // column name (lower case) -> ValueKind, -1: differs among tables
+    struct RelationColumn
+    {
+        QString name;
+        std::optional<ValueKind> kind; // nothing: a type this server does not know
+    };
+    std::unordered_map<QString, std::vector<RelationColumn>> relations; // "catalog.table", lower case
+    const std::vector<RelationColumn> &relationColumns(const NamedRelation &rel);
+    std::optional<ValueKind> columnKind(const std::vector<NamedRelation> &named, const ColumnName &column);
 };
 
 Session::Session(const Server &server)
@@ -1339,16 +1346,6 @@ bool Session::Private::installValueChecks(QString *error)
 {
     registerValueChecks(db, &checkedTables);
     QString script;
-    std::unordered_map<QString, int> tableNames; // lower-case name -> how many catalogs hold such a table
-    for (const QString &catalog : server.catalogs()) {
-        Stmt tables;
-        const QByteArray sql = QStringLiteral("select name from %1.sqlite_master where type = 'table'")
-                                   .arg(quoteName(catalog))
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &tables.st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(tables.st) == SQLITE_ROW)
-                ++tableNames[rawValue(tables.st, 0).toString().toLower()];
-    }
     for (const QString &catalog : server.catalogs()) {
         Stmt tables;
         const QByteArray sql = QStringLiteral("select name from %1.sqlite_master where type = 'table' "
@@ -1400,19 +1397,18 @@ bool Session::Private::installValueChecks(QString *error)
             // A date written in another of the server's forms ('yyyymmdd', which
             // the column's affinity makes a number, or with milliseconds) is kept
             // in the stored form that every comparison and reader expects.
-            // A trigger's update names its table without the catalog: only a
-            // table whose name no other catalog uses gets one.
             int dateColumn = 0;
             for (const CheckedColumn &c : table.columns) {
-                if (c.kind != ValueKind::DateTime || tableNames[table.table.toLower()] > 1)
+                if (c.kind != ValueKind::DateTime)
                     continue;
                 const QString q = quoteName(c.name);
                 const QString when = QStringLiteral("typeof(new.%1) = 'integer' or (typeof(new.%1) = 'text' and "
                                                     "length(new.%1) <> 19)")
                                          .arg(q);
-                const QString body = QStringLiteral("begin update %1 set %2 = qv_stored_date(new.%2) where rowid = "
-                                                    "new.rowid; end;\n")
-                                         .arg(quoteName(table.table), q);
+                QString name = c.name;
+                const QString body = QStringLiteral("begin select qv_keep_date(%1, '%2', new.rowid, new.%3); end;\n")
+                                         .arg(index)
+                                         .arg(name.replace(u'\'', QLatin1String("''")), q);
                 script += QStringLiteral("create temp trigger qv_date_%1_%2_i after insert on %3 when %4 %5")
                               .arg(index)
                               .arg(dateColumn)
@@ -2383,93 +2379,55 @@ std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &p
                     QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(catalog));
 }
 
-namespace {
-
-int matchingClose(const Tokens &toks, int open, int end)
+// The columns of a table or view as it declares them, read once a session.
+const std::vector<Session::Private::RelationColumn> &Session::Private::relationColumns(const NamedRelation &rel)
 {
-    int inner = 0;
-    for (int k = open; k < end; ++k) {
-        if (toks[k].op("("))
-            ++inner;
-        else if (toks[k].op(")") && --inner == 0)
-            return k;
-    }
-    return end;
-}
-
-// One past the operand that starts at k, as "/" and "%" take it on their right:
-// signs, then a literal, a name, a call, a bracketed expression or a case.
-int operandEnd(const Tokens &toks, int k, int end)
-{
-    while (k < end && (toks[k].op("-") || toks[k].op("+") || toks[k].op("~")))
-        ++k;
-    if (k >= end)
-        return end;
-    if (toks[k].op("("))
-        return std::min(matchingClose(toks, k, end) + 1, end);
-    if (toks[k].is("case")) {
-        int inner = 0;
-        for (int m = k; m < end; ++m) {
-            if (toks[m].is("case"))
-                ++inner;
-            else if (toks[m].is("end") && --inner == 0)
-                return m + 1;
+    static const std::vector<RelationColumn> none;
+    QString catalog;
+    for (const QString &c : server.catalogs())
+        if (equalNoCase(c, rel.catalog.isEmpty() ? current : rel.catalog))
+            catalog = c;
+    if (catalog.isEmpty() || rel.table.isEmpty())
+        return none;
+    const QString key = catalog.toLower() + u'.' + rel.table.toLower();
+    auto it = relations.find(key);
+    if (it != relations.end())
+        return it->second;
+    std::vector<RelationColumn> columns;
+    Stmt info;
+    const QByteArray pragma =
+        QStringLiteral("pragma %1.table_xinfo(%2)").arg(quoteName(catalog), quoteName(rel.table)).toUtf8();
+    recordWrites = false;
+    if (sqlite3_prepare_v2(db, pragma.constData(), -1, &info.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info.st) == SQLITE_ROW) {
+            const auto type = parseTypeSpec(rawValue(info.st, 2).toString());
+            columns.push_back(RelationColumn{rawValue(info.st, 1).toString(),
+                                             type ? std::optional<ValueKind>(kindOf(type->name)) : std::nullopt});
         }
-        return end;
-    }
-    if (toks[k].kind == Tok::Word || toks[k].kind == Tok::QuotedName) {
-        while (k + 2 < end && toks[k + 1].op(".")
-               && (toks[k + 2].kind == Tok::Word || toks[k + 2].kind == Tok::QuotedName))
-            k += 2;
-        if (k + 1 < end && toks[k + 1].op("("))
-            return std::min(matchingClose(toks, k + 1, end) + 1, end);
-    }
-    return k + 1;
+    recordWrites = true;
+    return relations.emplace(key, std::move(columns)).first->second;
 }
 
-bool isComparison(const Token &t)
+// The kind of a column of the statement's tables: of the table or view its
+// qualifier names, or of every one that has a column of that name when they agree.
+std::optional<ValueKind> Session::Private::columnKind(const std::vector<NamedRelation> &named, const ColumnName &column)
 {
-    return t.op("=") || t.op("<>") || t.op("!=") || t.op("<") || t.op(">") || t.op("<=") || t.op(">=") || t.op("!<")
-           || t.op("!>");
-}
-
-} // namespace
-
-// The kind of the column a string literal is compared with ("column op 'x'" or
-// "'x' op column"), when every table that has a column of that name agrees.
-std::optional<ValueKind> Session::Private::comparedColumnKind(const Tokens &toks, int i, Range r)
-{
-    QString name;
-    if (i - 2 >= r.begin && isComparison(toks[i - 1])
-        && (toks[i - 2].kind == Tok::Word || toks[i - 2].kind == Tok::QuotedName))
-        name = toks[i - 2].text;
-    else if (i + 2 < r.end && isComparison(toks[i + 1])
-             && (toks[i + 2].kind == Tok::Word || toks[i + 2].kind == Tok::QuotedName)) {
-        int k = i + 2;
-        while (k + 2 < r.end && toks[k + 1].op(".")
-               && (toks[k + 2].kind == Tok::Word || toks[k + 2].kind == Tok::QuotedName))
-            k += 2;
-        if (k + 1 < r.end && toks[k + 1].op("("))
-            return std::nullopt; // a function's result
-        name = toks[k].text;
+    std::optional<ValueKind> found;
+    bool seen = false;
+    for (const NamedRelation &rel : named) {
+        if (!column.qualifier.isEmpty()
+            && !equalNoCase(rel.alias.isEmpty() ? rel.table : rel.alias, column.qualifier))
+            continue;
+        for (const RelationColumn &c : relationColumns(rel)) {
+            if (!equalNoCase(c.name, column.name))
+                continue;
+            if (seen && found != c.kind)
+                return std::nullopt;
+            found = c.kind;
+            seen = true;
+        }
     }
-    if (name.isEmpty())
-        return std::nullopt;
-    if (columnKinds.empty()) {
-        for (const CheckedTable &table : checkedTables)
-            for (const CheckedColumn &c : table.columns) {
-                const QString key = c.name.toLower();
-                auto it = columnKinds.find(key);
-                if (it == columnKinds.end())
-                    columnKinds.emplace(key, int(c.kind));
-                else if (it->second != int(c.kind))
-                    it->second = -1;
-            }
-    }
-    const auto it = columnKinds.find(name.toLower());
-    if (it == columnKinds.end() || it->second < 0)
-        return std::nullopt;
-    return ValueKind(it->second);
+    return found;
 }
 
 bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names,
@@ -2506,11 +2464,26 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     std::optional<Diag> deferred;     // a quoted value that does not convert
     std::multiset<int> closeBefore;   // a ")" of our own goes before the token at each of these
     std::map<int, int> skipTo;        // "as type" of a cast: from its "as" to the cast's ")"
+    // The columns quoted values are compared with, and the integer arithmetic
+    // that overflows as the server's int or bigint does: read from the tables
+    // the statement names, where it names them.
+    std::optional<std::vector<NamedRelation>> named;
+    const ExpressionPlan plan = planExpressions(toks, r.begin, r.end, [&](const ColumnName &column) {
+        if (!named)
+            named = statementRelations(toks, r.begin, r.end);
+        return columnKind(*named, column);
+    });
+    for (const ExpressionPlan::Checked &c : plan.checked)
+        closeBefore.insert(c.end);
+    auto check = plan.checked.begin(); // in the order they open
+    auto literal = plan.comparedLiterals.begin();
     for (int i = r.begin; i < r.end; ++i) {
         while (!closeBefore.empty() && *closeBefore.begin() <= i) {
             sql += QStringLiteral(" )");
             closeBefore.erase(closeBefore.begin());
         }
+        for (; check != plan.checked.end() && check->begin <= i; ++check)
+            sql += check->big ? QStringLiteral(" qv_bigint (") : QStringLiteral(" qv_int (");
         if (const auto skip = skipTo.find(i); skip != skipTo.end()) {
             i = skip->second - 1;
             continue;
@@ -2668,24 +2641,29 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             break;
         }
         case Tok::QuotedName: sql += u' ' + quoteName(t.text); break;
-        case Tok::String:
+        case Tok::String: {
+            while (literal != plan.comparedLiterals.end() && literal->first < i)
+                ++literal;
+            const bool compared = literal != plan.comparedLiterals.end() && literal->first == i
+                                  && literal->second != ValueKind::Text && literal->second != ValueKind::Binary
+                                  && literal->second != ValueKind::Bool;
             // "as 'name'" names a column; anywhere else a string is a value.
             if (i > r.begin && toks[i - 1].is("as")) {
                 sql += u' ' + quoteName(t.text);
-            } else if (const auto kind = comparedColumnKind(toks, i, r);
-                       kind && *kind != ValueKind::Text && *kind != ValueKind::Binary && *kind != ValueKind::Bool) {
+            } else if (compared) {
                 // Compared with a date or number column, the text is converted
                 // as the server converts it, or refused where it refuses.
                 // Refused once the statement is known to be allowed at all: a
                 // write the log-in may not make is refused for that first.
                 QVariant value = t.text;
-                if (auto diag = comparedValue(t.text, *kind, &value); diag && !deferred)
+                if (auto diag = comparedValue(t.text, literal->second, &value); diag && !deferred)
                     deferred = diag;
                 sql += u' ' + bind(value);
             } else {
                 sql += u' ' + bind(clientDateAsStored(t.text)) + QStringLiteral(" collate RU_CI");
             }
             break;
+        }
         case Tok::Number:
             // "1e999999" is no number the server keeps.
             if (const double v = t.text.toDouble(); std::isinf(v))

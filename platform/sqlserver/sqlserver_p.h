@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -150,6 +152,52 @@ bool isIdentifier(const QString &name);
 bool equalNoCase(QStringView a, QStringView b);
 bool equalNoCase(QStringView a, QLatin1StringView b);
 
+// ---- expressions (expressions.cpp) -------------------------------------------
+
+// The ")" that closes the "(" at open; end when none does.
+int matchingClose(const std::vector<Token> &toks, int open, int end);
+// One past the operand that starts at k, as "/" and "%" take it on their right:
+// signs, then a literal, a name, a call, a bracketed expression or a case.
+int operandEnd(const std::vector<Token> &toks, int k, int end);
+
+// A table or view a statement names after from, join, into, update or delete,
+// and the alias it goes by there.
+struct NamedRelation
+{
+    QString catalog; // empty: the current catalog
+    QString table;
+    QString alias;
+};
+std::vector<NamedRelation> statementRelations(const std::vector<Token> &toks, int begin, int end);
+
+// A column as a statement writes it: "name" or "qualifier.name".
+struct ColumnName
+{
+    QString qualifier;
+    QString name;
+};
+// The kind of a column the statement names, as its table or view declares it;
+// nothing when the statement's tables do not tell it (or disagree).
+using ColumnKindOf = std::function<std::optional<ValueKind>(const ColumnName &)>;
+
+struct ExpressionPlan
+{
+    // A quoted value compared with a column ("column op 'x'", "'x' op column",
+    // "column [not] between 'x' and 'y'", "column [not] in ('x', ...)"): its
+    // token and the column's kind, in token order.
+    std::vector<std::pair<int, ValueKind>> comparedLiterals;
+    // Integer arithmetic the server keeps in an int (or a bigint): the tokens
+    // [begin, end) are checked against that type's range.
+    struct Checked
+    {
+        int begin;
+        int end;
+        bool big;
+    };
+    std::vector<Checked> checked;
+};
+ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int end, const ColumnKindOf &kindOf);
+
 // ---- procedures ---------------------------------------------------------------
 
 struct ProcParam
@@ -198,6 +246,10 @@ struct NullTest
     bool whole = false;        // the test is the whole condition
 };
 std::optional<NullTest> leadingNullTest(const QString &sql);
+
+// A procedure body with the right side of each "/" and "%" passed through
+// qv_divisor, so that a division by zero fails the call as on the server.
+QString checkedDivisions(const QString &body);
 
 std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QString &name, const QString &source,
                                             QString *error);

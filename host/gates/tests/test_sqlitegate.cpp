@@ -693,3 +693,50 @@ TEST_F(EmbeddedGateTest, StoredValuesAndRefusalsAsTheServerGivesThem)
     op->Disconnect();
     admin->Disconnect();
 }
+
+// Integer arithmetic overflows where the server's int does, and a quoted value
+// compared with a column by between or in converts to the column's type or is
+// refused, for the operator and an administrator alike.
+TEST_F(EmbeddedGateTest, ArithmeticAndQuotedValuesAnswerAsTheServersDo)
+{
+    const char *error = nullptr;
+    IDbGate *admin = connect("admin", "admin-pw", &error);
+    ASSERT_NE(admin, nullptr) << (error ? error : "");
+    IDbGate *op = connect("operator", "operator-pw", &error);
+    ASSERT_NE(op, nullptr) << (error ? error : "");
+    const Expected refusals[] = {
+        {"select 2147483647 + 1 as x", 8115, 8115},
+        {"select totalPlaceCount * 2147483647 as x from frwd..vcstmDeclDoc", 8115, 8115},
+        {"select count(*) as n from frwd..vcstmDeclDoc where totalWeightGross between '1,5' and '2'", 8114, 8114},
+        {"select count(*) as n from frwd..cstmDeclDoc where dateBegin not between 'вчера' and '31.12.2026'", 241, 241},
+        {"select count(*) as n from frwd..cstmDeclDoc where dateBegin in ('01.01.1700')", 242, 242},
+        {"select count(*) as n from frwd..cstmDeclDoc where totalPlaceCount in ('1.5')", 245, 245},
+        {"update frwd..cstmDeclDoc set totalPlaceCount = totalPlaceCount * 2147483647 where cstmDeclDoc_id = 1", 8115,
+         229},
+        {"select 2147483648 + 1 as x", 0, 0},
+    };
+    for (const Expected &c : refusals) {
+        expectAnswers(admin, QString::fromUtf8(c.sql), c.admin);
+        expectAnswers(op, QString::fromUtf8(c.sql), c.operatorNumber);
+    }
+    const std::pair<const char *, int> counts[] = {
+        {"dateBegin between '01.12.2026' and '31.12.2026'", 1},
+        {"dateBegin between '20261101' and '20261130 23:59'", 1},
+        {"dateBegin in ('20261201', '15.11.2026')", 2},
+        {"dateBegin not in ('01.12.2026')", 1},
+        {"totalWeightGross between '64000' and '64000.5'", 1},
+        {"totalPlaceCount in ('40', '120')", 2},
+    };
+    for (IDbGate *gate : {admin, op})
+        for (const auto &[condition, expected] : counts) {
+            const QByteArray sql =
+                QByteArray("select count(*) as n from frwd..vcstmDeclDoc where cstmDeclDoc_id in (1, 2) and ") + condition;
+            SCOPED_TRACE(sql.constData());
+            qv::ClientDataSet ds;
+            QString err;
+            ASSERT_TRUE(openPacket(gate, sql, ds, &err)) << err.toStdString();
+            EXPECT_EQ(ds.value(u"n").toInt(), expected);
+        }
+    op->Disconnect();
+    admin->Disconnect();
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -102,6 +103,16 @@ protected:
                   "-- @resultset\n"
                   "-- @column n int\n"
                   "select 2 as n;\n");
+        // A body that divides: SQLite would answer NULL for a zero divisor.
+        writeFile(procs + QStringLiteral("/divide.sql"),
+                  "-- @param @a int\n"
+                  "-- @param @b int\n"
+                  "-- @resultset\n"
+                  "-- @column q int\n"
+                  "-- @column r int\n"
+                  "-- @column f float\n"
+                  "-- a/b: a comment's slash divides nothing\n"
+                  "select @a / @b as q, @a % @b as r, 1.0 * @a/(@b + 0) as f, '1/0' as t;\n");
         ASSERT_TRUE(server.addCatalog(QStringLiteral("service"), demoCatalogFile(dir.path(), QStringLiteral("service")),
                                       QString(), &error))
             << error.toStdString();
@@ -1900,4 +1911,356 @@ TEST(TextOrder, IndexesOfAnOlderOrderAreRebuiltAtLogIn)
     EXPECT_EQ(words("where word = 'АРБУЗ'"), QStringLiteral("арбуз"));
     EXPECT_EQ(words("where word >= 'е' and word < 'ж'"), QStringLiteral("ёж,Ёлка"));
     EXPECT_EQ(userVersion(), kTextOrderVersion);
+}
+
+namespace {
+
+// Opens a catalog file of the fixture directly, before any session logs in.
+void alterCatalog(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A statement and what it answers: a number (or text), or the server's refusal.
+struct Case
+{
+    const char *sql;
+    QVariant answer; // when refused: invalid
+    int refusal = 0;
+    const char *mentions = "";
+};
+
+class ExpressionsTest : public SqlServerTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlServerTest::SetUp();
+        // The same table name in both catalogs, its columns of other types.
+        alterCatalog(demoCatalogFile(dir.path(), QStringLiteral("frwd")),
+                     "create table wide (id integer primary key autoincrement, n int, small smallint, big bigint, "
+                     "  amount numeric(12,3), d datetime);"
+                     "create table twin (id integer primary key autoincrement, d datetime, code nvarchar(10));"
+                     "create view vwide as select id, n, big, d, n + 1 as next from wide;");
+        alterCatalog(demoCatalogFile(dir.path(), QStringLiteral("service")),
+                     "create table twin (id integer primary key autoincrement, d nvarchar(10), code int);");
+        auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+        const Outcome o = admin->execute(QStringLiteral(
+            "insert into frwd..wide (n, small, big, amount, d) values (2147483647, 32767, 9223372036854775807, 1.25, "
+            "'2026-12-01 00:00:00');"
+            "insert into frwd..wide (n, small, big, amount, d) values (-2147483648, -1, 1, 2.5, "
+            "'2031-03-15 08:30:00');"
+            "insert into frwd..wide (n, small, big, amount, d) values (2, 2, 4294967296, 3, '2026-06-30 00:00:00')"));
+        ASSERT_TRUE(o.ok) << firstError(o);
+    }
+
+    void expectCases(Session &s, std::initializer_list<Case> cases)
+    {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.sql);
+            const Outcome o = s.execute(QString::fromUtf8(c.sql));
+            if (c.refusal) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.refusal) << firstError(o);
+                EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(c.mentions))) << firstError(o);
+                continue;
+            }
+            ASSERT_TRUE(o.ok) << firstError(o);
+            ASSERT_FALSE(o.sets.empty());
+            ASSERT_FALSE(o.sets[0].rows.empty());
+            const QVariant v = o.sets[0].rows[0][0];
+            if (c.answer.typeId() == QMetaType::QString)
+                EXPECT_EQ(v.toString(), c.answer.toString());
+            else if (c.answer.typeId() == QMetaType::Double)
+                EXPECT_DOUBLE_EQ(v.toDouble(), c.answer.toDouble());
+            else
+                EXPECT_EQ(v.toLongLong(), c.answer.toLongLong()) << v.toString().toStdString();
+        }
+    }
+};
+
+// Integer arithmetic overflows where the server's int or bigint would, and
+// answers as before where an operand is a decimal or the result fits.
+TEST_F(ExpressionsTest, IntegerArithmeticOverflowsAsTheServersIntDoes)
+{
+    const std::initializer_list<Case> cases = {
+        {"select 2147483647 + 1", {}, 8115, "int"},
+        {"select 1 + 2147483647 - 1", {}, 8115, "int"},
+        {"select -2147483647 - 2", {}, 8115, "int"},
+        {"select 65536 * 65536", {}, 8115, "int"},
+        {"select (2147483647 + 0) * 2 as x", {}, 8115, "int"},
+        {"select n + 1 from frwd..wide where n = 2147483647", {}, 8115, "int"},
+        {"select w.n * 2 from frwd..wide w where w.n < 0", {}, 8115, "int"},
+        {"select n / -1 from frwd..wide where n < 0", {}, 8115, "int"},
+        {"select small * n from frwd..wide where n < 0", {}, 8115, "int"},
+        {"select next from frwd..vwide where n = 2147483647", QVariant(2147483648LL)}, // the view's own arithmetic
+        {"select n * 2 from frwd..vwide where n = 2147483647", {}, 8115, "int"},
+        {"select cast(n as int) + 1 from frwd..wide where n > 2", {}, 8115, "int"},
+        {"select count(*) + 2147483647 from frwd..wide", {}, 8115, "int"},
+        {"select case when n > 0 then n + n end from frwd..wide where n > 2", {}, 8115, "int"},
+        {"select big + 1 from frwd..wide where n > 2", {}, 8115, "bigint"},
+        {"select n + big from frwd..wide where n > 2", {}, 8115, "bigint"},
+        {"select big * 2 from frwd..wide where n > 2", {}, 8115, "bigint"},
+        {"select count(*) from frwd..wide where n + 1 > 0", {}, 8115, "int"},
+        // Within range, or widened, or decimal: answered.
+        {"select 2147483646 + 1", QVariant(2147483647LL)},
+        {"select 2147483648 + 1", QVariant(2147483649LL)}, // a larger literal is a decimal
+        {"select 2147483647 + 1.0", QVariant(2147483648.0)},
+        {"select cast(n as bigint) + 1 from frwd..wide where n > 2", QVariant(2147483648LL)},
+        {"select n + cast(1 as bigint) from frwd..wide where n > 2", QVariant(2147483648LL)},
+        {"select big - 1 from frwd..wide where n > 2", QVariant(9223372036854775806LL)},
+        {"select n + amount from frwd..wide where n > 2", QVariant(2147483648.25)},
+        {"select n * 1.0 * 2 from frwd..wide where n > 2", QVariant(4294967294.0)},
+        {"select small + small from frwd..wide where n > 2", QVariant(65534LL)},
+        {"select 10 / 3 * 3", QVariant(9LL)},
+        {"select -7 / 2", QVariant(-3LL)},
+        {"select 7 % -4", QVariant(3LL)},
+        {"select n % 10 from frwd..wide where n > 2", QVariant(7LL)},
+        {"select sum(n) from frwd..wide where n > 0", {}, 8115, "int"},
+        {"select sum(n) + 1 from frwd..wide where n < 3", QVariant(-2147483645LL)},
+        {"select n + n + big from frwd..wide where n = 2", QVariant(4294967300LL)}, // the outer sum is a bigint
+        {"select big + n + n from frwd..wide where n = 2", QVariant(4294967300LL)},
+        {"select sum(big) from frwd..wide where n = 2", QVariant(4294967296LL)},
+        {"select len('abc') * 2", QVariant(6LL)},
+    };
+    auto op = loggedIn();
+    expectCases(*op, cases);
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    expectCases(*admin, cases);
+    // A column name of an expression stays the one the statement gives.
+    const Outcome named = op->execute(QStringLiteral("select n * 2 as doubled, (n + 1) twice from frwd..wide where n = 2"));
+    ASSERT_TRUE(named.ok) << firstError(named);
+    EXPECT_EQ(named.sets[0].columns[0].name, QStringLiteral("doubled"));
+    EXPECT_EQ(named.sets[0].columns[1].name, QStringLiteral("twice"));
+    EXPECT_EQ(named.sets[0].rows[0][1].toLongLong(), 3);
+    // A write: refused as the server refuses it, nothing changed.
+    expectCases(*admin, {{"update frwd..wide set small = small + n where n > 2", {}, 8115, "int"}});
+    EXPECT_EQ(scalar(*admin, QStringLiteral("select small from frwd..wide where n > 2")).toInt(), 32767);
+}
+
+// A quoted value compared with a column by between or in is converted to the
+// column's type as the server converts it, or refused where it would be.
+TEST_F(ExpressionsTest, QuotedValuesInBetweenAndInConvertToTheColumnsType)
+{
+    const std::initializer_list<Case> cases = {
+        {"select count(*) from frwd..wide where d between '01.01.2026' and '31.12.2026'", 2},
+        {"select count(*) from frwd..wide where d between '20260101' and '20261130 23:59'", 1},
+        {"select count(*) from frwd..wide w where w.d not between '01.01.2026' and '31.12.2026'", 1},
+        {"select count(*) from frwd..wide where d between '2026-12-01' and dateadd(day, 1, '20261201')", 1},
+        {"select count(*) from frwd..wide where d in ('20261201', '15.03.2031 08:30')", 2},
+        {"select count(*) from frwd..wide where d not in ('01.12.2026')", 2},
+        {"select count(*) from frwd..vwide where d in ('30.06.2026')", 1},
+        {"select count(*) from frwd..wide where amount in ('1.25', '3')", 2},
+        {"select count(*) from frwd..wide where amount between '1' and '2.5'", 2},
+        {"select count(*) from frwd..wide where n in ('2', '-2147483648')", 2},
+        {"select count(*) from frwd..wide where n in (select n from frwd..wide where d > '01.01.2030')", 1},
+        {"select count(*) from frwd..wide where d between 'вчера' and '31.12.2026'", {}, 241, "вчера"},
+        {"select count(*) from frwd..wide where d in ('20261201', '31.02.2026')", {}, 241, "31.02.2026"},
+        {"select count(*) from frwd..wide where d between '01.01.1700' and '31.12.2026'", {}, 242, "01.01.1700"},
+        {"select count(*) from frwd..wide where amount in ('1,25')", {}, 8114, "1,25"},
+        {"select count(*) from frwd..wide where amount not between '1' and 'много'", {}, 8114, "много"},
+        {"select count(*) from frwd..wide where n in ('1.5')", {}, 245, "1.5"},
+    };
+    auto op = loggedIn();
+    expectCases(*op, cases);
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    expectCases(*admin, cases);
+}
+
+// Where the same table name means other columns in another catalog, the
+// conversion and the kept date form follow the table the statement names.
+TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
+{
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const Outcome in = admin->execute(QStringLiteral(
+        "insert into frwd..twin (d, code) values ('20261231', 'A');"
+        "insert into service..twin (d, code) values ('20261231', 7);"
+        "update frwd..twin set d = '20270101 10:00:00.123' where code = 'A';"
+        "insert into frwd..twin (d, code) values ('20261231', 'B')"));
+    ASSERT_TRUE(in.ok) << firstError(in);
+    EXPECT_EQ(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'A'")).toDateTime(),
+              QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
+    EXPECT_EQ(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'B'")).toDateTime(),
+              QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(scalar(*admin, QStringLiteral("select d from service..twin")).toString(), QStringLiteral("20261231"));
+    EXPECT_EQ(scalar(*admin, QStringLiteral("select count(*) from service..twin where typeof(d) = 'text'")).toInt(), 1);
+    const std::initializer_list<Case> cases = {
+        {"select count(*) from frwd..twin where d = '31.12.2026'", 1},
+        {"select count(*) from frwd..twin where d between '01.01.2027' and '02.01.2027'", 1},
+        {"select count(*) from service..twin where d = '20261231'", 1},
+        {"select count(*) from service..twin where d in ('31.12.2026')", 0},
+        {"select count(*) from service..twin where code = '7'", 1},
+        {"select count(*) from frwd..twin f join service..twin s on s.d = '20261231' where f.d = '31.12.2026'", 1},
+        {"select count(*) from frwd..twin where code = 'B'", 1},
+        {"select count(*) from service..twin where code in ('7.5')", {}, 245, "7.5"},
+        {"select count(*) from frwd..twin f, service..twin s where f.d = 'завтра'", {}, 241, "завтра"},
+    };
+    expectCases(*admin, cases);
+    auto op = loggedIn();
+    expectCases(*op, cases);
+}
+
+// A division by zero inside a procedure body fails the call as on the server.
+TEST_F(SqlServerTest, DivisionByZeroInAProcedureBodyFailsTheCall)
+{
+    auto s = loggedIn();
+    const Outcome ok = s->execute(QStringLiteral("exec frwd..divide @a = 7, @b = 2"));
+    ASSERT_TRUE(ok.ok) << firstError(ok);
+    EXPECT_EQ(ok.sets[0].rows[0][0].toInt(), 3);
+    EXPECT_EQ(ok.sets[0].rows[0][1].toInt(), 1);
+    EXPECT_DOUBLE_EQ(ok.sets[0].rows[0][2].toDouble(), 3.5);
+    EXPECT_EQ(ok.sets[0].rows[0][3].toString(), QStringLiteral("1/0"));
+    const Outcome zero = s->execute(QStringLiteral("exec frwd..divide @a = 7, @b = 0"));
+    ASSERT_FALSE(zero.ok);
+    EXPECT_EQ(zero.errors[0].nativeError, 8134);
+    EXPECT_EQ(zero.errors[0].sqlState, QStringLiteral("22012"));
+    EXPECT_TRUE(zero.errors[0].message.contains(QStringLiteral("деление на ноль"))) << firstError(zero);
+    // A null divisor is no zero: null, as on the server.
+    const Outcome null = s->execute(QStringLiteral("exec frwd..divide @a = 7, @b = null"));
+    ASSERT_TRUE(null.ok) << firstError(null);
+    EXPECT_TRUE(null.sets[0].rows[0][0].isNull());
+}
+
+TEST(CheckedDivisions, TheRightSideOfEveryDivisionIsChecked)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"select 1 / 0", "select 1 / qv_divisor( 0)"},
+        {"select a/b/c from t", "select a/ qv_divisor(b)/ qv_divisor(c) from t"},
+        {"select a / -t.b * 2", "select a / qv_divisor( -t.b) * 2"},
+        {"select a % (b - c) + 1", "select a % qv_divisor( (b - c)) + 1"},
+        {"select a / f(b, (c)) from t", "select a / qv_divisor( f(b, (c))) from t"},
+        {"select a / case when x then 0 else 1 end + 2", "select a / qv_divisor( case when x then 0 else 1 end) + 2"},
+        {"select x / 1.5e-3, y / @p", "select x / qv_divisor( 1.5e-3), y / qv_divisor( @p)"},
+        {"select a / (b / c)", "select a / qv_divisor( (b / qv_divisor( c)))"},
+        {"-- a/b\nselect '1/2 %' as t /* c/d */ where x like '%a'", "-- a/b\nselect '1/2 %' as t /* c/d */ where x like '%a'"},
+    };
+    for (const auto &[body, expected] : cases)
+        EXPECT_EQ(checkedDivisions(QString::fromUtf8(body)), QString::fromUtf8(expected)) << body;
+}
+
+} // namespace
+
+namespace {
+
+// A disk that fills up and frees again: files opened while it is the default
+// VFS write through the ordinary one until `full` is set, and then every write
+// fails as the ordinary VFS fails one that meets ENOSPC.
+class FillingDisk
+{
+public:
+    FillingDisk()
+    {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.pNext = nullptr;
+        vfs.zName = "qv-filling-disk";
+        vfs.szOsFile = int(sizeof(File)) + real->szOsFile;
+        vfs.xOpen = open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~FillingDisk()
+    {
+        sqlite3_vfs_register(real, 1);
+        sqlite3_vfs_unregister(&vfs);
+    }
+
+    static inline std::atomic<bool> full{false};
+
+private:
+    struct File
+    {
+        sqlite3_file base;
+        sqlite3_file *inner;
+    };
+    static sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
+    static const sqlite3_io_methods *m(sqlite3_file *f) { return inner(f)->pMethods; }
+
+    static int open(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+    {
+        auto *file = reinterpret_cast<File *>(f);
+        file->inner = reinterpret_cast<sqlite3_file *>(file + 1);
+        const int rc = real->xOpen(real, name, file->inner, flags, outFlags);
+        f->pMethods = rc == SQLITE_OK && file->inner->pMethods ? &methods : nullptr;
+        return rc;
+    }
+
+    static inline sqlite3_vfs *real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline const sqlite3_io_methods methods = {
+        3,
+        [](sqlite3_file *f) { return m(f)->xClose(inner(f)); },
+        [](sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return m(f)->xRead(inner(f), b, n, o); },
+        [](sqlite3_file *f, const void *b, int n, sqlite3_int64 o) {
+            return full ? SQLITE_FULL : m(f)->xWrite(inner(f), b, n, o);
+        },
+        [](sqlite3_file *f, sqlite3_int64 size) { return m(f)->xTruncate(inner(f), size); },
+        [](sqlite3_file *f, int flags) { return m(f)->xSync(inner(f), flags); },
+        [](sqlite3_file *f, sqlite3_int64 *size) { return m(f)->xFileSize(inner(f), size); },
+        [](sqlite3_file *f, int lock) { return m(f)->xLock(inner(f), lock); },
+        [](sqlite3_file *f, int lock) { return m(f)->xUnlock(inner(f), lock); },
+        [](sqlite3_file *f, int *out) { return m(f)->xCheckReservedLock(inner(f), out); },
+        [](sqlite3_file *f, int op, void *arg) { return m(f)->xFileControl(inner(f), op, arg); },
+        [](sqlite3_file *f) { return m(f)->xSectorSize(inner(f)); },
+        [](sqlite3_file *f) { return m(f)->xDeviceCharacteristics(inner(f)); },
+        [](sqlite3_file *f, int page, int size, int extend, void volatile **p) {
+            return m(f)->xShmMap(inner(f), page, size, extend, p);
+        },
+        [](sqlite3_file *f, int offset, int n, int flags) { return m(f)->xShmLock(inner(f), offset, n, flags); },
+        [](sqlite3_file *f) { m(f)->xShmBarrier(inner(f)); },
+        [](sqlite3_file *f, int deleteFlag) { return m(f)->xShmUnmap(inner(f), deleteFlag); },
+        [](sqlite3_file *f, sqlite3_int64 o, int n, void **p) { return m(f)->xFetch(inner(f), o, n, p); },
+        [](sqlite3_file *f, sqlite3_int64 o, void *p) { return m(f)->xUnfetch(inner(f), o, p); },
+    };
+};
+
+} // namespace
+
+// A full disk refuses the save with a Russian sentence first; what was saved
+// stays, the refused save leaves nothing, and saves go on once there is room.
+TEST_F(SqlServerTest, AFullDiskRefusesTheSaveInRussianAndLosesNothing)
+{
+    FillingDisk disk;
+    {
+        auto s = loggedIn();
+        ASSERT_TRUE(s->execute(QStringLiteral("exec frwd..docHead_save @headName='до'")).ok);
+        FillingDisk::full = true;
+        const QString saves[] = {
+            QStringLiteral("exec frwd..docHead_save @headName='без места'"),
+            QStringLiteral("begin tran; exec frwd..docHead_save @headName='без места в транзакции'; commit"),
+        };
+        for (const QString &save : saves) {
+            SCOPED_TRACE(save.toStdString());
+            const Outcome full = s->execute(save);
+            ASSERT_FALSE(full.ok);
+            EXPECT_EQ(full.errors[0].nativeError, 1105) << firstError(full);
+            EXPECT_TRUE(full.errors[0].message.startsWith(QStringLiteral("Недостаточно места на диске")))
+                << firstError(full);
+            EXPECT_EQ(s->trancount(), 0);
+        }
+        FillingDisk::full = false;
+        const Outcome after = s->execute(QStringLiteral("exec frwd..docHead_save @headName='после'"));
+        ASSERT_TRUE(after.ok) << firstError(after);
+        const Outcome names = s->execute(QStringLiteral("select headName from frwd..docHead order by head_id"));
+        ASSERT_TRUE(names.ok) << firstError(names);
+        ASSERT_EQ(names.sets[0].rows.size(), 2u);
+        EXPECT_EQ(names.sets[0].rows[0][0].toString(), QStringLiteral("до"));
+        EXPECT_EQ(names.sets[0].rows[1][0].toString(), QStringLiteral("после"));
+    }
+    // The file itself holds both, and is whole.
+    QString error;
+    sqlite3 *db = openConnection(demoCatalogFile(dir.path(), QStringLiteral("frwd")), nullptr, &error);
+    ASSERT_NE(db, nullptr) << error.toStdString();
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select (select count(*) from docHead), (select integrity_check from "
+                                     "pragma_integrity_check)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
 }
