@@ -292,8 +292,8 @@ private:
                 const int argsEnd = close > q + 1 && t[close].op(")") ? close : o.end;
                 const IntType argument = scan(q + 2, argsEnd);
                 o.type = functionType(t[q], q + 2, argsEnd);
-                // The server sums an int column in an int.
-                if (t[q].is("sum") && argument != IntType::None) {
+                // The server sums an int column in an int; abs(-2147483648) overflows it.
+                if ((t[q].is("sum") || t[q].is("abs")) && argument != IntType::None) {
                     o.type = argument;
                     check(p, o.end, argument);
                 }
@@ -306,6 +306,12 @@ private:
             if (ok && v <= 2147483647LL) // a larger whole number is a decimal to the server
                 o.type = IntType::Int;
         }
+        // -(-2147483648) is no int.
+        bool negated = false;
+        for (int m = k; m < p; ++m)
+            negated = negated || t[m].op("-");
+        if (negated && typeOf(o) != IntType::None)
+            check(k, o.end, o.type);
         return o;
     }
 
@@ -437,7 +443,7 @@ ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int en
     for (int k = begin; k < end && !arithmetic; ++k)
         arithmetic = (toks[k].kind == Tok::Op
                       && (toks[k].op("+") || toks[k].op("-") || toks[k].op("*") || toks[k].op("/")))
-                     || toks[k].is("sum");
+                     || toks[k].is("sum") || toks[k].is("abs");
     if (arithmetic)
         planner.arithmetic();
     return plan;

@@ -53,6 +53,16 @@ bool postPending(ClientDataSet &ds, qv::UiPrompter &ui, QWidget *parent)
     return false;
 }
 
+// The line being typed in a grid: posted, or dropped when it is a new line
+// nobody typed into, as every grid does.
+bool leaveLine(ClientDataSet &ds, qv::UiPrompter &ui, QWidget *parent)
+{
+    if (!editing(ds) || ds.leaveRow())
+        return true;
+    ui.error(parent, ds.errorText());
+    return false;
+}
+
 } // namespace
 
 // ============================================================ AdminCard
@@ -441,7 +451,7 @@ bool GroupCard::saveGroup()
 {
     if (!cdsGroup.isActive() || !cdsVar.isActive())
         return false;
-    if (!postPending(cdsGroup, dialogs(), dialogParent()) || !postPending(cdsVar, dialogs(), dialogParent()))
+    if (!postPending(cdsGroup, dialogs(), dialogParent()) || !leaveLine(cdsVar, dialogs(), dialogParent()))
         return false;
     if (cdsGroup.changeCount() == 0 && cdsVar.changeCount() == 0)
         return true;

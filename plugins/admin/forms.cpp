@@ -5,6 +5,7 @@
 #include "FlshCtrl.h"
 #include "editorform.h"
 #include "qv/datagrid.h"
+#include "qv/datasetmodel.h"
 #include "qvUiPrompter.h"
 #include "qvWindowSize.h"
 
@@ -305,16 +306,20 @@ bool TfGroup::show()
         cdsVar.setValue(u"varValue", memo->toPlainText());
     });
     QObject::connect(grid, &DataGrid::currentRowChanged, [showMemo](int) { showMemo(); });
+    // A value typed into its cell shows in the memo at once.
+    QObject::connect(grid->model(), &qv::DataSetModel::edited, [showMemo](int, int) { showMemo(); });
     QObject::connect(grid, &DataGrid::dataSetError, [this](const QString &t) { dialogs().error(dialogParent(), t); });
     layout->addWidget(panel, 1);
     auto *row = buttonRow(layout);
-    addButton(row, QStringLiteral("Ok"), [this, &window, &binder] {
-        if (qv::acceptTypedValues(binder, dialogs(), &window) && pressOk())
+    // The variable being typed is posted by its grid first, so that a value
+    // it still lacks is named by its column.
+    addButton(row, QStringLiteral("Ok"), [this, &window, &binder, grid] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && grid->postRow() && pressOk())
             window.accept();
     });
     addButton(row, QStringLiteral("Отмена"), [&window] { window.reject(); });
-    addButton(row, QStringLiteral("Apply"), [this, &window, &binder] {
-        if (qv::acceptTypedValues(binder, dialogs(), &window))
+    addButton(row, QStringLiteral("Apply"), [this, &window, &binder, grid] {
+        if (qv::acceptTypedValues(binder, dialogs(), &window) && grid->postRow())
             pressApply();
     });
     addButton(row, QStringLiteral("Папки"), [this] { showFolders(); });

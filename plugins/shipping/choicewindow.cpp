@@ -337,6 +337,9 @@ TfSelRAItems::TfSelRAItems(qv::ClientDataSet &exst, qv::ClientDataSet &slct, QWi
     m_slctGrid = new qv::DataGrid(this);
     m_slctGrid->setObjectName(s("dbgSlct"));
     m_slctGrid->setEditable(true);
+    // A chosen row is a receiving act item moved over with the button; one
+    // made with Ins would stand for no item at all.
+    m_slctGrid->setAddsLinesByKeys(false);
     m_slctGrid->setColumns(receivingActColumns(true));
     m_slctGrid->setRowStyle(shipping::quantityRowStyle);
     m_slctGrid->setDataSet(&m_slct);

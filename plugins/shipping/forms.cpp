@@ -622,6 +622,9 @@ TfUL_list::TfUL_list()
     auto *itemsLay = new QVBoxLayout(items->body());
     itemsLay->setContentsMargins(0, 0, 0, 0);
     m_grid = addGrid(nullptr, s("dbgPos"), &m_editor.items(), shipping::underloadItemColumns(), true);
+    // A line stands for a load order item and comes only from "Добавить";
+    // one made with Ins would have no item and could never be saved.
+    m_grid->setAddsLinesByKeys(false);
     m_grid->setParent(items->body());
     itemsLay->addWidget(m_grid, 1);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);

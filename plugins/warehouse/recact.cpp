@@ -519,6 +519,16 @@ bool RecActEditor::saveActItems()
 
 bool RecActEditor::postEdits(QString *error)
 {
+    if (!postPending(error))
+        return false;
+    const QString unlinked = warehouse::unlinkedDeclarationError(m_itemData);
+    if (!unlinked.isEmpty() && error)
+        *error = unlinked;
+    return unlinked.isEmpty();
+}
+
+bool RecActEditor::postPending(QString *error)
+{
     // A new act always has its first item, filled in or not: that one is
     // posted as it stands; any later untouched line is dropped as elsewhere.
     // The items are saved numbered 1..n in the order shown.
@@ -833,12 +843,38 @@ bool RecActEditor::setLayoutName(const QString &name)
 
 // ---------------------------------------------------------------------------- shipped cargo
 
-void RecActEditor::applyShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen, ApplyMode mode,
-                                const PickPacket &pickPacket)
+bool RecActEditor::applyShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen, ApplyMode mode,
+                                const PickPacket &pickPacket, const Confirm &confirm)
 {
+    QSet<int> kept;
+    if (mode == ApplyMode::Replace) {
+        // Items a load order ships from stay on the act (the order would lose
+        // its cargo), so the act ends up with more than the chosen rows: the
+        // clerk hears which and why before anything changes.
+        postIfEditing(m_itemData);
+        QMap<int, QString> used;
+        if (!itemsUsedByLoadOrders(&used))
+            return false;
+        QList<warehouse::KeptItem> told;
+        bool othersLeave = false;
+        const int key = m_itemData.fieldIndex(u"raItem_id");
+        const int number = m_itemData.fieldIndex(u"raItem_SN");
+        for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
+            const int id = m_itemData.isNull(key) ? 0 : m_itemData.value(key).toInt();
+            if (id == 0 || !used.contains(id)) {
+                othersLeave = true;
+                continue;
+            }
+            kept.insert(id);
+            told.append({m_itemData.isNull(number) ? m_itemData.recNo() : m_itemData.value(number).toInt(), used[id]});
+        }
+        m_itemData.first();
+        if (!told.isEmpty() && confirm && !confirm(warehouse::keptItemsQuestion(told, othersLeave)))
+            return false;
+    }
     applyShippedHeader(registerRows, mode, pickPacket);
     if (mode == ApplyMode::Replace)
-        replaceItemsFromShipped(registerRows, chosen);
+        replaceItemsFromShipped(registerRows, chosen, kept);
     else
         linkShippedCargo(registerRows, mode);
     QString docType;
@@ -853,6 +889,7 @@ void RecActEditor::applyShipped(ClientDataSet &registerRows, const std::vector<q
             postIfEditing(m_itemData);
         }
     m_itemData.first();
+    return true;
 }
 
 void RecActEditor::applyShippedHeader(const ClientDataSet &row, ApplyMode mode, const PickPacket &pickPacket)
@@ -923,14 +960,14 @@ void RecActEditor::linkShippedCargo(const ClientDataSet &row, ApplyMode mode)
     m_doc.edit();
 }
 
-void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen)
+void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen,
+                                           const QSet<int> &kept)
 {
     postIfEditing(m_itemData);
     // The first item is the template of the new ones. Every item leaves the
     // list, so that the save drops the saved ones: replaced cargo must not stay
     // in stock beside the cargo that replaces it. An item a load order ships
     // from stays: the order would lose its cargo.
-    const QSet<int> kept = itemsUsedByLoadOrders();
     m_itemData.first();
     const std::vector<QVariant> source = currentItemValues();
     std::vector<qv::Bookmark> leaving;
@@ -990,22 +1027,22 @@ void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const st
     m_itemData.first();
 }
 
-QSet<int> RecActEditor::itemsUsedByLoadOrders()
+bool RecActEditor::itemsUsedByLoadOrders(QMap<int, QString> *used)
 {
-    QSet<int> used;
+    used->clear();
     const QVariant key = m_doc.isActive() && !m_doc.isEmpty() ? m_doc.value(u"recAct_id") : QVariant();
     if (qv::hasNoValue(key))
-        return used;
+        return true; // a new act: no order can use its items yet
     QByteArray reply;
     if (!m_sql.open(m_sql.call(QStringLiteral("expRecActItems_loadOrders"), QStringLiteral(" @recAct_code = ") + key.toString()),
                     &reply))
-        return used;
+        return false;
     ClientDataSet rows;
     if (!rows.loadPacket(reply))
-        return used;
+        return false;
     for (rows.first(); !rows.eof(); rows.next())
-        used.insert(rows.value(u"raItem_id").toInt());
-    return used;
+        used->insert(rows.value(u"raItem_id").toInt(), rows.value(u"loadOrder_number").toString());
+    return true;
 }
 
 void RecActEditor::ensureCustomsDeclaration(QString &docType, const PickPacket &pickPacket)
@@ -1054,6 +1091,69 @@ void RecActEditor::ensureCustomsDeclaration(QString &docType, const PickPacket &
 // ---------------------------------------------------------------------------- the item grid
 
 namespace warehouse {
+
+QString keptItemsQuestion(const QList<KeptItem> &kept, bool othersLeave)
+{
+    // One clause per load order, in the order the items come.
+    QStringList orders;
+    QMap<QString, QList<int>> numbers;
+    for (const KeptItem &k : kept) {
+        if (!numbers.contains(k.loadOrder))
+            orders << k.loadOrder;
+        numbers[k.loadOrder] << k.number;
+    }
+    QStringList clauses;
+    for (const QString &order : std::as_const(orders)) {
+        QList<int> list = numbers.value(order);
+        std::sort(list.begin(), list.end());
+        QStringList shown;
+        for (int n : list)
+            shown << QString::number(n);
+        const bool one = list.size() == 1;
+        QString clause = QString(one ? s("позиция ") : s("позиции ")) + shown.join(QStringLiteral(", "));
+        if (clauses.isEmpty())
+            clause += one ? s(" используется в поручении ") : s(" используются в поручении ");
+        else
+            clause += s(" — в поручении ");
+        clauses << clause + order;
+    }
+    QString text = clauses.join(QStringLiteral(", "));
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    text += kept.size() == 1 ? s(": она останется в акте") : s(": они останутся в акте");
+    text += s(", а выбранный груз будет добавлен новыми позициями");
+    if (othersLeave)
+        text += s("; остальные позиции акта будут удалены");
+    return text + s(". Продолжить?");
+}
+
+QString unlinkedDeclarationError(const ClientDataSet &items)
+{
+    if (!items.isActive())
+        return {};
+    ClientDataSet rows;
+    rows.cloneCursor(items, true);
+    const int doc = rows.fieldIndex(u"cstmDeclDoc_code");
+    const int sn = rows.fieldIndex(u"cstmDeclCargo_SN");
+    const int code = rows.fieldIndex(u"cstmCargo_code");
+    const int number = rows.fieldIndex(u"raItem_SN");
+    for (rows.first(); !rows.eof(); rows.next()) {
+        if (!rows.isNull(doc) || rows.text(sn).isEmpty() || rows.text(code).isEmpty())
+            continue;
+        const QString item = s("Позиция ") + (rows.isNull(number) ? QString::number(rows.recNo()) : rows.text(number));
+        const QString declared = rows.text(rows.fieldIndex(u"cstmDocNumber")).trimmed();
+        const QString columns = s("«таможенная декларация, поз.» и «таможенная декларация, код товара»");
+        if (declared.isEmpty())
+            return item + s(": не выбрана таможенная декларация, а ") + columns
+                   + s(" заполнены. Выберите декларацию кнопкой в колонке «таможенная декларация, номер» или "
+                       "очистите эти колонки.");
+        return item + s(": декларация ") + declared
+               + s(" не выбрана из списка таможенных деклараций. Выберите её кнопкой в колонке "
+                   "«таможенная декларация, номер» или очистите ")
+               + columns + u'.';
+    }
+    return {};
+}
 
 qv::GridColumns itemColumns()
 {

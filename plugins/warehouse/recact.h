@@ -8,6 +8,7 @@
 #include "doceditor.h"
 #include "qv/gridcolumn.h"
 
+#include <QMap>
 #include <QSet>
 #include <functional>
 #include <vector>
@@ -49,6 +50,21 @@ const Picker *itemPicker(const QString &field);
 // The item grid as designed: titles, widths, buttons, hidden columns, footer sums.
 qv::GridColumns itemColumns();
 
+// An item of the act that a load order ships from: the replace mode keeps it.
+struct KeptItem
+{
+    int number = 0;    // the item's number as the grid shows it ("п.п.")
+    QString loadOrder; // the load order's number
+};
+// The question asked before the replace mode keeps such items beside the new
+// ones; othersLeave: whether the act's other items are removed.
+QString keptItemsQuestion(const QList<KeptItem> &kept, bool othersLeave);
+
+// Why an item with a declared-cargo position and commodity code cannot be
+// saved: it is linked to no declaration. Empty when every item is linked or
+// has no declared cargo.
+QString unlinkedDeclarationError(const qv::ClientDataSet &items);
+
 } // namespace warehouse
 
 // The receiving act editor: the header (cdsRA) and the items (cdsRI).
@@ -62,7 +78,11 @@ public:
     void closeDocuments() override;
     void startNew() override;
     bool loadDocument(bool copy) override;
+    // Posts what is pending, then refuses items linked to no declaration
+    // (warehouse::unlinkedDeclarationError) before a save.
     bool postEdits(QString *error) override;
+    // Posts what is pending and numbers the items, without the checks of a save.
+    bool postPending(QString *error);
     bool saveDocument() override;
     void discardEdits() override;
 
@@ -101,19 +121,28 @@ public:
     // A picker the apply may need: DocID_Partners or DocID_CustomsDocTypes;
     // returns the picked packet or an empty array when cancelled.
     using PickPacket = std::function<QByteArray(const TGUID &entity)>;
+    // A question put to the clerk; true to go on.
+    using Confirm = std::function<bool(const QString &question)>;
     // register: the finder's rows, on the focused one; chosen: the rows to apply in replace mode.
-    void applyShipped(qv::ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen, ApplyMode mode,
-                      const PickPacket &pickPacket);
+    // In replace mode, items that load orders use stay on the act; confirm is
+    // asked first (warehouse::keptItemsQuestion) and without it nothing goes on.
+    // False when nothing was changed: the clerk said no, or the items in use
+    // could not be read (the host has shown why).
+    bool applyShipped(qv::ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen, ApplyMode mode,
+                      const PickPacket &pickPacket, const Confirm &confirm = {});
     void applyShippedHeader(const qv::ClientDataSet &row, ApplyMode mode, const PickPacket &pickPacket);
     void linkShippedCargo(const qv::ClientDataSet &row, ApplyMode mode);
-    void replaceItemsFromShipped(qv::ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen);
+    // kept: the raItem_id of the items that stay.
+    void replaceItemsFromShipped(qv::ClientDataSet &registerRows, const std::vector<qv::Bookmark> &chosen,
+                                 const QSet<int> &kept);
     // docType: the type chosen during this apply (asked once, then kept).
     void ensureCustomsDeclaration(QString &docType, const PickPacket &pickPacket);
 
 private:
     bool saveReply(const QString &sql);
-    // The saved items of the act that load orders ship from (their raItem_id).
-    QSet<int> itemsUsedByLoadOrders();
+    // The saved items of the act that load orders ship from: raItem_id -> the
+    // load order's number. False when the database did not answer.
+    bool itemsUsedByLoadOrders(QMap<int, QString> *used);
     std::vector<QVariant> currentItemValues() const;
     // Numbers the items 1..n in the order shown, leaving the number gapAt
     // (1-based; 0: none) free for a line about to be inserted there.

@@ -541,7 +541,7 @@ void TfRecAct::acColsSettingDeleteExecute() { dialogs().question(window(), s("И
 void TfRecAct::dbeCarrierNumberEditButtons0Click()
 {
     QString error;
-    if (!m_editor.postEdits(&error)) {
+    if (!m_editor.postPending(&error)) {
         dialogs().error(window(), error);
         return;
     }
@@ -565,5 +565,5 @@ void TfRecAct::dbeCarrierNumberEditButtons0Click()
         if (nav->SelectFromFolder(entity, &param, qv::DocumentEditor::kPickerCommands, this, data) != resOk || !data)
             return QByteArray();
         return QByteArray(data);
-    });
+    }, [this](const QString &question) { return dialogs().question(window(), question); });
 }

@@ -190,11 +190,23 @@ void FieldBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
 
 bool FieldBinder::firstRefused(QWidget **widget, QString *message) const
 {
+    ClientDataSet &ds = m_data();
+    // Only a record being written must hold its required values (a new
+    // record nobody typed into is not written at all).
+    const bool writing = ds.isActive() && (ds.state() == DataSetState::Edit || ds.state() == DataSetState::Insert);
     for (const Binding &b : m_bindings) {
         const auto it = m_refused.constFind(b.widget);
         if (it != m_refused.constEnd()) {
             *widget = b.widget;
             *message = it.value();
+            return true;
+        }
+        // The dataset would refuse the post naming the field as it is stored;
+        // the clerk knows it by its label.
+        const int f = writing ? ds.fieldIndex(b.field) : -1;
+        if (f >= 0 && ds.field(f).required && hasNoValue(ds.value(f))) {
+            *widget = b.widget;
+            *message = QStringLiteral("Поле «%1» должно иметь значение.").arg(captionOf(b.widget, b.field));
             return true;
         }
     }

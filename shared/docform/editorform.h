@@ -68,7 +68,9 @@ public:
     void refresh();
 
     // The first bound control (in binding order) holding a text its field
-    // refused, with the Russian message that names the field; false when none.
+    // refused, or left empty while the record being written must have its
+    // value, with the Russian message that names the field by its label;
+    // false when none.
     bool firstRefused(QWidget **widget, QString *message) const;
 
 private:

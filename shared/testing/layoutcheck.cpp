@@ -293,7 +293,7 @@ QStringList layoutProblems(QWidget *window, int minGridRows)
 QStringList keyboardProblems(QWidget *window, bool firstField)
 {
     QStringList out;
-    const QList<QWidget *> stops = qv::readingOrder(window);
+    const QList<QWidget *> stops = qv::tabOrder(window);
     if (stops.isEmpty())
         return out;
     QWidget *focus = QApplication::focusWidget();
@@ -323,7 +323,7 @@ QStringList keyboardProblems(QWidget *window, bool firstField)
         from = next;
     }
     if (reached != stops)
-        out << QStringLiteral("Tab goes %1;\nthe reading order is %2").arg(names(reached), names(stops));
+        out << QStringLiteral("Tab goes %1;\nthe order is %2").arg(names(reached), names(stops));
     return out;
 }
 

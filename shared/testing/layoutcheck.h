@@ -24,8 +24,9 @@ QStringList layoutProblems(QWidget *window, int minGridRows = 5);
 // Problems of the keyboard in a shown window, one readable line each:
 // - the focus is on a button (or nowhere) while the window has fields; with
 //   firstField (cards and documents), the focus is not in the field the window
-//   opens with: the one it marked, else its first editable field in reading order;
-// - Tab does not go through the controls in reading order.
+//   opens with: the one it marked, else its first editable field in Tab order;
+// - Tab does not go through the controls in reading order, or in the order the
+//   form keeps for some of them (qv::tabOrder).
 QStringList keyboardProblems(QWidget *window, bool firstField = false);
 
 // Writes the window as it is drawn into <pictures folder>/<screen>/<name>.png

@@ -30,6 +30,7 @@ namespace qv {
 namespace {
 
 const char *const kOpeningFocus = "qvOpeningFocus";
+const char *const kTabRank = "qvTabRank";
 
 // Pixels two blocks may overlap and still be read one after the other:
 // layouts and styles round their edges.
@@ -233,7 +234,7 @@ QWidget *openingFocus(QWidget *window)
         return nullptr;
     if (QWidget *marked = markedIn(window))
         return marked;
-    const QList<QWidget *> order = readingOrder(window);
+    const QList<QWidget *> order = tabOrder(window);
     for (QWidget *w : order)
         if (isEditable(w))
             return w;
@@ -254,10 +255,49 @@ void setOpeningFocus(QWidget *widget)
     widget->setProperty(kOpeningFocus, true);
 }
 
+void keepTabOrder(const QList<QWidget *> &controls)
+{
+    if (controls.isEmpty() || !controls.first())
+        return;
+    if (QWidget *window = controls.first()->window())
+        for (QWidget *c : window->findChildren<QWidget *>())
+            if (c->property(kTabRank).isValid())
+                c->setProperty(kTabRank, QVariant());
+    for (int i = 0; i < controls.size(); ++i)
+        if (controls[i])
+            controls[i]->setProperty(kTabRank, i);
+}
+
+QList<QWidget *> tabOrder(QWidget *window)
+{
+    const QList<QWidget *> reading = readingOrder(window);
+    QList<QWidget *> kept;
+    for (QWidget *w : reading)
+        if (w->property(kTabRank).isValid())
+            kept << w;
+    if (kept.isEmpty())
+        return reading;
+    std::stable_sort(kept.begin(), kept.end(), [](QWidget *a, QWidget *b) {
+        return a->property(kTabRank).toInt() < b->property(kTabRank).toInt();
+    });
+    // The kept controls all stand where the first of them is read.
+    QList<QWidget *> out;
+    bool placed = false;
+    for (QWidget *w : reading) {
+        if (!w->property(kTabRank).isValid()) {
+            out << w;
+        } else if (!placed) {
+            out += kept;
+            placed = true;
+        }
+    }
+    return out;
+}
+
 void orderTabsByReading(QWidget *window)
 {
     QList<QWidget *> order;
-    for (QWidget *w : readingOrder(window)) {
+    for (QWidget *w : tabOrder(window)) {
         // A widget that hands its focus to a part of it (a tab widget to its
         // tabs) stands in the chain just before that part, or Tab would reach
         // the part a second time through it.

@@ -16,14 +16,24 @@ namespace qv {
 QList<QWidget *> readingOrder(QWidget *window);
 
 // The control the window opens with the focus in: the one marked with
-// setOpeningFocus, else the first editable field in reading order, else its
+// setOpeningFocus, else the first editable field in tabOrder(), else its
 // first control that is no button; null when there is none.
 QWidget *openingFocus(QWidget *window);
 
 // The window opens with the focus in this control rather than its first field.
 void setOpeningFocus(QWidget *widget);
 
-// Chains Tab through the window's controls in reading order.
+// A form that names the Tab order of some of its controls keeps it: they are
+// walked in the order given, from the place the first of them holds in
+// reading order; every other control keeps its reading place, so the buttons
+// at the foot stay last. A later call for the same window replaces the order.
+void keepTabOrder(const QList<QWidget *> &controls);
+
+// The controls Tab stops at, in the order Tab walks them: reading order with
+// an order a form keeps (above).
+QList<QWidget *> tabOrder(QWidget *window);
+
+// Chains Tab through the window's controls in tabOrder().
 void orderTabsByReading(QWidget *window);
 
 // Makes every window of the program keep the rules above each time it is

@@ -1,5 +1,10 @@
+-- Goods named without any declaration is the clerk's omission, not another
+-- desk's deletion: each gets its own message.
+select raiserror('Не выбрана таможенная декларация товара с позицией ' || ifnull(@cstmDeclCargo_SN, '') ||
+       ' и кодом ' || ifnull(@cstmCargo_code, '') || '.')
+where @cstmDeclDoc_code is null;
 select raiserror('Таможенная декларация не найдена: возможно, её удалил другой пользователь.')
-where not exists (select 1 from cstmDeclDoc where cstmDeclDoc_id = @cstmDeclDoc_code);
+where @cstmDeclDoc_code is not null and not exists (select 1 from cstmDeclDoc where cstmDeclDoc_id = @cstmDeclDoc_code);
 insert into cstmDeclCargo (cstmDeclDoc_code, cstmDeclCargo_SN, cstmCargo_code)
 select @cstmDeclDoc_code, @cstmDeclCargo_SN, @cstmCargo_code
 where not exists (select 1 from cstmDeclCargo where cstmDeclDoc_code = @cstmDeclDoc_code

@@ -662,8 +662,13 @@ void DataGrid::onCurrentChanged(const QModelIndex &current)
         m_syncing = true;
         const bool ok = ds->gotoBookmark(bm);
         m_syncing = false;
-        if (!ok)
+        if (!ok) {
+            // The line left could not be posted: the clerk is taken back to
+            // it, where the dataset still is.
+            QMetaObject::invokeMethod(this, [this] { syncCurrentFromDataSet(); }, Qt::QueuedConnection);
             fail(ds->errorText());
+            return;
+        }
     }
     emit currentRowChanged(current.isValid() ? current.row() : -1);
 }
@@ -725,7 +730,7 @@ void DataGrid::resizeEvent(QResizeEvent *event)
 bool DataGrid::insertRow()
 {
     ClientDataSet *ds = m_model->dataSet();
-    if (!isEditable() || !ds || !ds->isActive())
+    if (!isEditable() || !m_addsLines || !ds || !ds->isActive())
         return false;
     if (!ds->insert()) {
         fail(ds->errorText());
@@ -738,9 +743,22 @@ bool DataGrid::insertRow()
 bool DataGrid::appendRow()
 {
     ClientDataSet *ds = m_model->dataSet();
-    if (!isEditable() || !ds || !ds->isActive())
+    if (!isEditable() || !m_addsLines || !ds || !ds->isActive())
         return false;
     if (!ds->append()) {
+        fail(ds->errorText());
+        return false;
+    }
+    followRows();
+    return true;
+}
+
+bool DataGrid::postRow()
+{
+    ClientDataSet *ds = m_model->dataSet();
+    if (!ds || !ds->isActive() || ds->state() == DataSetState::Browse)
+        return true;
+    if (!ds->leaveRow()) {
         fail(ds->errorText());
         return false;
     }

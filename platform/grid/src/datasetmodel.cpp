@@ -438,12 +438,32 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     // An emptied editor means no value, except for texts where "" is a value of its own.
     if (v.typeId() == QMetaType::QString && v.toString().isEmpty() && !isTextType(m_ds->field(f).type))
         v = nullVariant();
-    if (!m_ds->setValue(f, v) || !m_ds->post())
+    if (!m_ds->setValue(f, v))
+        return failed();
+    // A new line is typed cell by cell: while a value it must have is still
+    // to come in another cell, the line waits unposted. Leaving it posts it,
+    // and a value still missing is refused then, naming its column.
+    if (m_ds->state() == DataSetState::Insert && lacksRequiredBesides(f)) {
+        emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+        emit edited(row, col);
+        return true;
+    }
+    if (!m_ds->post())
         return failed();
     if (m_cursor)
         rowsChanged();
     emit edited(row, col);
     return true;
+}
+
+bool DataSetModel::lacksRequiredBesides(int field) const
+{
+    for (int g = 0; g < m_ds->fieldCount(); ++g) {
+        const Field &fd = m_ds->field(g);
+        if (g != field && fd.required && !fd.isCalculated() && fd.type != FieldType::AutoInc && hasNoValue(m_ds->value(g)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace qv

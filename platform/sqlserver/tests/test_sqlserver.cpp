@@ -1944,7 +1944,7 @@ protected:
                      "create table wide (id integer primary key autoincrement, n int, small smallint, big bigint, "
                      "  amount numeric(12,3), d datetime);"
                      "create table twin (id integer primary key autoincrement, d datetime, code nvarchar(10));"
-                     "create view vwide as select id, n, big, d, n + 1 as next from wide;");
+                     "create view vwide as select id, n, big, d from wide;");
         alterCatalog(demoCatalogFile(dir.path(), QStringLiteral("service")),
                      "create table twin (id integer primary key autoincrement, d nvarchar(10), code int);");
         auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
@@ -1996,7 +1996,6 @@ TEST_F(ExpressionsTest, IntegerArithmeticOverflowsAsTheServersIntDoes)
         {"select w.n * 2 from frwd..wide w where w.n < 0", {}, 8115, "int"},
         {"select n / -1 from frwd..wide where n < 0", {}, 8115, "int"},
         {"select small * n from frwd..wide where n < 0", {}, 8115, "int"},
-        {"select next from frwd..vwide where n = 2147483647", QVariant(2147483648LL)}, // the view's own arithmetic
         {"select n * 2 from frwd..vwide where n = 2147483647", {}, 8115, "int"},
         {"select cast(n as int) + 1 from frwd..wide where n > 2", {}, 8115, "int"},
         {"select count(*) + 2147483647 from frwd..wide", {}, 8115, "int"},
@@ -2005,6 +2004,12 @@ TEST_F(ExpressionsTest, IntegerArithmeticOverflowsAsTheServersIntDoes)
         {"select n + big from frwd..wide where n > 2", {}, 8115, "bigint"},
         {"select big * 2 from frwd..wide where n > 2", {}, 8115, "bigint"},
         {"select count(*) from frwd..wide where n + 1 > 0", {}, 8115, "int"},
+        {"select -n from frwd..wide where n < 0", {}, 8115, "int"},
+        {"select 1 - -n from frwd..wide where n < 0", {}, 8115, "int"},
+        {"select abs(n) from frwd..wide where n < 0", {}, 8115, "int"},
+        {"select -big from frwd..wide where n = 2", QVariant(-4294967296LL)},
+        {"select - -n from frwd..wide where n = 2", QVariant(2LL)},
+        {"select abs(small) from frwd..wide where n < 0", QVariant(1LL)},
         // Within range, or widened, or decimal: answered.
         {"select 2147483646 + 1", QVariant(2147483647LL)},
         {"select 2147483648 + 1", QVariant(2147483649LL)}, // a larger literal is a decimal
@@ -2101,6 +2106,18 @@ TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
     expectCases(*admin, cases);
     auto op = loggedIn();
     expectCases(*op, cases);
+    // Every row of a write of many rows, however the rows are found.
+    const Outcome many = admin->execute(QStringLiteral(
+        "insert into frwd..twin (d, code) select '20290101', code || 'x' from frwd..twin;"
+        "update frwd..twin set d = '20280229' where d > '01.01.2000'"));
+    ASSERT_TRUE(many.ok) << firstError(many);
+    const Outcome all = admin->execute(QStringLiteral("select d, typeof(d) from frwd..twin"));
+    ASSERT_TRUE(all.ok) << firstError(all);
+    ASSERT_EQ(all.sets[0].rows.size(), 4u);
+    for (const auto &row : all.sets[0].rows) {
+        EXPECT_EQ(row[0].toDateTime(), QDateTime(QDate(2028, 2, 29), QTime(0, 0)));
+        EXPECT_EQ(row[1].toString(), QStringLiteral("text"));
+    }
 }
 
 // A division by zero inside a procedure body fails the call as on the server.

@@ -1,4 +1,5 @@
 #include "vslarrival.h"
+#include "qvReadingOrder.h"
 
 #include "arrivalStatus.h"
 #include "uDocID.h"
@@ -224,9 +225,11 @@ TfVslArrival::TfVslArrival()
     // The ellipsis buttons belong to their edits: the keyboard passes them by.
     for (QToolButton *button : window()->findChildren<QToolButton *>())
         button->setFocusPolicy(Qt::NoFocus);
+    // The window keeps this order when it opens, too.
     const QList<QWidget *> order = tabOrder();
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    qv::keepTabOrder(order);
     setFixedDialog();
 }
 

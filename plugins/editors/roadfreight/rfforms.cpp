@@ -1,4 +1,5 @@
 #include "rfforms.h"
+#include "qvReadingOrder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -157,10 +159,12 @@ TfAgreement::TfAgreement()
     m_date = addDate(general, s("&дата"), s("agrStartDate"));
     QComboBox *status = addChoice(general, s("статус"), s("agrStatus"), roadfreight::statusChoices());
     status->setObjectName(s("cmbStatus"));
-    addPicker(general, s("&клиент"), s("client_rname"), picker(s("dbeClient")));
-    addPicker(general, s("&контрагент"), s("executor_rname"), picker(s("dbeExecutor")));
-    // Tab goes down the fields as they are read, number first.
-    setFirstFocus(number);
+    QLineEdit *client = addPicker(general, s("&клиент"), s("client_rname"), picker(s("dbeClient")));
+    QLineEdit *executor = addPicker(general, s("&контрагент"), s("executor_rname"), picker(s("dbeExecutor")));
+    // The order a contract is entered in: status and client, then number and
+    // date, then the counterparty; the form opens in the status.
+    qv::keepTabOrder({status, client, window()->findChild<QToolButton *>(s("dbeClientButton")), number, m_date, executor,
+                  window()->findChild<QToolButton *>(s("dbeExecutorButton"))});
 
     auto *lines = addPanel(s("Список услуг"));
     auto column = [](const char *field, const char *title, bool readOnly, bool button, int width) {

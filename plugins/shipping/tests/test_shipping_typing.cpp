@@ -71,3 +71,31 @@ TEST(ShippingTyping, TheItemPickerSaysWhatItsGridRefuses)
         }
     }
 }
+
+// The chosen rows of the item picker come only from the candidates: Ins and
+// Down under the last row add none, and typing stays on the row chosen.
+TEST(ShippingTyping, TheItemPickerAddsNoChosenRowWithTheKeys)
+{
+    qv::ClientDataSet exst, slct;
+    ASSERT_TRUE(exst.createDataSet(shipping::loadOrderItemSpec().fields));
+    ASSERT_TRUE(exst.append());
+    exst.setValue(u"raItem_code", 41);
+    ASSERT_TRUE(exst.post());
+    ScriptedDialogs user;
+    TfSelRAItems picker(exst, slct, nullptr, &user);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    exst.first();
+    picker.append();
+    qv::DataGrid *grid = picker.chosenGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->view()->setFocus();
+    grid->setCurrentRow(0);
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Down}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(grid->model()->rowCount(), 1) << key;
+        EXPECT_EQ(slct.recordCount(), 1) << key;
+        EXPECT_EQ(grid->currentRow(), 0) << key;
+    }
+    EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u'\n').toStdString();
+}

@@ -41,6 +41,17 @@ protected:
     ScriptedForm<RecActEditor> form;
 };
 
+// The message an error window opens with (the gate adds the server's details below it).
+QString headline(const QString &error)
+{
+    const qsizetype end = error.indexOf(QLatin1String("</p>"));
+    return error.startsWith(QLatin1String("<p>")) && end > 0 ? error.mid(3, end - 3) : error;
+}
+
+// What the replace mode asks on the demo act 1201, whose two items load order П-101 ships from.
+const QString kDemoKeptQuestion = u("Позиции 1, 2 используются в поручении П-101: они останутся в акте, а выбранный "
+                                    "груз будет добавлен новыми позициями. Продолжить?");
+
 } // namespace
 
 TEST_F(RecActDb, NewActWithItemsIsStoredAsEntered)
@@ -226,11 +237,19 @@ TEST_F(RecActDb, ApplyingShippedRowsFillsTheActAndCreatesMissingDeclarations)
         for (reg.first(); !reg.eof(); reg.next())
             chosen.push_back(reg.bookmark());
         reg.first();
-        form.editor.applyShipped(reg, chosen, RecActEditor::ApplyMode::Replace, [&](const TGUID &entity) {
-            EXPECT_EQ(entity, DocID_CustomsDocTypes);
-            ++typePicks;
-            return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
-        });
+        QStringList asked;
+        EXPECT_TRUE(form.editor.applyShipped(
+            reg, chosen, RecActEditor::ApplyMode::Replace,
+            [&](const TGUID &entity) {
+                EXPECT_EQ(entity, DocID_CustomsDocTypes);
+                ++typePicks;
+                return packet({textField("cstmDocType_id", 3)}, {{u("ДТ")}});
+            },
+            [&](const QString &question) {
+                asked << question;
+                return true;
+            }));
+        EXPECT_EQ(asked, QStringList{kDemoKeptQuestion});
         // The demo items stay: load order П-101 ships from them. The register's rows follow them.
         EXPECT_EQ(items().recordCount(), 4);
         items().first();
@@ -286,4 +305,104 @@ TEST_F(RecActDb, LinkingItemsWithoutADeclarationNumberMakesNoDeclaration)
     EXPECT_EQ(typePicks, 0);
     EXPECT_EQ(count(numberless), before);
     EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc")), declarations);
+}
+
+// The replace mode declined: the demo act, its header and the declarations stay
+// as they were, and the save that follows has nothing to send.
+TEST_F(RecActDb, ReplaceModeDeclinedChangesNothing)
+{
+    const int declarations = count(u("frwd.dbo.cstmDeclDoc"));
+    const QVariant changed = scalar(u("select latestEntryDate from frwd.dbo.expRecAct where recAct_id = 1"));
+    selectAct(1);
+    QStringList asked;
+    int typePicks = 0;
+    form.user.script = [&] {
+        qv::ClientDataSet reg;
+        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
+                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 2, u("ЭА12345")))));
+        std::vector<qv::Bookmark> chosen;
+        for (reg.first(); !reg.eof(); reg.next())
+            chosen.push_back(reg.bookmark());
+        reg.first();
+        EXPECT_FALSE(form.editor.applyShipped(
+            reg, chosen, RecActEditor::ApplyMode::Replace,
+            [&](const TGUID &) {
+                ++typePicks;
+                return QByteArray();
+            },
+            [&](const QString &question) {
+                asked << question;
+                return false;
+            }));
+        EXPECT_EQ(items().recordCount(), 2);
+        EXPECT_EQ(head().value(u"waybillNumber").toString(), u("ЭА100200"));
+        return ok();
+    };
+    EXPECT_EQ(run(cmdDocEdit), resCancelled) << errors().toStdString();
+    EXPECT_EQ(asked, QStringList{kDemoKeptQuestion});
+    EXPECT_EQ(typePicks, 0);
+    EXPECT_EQ(count(u("frwd.dbo.cstmDeclDoc")), declarations);
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
+    EXPECT_EQ(scalar(u("select latestEntryDate from frwd.dbo.expRecAct where recAct_id = 1")), changed);
+}
+
+// Declared goods without a declaration: the form says which item lacks what
+// before the save; the procedure, reached by any other way, tells an omitted
+// declaration from one that another desk deleted.
+TEST_F(RecActDb, DeclaredGoodsWithoutADeclarationAreRefusedNamingWhatIsMissing)
+{
+    selectAct(1);
+    form.user.script = [&] {
+        qv::ClientDataSet reg;
+        EXPECT_TRUE(qv::loadIntoFields(reg, warehouse::shippedFields(),
+                                       nav->list(warehouse::shippedSearchStatement(u("frwd"), 1, u("52345678")))));
+        reg.first();
+        // The declaration type picker is cancelled: the new item keeps the
+        // register's number, the template's goods position and code, no link.
+        form.editor.applyShipped(
+            reg, {reg.bookmark()}, RecActEditor::ApplyMode::Replace, [](const TGUID &) { return QByteArray(); },
+            [](const QString &) { return true; });
+        EXPECT_EQ(items().recordCount(), 3);
+        EXPECT_FALSE(ok());
+        return false;
+    };
+    form.user.answers = {true}; // close without saving
+    EXPECT_EQ(run(cmdDocEdit), resCancelled);
+    EXPECT_EQ(form.user.errors,
+              QStringList{u("Позиция 3: декларация 10216100/070315/0001234 не выбрана из списка таможенных деклараций. "
+                            "Выберите её кнопкой в колонке «таможенная декларация, номер» или очистите «таможенная "
+                            "декларация, поз.» и «таможенная декларация, код товара».")});
+    EXPECT_EQ(errors(), QString());
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
+
+    const struct
+    {
+        const char *declaration;
+        const char *message;
+    } cases[] = {
+        {"null", "Не выбрана таможенная декларация товара с позицией 5 и кодом 7208510009."},
+        {"999999", "Таможенная декларация не найдена: возможно, её удалил другой пользователь."},
+        {"1", ""},
+    };
+    for (const auto &c : cases) {
+        const QByteArray sql = u("exec frwd.dbo.cstmDeclCargo_saveWitnCheck @cstmDeclDoc_code=%1, @cstmDeclCargo_SN=5, "
+                                 "@cstmCargo_code='7208510009'")
+                                   .arg(u(c.declaration))
+                                   .toUtf8();
+        const char *data = nullptr, *err = nullptr;
+        const bool done = db->gate()->Execute(sql.constData(), data, err, gateModeOpen, true);
+        EXPECT_EQ(done, !*c.message) << c.declaration;
+        EXPECT_EQ(done ? QString() : headline(QString::fromUtf8(err ? err : "?")), u(c.message)) << c.declaration;
+    }
+}
+
+// The act a load order ships from cannot be deleted: the clerk reads which order holds it.
+TEST_F(RecActDb, DeletingAnActALoadOrderUsesNamesTheOrder)
+{
+    selectAct(1);
+    EXPECT_EQ(run(cmdDocDelete), resCancelled);
+    EXPECT_EQ(nav->errors.size(), 1);
+    EXPECT_EQ(headline(errors()), u("Приемный акт нельзя удалить: его груз включен в поручение № П-101."));
+    EXPECT_FALSE(errors().contains(u("<td>547</td>"))) << errors().toStdString(); // no foreign key's own text
+    EXPECT_EQ(count(u("frwd.dbo.vexpRaItem where recAct_code = 1")), 2);
 }

@@ -564,6 +564,12 @@ QByteArray registerRow(const char *trader)
                     {u("ariveDate"), QDateTime(QDate(2015, 3, 11), QTime(0, 0))}, {u("wghtGr"), 61.25}}});
 }
 
+// The reply of expRecActItems_loadOrders: raItem_id and the load order's number.
+QByteArray usedItems(const std::vector<std::vector<QVariant>> &rows)
+{
+    return packet({intField("raItem_id"), textField("loadOrder_number", 10)}, rows);
+}
+
 } // namespace
 
 TEST_F(RecActTest, LinkAndAppendKeepWhatTheActHoldsReplaceTakesTheRegister)
@@ -584,6 +590,7 @@ TEST_F(RecActTest, LinkAndAppendKeepWhatTheActHoldsReplaceTakesTheRegister)
                                                    {{{u("partner_id"), 4}, {u("partner_rname"), u("KTC")}}})};
     replies[u("cstmDeclDoc_check")] = {true, packet({intField("cstmDeclDoc_id"), textField("cstmDocType_code", 3)},
                                                     {{12, u("ДТ")}})};
+    replies[u("expRecActItems_loadOrders")] = {true, usedItems({})};
     for (const auto &c : cases) {
         edit([&] {
             qv::ClientDataSet reg;
@@ -721,5 +728,153 @@ TEST_F(RecActTest, UnknownDeclarationsAskTheTypeOnceAndCancelledTypeLeavesItemsU
         });
         EXPECT_EQ(asked, c.asks) << c.number;
         EXPECT_TRUE(sent("cstmDeclDoc_save").isEmpty()) << c.number;
+    }
+}
+
+TEST(RecActTexts, KeptItemsQuestionNamesTheItemsAndTheirLoadOrders)
+{
+    using warehouse::KeptItem;
+    const struct
+    {
+        QList<KeptItem> kept;
+        bool othersLeave;
+        const char *question;
+    } cases[] = {
+        {{{1, u("П-101")}, {2, u("П-101")}}, false,
+         "Позиции 1, 2 используются в поручении П-101: они останутся в акте, а выбранный груз будет добавлен новыми "
+         "позициями. Продолжить?"},
+        {{{2, u("П-101")}}, true,
+         "Позиция 2 используется в поручении П-101: она останется в акте, а выбранный груз будет добавлен новыми "
+         "позициями; остальные позиции акта будут удалены. Продолжить?"},
+        {{{3, u("П-102")}, {1, u("П-101")}, {2, u("П-102")}}, true,
+         "Позиции 2, 3 используются в поручении П-102, позиция 1 — в поручении П-101: они останутся в акте, а "
+         "выбранный груз будет добавлен новыми позициями; остальные позиции акта будут удалены. Продолжить?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(warehouse::keptItemsQuestion(c.kept, c.othersLeave), u(c.question));
+}
+
+// Replace mode on an act whose items load orders ship from: those items stay,
+// and the clerk is told which and why before anything changes.
+TEST_F(RecActTest, ReplaceModeAsksBeforeKeepingItemsThatLoadOrdersUse)
+{
+    replies[u("refPartners_list")] = {true, rowsOf({intField("partner_id")}, {})};
+    replies[u("cstmDeclDoc_check")] = {true, packet({intField("cstmDeclDoc_id"), textField("cstmDocType_code", 3)},
+                                                    {{12, u("ДТ")}})};
+    const struct
+    {
+        const char *what;
+        bool readable;                          // the used-items reply comes back
+        std::vector<std::vector<QVariant>> used; // raItem_id, load order
+        QList<bool> answers;
+        const char *question; // "" when none is asked
+        QList<int> itemsAfter; // raItem_id of the items afterwards (0: a new one); empty: unchanged
+        int drops;             // item drops of the save that follows
+    } cases[] = {
+        {"no item in use", true, {}, {}, "", {0}, 3},
+        {"two in use, the clerk says no", true, {{101, u("П-101")}, {103, u("П-102")}}, {false},
+         "Позиция 1 используется в поручении П-101, позиция 3 — в поручении П-102: они останутся в акте, а выбранный "
+         "груз будет добавлен новыми позициями; остальные позиции акта будут удалены. Продолжить?",
+         {}, 0},
+        {"two in use, the clerk says yes", true, {{101, u("П-101")}, {103, u("П-102")}}, {true},
+         "Позиция 1 используется в поручении П-101, позиция 3 — в поручении П-102: они останутся в акте, а выбранный "
+         "груз будет добавлен новыми позициями; остальные позиции акта будут удалены. Продолжить?",
+         {101, 103, 0}, 1},
+        {"all in use", true, {{101, u("П-101")}, {102, u("П-101")}, {103, u("П-101")}}, {true},
+         "Позиции 1, 2, 3 используются в поручении П-101: они останутся в акте, а выбранный груз будет добавлен новыми "
+         "позициями. Продолжить?",
+         {101, 102, 103, 0}, 0},
+        {"the used items cannot be read", false, {}, {}, "", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        replies[u("expRecActItems_loadOrders")] = c.readable ? Answer{true, usedItems(c.used)} : Answer{false, {}};
+        nav.statements.clear();
+        edit([&] {
+            qv::ClientDataSet reg;
+            reg.loadPacket(registerRow("Korea Trading Co"));
+            reg.first();
+            QStringList asked;
+            QList<bool> answers = c.answers;
+            const bool applied = form.editor.applyShipped(
+                reg, {reg.bookmark()}, RecActEditor::ApplyMode::Replace, {}, [&](const QString &question) {
+                    asked << question;
+                    return answers.isEmpty() ? false : answers.takeFirst();
+                });
+            EXPECT_EQ(asked, *c.question ? QStringList{u(c.question)} : QStringList());
+            EXPECT_EQ(applied, !c.itemsAfter.isEmpty());
+            QList<int> ids;
+            for (items().first(); !items().eof(); items().next())
+                ids << items().value(u"raItem_id").toInt();
+            if (c.itemsAfter.isEmpty()) {
+                // Nothing changed: neither the header nor the items, nothing asked of the database.
+                EXPECT_EQ(ids, QList<int>({101, 102, 103}));
+                EXPECT_EQ(head().value(u"carrierNumber").toString(), u("52011122"));
+                EXPECT_EQ(head().changeCount(), 0);
+                EXPECT_EQ(items().changeCount(), 0);
+                EXPECT_TRUE(sent("refPartners_list").isEmpty());
+                EXPECT_TRUE(sent("cstmDeclDoc_check").isEmpty());
+                return false;
+            }
+            EXPECT_EQ(ids, c.itemsAfter);
+            items().last();
+            EXPECT_DOUBLE_EQ(items().value(u"raiComWghtGr").toDouble(), 61.25);
+            EXPECT_EQ(items().value(u"shpdCargo_code").toInt(), 55);
+            return ok();
+        });
+        EXPECT_EQ(sent("expRecActItem_drop").size(), c.drops);
+        if (c.drops == 1) {
+            EXPECT_EQ(sent("expRecActItem_drop")[0], u("exec frwd.dbo.expRecActItem_drop @raItem_id=102"));
+        }
+    }
+}
+
+TEST_F(RecActTest, ItemWithDeclaredGoodsButNoDeclarationIsRefusedBeforeTheSave)
+{
+    const struct
+    {
+        const char *number; // the item's declaration number, not linked
+        const char *sn;     // "поз."
+        const char *code;   // "код товара"
+        const char *error;  // "" when the save goes on
+    } cases[] = {
+        {"10216100/070315/0001234", "5", "7208510009",
+         "Позиция 2: декларация 10216100/070315/0001234 не выбрана из списка таможенных деклараций. Выберите её "
+         "кнопкой в колонке «таможенная декларация, номер» или очистите «таможенная декларация, поз.» и «таможенная "
+         "декларация, код товара»."},
+        {"", "5", "7208510009",
+         "Позиция 2: не выбрана таможенная декларация, а «таможенная декларация, поз.» и «таможенная декларация, код "
+         "товара» заполнены. Выберите декларацию кнопкой в колонке «таможенная декларация, номер» или очистите эти "
+         "колонки."},
+        {"10216100/070315/0001234", "", "7208510009", ""}, // no declared goods: saved without the check
+        {"10216100/070315/0001234", "5", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        nav.statements.clear();
+        form.user.errors.clear();
+        edit([&] {
+            items().setRecNo(2);
+            items().edit();
+            items().setValue(u"cstmDeclDoc_code", qv::nullVariant());
+            items().setValue(u"cstmDocNumber", *c.number ? QVariant(u(c.number)) : qv::nullVariant());
+            items().setValue(u"cstmDeclCargo_SN", *c.sn ? QVariant(u(c.sn)) : qv::nullVariant());
+            items().setValue(u"cstmCargo_code", *c.code ? QVariant(u(c.code)) : qv::nullVariant());
+            items().post();
+            if (*c.error) {
+                EXPECT_FALSE(ok());
+                return false;
+            }
+            return ok();
+        });
+        if (*c.error) {
+            EXPECT_EQ(form.user.errors, QStringList{u(c.error)});
+            EXPECT_TRUE(sent("begin tran").isEmpty());
+            EXPECT_TRUE(sent("expRecActItem_save").isEmpty());
+        } else {
+            EXPECT_EQ(form.user.errors, QStringList());
+            EXPECT_EQ(sent("expRecActItem_save").size(), 1);
+            EXPECT_TRUE(sent("cstmDeclCargo_saveWitnCheck").isEmpty());
+        }
     }
 }

@@ -180,8 +180,8 @@ QStringList typedEditProblems(Form &form, IFolder *folder, RecordingNavigator &n
     return problems;
 }
 
-// Runs the form once per editable grid column and text: a line added at the
-// end, the cell opened with F2, the text pasted, Enter.
+// Runs the form once per editable grid column and text: a line added with
+// Ins, the cell opened with F2, the text pasted, Enter.
 template <class Form>
 QStringList typedCellProblems(Form &form, IFolder *folder, const QString &formName,
                                      int *checked = nullptr, int cmd = cmdDocNew)
@@ -207,15 +207,19 @@ QStringList typedCellProblems(Form &form, IFolder *folder, const QString &formNa
                 QTableView *view = grid->view();
                 view->setFocus();
                 QApplication::processEvents();
-                // A line to type on: one already stored (new lines have tests of
-                // their own), made with Ins only when the dataset takes no empty line.
-                qv::ClientDataSet *items = grid->model()->dataSet();
-                if (items->append() && items->post()) {
+                // A line to type on, made as the clerk makes it: Ins. A grid
+                // whose lines come only from a picker gets one as the picker
+                // adds it, in code.
+                if (grid->addsLinesByKeys()) {
+                    QTest::keyClick(view, Qt::Key_Insert);
+                } else {
+                    qv::ClientDataSet *items = grid->model()->dataSet();
+                    if (!items->append() || !items->post()) {
+                        problems << where + QStringLiteral("no line to type on: ") + items->errorText();
+                        return;
+                    }
                     grid->refresh();
                     grid->setCurrentRow(grid->model()->rowCount() - 1);
-                } else {
-                    items->cancel();
-                    QTest::keyClick(view, Qt::Key_Insert);
                 }
                 const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
                 view->setCurrentIndex(grid->model()->index(row, column));

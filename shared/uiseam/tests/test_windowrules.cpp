@@ -121,6 +121,28 @@ TEST(OpeningRules, TabGoesThroughTheFieldsAsReadThenTheButtons)
     EXPECT_EQ(focusName(), u("cancel"));
 }
 
+// A form that names the order of its fields keeps it; the fields it does not
+// name keep their reading places and the buttons stay last. It opens in the
+// first of its own order, and typing lands there.
+TEST(OpeningRules, AFormsOwnTabOrderIsKept)
+{
+    Card card;
+    qv::keepTabOrder({card.findChild<QComboBox *>(u("status")), card.findChild<QLineEdit *>(u("date")),
+                      card.findChild<QLineEdit *>(u("number"))});
+    open(card);
+    const QStringList expected = {u("status"), u("date"), u("number"), u("weight"), u("archive"), u("remark"),
+                                  u("ok"), u("cancel")};
+    EXPECT_EQ(names(qv::tabOrder(&card)), expected);
+    QStringList reached{focusName()};
+    for (int i = 1; i < expected.size() + 1; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << focusName();
+    }
+    EXPECT_EQ(reached, expected + QStringList{u("status")});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focusName(), u("cancel"));
+}
+
 TEST(OpeningRules, WhatIsTypedFirstLandsInTheFirstEditableField)
 {
     struct Case {

@@ -62,6 +62,11 @@ public:
     void setEditable(bool on);          // off by default: whole rows are selected
     void setRowStyle(RowStyleFunc style); // row colours or bold text; see DataSetModel
     bool isEditable() const;
+    // In an editable grid, whether the keys add lines (Ins, Down on the last
+    // line); on by default. Off where lines only come from elsewhere (a
+    // picker): the cells stay editable, Ctrl+Del still deletes.
+    void setAddsLinesByKeys(bool on) { m_addsLines = on; }
+    bool addsLinesByKeys() const { return m_addsLines; }
     void setMultiSelect(bool on);       // on by default
     bool multiSelect() const;
     void setSortOnTitleClick(bool on);  // on by default: clicks set markers and sort
@@ -102,6 +107,9 @@ public:
     bool insertRow();
     bool appendRow();
     bool removeCurrentRow();
+    // Posts the line being edited before a save (a new line nobody typed into
+    // goes away); a refusal is told through dataSetError, naming the column.
+    bool postRow();
 
     // Never less than room for five rows under the titles: a grid squeezed to
     // a sliver shows nothing a user can work with.
@@ -146,6 +154,7 @@ private:
     bool m_autoFit = false;
     bool m_sortOnClick = true;
     bool m_multi = true;
+    bool m_addsLines = true;
     bool m_syncing = false;
     bool m_fitting = false;
     bool m_refreshQueued = false;

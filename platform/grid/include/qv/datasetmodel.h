@@ -105,6 +105,8 @@ private:
     bool readsEditBuffer(int row) const;
     QString rawText(int row, int column) const;
     void resolveFields();
+    // A required field other than this one holds no value yet.
+    bool lacksRequiredBesides(int field) const;
 
     ClientDataSet *m_ds = nullptr;
     std::unique_ptr<ClientDataSet> m_cursor;

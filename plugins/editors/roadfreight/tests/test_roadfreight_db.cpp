@@ -731,7 +731,7 @@ TEST_F(RoadfreightDb, EveryWindowIsUsableAtItsOpeningSize)
     }
 }
 
-TEST_F(RoadfreightDb, ContractOpensInItsNumberAndTabsThroughEveryFieldThenTheButtons)
+TEST_F(RoadfreightDb, ContractOpensInItsStatusAndTabsInItsOwnOrderThenTheButtons)
 {
     TfAgreement form;
     folder->select(list(u("select * from frwd.dbo.vcmrAgreement where agreement_id = (select min(agreement_id) from frwd.dbo.vcmrAgreement)")));
@@ -743,14 +743,14 @@ TEST_F(RoadfreightDb, ContractOpensInItsNumberAndTabsThroughEveryFieldThenTheBut
         w->show();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        // Down the header to the grid, which keeps Tab for its cells.
+        // Through the header to the grid, which keeps Tab for its cells.
         for (int i = 0; i < 10 && QApplication::focusWidget(); ++i) {
             reached << QApplication::focusWidget()->objectName();
             if (qobject_cast<QAbstractItemView *>(QApplication::focusWidget()))
                 break;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        // From the first button round to the number again.
+        // From the first button round to the status again.
         form.btnOk()->setFocus();
         for (int i = 0; i < 3; ++i) {
             buttons << QApplication::focusWidget()->objectName();
@@ -764,11 +764,11 @@ TEST_F(RoadfreightDb, ContractOpensInItsNumberAndTabsThroughEveryFieldThenTheBut
     const char *res = nullptr;
     form.Execute(cmdDocEdit, 0, 0, folder.get(), res);
     EXPECT_EQ(user.runs, 1);
-    // Read down the panel: number, date, status, client and counterparty with
-    // their picker buttons, then the services grid.
-    const QStringList expected = {u("agrNumber"), u("agrStartDate"), u("cmbStatus"), u("dbeClient"), u("dbeClientButton"),
-                                  u("dbeExecutor"), u("dbeExecutorButton"), u("dbgServices")};
+    // Status, client with its picker button, number, date, counterparty with
+    // its picker button, then the services grid.
+    const QStringList expected = {u("cmbStatus"), u("dbeClient"), u("dbeClientButton"), u("agrNumber"),
+                                  u("agrStartDate"), u("dbeExecutor"), u("dbeExecutorButton"), u("dbgServices")};
     ASSERT_EQ(reached.size(), expected.size()) << reached.join(u' ').toStdString();
     EXPECT_EQ(reached.mid(0, 7), expected.mid(0, 7)) << reached.join(u' ').toStdString();
-    EXPECT_EQ(buttons.join(u' '), u("btnOk btnApply btnCancel agrNumber"));
+    EXPECT_EQ(buttons.join(u' '), u("btnOk btnApply btnCancel cmbStatus"));
 }
