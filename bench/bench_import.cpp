@@ -192,8 +192,8 @@ int main(int argc, char **argv)
                 qPrintable(messages.said.value(1).replace(u'\n', u' ')));
     int over = 0;
     over += bombOver != 0;
-    line("import of 50,000 good rows of 23 columns, workbook to final message", totalS, "s", 15, over);
-    line("peak memory of the process", peak, "MB", 200, over);
+    line("import of 50,000 good rows of 23 columns, workbook to final message", totalS, "s", 10, over);
+    line("peak memory of the process", peak, "MB", 150, over);
     line("\"Отмена\" answered after", answeredMs, "ms", 1000, over);
     if (written != rows || progressMoves < 100) {
         std::printf("rows written %d of %d, progress moved %d times: WRONG\n", written, rows, progressMoves);

@@ -184,7 +184,8 @@ int main()
     std::printf("%d calls per round, medians of %d rounds side by side (%lld)\n", callsPerRound, rounds, sink % 10);
     std::printf("bare prepared insert %.1f us, procedure call through the gate %.1f us\n",
                 s.baseMs * 1000 / callsPerRound, s.measuredMs * 1000 / callsPerRound);
-    ratio("procedure call (_save, key answered) / bare prepared insert", s.ratio, 5);
+    ratio("procedure call (_save, key answered) / bare prepared insert", s.ratio, 4.0);
     note("  of which the procedure's statements run bare / bare insert", f.ratio, "x");
+    note("  the statements' share of the call", 100.0 * f.ratio / std::max(s.ratio, 1e-9), "%");
     return failures == 0 ? 0 : 1;
 }

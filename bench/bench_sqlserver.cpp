@@ -62,6 +62,6 @@ int main()
     std::printf("bare sqlite3_step %.1f ms, embedded server %.1f ms, embedded gate into a packet %.1f ms (%.1f MB)\n",
                 gated.baseMs, served.measuredMs, gated.measuredMs, packetSize / 1e6);
     note("embedded server / bare sqlite3_step", served.ratio, "x");
-    ratio("embedded gate into a packet / bare sqlite3_step", gated.ratio, 2.5);
+    ratio("embedded gate into a packet / bare sqlite3_step", gated.ratio, 1.5);
     return failures == 0 ? 0 : 1;
 }

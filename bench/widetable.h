@@ -1,5 +1,5 @@
 #pragma once
-// The wide view the speed checks read: 100,000 rows by 20 columns of texts,
+// The wide view the speed checks read: 100,000 rows (or as many as asked) by 20 columns of texts,
 // integers, floats and dates (each row its own) in an embedded catalog "bench", the bare
 // sqlite3_step loop they are measured against, and the embedded gate on it.
 
@@ -29,7 +29,7 @@ inline bool check(int rc, sqlite3 *db)
     return true;
 }
 
-inline bool fill(const QString &file)
+inline bool fill(const QString &file, int rows = rowCount)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
@@ -48,7 +48,8 @@ inline bool fill(const QString &file)
         insert += QStringLiteral(", ?%1").arg(c + 1);
     insert += u')';
     ok = ok && check(sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &st, nullptr), db);
-    for (int r = 0; ok && r < rowCount; ++r) {
+    const QDate firstDay(2022, 1, 1);
+    for (int r = 0; ok && r < rows; ++r) {
         sqlite3_bind_int(st, 1, r + 1);
         for (int c = 1; c < 20; ++c) {
             if (c % 4 == 0)
@@ -58,12 +59,15 @@ inline bool fill(const QString &file)
                 sqlite3_bind_text(st, c + 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
             } else if (c % 4 == 2) {
                 // Dates and times that differ from row to row, as documents' do.
-                const QDateTime at(QDate(2022, 1, 1).addDays((r * 7 + c) % 1100), QTime(0, 0).addSecs((r * 37 + c * 600) % 86400));
-                const QByteArray s = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-                sqlite3_bind_text(st, c + 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+                const QDate day = firstDay.addDays((qint64(r) * 7 + c) % 1100);
+                const int secs = int((qint64(r) * 37 + c * 600) % 86400);
+                char text[32];
+                const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(),
+                                            day.day(), secs / 3600, secs / 60 % 60, secs % 60);
+                sqlite3_bind_text(st, c + 1, text, n, SQLITE_TRANSIENT);
             }
             else
-                sqlite3_bind_int(st, c + 1, r * c);
+                sqlite3_bind_int64(st, c + 1, qint64(r) * c);
         }
         ok = check(sqlite3_step(st), db);
         sqlite3_reset(st);
@@ -98,7 +102,7 @@ inline double bareStep(const QString &file)
 
 // The demo databases and the wide catalog in dir: false (with a message on
 // standard error) when they cannot be made.
-inline bool makeWideDatabases(const QString &dir, QString &file)
+inline bool makeWideDatabases(const QString &dir, QString &file, int rows = rowCount)
 {
     QString error;
     if (!qv::sql::createDemoDatabases(dir, QStringLiteral("bench"), QStringLiteral("bench"), &error)) {
@@ -106,7 +110,7 @@ inline bool makeWideDatabases(const QString &dir, QString &file)
         return false;
     }
     file = dir + QStringLiteral("/bench.db");
-    return fill(file);
+    return fill(file, rows);
 }
 
 // The embedded gate connected to the catalogs in dir as "operator"; null

@@ -35,6 +35,14 @@ const char *TextBuffer::set(QByteArray &&text)
     // A small text is copied into bytes of the buffer's own; an empty one
     // may have none that can be written.
     const size_t need = size_t(text.size()) + 1;
+    // A buffer given up (to have a packet written over it) comes back as the
+    // packet: kept, rather than copied into a new one, as long as it is the
+    // text's own and ends in a NUL as every QByteArray of its own bytes does.
+    if (m_capacity == 0 && !text.isEmpty() && text.isDetached()) {
+        m_capacity = std::max(need, size_t(text.capacity()));
+        m_bytes = std::move(text);
+        return m_bytes.constData();
+    }
     if (need < kKeepMovedFrom)
         return set(static_cast<const QByteArray &>(text));
     m_bytes = std::move(text);

@@ -76,6 +76,7 @@ public:
                   std::unique_ptr<ClientDataSet::RowPacketWriter> writer);
     ~PacketBuilder();
     void addRow(const QVariant *values, size_t count);
+    void addCells(const PacketCell *cells, size_t count);
     bool failed() const { return !m_error.isEmpty(); }
     // Moves the packet, or the reason it could not be made, into set.
     void finishInto(ResultSet &set);

@@ -149,6 +149,12 @@ void PacketBuilder::addRow(const QVariant *values, size_t count)
         m_writer->addRow(values, qsizetype(count), &m_error);
 }
 
+void PacketBuilder::addCells(const PacketCell *cells, size_t count)
+{
+    if (m_error.isEmpty())
+        m_writer->addCells(cells, qsizetype(count), &m_error);
+}
+
 void PacketBuilder::finishInto(ResultSet &set)
 {
     set.rows.clear();

@@ -46,6 +46,34 @@ struct ResultSet
     bool streamed = false; // the rows went to the session's row sink, not into rows
 };
 
+// One value of a row in the form the server read it, for a sink that writes
+// it on without making a QVariant of it first. Each kind stands for exactly the
+// value a ResultSet row would hold (valueOf makes it):
+//   Null      a null of the column's type;
+//   Int       an int (a column of 32-bit integers, the value within their range);
+//   BigInt    a qlonglong;
+//   Double    a double;
+//   Text      a QString, given as its UTF-8 bytes (possibly not valid UTF-8,
+//             which the QString holds as replacement characters);
+//   DateTime  a QDateTime, given as its text "yyyy-MM-dd hh:mm:ss", a valid
+//             date and time;
+//   Value     any other value, given as itself.
+// The bytes and the value live for the call only.
+struct CellView
+{
+    enum Kind : unsigned char { Null, Int, BigInt, Double, Text, DateTime, Value };
+    Kind kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char *bytes = nullptr;
+    int size = 0;
+    const QVariant *value = nullptr;
+};
+
+// The value a ResultSet row holds for a cell; nullOf is the null of the column
+// a Null cell belongs to.
+QVariant valueOf(const CellView &cell, const QVariant &nullOf);
+
 // Takes the rows of result sets as they are read, so that a caller that turns
 // them into something else (a data packet) never holds them all as values.
 class RowSink
@@ -56,6 +84,9 @@ public:
     virtual bool begin(const std::vector<Column> &columns) = 0;
     // One row, typed as ResultSet rows are; the values live for the call only.
     virtual void row(const std::vector<QVariant> &values) = 0;
+    // True: the rows come to rowCells instead, as they were read.
+    virtual bool takesCells() const { return false; }
+    virtual void rowCells(const CellView *, size_t) {}
 };
 
 struct Outcome

@@ -317,29 +317,42 @@ QVariant rawValue(sqlite3_stmt *st, int i)
     }
 }
 
-// "yyyy-MM-dd hh:mm:ss", the stored form, read without the general parser.
-std::optional<QDateTime> storedDateTime(const char *p, int n)
+// "yyyy-MM-dd hh:mm:ss", the stored form, holding a valid date and time.
+bool isStoredDateTime(const char *p, int n, QDate *date = nullptr, QTime *time = nullptr)
 {
     if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
-        return std::nullopt;
-    auto num = [p](int at, int len) {
+        return false;
+    bool digits = true;
+    auto num = [p, &digits](int at, int len) {
         int v = 0;
         for (int k = at; k < at + len; ++k) {
-            if (p[k] < '0' || p[k] > '9')
-                return -1;
+            digits = digits && p[k] >= '0' && p[k] <= '9';
             v = v * 10 + (p[k] - '0');
         }
         return v;
     };
+    const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
+    if (!digits || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s))
+        return false;
+    if (date)
+        *date = QDate(y, mo, d);
+    if (time)
+        *time = QTime(h, mi, s);
+    return true;
+}
+
+// The stored form read without the general parser.
+std::optional<QDateTime> storedDateTime(const char *p, int n)
+{
     // A local date and time costs a time zone lookup to make; a column often
     // holds the same one row after row.
     thread_local char lastText[19] = {};
     thread_local QDateTime last;
-    if (last.isValid() && std::memcmp(lastText, p, 19) == 0)
+    if (n == 19 && last.isValid() && std::memcmp(lastText, p, 19) == 0)
         return last;
-    const QDate date(num(0, 4), num(5, 2), num(8, 2));
-    const QTime time(num(11, 2), num(14, 2), num(17, 2));
-    if (!date.isValid() || !time.isValid())
+    QDate date;
+    QTime time;
+    if (!isStoredDateTime(p, n, &date, &time))
         return std::nullopt;
     last = QDateTime(date, time);
     std::memcpy(lastText, p, 19);
@@ -404,6 +417,67 @@ QVariant columnValue(sqlite3_stmt *st, int i, ValueKind kind)
     default: break;
     }
     return typedValue(rawValue(st, i), kind);
+}
+
+// A column value as a cell: the common cases in the form they were read, every
+// other one as columnValue makes it (into spare, which outlives the row's use).
+void cellOf(sqlite3_stmt *st, int i, ValueKind kind, CellView &cell, QVariant &spare)
+{
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL) {
+        cell.kind = CellView::Null;
+        return;
+    }
+    switch (kind) {
+    case ValueKind::Int:
+        if (type == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(st, i);
+            if (v >= INT_MIN && v <= INT_MAX) {
+                cell.kind = CellView::Int;
+                cell.integer = v;
+                return;
+            }
+        }
+        break;
+    case ValueKind::BigInt:
+        if (type == SQLITE_INTEGER) {
+            cell.kind = CellView::BigInt;
+            cell.integer = sqlite3_column_int64(st, i);
+            return;
+        }
+        break;
+    case ValueKind::Double:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            cell.kind = CellView::Double;
+            cell.real = sqlite3_column_double(st, i);
+            return;
+        }
+        break;
+    case ValueKind::Text:
+        if (type == SQLITE_TEXT) {
+            cell.kind = CellView::Text;
+            cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+            cell.size = sqlite3_column_bytes(st, i);
+            return;
+        }
+        break;
+    case ValueKind::DateTime:
+        if (type == SQLITE_TEXT) {
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+            const int n = sqlite3_column_bytes(st, i);
+            if (isStoredDateTime(p, n)) {
+                cell.kind = CellView::DateTime;
+                cell.bytes = p;
+                cell.size = n;
+                return;
+            }
+        }
+        break;
+    default: break;
+    }
+    spare = columnValue(st, i, kind);
+    cell.kind = CellView::Value;
+    cell.value = &spare;
 }
 
 // A value as SQLite takes it: made once per call for the arguments that several
@@ -1051,6 +1125,23 @@ QString Session::currentCatalog() const
 int Session::trancount() const
 {
     return d->trancount;
+}
+
+QVariant valueOf(const CellView &cell, const QVariant &nullOf)
+{
+    switch (cell.kind) {
+    case CellView::Null: return nullOf;
+    case CellView::Int: return QVariant(int(cell.integer));
+    case CellView::BigInt: return QVariant(qlonglong(cell.integer));
+    case CellView::Double: return QVariant(cell.real);
+    case CellView::Text: return QVariant(QString::fromUtf8(cell.bytes, cell.size));
+    case CellView::DateTime: {
+        auto dt = storedDateTime(cell.bytes, cell.size);
+        return dt ? QVariant(*dt) : nullOf;
+    }
+    case CellView::Value: return cell.value ? *cell.value : QVariant();
+    }
+    return QVariant();
 }
 
 void Session::setRowSink(RowSink *sink)
@@ -2198,10 +2289,19 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
         // One row of values, reused: nothing of the rows stays behind.
         std::vector<QVariant> row(n);
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i)
-                row[i] = columnValue(st, i, kinds[i]);
-            sink->row(row);
+        if (sink->takesCells()) {
+            std::vector<CellView> cells(n);
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    cellOf(st, i, kinds[i], cells[i], row[i]);
+                sink->rowCells(cells.data(), cells.size());
+            }
+        } else {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    row[i] = columnValue(st, i, kinds[i]);
+                sink->row(row);
+            }
         }
         if (rc != SQLITE_DONE) {
             *error = sqliteDiag(db, rc, target());

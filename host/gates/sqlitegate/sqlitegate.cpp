@@ -109,6 +109,35 @@ public:
         return true;
     }
     void row(const std::vector<QVariant> &values) override { m_builders.back()->addRow(values.data(), values.size()); }
+    // The cells as they were read: texts and dates go into the packet from
+    // their stored bytes, with no QString or QDateTime made of them.
+    bool takesCells() const override { return true; }
+    void rowCells(const sql::CellView *cells, size_t count) override
+    {
+        m_cells.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const sql::CellView &in = cells[i];
+            PacketCell &out = m_cells[i];
+            switch (in.kind) {
+            case sql::CellView::Null: out.kind = PacketCell::None; break;
+            case sql::CellView::Int: out.kind = PacketCell::Int32; out.integer = in.integer; break;
+            case sql::CellView::BigInt: out.kind = PacketCell::Int64; out.integer = in.integer; break;
+            case sql::CellView::Double: out.kind = PacketCell::Real; out.real = in.real; break;
+            case sql::CellView::Text:
+                out.kind = PacketCell::Utf8;
+                out.bytes = in.bytes;
+                out.size = in.size;
+                break;
+            case sql::CellView::DateTime:
+                out.kind = PacketCell::DateTime;
+                out.bytes = in.bytes;
+                out.size = in.size;
+                break;
+            case sql::CellView::Value: out.kind = PacketCell::Value; out.value = in.value; break;
+            }
+        }
+        m_builders.back()->addCells(m_cells.data(), count);
+    }
 
     // The packet of the next streamed set, in the order the sets came.
     void finishNext(ResultSet &set)
@@ -123,6 +152,7 @@ private:
     QByteArray m_storage;
     AnswerCache &m_cache;
     std::vector<std::unique_ptr<PacketBuilder>> m_builders;
+    std::vector<PacketCell> m_cells;
     size_t m_taken = 0;
 };
 

@@ -565,8 +565,9 @@ QString ClientDataSet::decimalText(int f) const
 
 QStringView ClientDataSet::textView(int f) const
 {
-    if (!m_store || f < 0 || f >= fieldCount() || storageOf(m_store->fields[f].type) != Storage::Text
-        || m_store->fields[f].isCalculated())
+    // A search reads every row through here: the column alone tells whether it
+    // holds texts (a calculated field's holds nothing).
+    if (!m_store || f < 0 || size_t(f) >= m_store->cols.size() || m_store->cols[size_t(f)].kind != Storage::Text)
         return {};
     if (m_evalRow == NoRow && (m_state == DataSetState::Edit || m_state == DataSetState::Insert)) {
         const QVariant &v = m_buf[f];

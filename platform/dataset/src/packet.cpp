@@ -293,6 +293,37 @@ QString broken(const QString &detail) { return QStringLiteral("Пакет дан
 
 namespace {
 
+// Asks for a large buffer's untouched bytes to be backed by huge pages where
+// the system offers them: each fresh small page costs a fault, and the packet
+// of a large view has thousands of them, which on some machines (virtual
+// ones above all) cost more than writing the packet.
+void adviseHugePages(char *p, qsizetype n)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr qsizetype threshold = 8 << 20;
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (n < threshold)
+        return;
+    const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (uintptr_t(p) + uintptr_t(n)) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(n);
+#endif
+}
+
+// Reserves room for n elements in a vector; a large one's fresh pages come as huge pages.
+template <class V>
+void reserveLarge(V &v, std::size_t n)
+{
+    if (v.capacity() >= n)
+        return;
+    v.reserve(n);
+    adviseHugePages(reinterpret_cast<char *>(v.data()), qsizetype(v.capacity() * sizeof(*v.data())));
+}
+
 // A reader for packets as packets are written: elements, attributes in quotes,
 // the five named entities and character references, nothing else. It reads
 // straight from the UTF-8 bytes into the columns, several times faster than a
@@ -493,12 +524,15 @@ private:
         return true;
     }
 
-    // Decodes a value (UTF-8 with entities) into UTF-16; false on anything odd.
-    static bool decode(const char *v, size_t n, std::vector<char16_t> &out)
+    // Decodes a value (UTF-8 with entities) into UTF-16, appended to out;
+    // false on anything odd. escaped: set when the text holds kControlEscape.
+    static bool decode(const char *v, size_t n, std::vector<char16_t> &out, bool *escaped = nullptr)
     {
         const unsigned char *s = reinterpret_cast<const unsigned char *>(v);
         const unsigned char *e = s + n;
-        auto put = [&out](char32_t u) {
+        auto put = [&out, escaped](char32_t u) {
+            if (u == kControlEscape && escaped)
+                *escaped = true;
             if (u >= 0x10000) {
                 out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
                 out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
@@ -689,8 +723,8 @@ private:
             if (!openTag("ROW"))
                 return false;
             ++rowNo;
-            if (rowNo == kSampleRows + 1)
-                reserveLikeSample(st, rowsStart);
+            if (rowNo == kSampleRows + 1 || rowNo % kCheckRows == 0)
+                reserveLikeSoFar(st, rowsStart, rowNo - 1);
             const quint32 r = st.addRow();
             st.order.push_back(r);
             for (Column &c : st.cols)
@@ -719,11 +753,27 @@ private:
                     return false; // the same attribute twice: an XML error
                 seen[size_t(fi)] = rowNo;
                 hint = fi + 1;
-                text.clear();
-                if (!decode(v, vl, text))
-                    return false;
-                if (!parseCell(st.cols[size_t(fi)], r,
-                               QStringView(text.data(), qsizetype(text.size()))))
+                Column &col = st.cols[size_t(fi)];
+                if (col.kind == Storage::Text) {
+                    // Straight into the column's characters, unless escape pairs need turning back.
+                    const std::size_t at = col.chars.size();
+                    bool escaped = false;
+                    if (!decode(v, vl, col.chars, &escaped))
+                        return false;
+                    if (!escaped) {
+                        col.off[r] = quint32(at);
+                        col.len[r] = quint32(col.chars.size() - at);
+                        col.state[r] = CellState::Value;
+                        continue;
+                    }
+                    text.assign(col.chars.begin() + qsizetype(at), col.chars.end());
+                    col.chars.resize(at);
+                } else {
+                    text.clear();
+                    if (!decode(v, vl, text))
+                        return false;
+                }
+                if (!parseCell(col, r, QStringView(text.data(), qsizetype(text.size()))))
                     return false;
             }
             bool empty = false;
@@ -737,21 +787,41 @@ private:
         }
     }
 
-    // The rows read first tell how many more the rest of the text holds:
-    // room for them all at once spares the columns growing a step at a time.
+    // The rows read so far tell how many more the rest of the text holds:
+    // room for them all at once spares the columns growing a step at a time,
+    // and each step's copy of all they hold. Rows later in a packet may be
+    // longer than the first ones, so the guess is checked again now and then.
     static constexpr quint32 kSampleRows = 64;
-    void reserveLikeSample(DataStore &st, const char *rowsStart) const
+    static constexpr quint32 kCheckRows = 4096;
+    void reserveLikeSoFar(DataStore &st, const char *rowsStart, quint32 rowsRead) const
     {
-        const double perRow = double(p - rowsStart) / kSampleRows;
-        const double scale = (double(end - rowsStart) / perRow) / kSampleRows * 1.05;
-        const auto rows = size_t(scale * kSampleRows) + 16;
-        for (Column &c : st.cols) {
-            c.reserve(rows);
-            c.chars.reserve(size_t(double(c.chars.size()) * scale) + 64);
-            c.bytes.reserve(size_t(double(c.bytes.size()) * scale) + 64);
+        const double scale = double(end - rowsStart) / double(std::max<qsizetype>(p - rowsStart, 1));
+        auto wanted = [scale](std::size_t sofar, std::size_t capacity, std::size_t extra) -> std::size_t {
+            const auto projected = std::size_t(double(sofar) * scale) + extra;
+            // A guess still within the room is left alone; one beyond it gets some to spare.
+            return projected <= capacity ? 0 : std::size_t(double(projected) * 1.15);
+        };
+        if (const std::size_t rows = wanted(rowsRead, st.status.capacity(), 16)) {
+            for (Column &c : st.cols) {
+                reserveLarge(c.state, rows);
+                switch (c.kind) {
+                case Storage::I32: reserveLarge(c.i32, rows); break;
+                case Storage::I64: reserveLarge(c.i64, rows); break;
+                case Storage::F64: reserveLarge(c.f64, rows); break;
+                case Storage::U8: reserveLarge(c.u8, rows); break;
+                case Storage::Text: case Storage::Bin: reserveLarge(c.off, rows); reserveLarge(c.len, rows); break;
+                case Storage::None: break;
+                }
+            }
+            reserveLarge(st.status, rows);
+            reserveLarge(st.order, rows);
         }
-        st.status.reserve(rows);
-        st.order.reserve(rows);
+        for (Column &c : st.cols) {
+            if (const std::size_t n = wanted(c.chars.size(), c.chars.capacity(), 64))
+                reserveLarge(c.chars, n);
+            if (const std::size_t n = wanted(c.bytes.size(), c.bytes.capacity(), 64))
+                reserveLarge(c.bytes, n);
+        }
     }
 
     const char *p;
@@ -760,11 +830,12 @@ private:
     std::vector<std::string> m_noField; // attribute names known to name no field in any letter case
 };
 
-// Gives back what a vector holds beyond its size when that is worth a copy.
+// Gives back what a vector holds beyond its size when that is worth a copy
+// (not the room a reader's guess left over).
 template <class V>
 void trim(V &v)
 {
-    if (v.capacity() - v.size() > v.capacity() / 8)
+    if (v.capacity() - v.size() > v.capacity() / 4)
         v.shrink_to_fit();
 }
 
@@ -959,26 +1030,6 @@ std::shared_ptr<DataStore> PacketIo::readGeneral(const QByteArray &packet, QStri
 
 namespace {
 
-// Asks for a large buffer's untouched bytes to be backed by huge pages where
-// the system offers them: each fresh small page costs a fault, and the packet
-// of a large view has thousands of them, which on some machines (virtual
-// ones above all) cost more than writing the packet.
-void adviseHugePages(char *p, qsizetype n)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr qsizetype threshold = 8 << 20;
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    if (n < threshold)
-        return;
-    const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (uintptr_t(p) + uintptr_t(n)) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(n);
-#endif
-}
 
 // The text of a packet being written: a plain growing buffer, since a packet
 // of a large view is tens of megabytes written a few bytes at a time. Its
@@ -1093,6 +1144,81 @@ void escapeInto(PacketText &text, QStringView v, bool cell = false)
         }
     }
     text.done(out);
+}
+
+// Writes prefix, the text of UTF-8 bytes s as escapeInto writes a cell of the
+// QString QString::fromUtf8(s, n) cut to maxUnits UTF-16 units (none: no cut),
+// and the closing quote. False, with nothing written, where the two could
+// differ (bytes that are not plain UTF-8, a cut through a surrogate pair):
+// that text is the QString path's to write.
+bool escapeUtf8Into(PacketText &text, const QByteArray &prefix, const char *s, qsizetype n, qsizetype maxUnits)
+{
+    // "&quot;" and an escaped control or escape character are six bytes of one.
+    char *const start = text.room(prefix.size() + n * 6 + 1);
+    std::memcpy(start, prefix.constData(), size_t(prefix.size()));
+    char *out = start + prefix.size();
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    const auto *const e = p + n;
+    const bool cut = maxUnits >= 0 && n > maxUnits; // never more UTF-16 units than bytes
+    qsizetype units = 0;
+    while (p < e) {
+        const unsigned char c = *p;
+        if (cut && units == maxUnits)
+            break;
+        if (c < 0x80) {
+            switch (c) {
+            case '&': std::memcpy(out, "&amp;", 5); out += 5; break;
+            case '<': std::memcpy(out, "&lt;", 4); out += 4; break;
+            case '>': std::memcpy(out, "&gt;", 4); out += 4; break;
+            case '"': std::memcpy(out, "&quot;", 6); out += 6; break;
+            case '\n': std::memcpy(out, "&#10;", 5); out += 5; break;
+            case '\r': std::memcpy(out, "&#13;", 5); out += 5; break;
+            case '\t': std::memcpy(out, "&#9;", 4); out += 4; break;
+            default:
+                if (c < 0x20) {
+                    out = putUtf8(out, kControlEscape);
+                    out = putUtf8(out, char16_t(kControlEscape + c));
+                } else {
+                    *out++ = char(c);
+                }
+            }
+            ++p;
+            ++units;
+            continue;
+        }
+        int extra;
+        char32_t u;
+        if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; }
+        else return false;
+        if (e - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (p[k] & 0x3F);
+        }
+        static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        // Besides what is no UTF-8 at all, the characters a decoder may treat
+        // on its own (a byte order mark, the non-characters) are left to the
+        // decoder the QString path uses.
+        if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF
+            || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+            return false;
+        const int width = u >= 0x10000 ? 2 : 1;
+        if (cut && units + width > maxUnits)
+            return false; // the cut would halve a surrogate pair
+        std::memcpy(out, p, size_t(extra + 1));
+        out += extra + 1;
+        if (u == kControlEscape)
+            out = putUtf8(out, kEscapedEscape);
+        p += extra + 1;
+        units += width;
+    }
+    *out++ = '"';
+    text.done(out);
+    return true;
 }
 
 template <class T>
@@ -1488,6 +1614,79 @@ bool ClientDataSet::RowPacketWriter::start(const QList<Field> &fields, qsizetype
     return true;
 }
 
+namespace {
+
+// One value of field f (the k-th stored) into the packet: the plain path, or
+// through the scratch row's general conversion.
+bool writeValue(PacketText &out, const QByteArray &prefix, const Field &field, Column &c, const QVariant &v,
+                QString *error)
+{
+    if (writePlainValue(out, prefix, field, v))
+        return true;
+    c.chars.clear();
+    c.bytes.clear();
+    c.garbage = 0;
+    c.state[0] = CellState::Empty;
+    if (!setCell(c, 0, v, field, error))
+        return false;
+    if (c.state[0] != CellState::Value)
+        return true;
+    out.put(prefix);
+    appendCell(out, c, 0);
+    out.put('"');
+    return true;
+}
+
+bool isIntegerField(FieldType t)
+{
+    switch (t) {
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool integerFits(FieldType t, qint64 n)
+{
+    switch (t) {
+    case FieldType::ShortInt: return n >= -128 && n <= 127;
+    case FieldType::Byte: return n >= 0 && n <= 255;
+    case FieldType::SmallInt: return n >= -32768 && n <= 32767;
+    case FieldType::Word: return n >= 0 && n <= 65535;
+    case FieldType::LongWord: return n >= 0 && n <= 0xFFFFFFFFLL;
+    case FieldType::LargeInt: return true;
+    default: return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+    }
+}
+
+// The QVariant a cell stands for.
+QVariant variantOfCell(const PacketCell &cell)
+{
+    switch (cell.kind) {
+    case PacketCell::None: return QVariant();
+    case PacketCell::Int32: return QVariant(int(cell.integer));
+    case PacketCell::Int64: return QVariant(qlonglong(cell.integer));
+    case PacketCell::Real: return QVariant(cell.real);
+    case PacketCell::Utf8: return QVariant(QString::fromUtf8(cell.bytes, cell.size));
+    case PacketCell::DateTime: {
+        const char *p = cell.bytes;
+        auto num = [p](int at, int len) {
+            int v = 0;
+            for (int k = at; k < at + len; ++k)
+                v = v * 10 + (p[k] - '0');
+            return v;
+        };
+        return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2))));
+    }
+    case PacketCell::Value: return cell.value ? *cell.value : QVariant();
+    }
+    return QVariant();
+}
+
+} // namespace
+
 bool ClientDataSet::RowPacketWriter::addRow(const QVariant *values, qsizetype count, QString *error)
 {
     if (!d || !d->active)
@@ -1501,23 +1700,102 @@ bool ClientDataSet::RowPacketWriter::addRow(const QVariant *values, qsizetype co
         const QVariant &v = values[f];
         if (!v.isValid() || v.isNull())
             continue; // Empty or Null: no attribute
-        const Field &field = d->fields[f];
-        if (writePlainValue(out, d->prefix[k], field, v))
-            continue;
-        Column &c = d->scratch->cols[size_t(f)];
-        c.chars.clear();
-        c.bytes.clear();
-        c.garbage = 0;
-        c.state[0] = CellState::Empty;
-        if (!setCell(c, 0, v, field, error)) {
+        if (!writeValue(out, d->prefix[k], d->fields[f], d->scratch->cols[size_t(f)], v, error)) {
             d.reset();
             return false;
         }
-        if (c.state[0] != CellState::Value)
+    }
+    out.put("/>");
+    return true;
+}
+
+bool ClientDataSet::RowPacketWriter::addCells(const PacketCell *cells, qsizetype count, QString *error)
+{
+    if (!d || !d->active)
+        return false;
+    PacketText &out = d->out;
+    out.put("<ROW");
+    for (size_t k = 0; k < d->stored.size(); ++k) {
+        const int f = d->stored[k];
+        if (f >= count)
+            continue; // Empty
+        const PacketCell &cell = cells[f];
+        const Field &field = d->fields[f];
+        const QByteArray &prefix = d->prefix[k];
+        switch (cell.kind) {
+        case PacketCell::None:
             continue;
-        out.put(d->prefix[k]);
-        appendCell(out, c, 0);
-        out.put('"');
+        case PacketCell::Int32: case PacketCell::Int64:
+            if (isIntegerField(field.type) && integerFits(field.type, cell.integer)) {
+                out.put(prefix);
+                appendNumber(out, cell.integer);
+                out.put('"');
+                continue;
+            }
+            if (field.type == FieldType::Float || field.type == FieldType::Currency) {
+                out.put(prefix);
+                appendNumber(out, double(cell.integer));
+                out.put('"');
+                continue;
+            }
+            break;
+        case PacketCell::Real:
+            if (field.type == FieldType::Float || field.type == FieldType::Currency) {
+                out.put(prefix);
+                appendNumber(out, cell.real);
+                out.put('"');
+                continue;
+            }
+            break;
+        case PacketCell::Utf8:
+            switch (field.type) {
+            case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
+                if (escapeUtf8Into(out, prefix, cell.bytes, cell.size, field.size > 0 ? field.size : -1))
+                    continue;
+                break;
+            case FieldType::Guid: case FieldType::Memo:
+                if (escapeUtf8Into(out, prefix, cell.bytes, cell.size, -1))
+                    continue;
+                break;
+            default:
+                break;
+            }
+            break;
+        case PacketCell::DateTime:
+            // The stored text's digits are the packet's: yyyymmdd[Thh:mm:sszzz].
+            if (field.type == FieldType::DateTime || field.type == FieldType::Date) {
+                const char *p = cell.bytes;
+                char *o = out.room(prefix.size() + 24);
+                std::memcpy(o, prefix.constData(), size_t(prefix.size()));
+                o += prefix.size();
+                std::memcpy(o, p, 4);
+                std::memcpy(o + 4, p + 5, 2);
+                std::memcpy(o + 6, p + 8, 2);
+                o += 8;
+                if (field.type == FieldType::DateTime) {
+                    *o++ = 'T';
+                    std::memcpy(o, p + 11, 8);
+                    std::memcpy(o + 8, "000", 3);
+                    o += 11;
+                }
+                *o++ = '"';
+                out.done(o);
+                continue;
+            }
+            break;
+        case PacketCell::Value:
+            if (!cell.value || !cell.value->isValid() || cell.value->isNull())
+                continue;
+            if (!writeValue(out, prefix, field, d->scratch->cols[size_t(f)], *cell.value, error)) {
+                d.reset();
+                return false;
+            }
+            continue;
+        }
+        if (!writeValue(out, prefix, field, d->scratch->cols[size_t(f)], variantOfCell(cell), error)) {
+            d.reset();
+            return false;
+        }
     }
     out.put("/>");
     return true;

@@ -290,3 +290,90 @@ TEST(PacketOfRows, EveryDayOfTheCalendarIsWrittenAsQDateReadsIt)
         }
     }
 }
+
+// A row handed over as cells (the form a database reader holds its values in)
+// is written byte for byte as the row of the values the cells stand for, and
+// refused with the same message: every field type against every kind of cell,
+// texts with whatever UTF-8 a file may hold.
+TEST(PacketOfRows, CellsWriteWhatTheValuesTheyStandForWrite)
+{
+    const QList<Field> fields = {
+        Field("s", FieldType::String, 5),   Field("fc", FieldType::FixedChar, 3), Field("ws", FieldType::WideString, 4),
+        Field("g", FieldType::Guid, 38),    Field("m", FieldType::Memo),           Field("i", FieldType::Integer),
+        Field("i2", FieldType::SmallInt),   Field("i8", FieldType::LargeInt),      Field("u4", FieldType::LongWord),
+        Field("b", FieldType::Boolean),     Field("r8", FieldType::Float),         Field("cur", FieldType::Currency),
+        Field("bcd", FieldType::BCD, 2, 10), Field("d", FieldType::Date),          Field("t", FieldType::Time),
+        Field("dt", FieldType::DateTime),   Field("blob", FieldType::Blob),        Field("by", FieldType::Bytes, 2),
+    };
+    const QByteArray texts[] = {
+        "", "abc", "abcdef", "<&>\"'", "a\nb\rc\td", QByteArray("x\0y", 3), "\x01\x1F", "Груз", "ГрузЫ",
+        "\xEE\x80\x80", "\xEE\x80\xA0", "ab\xF0\x9F\x98\x80", "abc\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80x",
+        "\x80", "\xC0\x80", "\xED\xA0\x80", "\xD0", "\xE2\x82", "\xF5\x80\x80\x80", "\xFF", "\xEF\xBB\xBFx",
+        "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xB7\x90", "\xF0\x9F\xBF\xBE", "12", "-7", "1,5", "true", "20240131",
+        "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "2024-01-31 12:30:05",
+    };
+    const QByteArray dates[] = {"2024-01-31 12:30:05", "0001-01-01 00:00:00", "9999-12-31 23:59:59", "2024-02-29 00:00:01"};
+    const qint64 integers[] = {0, -1, 1, 127, 128, 255, 32767, 32768, -32769, 65536, 2147483647LL, -2147483648LL,
+                               4294967295LL, 4294967296LL, std::numeric_limits<qint64>::max(),
+                               std::numeric_limits<qint64>::min()};
+    const double reals[] = {0.0, -0.0, 1.5, 0.1 + 0.2, 1e300, 5e-324, 2.5, -2.5, 12.345,
+                            std::numeric_limits<double>::infinity(), std::nan("")};
+    const QVariant values[] = {QVariant(), QVariant(QMetaType::fromType<QString>()), QByteArray("\x01\x02", 2), true,
+                               QDate(2024, 1, 31), QTime(1, 2, 3, 4)};
+
+    std::vector<std::pair<PacketCell, QVariant>> cells; // each cell and the value it stands for
+    cells.push_back({PacketCell{}, QVariant()});
+    for (const QByteArray &t : texts) {
+        PacketCell c;
+        c.kind = PacketCell::Utf8;
+        c.bytes = t.constData();
+        c.size = t.size();
+        cells.push_back({c, QString::fromUtf8(t)});
+    }
+    for (const QByteArray &t : dates) {
+        PacketCell c;
+        c.kind = PacketCell::DateTime;
+        c.bytes = t.constData();
+        c.size = t.size();
+        cells.push_back({c, QDateTime::fromString(QString::fromLatin1(t), u"yyyy-MM-dd hh:mm:ss")});
+    }
+    for (qint64 n : integers) {
+        PacketCell c;
+        c.integer = n;
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+            c.kind = PacketCell::Int32;
+            cells.push_back({c, int(n)});
+        }
+        c.kind = PacketCell::Int64;
+        cells.push_back({c, qlonglong(n)});
+    }
+    for (double r : reals) {
+        PacketCell c;
+        c.kind = PacketCell::Real;
+        c.real = r;
+        cells.push_back({c, r});
+    }
+    for (const QVariant &v : values) {
+        PacketCell c;
+        c.kind = PacketCell::Value;
+        c.value = &v;
+        cells.push_back({c, v});
+    }
+
+    for (const Field &field : fields) {
+        for (const auto &[cell, value] : cells) {
+            SCOPED_TRACE(field.name.toStdString() + " <- " + value.toString().toStdString() + " ("
+                         + (value.typeName() ? value.typeName() : "none") + ")");
+            ClientDataSet::RowPacketWriter byCells, byValues;
+            QString cellError, valueError;
+            ASSERT_TRUE(byCells.start({field}, 1, &cellError));
+            ASSERT_TRUE(byValues.start({field}, 1, &valueError));
+            const bool cellOk = byCells.addCells(&cell, 1, &cellError);
+            const bool valueOk = byValues.addRow(&value, 1, &valueError);
+            ASSERT_EQ(cellOk, valueOk) << cellError.toStdString() << valueError.toStdString();
+            EXPECT_EQ(cellError, valueError);
+            if (cellOk)
+                EXPECT_EQ(byCells.finish(), byValues.finish());
+        }
+    }
+}

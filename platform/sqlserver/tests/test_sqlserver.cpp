@@ -1077,6 +1077,85 @@ TEST_F(SqlServerTest, OneRowInsertsFromASelectWriteAsWritten)
 
 namespace {
 
+// Takes the rows as cells and keeps the values they stand for.
+struct CellSink : RowSink {
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<std::vector<CellView::Kind>> kinds;
+    bool begin(const std::vector<Column> &) override { return true; }
+    void row(const std::vector<QVariant> &) override { ADD_FAILURE() << "rows come as cells"; }
+    bool takesCells() const override { return true; }
+    void rowCells(const CellView *cells, size_t count) override
+    {
+        std::vector<QVariant> values;
+        std::vector<CellView::Kind> k;
+        for (size_t i = 0; i < count; ++i) {
+            values.push_back(valueOf(cells[i], QVariant(QMetaType::fromType<QString>())));
+            k.push_back(cells[i].kind);
+        }
+        rows.push_back(values);
+        kinds.push_back(k);
+    }
+};
+
+} // namespace
+
+// The cells a sink takes stand for exactly the values the rows would hold,
+// for values as the server stores them and for ones written behind its back.
+TEST_F(SqlServerTest, CellsStandForTheValuesOfTheRows)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(demoCatalogFile(dir.path(), QStringLiteral("frwd")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "insert into typed (code, n, small, tiny, amount, d, flag, ratio) values "
+                           "('Абв', 7, -3, 200, 12.5, '2024-01-31 12:30:05', 1, 0.25),"
+                           "(null, null, null, null, null, null, null, null),"
+                           "('x', 3000000000, 1, 1, 1, '2024-02-30 00:00:00', 0, 3),"
+                           "(x'D0', '12', 1, 1, 1, '20240131', 2, '1.5'),"
+                           "('\xF0', 1.75, 1, 1, 1, '2024-01-31T12:30:05', 1, 'x'),"
+                           "('', -2147483648, 1, 1, 1, '0000-01-01 00:00:00', 1, 1e300),"
+                           "(cast(x'C0AF' as text), 2147483647, 1, 1, 1, '9999-12-31 23:59:59', 1, -0.0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto s = loggedIn();
+    const QString query = QStringLiteral("select code, n, small, tiny, amount, d, flag, ratio from frwd.dbo.typed order by id");
+    const Outcome held = s->execute(query);
+    ASSERT_TRUE(held.ok) << firstError(held);
+    ASSERT_EQ(held.sets.size(), 1u);
+
+    CellSink sink;
+    s->setRowSink(&sink);
+    const Outcome streamed = s->execute(query);
+    s->setRowSink(nullptr);
+    ASSERT_TRUE(streamed.ok) << firstError(streamed);
+    ASSERT_EQ(sink.rows.size(), held.sets[0].rows.size());
+    for (size_t r = 0; r < sink.rows.size(); ++r)
+        for (size_t c = 0; c < sink.rows[r].size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            const QVariant &want = held.sets[0].rows[r][c];
+            const QVariant &got = sink.rows[r][c];
+            if (sink.kinds[r][c] == CellView::Null) {
+                EXPECT_TRUE(want.isNull());
+                continue;
+            }
+            EXPECT_EQ(got.typeId(), want.typeId());
+            EXPECT_EQ(got.isNull(), want.isNull());
+            if (want.typeId() == QMetaType::Double && std::isnan(want.toDouble()))
+                EXPECT_TRUE(std::isnan(got.toDouble()));
+            else
+                EXPECT_EQ(got, want);
+        }
+    // The common cases come in the form they were read.
+    EXPECT_EQ(sink.kinds[0][0], CellView::Text);
+    EXPECT_EQ(sink.kinds[0][1], CellView::Int);
+    EXPECT_EQ(sink.kinds[0][5], CellView::DateTime);
+    EXPECT_EQ(sink.kinds[1][0], CellView::Null);
+    EXPECT_EQ(sink.kinds[2][1], CellView::Value); // beyond the int range: the server's own conversion
+    EXPECT_EQ(sink.kinds[2][5], CellView::Value); // no such day
+}
+
+namespace {
+
 struct CollectingSink : RowSink {
     std::vector<std::vector<Column>> begun;
     std::vector<std::vector<QVariant>> rows;

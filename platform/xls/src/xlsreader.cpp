@@ -48,7 +48,17 @@ void Sheet::set(int row, int column, const Cell &value)
         return;
     auto r = stored.end();
     if (stored.isEmpty() || stored.last().row < row) {
-        stored.append(StoredRow{row, {}});
+        // Rows of a sheet mostly hold as many cells as the one before: a
+        // list grown a cell at a time would keep up to half as much again
+        // as its cells, which in a large sheet is tens of megabytes.
+        QList<StoredCell> cells;
+        if (!stored.isEmpty()) {
+            QList<StoredCell> &last = stored.last().cells;
+            if (last.capacity() > last.size())
+                last.squeeze();
+            cells.reserve(last.size());
+        }
+        stored.append(StoredRow{row, std::move(cells)});
         r = stored.end() - 1;
     } else if (stored.last().row == row) {
         r = stored.end() - 1;

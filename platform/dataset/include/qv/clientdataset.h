@@ -303,6 +303,25 @@ private:
     mutable QString m_error;
 };
 
+// A value for RowPacketWriter::addCells in the form a reader holds it, so
+// that it is written without a QVariant made of it first. Each kind stands for
+// one QVariant, and the packet is the one addRow writes for that value:
+//   None      Null (no attribute);
+//   Int32     an int; Int64 a qlonglong; Real a double;
+//   Utf8      a QString given as its UTF-8 bytes (invalid ones as QString::fromUtf8 reads them);
+//   DateTime  a local QDateTime given as its valid text "yyyy-MM-dd hh:mm:ss";
+//   Value     the QVariant itself.
+struct PacketCell
+{
+    enum Kind : quint8 { None, Int32, Int64, Real, Utf8, DateTime, Value };
+    Kind kind = None;
+    qint64 integer = 0;
+    double real = 0;
+    const char *bytes = nullptr;
+    qsizetype size = 0;
+    const QVariant *value = nullptr;
+};
+
 // Writes the packet packetOfRows writes, taking the rows one at a time.
 class ClientDataSet::RowPacketWriter
 {
@@ -319,6 +338,8 @@ public:
     // One row of values in field order (missing ones are Empty); false with a
     // message when a value does not fit its field.
     bool addRow(const QVariant *values, qsizetype count, QString *error);
+    // The same row given as cells.
+    bool addCells(const PacketCell *cells, qsizetype count, QString *error);
     // The packet; the writer is empty afterwards.
     QByteArray finish();
 
