@@ -360,8 +360,8 @@ private:
             if (inType)
                 type += t[m].text;
         }
-        const auto spec = parseTypeSpec(type);
-        return spec ? integerTypeOf(*spec) : IntType::None;
+        const auto declared = parseTypeSpec(type);
+        return declared ? integerTypeOf(*declared) : IntType::None;
     }
 
     const std::vector<Token> &t;

@@ -88,6 +88,28 @@ int digits(QStringView s, qsizetype from, qsizetype n, bool *ok)
     return v;
 }
 
+// Reads the UTF-8 sequence of two to four bytes at s (its lead byte 0x80 or
+// above, e its end): its code point, and how many bytes follow the lead.
+// False for what is no well-formed sequence: a stray or cut byte, an overlong
+// form, a surrogate, or beyond U+10FFFF.
+bool readUtf8Sequence(const unsigned char *s, const unsigned char *e, char32_t &u, int &extra)
+{
+    const unsigned char c = *s;
+    if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; }
+    else return false;
+    if (e - s <= extra)
+        return false;
+    for (int k = 1; k <= extra; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return false;
+        u = (u << 6) | (s[k] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    return u >= least[extra] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
+}
+
 bool parseDate8(QStringView s, qint64 *jd)
 {
     if (s.size() != 8)
@@ -583,19 +605,7 @@ private:
             }
             int extra;
             char32_t u;
-            if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; }
-            else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; }
-            else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; }
-            else return false;
-            if (e - s <= extra)
-                return false;
-            for (int k = 1; k <= extra; ++k) {
-                if ((s[k] & 0xC0) != 0x80)
-                    return false;
-                u = (u << 6) | (s[k] & 0x3F);
-            }
-            static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-            if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF)
+            if (!readUtf8Sequence(s, e, u, extra) || u == 0xFFFE || u == 0xFFFF)
                 return false;
             put(u);
             s += extra + 1;
@@ -1188,23 +1198,10 @@ bool escapeUtf8Into(PacketText &text, const QByteArray &prefix, const char *s, q
         }
         int extra;
         char32_t u;
-        if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; }
-        else return false;
-        if (e - p <= extra)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-            u = (u << 6) | (p[k] & 0x3F);
-        }
-        static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
         // Besides what is no UTF-8 at all, the characters a decoder may treat
         // on its own (a byte order mark, the non-characters) are left to the
         // decoder the QString path uses.
-        if (u < least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF
-            || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+        if (!readUtf8Sequence(p, e, u, extra) || u == 0xFEFF || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
             return false;
         const int width = u >= 0x10000 ? 2 : 1;
         if (cut && units + width > maxUnits)
