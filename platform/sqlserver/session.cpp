@@ -98,7 +98,7 @@ QStringList Server::catalogs() const
     return names;
 }
 
-QString Server::catalogFile(const QString &name) const
+QString Server::catalogFile(QStringView name) const
 {
     for (const auto &c : m_catalogs)
         if (equalNoCase(c->name, name))
@@ -106,7 +106,7 @@ QString Server::catalogFile(const QString &name) const
     return {};
 }
 
-const ProcedureInfo *Server::procedure(const QString &catalog, const QString &name) const
+const ProcedureInfo *Server::procedure(QStringView catalog, QStringView name) const
 {
     for (const auto &c : m_catalogs) {
         if (!equalNoCase(c->name, catalog))
@@ -120,7 +120,7 @@ const ProcedureInfo *Server::procedure(const QString &catalog, const QString &na
             ascii = ch < 0x80;
             lower[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + (u'a' - u'A')) : ch;
         }
-        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toLower();
+        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toString().toLower();
         auto it = c->procedures.find(key);
         return it == c->procedures.end() ? nullptr : &it->second;
     }
@@ -825,6 +825,8 @@ struct Session::Private
     std::unordered_map<const ProcedureInfo *, CachedProcedure> procedures;
     sqlite3_stmt *savepoint = nullptr;
     sqlite3_stmt *release = nullptr;
+    sqlite3_stmt *beginWrite = nullptr; // "begin immediate" of a call's own write
+    sqlite3_stmt *commitWrite = nullptr;
     // What the statement prepared last writes (authorizer), while recordWrites holds.
     std::vector<WriteTarget> writes;
     bool recordWrites = true;
@@ -854,7 +856,13 @@ struct Session::Private
         relations.clear();
     }
 
-    const WriteTarget *target() const { return writes.empty() ? nullptr : &writes.front(); }
+    // While a procedure's statement runs: what it writes, as seen when it was prepared.
+    const std::vector<WriteTarget> *runningWrites = nullptr;
+    const WriteTarget *target() const
+    {
+        const std::vector<WriteTarget> &w = runningWrites ? *runningWrites : writes;
+        return w.empty() ? nullptr : &w.front();
+    }
 
     static int authorize(void *self, int action, const char *object, const char *detail, const char *database,
                          const char *trigger)
@@ -941,7 +949,7 @@ struct Session::Private
         *own = false;
         if (!sqlite3_get_autocommit(db))
             return true;
-        if (!exec("begin immediate", diag))
+        if (!runCached(beginWrite, "begin immediate", diag))
             return false;
         *own = true;
         return true;
@@ -949,7 +957,7 @@ struct Session::Private
     bool endOwnWrite(bool ok, Diag *diag)
     {
         if (ok) {
-            if (exec("commit", diag))
+            if (runCached(commitWrite, "commit", diag))
                 return true;
         }
         if (!sqlite3_get_autocommit(db))
@@ -1047,7 +1055,9 @@ struct Session::Private
     bool runExec(const Tokens &toks, int begin, int end, Outcome &out);
     // A batch of one plain call, read without tokens; handled false: not such a batch.
     bool runPlainCall(const QString &text, Outcome &out, bool *handled);
-    const ProcedureInfo *callTarget(const std::vector<QString> &parts, QString *catalog, bool *system,
+    // parts: the call's name, [catalog.[owner.]]procedure; catalog: the catalog
+    // named or the current one, as spelled (a view of parts or of current).
+    const ProcedureInfo *callTarget(const std::vector<QStringView> &parts, QStringView *catalog, bool *system,
                                     Outcome &out) const;
     // The arguments of a call as they are given, checked as the server checks them.
     struct CallArguments
@@ -1059,6 +1069,9 @@ struct Session::Private
         // name: null for a positional argument.
         int slot(const QStringView *name, Outcome &out);
         bool set(int paramIndex, const QVariant &value, Outcome &out);
+        // The arguments as SQLite takes them, written into forms (one per
+        // parameter, their buffers reused).
+        void formsInto(std::vector<BindForm> &forms) const;
 
         const ProcedureInfo *proc;
         std::vector<QVariant> args;
@@ -1067,7 +1080,10 @@ struct Session::Private
         bool namedSeen = false;
         size_t nextNamed = 0;
     };
-    bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
+    // args: one form per parameter; taken (swapped with the last call's forms).
+    bool runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out);
+    // The forms a plain call is read into, kept from call to call for their buffers.
+    std::vector<BindForm> callForms;
     CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
     // For an update or delete whose whole condition is "column = @parameter":
     // the parameter's index in proc; else -1.
@@ -1532,7 +1548,7 @@ static int parseDotted(const Tokens &toks, int i, int end, std::vector<QString> 
 
 // The procedure a call names: of the catalog named or the current one, a
 // system procedure from any catalog, or the server's own catalog procedures.
-const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &parts, QString *catalog,
+const ProcedureInfo *Session::Private::callTarget(const std::vector<QStringView> &parts, QStringView *catalog,
                                                   bool *system, Outcome &out) const
 {
     *catalog = current;
@@ -1546,7 +1562,7 @@ const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &pa
             return nullptr;
         }
     }
-    const QString &name = parts.back();
+    const QStringView name = parts.back();
     const ProcedureInfo *proc = server.procedure(*catalog, name);
     // System procedures are found from any catalog, as the server finds them in master.
     if (!proc && parts.size() == 1 && name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
@@ -1558,8 +1574,11 @@ const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &pa
     }
     if (!proc) {
         QString written;
-        for (size_t k = 0; k < parts.size(); ++k)
-            written += (k ? QStringLiteral(".") : QString()) + parts[k];
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k)
+                written += u'.';
+            written += parts[k];
+        }
         out.errors.push_back(
             makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written)));
     }
@@ -1627,6 +1646,13 @@ bool Session::Private::CallArguments::set(int paramIndex, const QVariant &value,
     return true;
 }
 
+void Session::Private::CallArguments::formsInto(std::vector<BindForm> &forms) const
+{
+    forms.resize(args.size());
+    for (size_t k = 0; k < args.size(); ++k)
+        forms[k] = bindFormOf(args[k]);
+}
+
 // A number argument as the server reads it: whole when it fits, else a float.
 static QVariant numberArgument(bool negative, QStringView digits)
 {
@@ -1647,9 +1673,10 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         out.errors.push_back(syntaxNear(tokenText(toks[std::min(i, end)])));
         return false;
     }
-    QString catalog;
+    const std::vector<QStringView> views(parts.begin(), parts.end());
+    QStringView catalog;
     bool system = false;
-    const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
+    const ProcedureInfo *proc = callTarget(views, &catalog, &system, out);
     if (!proc)
         return false;
     CallArguments call(*proc);
@@ -1713,8 +1740,9 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         }
     }
     if (system)
-        return runSystemProcedure(db, server, catalog, *proc, call.args, out);
-    return runProcedure(*proc, call.args, out);
+        return runSystemProcedure(db, server, catalog.toString(), *proc, call.args, out);
+    call.formsInto(callForms);
+    return runProcedure(*proc, callForms, out);
 }
 
 namespace {
@@ -1727,15 +1755,53 @@ namespace {
 class PlainCallReader
 {
 public:
+    // An argument as written: views of the call's text, made a value only
+    // where the fast forms below do not take it.
     struct Argument
     {
-        QStringView name; // empty: positional
-        QVariant value;
+        enum Kind { Null, Text, Number, Word };
+        QStringView name; // null: positional
+        Kind kind = Null;
+        QStringView raw;      // a text between its quotes (doubled quotes kept), a number's digits, a word
+        qsizetype quotes = 0; // doubled quotes in a text
+        bool negative = false;
+
+        // The value as the token reader makes it.
+        QVariant value() const
+        {
+            switch (kind) {
+            case Null: return QVariant();
+            case Word: return raw.toString(); // the server takes a bare word for a string
+            case Number: {
+                // Up to 18 digits are a whole number however they read.
+                if (raw.size() <= 18 && std::all_of(raw.begin(), raw.end(), [](QChar c) {
+                        return c >= u'0' && c <= u'9';
+                    })) {
+                    qlonglong n = 0;
+                    for (QChar c : raw)
+                        n = n * 10 + (c.unicode() - u'0');
+                    return negative ? -n : n;
+                }
+                return numberArgument(negative, raw);
+            }
+            case Text: break;
+            }
+            if (quotes == 0)
+                return raw.toString();
+            QString value;
+            value.reserve(raw.size() - quotes);
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                value += raw[i];
+                if (raw[i] == u'\'')
+                    ++i; // the second quote of a pair
+            }
+            return value;
+        }
     };
 
     explicit PlainCallReader(const QString &text) : m_text(text), m_n(text.size()) {}
 
-    bool read(std::vector<QString> &parts, std::vector<Argument> &args)
+    bool read(std::vector<QStringView> &parts, std::vector<Argument> &args)
     {
         skipSpace();
         const QStringView verb = word();
@@ -1765,9 +1831,9 @@ public:
                 ++m_i;
                 skipSpace();
             }
-            if (!value(arg.value))
+            if (!value(arg))
                 return false;
-            args.push_back(std::move(arg));
+            args.push_back(arg);
             skipSpace();
             if (m_i == m_n)
                 break;
@@ -1801,12 +1867,12 @@ private:
         }
     }
 
-    bool name(std::vector<QString> &parts)
+    bool name(std::vector<QStringView> &parts)
     {
         const QStringView part = word();
         if (part.isEmpty() || startsStatement(part))
             return false;
-        parts.push_back(part.toString());
+        parts.push_back(part);
         return true;
     }
 
@@ -1828,52 +1894,53 @@ private:
         return QStringView(m_text).mid(start, m_i - start);
     }
 
-    bool value(QVariant &out)
+    bool value(Argument &out)
     {
         const char16_t c = peek();
         if (c == u'\'' || ((c == u'N' || c == u'n') && peek(1) == u'\''))
             return text(out);
         if (c == u'-' || c == u'+' || (c >= u'0' && c <= u'9') || c == u'.') {
-            bool negative = false;
             if (c == u'-' || c == u'+') {
-                negative = c == u'-';
+                out.negative = c == u'-';
                 ++m_i;
                 skipSpace();
             }
-            return number(negative, out);
+            return number(out);
         }
         const QStringView w = word();
         if (w.isEmpty() || startsStatement(w))
             return false;
-        if (equalNoCase(w, QLatin1StringView("null")) || equalNoCase(w, QLatin1StringView("default")))
-            out = QVariant();
-        else
-            out = w.toString(); // the server takes a bare word for a string
+        if (equalNoCase(w, QLatin1StringView("null")) || equalNoCase(w, QLatin1StringView("default"))) {
+            out.kind = Argument::Null;
+        } else {
+            out.kind = Argument::Word;
+            out.raw = w;
+        }
         return true;
     }
 
-    bool text(QVariant &out)
+    bool text(Argument &out)
     {
         m_i += peek() == u'\'' ? 1 : 2;
-        QString value;
+        const qsizetype start = m_i;
         for (;;) {
             const qsizetype quote = m_text.indexOf(u'\'', m_i);
             if (quote < 0)
                 return false;
-            value += QStringView(m_text).mid(m_i, quote - m_i);
             m_i = quote + 1;
             if (!at('\''))
                 break;
-            value += u'\'';
+            ++out.quotes;
             ++m_i;
         }
-        out = value;
+        out.kind = Argument::Text;
+        out.raw = QStringView(m_text).mid(start, m_i - 1 - start);
         return true;
     }
 
     // Digits, a fraction and an exponent; a number run into a name, a second
     // point or a quote is a fault the token reader reports. "0x" is a hex literal.
-    bool number(bool negative, QVariant &out)
+    bool number(Argument &out)
     {
         const qsizetype start = m_i;
         auto digit = [this] { return peek() >= u'0' && peek() <= u'9'; };
@@ -1903,7 +1970,8 @@ private:
         const char16_t after = peek();
         if (asciiNamePart(after) || after == u'.' || after == u'\'' || after >= 0x80)
             return false;
-        out = numberArgument(negative, QStringView(m_text).mid(start, m_i - start));
+        out.kind = Argument::Number;
+        out.raw = QStringView(m_text).mid(start, m_i - start);
         return true;
     }
 
@@ -1913,30 +1981,89 @@ private:
     bool m_failed = false; // a comment was met
 };
 
+// A text as UTF-8 over the bytes f already holds, the second quote of each
+// doubled pair left out. false where a surrogate is met: the general path
+// then decides what a broken one becomes.
+bool utf8TextInto(QStringView text, bool pairedQuotes, BindForm &f)
+{
+    f.bytes.resize(text.size() * 3);
+    char *out = f.bytes.data();
+    char *const begin = out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (pairedQuotes && c == u'\'')
+                ++i;
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return false;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    f.bytes.resize(out - begin);
+    f.type = SQLITE_TEXT;
+    return true;
+}
+
+// The form of an argument where it needs no conversion: a null, or a text
+// that fits its text parameter (taken as it is, as convertValue takes it).
+bool plainForm(const PlainCallReader::Argument &a, const ProcParam &param, BindForm &f)
+{
+    if (a.kind == PlainCallReader::Argument::Null) {
+        f.type = SQLITE_NULL;
+        return true;
+    }
+    return a.kind == PlainCallReader::Argument::Text && param.kind == ValueKind::Text
+           && (param.type.size <= 0 || a.raw.size() - a.quotes <= param.type.size)
+           && utf8TextInto(a.raw, a.quotes > 0, f);
+}
+
 } // namespace
 
 bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *handled)
 {
-    std::vector<QString> parts;
+    std::vector<QStringView> parts;
     std::vector<PlainCallReader::Argument> read;
     read.reserve(16);
     *handled = PlainCallReader(text).read(parts, read);
     if (!*handled)
         return false;
-    QString catalog;
+    QStringView catalog;
     bool system = false;
     const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
     if (!proc)
         return false;
     CallArguments call(*proc);
+    if (system) {
+        for (const PlainCallReader::Argument &arg : read) {
+            const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &arg.name, out);
+            if (paramIndex < 0 || !call.set(paramIndex, arg.value(), out))
+                return false;
+        }
+        return runSystemProcedure(db, server, catalog.toString(), *proc, call.args, out);
+    }
+    // A parameter no argument names is null.
+    callForms.resize(proc->params.size());
+    for (BindForm &f : callForms)
+        f.type = SQLITE_NULL;
     for (const PlainCallReader::Argument &arg : read) {
         const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &arg.name, out);
-        if (paramIndex < 0 || !call.set(paramIndex, arg.value, out))
+        if (paramIndex < 0)
             return false;
+        BindForm &form = callForms[size_t(paramIndex)];
+        if (plainForm(arg, proc->params[size_t(paramIndex)], form))
+            continue;
+        if (!call.set(paramIndex, arg.value(), out))
+            return false;
+        form = bindFormOf(call.args[size_t(paramIndex)]);
     }
-    if (system)
-        return runSystemProcedure(db, server, catalog, *proc, call.args, out);
-    return runProcedure(*proc, call.args, out);
+    return runProcedure(*proc, callForms, out);
 }
 
 bool Session::Private::runCached(sqlite3_stmt *&st, const char *sql, Diag *error)
@@ -1964,7 +2091,7 @@ void Session::Private::forgetStatements()
         for (const CachedStatement &c : cached.statements)
             sqlite3_finalize(c.st);
     procedures.clear();
-    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release)}) {
+    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release), std::ref(beginWrite), std::ref(commitWrite)}) {
         sqlite3_finalize(st);
         st = nullptr;
     }
@@ -2064,7 +2191,7 @@ void Session::Private::addSingleRowInsert(const ProcedureInfo &proc, CachedState
     statements.push_back(std::move(values));
 }
 
-bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
+bool Session::Private::runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out)
 {
     // A statement's text starts with the comments written before it.
     static const QRegularExpression check(
@@ -2080,14 +2207,20 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         ~LoginsScope() { flag = before; }
     } loginsScope{loginsAllowed, loginsAllowed};
     loginsAllowed = cached.keepsLogins == 1;
+    struct RunningScope
+    {
+        const std::vector<WriteTarget> *&running;
+        ~RunningScope() { running = nullptr; }
+    } runningScope{runningWrites};
     Diag diag;
     bool own = false;
     if (proc.writes && !beginOwnWrite(&own, &diag)) {
         out.errors.push_back(diag);
         return false;
     }
-    // A failed call leaves none of its own writes behind.
-    if (!runCached(savepoint, "savepoint qv_call", &diag)) {
+    // A failed call leaves none of its own writes behind: the rollback of its
+    // own transaction, or of a savepoint within the caller's.
+    if (!own && !runCached(savepoint, "savepoint qv_call", &diag)) {
         out.errors.push_back(diag);
         if (own)
             endOwnWrite(false, nullptr);
@@ -2097,10 +2230,9 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     // as a call gets; later calls bind and run them again.
     if (cached.body.isNull())
         cached.body = proc.body.toUtf8();
-    // Each argument is made SQLite's once, however many statements read it.
-    cached.arguments.resize(args.size());
-    for (size_t k = 0; k < args.size(); ++k)
-        cached.arguments[k] = bindFormOf(args[k]);
+    // Each argument is made SQLite's once, however many statements read it;
+    // the last call's forms go back to the caller for their buffers.
+    cached.arguments.swap(args);
     size_t set = 0;
     bool ok = true;
     bool guardHeld = false; // the last guard found its condition true
@@ -2110,6 +2242,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
                 break;
             const char *tail = cached.body.constData() + cached.prepared;
             sqlite3_stmt *st = nullptr;
+            runningWrites = nullptr; // the statements may move as one is added
             while (*tail && !st) {
                 const char *rest = nullptr;
                 writes.clear();
@@ -2160,7 +2293,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         }
         sqlite3_stmt *st = c.st;
         // The authorizer saw its writes only while it was prepared: the messages name them.
-        writes = c.writes;
+        runningWrites = &c.writes;
         // Every marker is bound anew (or the call fails before running it).
         for (size_t p = 0; p < c.params.size(); ++p) {
             if (c.params[p] < 0) {
@@ -2200,13 +2333,13 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     }
     if (!ok) {
         out.errors.push_back(diag);
-        if (!sqlite3_get_autocommit(db))
-            exec("rollback to qv_call; release qv_call", nullptr);
         if (own)
             endOwnWrite(false, nullptr);
+        else if (!sqlite3_get_autocommit(db))
+            exec("rollback to qv_call; release qv_call", nullptr);
         return false;
     }
-    if (!runCached(release, "release qv_call", &diag)) {
+    if (!own && !runCached(release, "release qv_call", &diag)) {
         out.errors.push_back(diag);
         if (own)
             endOwnWrite(false, nullptr);
