@@ -1084,6 +1084,14 @@ struct Session::Private
     bool runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out);
     // The forms a plain call is read into, kept from call to call for their buffers.
     std::vector<BindForm> callForms;
+    // The last plain call's head (verb and name, as written) and its procedure;
+    // the server's catalogs and procedures do not change while sessions run.
+    struct
+    {
+        QString head;
+        QString current;
+        const ProcedureInfo *proc = nullptr;
+    } lastCall;
     CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
     // For an update or delete whose whole condition is "column = @parameter":
     // the parameter's index in proc; else -1.
@@ -1801,7 +1809,8 @@ public:
 
     explicit PlainCallReader(const QString &text) : m_text(text), m_n(text.size()) {}
 
-    bool read(std::vector<QStringView> &parts, std::vector<Argument> &args)
+    // The verb and the procedure's name; headEnd() is then where the name ends.
+    bool readHead(std::vector<QStringView> &parts)
     {
         skipSpace();
         const QStringView verb = word();
@@ -1820,6 +1829,35 @@ public:
         }
         if (parts.size() > 3 || parts.back().isEmpty())
             return false;
+        return true;
+    }
+    qsizetype headEnd() const { return m_headEnd; }
+
+    // Whether the text starts with a head read before (its text exactly) and
+    // would be read as that head again; the reading then goes on after it.
+    bool startsWithHead(const QString &head)
+    {
+        if (head.isEmpty() || !m_text.startsWith(head))
+            return false;
+        qsizetype k = head.size();
+        if (k < m_n) {
+            const char16_t c = m_text[k].unicode();
+            // The name would go on, or be a text (N'...').
+            if (asciiNamePart(c) || c == u'\'' || c >= 0x80)
+                return false;
+        }
+        while (k < m_n && m_text[k].isSpace())
+            ++k;
+        if (k < m_n && m_text[k] == u'.')
+            return false; // a longer name
+        m_i = head.size();
+        return true;
+    }
+
+    // The arguments after the head.
+    bool readArguments(std::vector<Argument> &args)
+    {
+        skipSpace();
         while (m_i < m_n) {
             Argument arg;
             if (at('@')) {
@@ -1873,6 +1911,7 @@ private:
         if (part.isEmpty() || startsStatement(part))
             return false;
         parts.push_back(part);
+        m_headEnd = m_i;
         return true;
     }
 
@@ -1978,6 +2017,7 @@ private:
     const QString &m_text;
     qsizetype m_n;
     qsizetype m_i = 0;
+    qsizetype m_headEnd = 0;
     bool m_failed = false; // a comment was met
 };
 
@@ -2028,17 +2068,26 @@ bool plainForm(const PlainCallReader::Argument &a, const ProcParam &param, BindF
 
 bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *handled)
 {
+    PlainCallReader reader(text);
     std::vector<QStringView> parts;
     std::vector<PlainCallReader::Argument> read;
     read.reserve(16);
-    *handled = PlainCallReader(text).read(parts, read);
+    // A form saves record after record through one procedure: a head read
+    // before is known by its text, and its procedure taken as found then.
+    const bool known = lastCall.proc && lastCall.current == current && reader.startsWithHead(lastCall.head);
+    *handled = (known || reader.readHead(parts)) && reader.readArguments(read);
     if (!*handled)
         return false;
     QStringView catalog;
     bool system = false;
-    const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
+    const ProcedureInfo *proc = known ? lastCall.proc : callTarget(parts, &catalog, &system, out);
     if (!proc)
         return false;
+    if (!known && !system) {
+        lastCall.head = text.left(reader.headEnd());
+        lastCall.current = current;
+        lastCall.proc = proc;
+    }
     CallArguments call(*proc);
     if (system) {
         for (const PlainCallReader::Argument &arg : read) {
