@@ -480,6 +480,21 @@ void cellOf(sqlite3_stmt *st, int i, ValueKind kind, CellView &cell, QVariant &s
     cell.value = &spare;
 }
 
+// An argument of a plain call as written: views of the call's text, made a
+// value only where the fast forms do not take it.
+struct PlainArgument
+{
+    enum Kind { Null, Text, Number, Word };
+    QStringView name; // null: positional
+    Kind kind = Null;
+    QStringView raw;      // a text between its quotes (doubled quotes kept), a number's digits, a word
+    qsizetype quotes = 0; // doubled quotes in a text
+    bool negative = false;
+
+    // The value as the token reader makes it.
+    QVariant value() const;
+};
+
 // A value as SQLite takes it: made once per call for the arguments that several
 // statements of a procedure bind.
 struct BindForm
@@ -1062,20 +1077,25 @@ struct Session::Private
     // The arguments of a call as they are given, checked as the server checks them.
     struct CallArguments
     {
-        explicit CallArguments(const ProcedureInfo &p)
-            : proc(&p), args(p.params.size()), given(p.params.size(), false)
-        {
-        }
+        explicit CallArguments(const ProcedureInfo &p) : proc(&p), given(qsizetype(p.params.size()), false) {}
         // name: null for a positional argument.
         int slot(const QStringView *name, Outcome &out);
         bool set(int paramIndex, const QVariant &value, Outcome &out);
         // The arguments as SQLite takes them, written into forms (one per
         // parameter, their buffers reused).
-        void formsInto(std::vector<BindForm> &forms) const;
+        void formsInto(std::vector<BindForm> &forms);
+
+        // The converted values, one per parameter once any is set (the plain
+        // call's fast forms need none).
+        std::vector<QVariant> &values()
+        {
+            args.resize(proc->params.size());
+            return args;
+        }
 
         const ProcedureInfo *proc;
         std::vector<QVariant> args;
-        std::vector<bool> given;
+        QVarLengthArray<bool, 64> given;
         int positional = 0;
         bool namedSeen = false;
         size_t nextNamed = 0;
@@ -1084,6 +1104,10 @@ struct Session::Private
     bool runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out);
     // The forms a plain call is read into, kept from call to call for their buffers.
     std::vector<BindForm> callForms;
+    std::vector<PlainArgument> spareArguments;
+    // The row a result set's values are read into on their way to a sink.
+    std::vector<QVariant> spareRow;
+    std::vector<CellView> spareCells;
     // The last plain call's head (verb and name, as written) and its procedure;
     // the server's catalogs and procedures do not change while sessions run.
     struct
@@ -1650,15 +1674,16 @@ bool Session::Private::CallArguments::set(int paramIndex, const QVariant &value,
         out.errors.push_back(*c.error);
         return false;
     }
-    args[size_t(paramIndex)] = c.value;
+    values()[size_t(paramIndex)] = c.value;
     return true;
 }
 
-void Session::Private::CallArguments::formsInto(std::vector<BindForm> &forms) const
+void Session::Private::CallArguments::formsInto(std::vector<BindForm> &forms)
 {
-    forms.resize(args.size());
-    for (size_t k = 0; k < args.size(); ++k)
-        forms[k] = bindFormOf(args[k]);
+    const std::vector<QVariant> &all = values();
+    forms.resize(all.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        forms[k] = bindFormOf(all[k]);
 }
 
 // A number argument as the server reads it: whole when it fits, else a float.
@@ -1671,6 +1696,37 @@ static QVariant numberArgument(bool negative, QStringView digits)
     bool isInt = false;
     const qlonglong n = text.toLongLong(&isInt);
     return isInt ? QVariant(n) : QVariant(text.toDouble());
+}
+
+QVariant PlainArgument::value() const
+{
+    switch (kind) {
+    case Null: return QVariant();
+    case Word: return raw.toString(); // the server takes a bare word for a string
+    case Number: {
+        // Up to 18 digits are a whole number however they read.
+        if (raw.size() <= 18 && std::all_of(raw.begin(), raw.end(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            })) {
+            qlonglong n = 0;
+            for (QChar c : raw)
+                n = n * 10 + (c.unicode() - u'0');
+            return negative ? -n : n;
+        }
+        return numberArgument(negative, raw);
+    }
+    case Text: break;
+    }
+    if (quotes == 0)
+        return raw.toString();
+    QString value;
+    value.reserve(raw.size() - quotes);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        value += raw[i];
+        if (raw[i] == u'\'')
+            ++i; // the second quote of a pair
+    }
+    return value;
 }
 
 bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
@@ -1748,7 +1804,7 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         }
     }
     if (system)
-        return runSystemProcedure(db, server, catalog.toString(), *proc, call.args, out);
+        return runSystemProcedure(db, server, catalog.toString(), *proc, call.values(), out);
     call.formsInto(callForms);
     return runProcedure(*proc, callForms, out);
 }
@@ -1763,49 +1819,7 @@ namespace {
 class PlainCallReader
 {
 public:
-    // An argument as written: views of the call's text, made a value only
-    // where the fast forms below do not take it.
-    struct Argument
-    {
-        enum Kind { Null, Text, Number, Word };
-        QStringView name; // null: positional
-        Kind kind = Null;
-        QStringView raw;      // a text between its quotes (doubled quotes kept), a number's digits, a word
-        qsizetype quotes = 0; // doubled quotes in a text
-        bool negative = false;
-
-        // The value as the token reader makes it.
-        QVariant value() const
-        {
-            switch (kind) {
-            case Null: return QVariant();
-            case Word: return raw.toString(); // the server takes a bare word for a string
-            case Number: {
-                // Up to 18 digits are a whole number however they read.
-                if (raw.size() <= 18 && std::all_of(raw.begin(), raw.end(), [](QChar c) {
-                        return c >= u'0' && c <= u'9';
-                    })) {
-                    qlonglong n = 0;
-                    for (QChar c : raw)
-                        n = n * 10 + (c.unicode() - u'0');
-                    return negative ? -n : n;
-                }
-                return numberArgument(negative, raw);
-            }
-            case Text: break;
-            }
-            if (quotes == 0)
-                return raw.toString();
-            QString value;
-            value.reserve(raw.size() - quotes);
-            for (qsizetype i = 0; i < raw.size(); ++i) {
-                value += raw[i];
-                if (raw[i] == u'\'')
-                    ++i; // the second quote of a pair
-            }
-            return value;
-        }
-    };
+    using Argument = PlainArgument;
 
     explicit PlainCallReader(const QString &text) : m_text(text), m_n(text.size()) {}
 
@@ -2070,8 +2084,15 @@ bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *han
 {
     PlainCallReader reader(text);
     std::vector<QStringView> parts;
-    std::vector<PlainCallReader::Argument> read;
-    read.reserve(16);
+    // The argument list of the last call, for its room (taken, so that a call
+    // made while this one runs would use a list of its own).
+    std::vector<PlainCallReader::Argument> read = std::move(spareArguments);
+    read.clear();
+    struct GiveBack
+    {
+        std::vector<PlainCallReader::Argument> &from, &to;
+        ~GiveBack() { to = std::move(from); }
+    } giveBack{read, spareArguments};
     // A form saves record after record through one procedure: a head read
     // before is known by its text, and its procedure taken as found then.
     const bool known = lastCall.proc && lastCall.current == current && reader.startsWithHead(lastCall.head);
@@ -2095,7 +2116,7 @@ bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *han
             if (paramIndex < 0 || !call.set(paramIndex, arg.value(), out))
                 return false;
         }
-        return runSystemProcedure(db, server, catalog.toString(), *proc, call.args, out);
+        return runSystemProcedure(db, server, catalog.toString(), *proc, call.values(), out);
     }
     // A parameter no argument names is null.
     callForms.resize(proc->params.size());
@@ -2110,7 +2131,7 @@ bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *han
             continue;
         if (!call.set(paramIndex, arg.value(), out))
             return false;
-        form = bindFormOf(call.args[size_t(paramIndex)]);
+        form = bindFormOf(call.args[size_t(paramIndex)]); // set() sized them
     }
     return runProcedure(*proc, callForms, out);
 }
@@ -2445,43 +2466,57 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
 {
     const int n = sqlite3_column_count(st);
     ResultSet rs;
-    std::vector<bool> inferred;
-    std::vector<ValueKind> kinds;
+    std::vector<bool> inferred; // empty: none
+    std::vector<ValueKind> described;
+    const std::vector<ValueKind> *kinds = &described;
     const bool useDeclared = declared && int(declared->size()) == n;
     if (cache && cache->known && int(cache->columns.size()) == n) {
         rs.columns = cache->columns;
-        kinds = cache->kinds;
-        inferred.assign(size_t(n), false);
+        kinds = &cache->kinds;
     } else {
         describeColumns(st, useDeclared ? declared : nullptr, rs.columns, inferred);
         // Typed columns are read straight into their type; computed ones are typed
         // once every row is in.
-        kinds.resize(size_t(n));
+        described.resize(size_t(n));
         for (int i = 0; i < n; ++i)
-            kinds[size_t(i)] = kindOf(rs.columns[size_t(i)].typeName);
+            described[size_t(i)] = kindOf(rs.columns[size_t(i)].typeName);
         // Declared columns, and the names the statement gives them, stay as they
         // are while the statement stays prepared.
         if (cache && useDeclared) {
             cache->known = true;
             cache->columns = rs.columns;
-            cache->kinds = kinds;
+            cache->kinds = described;
         }
     }
+    auto isInferred = [&inferred](int i) { return !inferred.empty() && inferred[size_t(i)]; };
     int rc;
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
-        // One row of values, reused: nothing of the rows stays behind.
-        std::vector<QVariant> row(n);
+        // One row of values, reused: nothing of the rows stays behind (and the
+        // row is kept for the next statement's, taken while this one reads).
+        std::vector<QVariant> row = std::move(spareRow);
+        row.assign(size_t(n), QVariant());
+        struct GiveBack
+        {
+            std::vector<QVariant> &from, &to;
+            ~GiveBack() { to = std::move(from); }
+        } giveBack{row, spareRow};
         if (sink->takesCells()) {
-            std::vector<CellView> cells(n);
+            std::vector<CellView> cells = std::move(spareCells);
+            cells.resize(size_t(n));
+            struct GiveCellsBack
+            {
+                std::vector<CellView> &from, &to;
+                ~GiveCellsBack() { to = std::move(from); }
+            } giveCellsBack{cells, spareCells};
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 for (int i = 0; i < n; ++i)
-                    cellOf(st, i, kinds[i], cells[i], row[i]);
+                    cellOf(st, i, (*kinds)[size_t(i)], cells[size_t(i)], row[size_t(i)]);
                 sink->rowCells(cells.data(), cells.size());
             }
         } else {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 for (int i = 0; i < n; ++i)
-                    row[i] = columnValue(st, i, kinds[i]);
+                    row[size_t(i)] = columnValue(st, i, (*kinds)[size_t(i)]);
                 sink->row(row);
             }
         }
@@ -2496,7 +2531,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = inferred[i] ? rawValue(st, i) : columnValue(st, i, kinds[i]);
+            row[i] = isInferred(i) ? rawValue(st, i) : columnValue(st, i, (*kinds)[size_t(i)]);
         rs.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -2504,7 +2539,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        if (!inferred[i])
+        if (!isInferred(i))
             continue;
         // A computed column: its type from the values it holds.
         TypeSpec type{QStringLiteral("int"), 10, 10, 0};
@@ -2531,7 +2566,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         rs.columns[i] = columnFor(name, type);
     }
     for (int i = 0; i < n; ++i) {
-        if (!inferred[i])
+        if (!isInferred(i))
             continue;
         const ValueKind kind = kindOf(rs.columns[i].typeName);
         for (auto &row : rs.rows)
