@@ -1961,10 +1961,10 @@ private:
             return number(out);
         }
         const QStringView w = word();
-        if (w.isEmpty() || startsStatement(w))
-            return false;
         if (equalNoCase(w, QLatin1StringView("null")) || equalNoCase(w, QLatin1StringView("default"))) {
             out.kind = Argument::Null;
+        } else if (w.isEmpty() || startsStatement(w)) {
+            return false;
         } else {
             out.kind = Argument::Word;
             out.raw = w;
