@@ -204,6 +204,7 @@ struct ProcParam
 {
     QString name; // without '@'
     TypeSpec type;
+    ValueKind kind = ValueKind::Text; // kindOf(type.name), asked at every call
 };
 
 struct ProcedureInfo
@@ -256,7 +257,7 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
 
 // The catalog system procedures answered by the server itself (sysprocs.cpp):
 // their parameter lists, and running one over the catalog given.
-const ProcedureInfo *systemProcedure(const QString &name);
+const ProcedureInfo *systemProcedure(QStringView name);
 bool runSystemProcedure(sqlite3 *db, const Server &server, const QString &catalog, const ProcedureInfo &proc,
                         const std::vector<QVariant> &args, Outcome &out);
 
