@@ -936,6 +936,41 @@ TEST_F(SqlServerTest, PlainCallsHandEachParameterTypeTheValueTheTokenReaderDoes)
     EXPECT_EQ(describe(direct->execute(broken)), describe(tokens->execute(QStringLiteral("/**/") + broken)));
 }
 
+TEST(DateTexts, PlainFormsReadAsTheGeneralParserReadsThem)
+{
+    // taken: the quick reader answers it (the rest are left to the parser).
+    struct Case {
+        const char *text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"20241214 10:30", true},     {"20241214 10:30:59", true},   {"20241214", true},
+        {"2024-12-14 10:30:00", true}, {"2024-12-14", true},          {"14.12.2024", true},
+        {"  20241214 10:30 ", true},  {"17530101", true},            {"99991231 23:59:59", true},
+        {"20240229", true},           {"2000-02-29 00:00:00", true}, {"31.12.9999", true},
+        {"20230229", false},          {"19000229", false},           {"20241314", false},
+        {"20241200", false},          {"20241231 24:00", false},     {"20241231 23:60", false},
+        {"20241231 23:59:60", false}, {"17521231", false},           {"00000101", false},
+        {"2024-12-14T10:30:00", false}, {"20241214 10:30:00.500", false}, {"2024-12-14 10:30", false},
+        {"14.12.2024 10:30", false},  {"14/12/2024", false},         {"10:30", false},
+        {"2024121", false},           {"2024121410:30", false},      {"2024-1-14", false},
+        {"1.12.2024", false},         {"20241214 1:30", false},      {"2O241214", false},
+        {"", false},                  {"x", false},                  {"２０２４１２１４", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<QString> quick = plainDateTimeText(text);
+        EXPECT_EQ(quick.has_value(), c.taken);
+        if (!quick)
+            continue;
+        const std::optional<QDateTime> parsed = parseDateTime(text);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_TRUE(inDateTimeRange(*parsed));
+        EXPECT_EQ(quick->toStdString(), dateTimeText(*parsed).toStdString());
+    }
+}
+
 TEST_F(SqlServerTest, ProcedureBodiesEndingInCommentsOrFaultsAnswerEveryCall)
 {
     const QString procs = dir.filePath(QStringLiteral("more-procs"));
