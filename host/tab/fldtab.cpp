@@ -514,6 +514,7 @@ void TfTab::clearGrid()
     m_searchFieldIndex = -1;
     edSearchValue->clear();
     m_search = qv::SearchMatcher();
+    m_searchApplied = false;
     dbgBrw->setAutoFitColumns(false);
     dbgBrw->setFrozenColumns(0);
     dbgBrw->setColumns({});
@@ -781,8 +782,21 @@ void TfTab::applyGridFilter()
     const QString expr = GridFilter();
     if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
         m_ctx.dialogs->error(this, cdsBrw.errorText());
-    // Filtering again is what setFiltered does: the rows are read once per key.
-    cdsBrw.setFiltered(true);
+    // A key that adds to the text finds a part of what was found: only the
+    // rows shown are read again. Texts with surrogate pairs are compared by
+    // Qt, whose halves of a pair are left out of that reasoning.
+    const QString searched = edSearchValue->text().trimmed();
+    const bool narrower = m_searchApplied && cdsBrw.filtered() && m_appliedSearchField == m_searchFieldIndex
+                          && m_appliedFilter == cdsBrw.filterText() && searched.startsWith(m_appliedSearch)
+                          && std::none_of(searched.cbegin(), searched.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (narrower)
+        cdsBrw.narrowFilter();
+    else
+        cdsBrw.setFiltered(true);
+    m_searchApplied = true;
+    m_appliedSearch = searched;
+    m_appliedSearchField = m_searchFieldIndex;
+    m_appliedFilter = cdsBrw.filterText();
     dbgBrw->refilter();
     if (m_conditionsOpen)
         setCount(4, cdsBrw.recordCount());

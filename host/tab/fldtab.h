@@ -159,6 +159,12 @@ private:
     QString m_searchField;
     int m_searchFieldIndex = -1;
     qv::SearchMatcher m_search;
+    // The search the rows shown were found by: a text that only grows on it
+    // looks among them alone.
+    bool m_searchApplied = false;
+    QString m_appliedSearch;
+    int m_appliedSearchField = -1;
+    QString m_appliedFilter;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, qv::RegionPanel *> m_regions; // by view action name

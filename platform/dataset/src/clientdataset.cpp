@@ -127,6 +127,7 @@ void ClientDataSet::resetCursor(std::vector<quint32> *view)
     if (view) {
         m_view = std::move(*view);
         m_viewVersion = m_store->version;
+        m_viewFiltered = false;
     } else {
         m_view.clear();
         m_viewVersion = 0;
@@ -271,6 +272,7 @@ void ClientDataSet::rebuildView(quint32 keepRow) const
     m_view.clear();
     m_view.reserve(st.order.size());
     const bool filter = m_filtered && (m_predicate || m_filterFn);
+    m_viewFiltered = m_filtered;
     for (quint32 r : st.order) {
         const quint8 s = st.status[r];
         if (s == RowDead || !(m_statusFilter & (1u << s)))
@@ -987,6 +989,24 @@ void ClientDataSet::setFiltered(bool on)
         post();
     m_filtered = on;
     m_viewVersion = 0;
+    first();
+}
+
+void ClientDataSet::narrowFilter()
+{
+    if (!m_store || !m_filtered || !m_viewFiltered || m_state != DataSetState::Browse
+        || m_viewVersion != m_store->version) {
+        setFiltered(true);
+        return;
+    }
+    // The rows shown are in the index's order; a part of them keeps it.
+    std::vector<quint32> kept;
+    kept.reserve(m_view.size());
+    const bool filter = m_predicate || m_filterFn;
+    for (quint32 r : m_view)
+        if (!filter || rowPasses(r))
+            kept.push_back(r);
+    m_view = std::move(kept);
     first();
 }
 

@@ -260,6 +260,76 @@ TEST_F(Fixture, BookmarksSurviveSortingAndFiltering)
     EXPECT_FALSE(ds.gotoBookmark(bm));
 }
 
+// A filter made stricter reads only the rows shown, and finds what reading
+// every row finds: the same rows in the same order, the cursor on the first.
+// Where the rows changed since they were shown, every row is read.
+TEST(NarrowFilter, FindsWhatFilteringEveryRowFinds)
+{
+    struct Case {
+        const char *what;
+        QString index;       // "" for the natural order
+        QStringList texts;   // each key's text, every one after the first growing the one before
+        std::function<void(ClientDataSet &)> between; // done before the last key
+    } cases[] = {
+        {"natural order", "", {"", "а", "ал", "аль"}, nullptr},
+        {"under a descending index", "byName", {"", "а", "ма"}, nullptr},
+        {"nothing left", "", {"а", "аяя"}, nullptr},
+        {"a row added while shown", "", {"а", "ал"},
+         [](ClientDataSet &d) {
+             ASSERT_TRUE(d.append());
+             d.setValue(0, 9);
+             d.setValue(1, QStringLiteral("Сальто"));
+             ASSERT_TRUE(d.post());
+         }},
+        {"a hidden row edited through another cursor", "", {"а", "ал"},
+         [](ClientDataSet &d) {
+             ClientDataSet other;
+             other.cloneCursor(d);
+             ASSERT_TRUE(other.locate(QStringLiteral("id"), {4}));
+             ASSERT_TRUE(other.edit());
+             other.setValue(1, QStringLiteral("Палас"));
+             ASSERT_TRUE(other.post());
+         }},
+        {"a row edited while shown", "", {"а", "ал"},
+         [](ClientDataSet &d) {
+             d.first();
+             ASSERT_TRUE(d.edit());
+             d.setValue(1, QStringLiteral("Омега"));
+             ASSERT_TRUE(d.post());
+         }},
+    };
+    for (const Case &c : cases) {
+        ClientDataSet narrowed, full;
+        for (ClientDataSet *d : {&narrowed, &full}) {
+            fill(*d, {{1, "Альфа", 10}, {2, "бета", 20}, {3, "Гамма", 30}, {4, "", 40}, {5, "Сигма", 50},
+                      {6, "мальва", 60}, {7, "АЛЬТ", 70}, {8, "Ёлка", 80}});
+            d->first();
+            ASSERT_TRUE(d->edit());
+            ASSERT_TRUE(d->post());
+            ASSERT_TRUE(d->addIndex({"byName", "name", "", IndexDescending | IndexCaseInsensitive}));
+            ASSERT_TRUE(d->setIndexName(c.index)) << c.what;
+        }
+        QString text;
+        auto passes = [&text](const ClientDataSet &d) { return d.value(1).toString().contains(text, Qt::CaseInsensitive); };
+        narrowed.setFilterCallback(passes);
+        full.setFilterCallback(passes);
+        for (int k = 0; k < c.texts.size(); ++k) {
+            if (k == c.texts.size() - 1 && c.between) {
+                c.between(narrowed);
+                c.between(full);
+            }
+            text = c.texts[k];
+            if (k == 0)
+                narrowed.setFiltered(true);
+            else
+                narrowed.narrowFilter();
+            full.setFiltered(true);
+            EXPECT_EQ(narrowed.recNo(), full.recNo()) << c.what << " " << text.toStdString();
+            EXPECT_EQ(ids(narrowed), ids(full)) << c.what << " " << text.toStdString();
+        }
+    }
+}
+
 TEST_F(Fixture, IndexesAreStableAndHonourDescendingSubset)
 {
     ClientDataSet d;

@@ -227,6 +227,12 @@ public:
     void setFilterOptions(quint8 options);
     quint8 filterOptions() const;
     void setFiltered(bool on);
+    // setFiltered(true) after the caller made the filter stricter (a search
+    // text grown by a key): no row hidden now can pass, so only the rows shown
+    // are asked again, in their order. Where the rows, the index or the filter
+    // setting changed since they were shown, every row is asked, as
+    // setFiltered(true) does. Either way the cursor goes to the first row.
+    void narrowFilter();
     bool filtered() const;
     void refresh();                                 // re-applies filter and index
     bool locate(const QString &fields, const QVariantList &values, quint8 options = 0);
@@ -296,6 +302,7 @@ private:
     std::function<bool(const ClientDataSet &)> m_filterFn;
     quint8 m_filterOptions = 0;
     bool m_filtered = false;
+    mutable bool m_viewFiltered = false; // the rows shown were read through the filter
     quint8 m_statusFilter = ShowCurrent;
     QString m_indexName;
 
