@@ -172,7 +172,8 @@ int main()
             }
         });
     };
-    constexpr int rounds = 25;
+    // QV_BENCH_ROUNDS asks for more rounds when profiling.
+    const int rounds = qEnvironmentVariableIsSet("QV_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("QV_BENCH_ROUNDS") : 25;
     const SideBySide s = sideBySide(rounds, bare, called);
     const SideBySide f = sideBySide(rounds, bare, floor);
     for (sqlite3_stmt *st : body)

@@ -304,7 +304,7 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
             for (const ProcParam &p : proc.params)
                 if (p.name.compare(m.captured(1), Qt::CaseInsensitive) == 0)
                     return fail(QStringLiteral("параметр @%1 объявлен дважды").arg(p.name));
-            proc.params.push_back(ProcParam{m.captured(1), *type});
+            proc.params.push_back(ProcParam{m.captured(1), *type, kindOf(type->name)});
         } else if (directive == QLatin1String("resultset")) {
             proc.resultSets.emplace_back();
         } else if (directive == QLatin1String("column")) {

@@ -124,9 +124,9 @@ public:
 
     QString serviceCatalog() const { return m_serviceCatalog; }
     QStringList catalogs() const;
-    QString catalogFile(const QString &name) const;
+    QString catalogFile(QStringView name) const;
     // Case-insensitive lookup, as the server's default collation compares names.
-    const ProcedureInfo *procedure(const QString &catalog, const QString &name) const;
+    const ProcedureInfo *procedure(QStringView catalog, QStringView name) const;
     // The names of a catalog's procedures, in name order (as their files are named).
     QStringList procedureNames(const QString &catalog) const;
 

@@ -98,7 +98,7 @@ QStringList Server::catalogs() const
     return names;
 }
 
-QString Server::catalogFile(const QString &name) const
+QString Server::catalogFile(QStringView name) const
 {
     for (const auto &c : m_catalogs)
         if (equalNoCase(c->name, name))
@@ -106,7 +106,7 @@ QString Server::catalogFile(const QString &name) const
     return {};
 }
 
-const ProcedureInfo *Server::procedure(const QString &catalog, const QString &name) const
+const ProcedureInfo *Server::procedure(QStringView catalog, QStringView name) const
 {
     for (const auto &c : m_catalogs) {
         if (!equalNoCase(c->name, catalog))
@@ -120,7 +120,7 @@ const ProcedureInfo *Server::procedure(const QString &catalog, const QString &na
             ascii = ch < 0x80;
             lower[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + (u'a' - u'A')) : ch;
         }
-        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toLower();
+        const QString key = ascii ? QString::fromRawData(reinterpret_cast<const QChar *>(lower), n) : name.toString().toLower();
         auto it = c->procedures.find(key);
         return it == c->procedures.end() ? nullptr : &it->second;
     }
@@ -480,6 +480,21 @@ void cellOf(sqlite3_stmt *st, int i, ValueKind kind, CellView &cell, QVariant &s
     cell.value = &spare;
 }
 
+// An argument of a plain call as written: views of the call's text, made a
+// value only where the fast forms do not take it.
+struct PlainArgument
+{
+    enum Kind { Null, Text, Number, Word };
+    QStringView name; // null: positional
+    Kind kind = Null;
+    QStringView raw;      // a text between its quotes (doubled quotes kept), a number's digits, a word
+    qsizetype quotes = 0; // doubled quotes in a text
+    bool negative = false;
+
+    // The value as the token reader makes it.
+    QVariant value() const;
+};
+
 // A value as SQLite takes it: made once per call for the arguments that several
 // statements of a procedure bind.
 struct BindForm
@@ -825,6 +840,8 @@ struct Session::Private
     std::unordered_map<const ProcedureInfo *, CachedProcedure> procedures;
     sqlite3_stmt *savepoint = nullptr;
     sqlite3_stmt *release = nullptr;
+    sqlite3_stmt *beginWrite = nullptr; // "begin immediate" of a call's own write
+    sqlite3_stmt *commitWrite = nullptr;
     // What the statement prepared last writes (authorizer), while recordWrites holds.
     std::vector<WriteTarget> writes;
     bool recordWrites = true;
@@ -854,7 +871,13 @@ struct Session::Private
         relations.clear();
     }
 
-    const WriteTarget *target() const { return writes.empty() ? nullptr : &writes.front(); }
+    // While a procedure's statement runs: what it writes, as seen when it was prepared.
+    const std::vector<WriteTarget> *runningWrites = nullptr;
+    const WriteTarget *target() const
+    {
+        const std::vector<WriteTarget> &w = runningWrites ? *runningWrites : writes;
+        return w.empty() ? nullptr : &w.front();
+    }
 
     static int authorize(void *self, int action, const char *object, const char *detail, const char *database,
                          const char *trigger)
@@ -941,7 +964,7 @@ struct Session::Private
         *own = false;
         if (!sqlite3_get_autocommit(db))
             return true;
-        if (!exec("begin immediate", diag))
+        if (!runCached(beginWrite, "begin immediate", diag))
             return false;
         *own = true;
         return true;
@@ -949,7 +972,7 @@ struct Session::Private
     bool endOwnWrite(bool ok, Diag *diag)
     {
         if (ok) {
-            if (exec("commit", diag))
+            if (runCached(commitWrite, "commit", diag))
                 return true;
         }
         if (!sqlite3_get_autocommit(db))
@@ -1047,27 +1070,52 @@ struct Session::Private
     bool runExec(const Tokens &toks, int begin, int end, Outcome &out);
     // A batch of one plain call, read without tokens; handled false: not such a batch.
     bool runPlainCall(const QString &text, Outcome &out, bool *handled);
-    const ProcedureInfo *callTarget(const std::vector<QString> &parts, QString *catalog, bool *system,
+    // parts: the call's name, [catalog.[owner.]]procedure; catalog: the catalog
+    // named or the current one, as spelled (a view of parts or of current).
+    const ProcedureInfo *callTarget(const std::vector<QStringView> &parts, QStringView *catalog, bool *system,
                                     Outcome &out) const;
     // The arguments of a call as they are given, checked as the server checks them.
     struct CallArguments
     {
-        explicit CallArguments(const ProcedureInfo &p)
-            : proc(&p), args(p.params.size()), given(p.params.size(), false)
-        {
-        }
+        explicit CallArguments(const ProcedureInfo &p) : proc(&p), given(qsizetype(p.params.size()), false) {}
         // name: null for a positional argument.
         int slot(const QStringView *name, Outcome &out);
         bool set(int paramIndex, const QVariant &value, Outcome &out);
+        // The arguments as SQLite takes them, written into forms (one per
+        // parameter, their buffers reused).
+        void formsInto(std::vector<BindForm> &forms);
+
+        // The converted values, one per parameter once any is set (the plain
+        // call's fast forms need none).
+        std::vector<QVariant> &values()
+        {
+            args.resize(proc->params.size());
+            return args;
+        }
 
         const ProcedureInfo *proc;
         std::vector<QVariant> args;
-        std::vector<bool> given;
+        QVarLengthArray<bool, 64> given;
         int positional = 0;
         bool namedSeen = false;
         size_t nextNamed = 0;
     };
-    bool runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out);
+    // args: one form per parameter; taken (swapped with the last call's forms).
+    bool runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out);
+    // The forms a plain call is read into, kept from call to call for their buffers.
+    std::vector<BindForm> callForms;
+    std::vector<PlainArgument> spareArguments;
+    // The row a result set's values are read into on their way to a sink.
+    std::vector<QVariant> spareRow;
+    std::vector<CellView> spareCells;
+    // The last plain call's head (verb and name, as written) and its procedure;
+    // the server's catalogs and procedures do not change while sessions run.
+    struct
+    {
+        QString head;
+        QString current;
+        const ProcedureInfo *proc = nullptr;
+    } lastCall;
     CachedStatement cachedStatement(sqlite3_stmt *st, const ProcedureInfo &proc) const;
     // For an update or delete whose whole condition is "column = @parameter":
     // the parameter's index in proc; else -1.
@@ -1532,7 +1580,7 @@ static int parseDotted(const Tokens &toks, int i, int end, std::vector<QString> 
 
 // The procedure a call names: of the catalog named or the current one, a
 // system procedure from any catalog, or the server's own catalog procedures.
-const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &parts, QString *catalog,
+const ProcedureInfo *Session::Private::callTarget(const std::vector<QStringView> &parts, QStringView *catalog,
                                                   bool *system, Outcome &out) const
 {
     *catalog = current;
@@ -1546,7 +1594,7 @@ const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &pa
             return nullptr;
         }
     }
-    const QString &name = parts.back();
+    const QStringView name = parts.back();
     const ProcedureInfo *proc = server.procedure(*catalog, name);
     // System procedures are found from any catalog, as the server finds them in master.
     if (!proc && parts.size() == 1 && name.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive))
@@ -1558,8 +1606,11 @@ const ProcedureInfo *Session::Private::callTarget(const std::vector<QString> &pa
     }
     if (!proc) {
         QString written;
-        for (size_t k = 0; k < parts.size(); ++k)
-            written += (k ? QStringLiteral(".") : QString()) + parts[k];
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k)
+                written += u'.';
+            written += parts[k];
+        }
         out.errors.push_back(
             makeDiag(err::noProcedure, QStringLiteral("Не удалось найти хранимую процедуру \"%1\".").arg(written)));
     }
@@ -1623,8 +1674,16 @@ bool Session::Private::CallArguments::set(int paramIndex, const QVariant &value,
         out.errors.push_back(*c.error);
         return false;
     }
-    args[size_t(paramIndex)] = c.value;
+    values()[size_t(paramIndex)] = c.value;
     return true;
+}
+
+void Session::Private::CallArguments::formsInto(std::vector<BindForm> &forms)
+{
+    const std::vector<QVariant> &all = values();
+    forms.resize(all.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        forms[k] = bindFormOf(all[k]);
 }
 
 // A number argument as the server reads it: whole when it fits, else a float.
@@ -1639,6 +1698,37 @@ static QVariant numberArgument(bool negative, QStringView digits)
     return isInt ? QVariant(n) : QVariant(text.toDouble());
 }
 
+QVariant PlainArgument::value() const
+{
+    switch (kind) {
+    case Null: return QVariant();
+    case Word: return raw.toString(); // the server takes a bare word for a string
+    case Number: {
+        // Up to 18 digits are a whole number however they read.
+        if (raw.size() <= 18 && std::all_of(raw.begin(), raw.end(), [](QChar c) {
+                return c >= u'0' && c <= u'9';
+            })) {
+            qlonglong n = 0;
+            for (QChar c : raw)
+                n = n * 10 + (c.unicode() - u'0');
+            return negative ? -n : n;
+        }
+        return numberArgument(negative, raw);
+    }
+    case Text: break;
+    }
+    if (quotes == 0)
+        return raw.toString();
+    QString value;
+    value.reserve(raw.size() - quotes);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        value += raw[i];
+        if (raw[i] == u'\'')
+            ++i; // the second quote of a pair
+    }
+    return value;
+}
+
 bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
 {
     std::vector<QString> parts;
@@ -1647,9 +1737,10 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         out.errors.push_back(syntaxNear(tokenText(toks[std::min(i, end)])));
         return false;
     }
-    QString catalog;
+    const std::vector<QStringView> views(parts.begin(), parts.end());
+    QStringView catalog;
     bool system = false;
-    const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
+    const ProcedureInfo *proc = callTarget(views, &catalog, &system, out);
     if (!proc)
         return false;
     CallArguments call(*proc);
@@ -1713,8 +1804,9 @@ bool Session::Private::runExec(const Tokens &toks, int i, int end, Outcome &out)
         }
     }
     if (system)
-        return runSystemProcedure(db, server, catalog, *proc, call.args, out);
-    return runProcedure(*proc, call.args, out);
+        return runSystemProcedure(db, server, catalog.toString(), *proc, call.values(), out);
+    call.formsInto(callForms);
+    return runProcedure(*proc, callForms, out);
 }
 
 namespace {
@@ -1727,15 +1819,12 @@ namespace {
 class PlainCallReader
 {
 public:
-    struct Argument
-    {
-        QStringView name; // empty: positional
-        QVariant value;
-    };
+    using Argument = PlainArgument;
 
     explicit PlainCallReader(const QString &text) : m_text(text), m_n(text.size()) {}
 
-    bool read(std::vector<QString> &parts, std::vector<Argument> &args)
+    // The verb and the procedure's name; headEnd() is then where the name ends.
+    bool readHead(std::vector<QStringView> &parts)
     {
         skipSpace();
         const QStringView verb = word();
@@ -1754,6 +1843,35 @@ public:
         }
         if (parts.size() > 3 || parts.back().isEmpty())
             return false;
+        return true;
+    }
+    qsizetype headEnd() const { return m_headEnd; }
+
+    // Whether the text starts with a head read before (its text exactly) and
+    // would be read as that head again; the reading then goes on after it.
+    bool startsWithHead(const QString &head)
+    {
+        if (head.isEmpty() || !m_text.startsWith(head))
+            return false;
+        qsizetype k = head.size();
+        if (k < m_n) {
+            const char16_t c = m_text[k].unicode();
+            // The name would go on, or be a text (N'...').
+            if (asciiNamePart(c) || c == u'\'' || c >= 0x80)
+                return false;
+        }
+        while (k < m_n && m_text[k].isSpace())
+            ++k;
+        if (k < m_n && m_text[k] == u'.')
+            return false; // a longer name
+        m_i = head.size();
+        return true;
+    }
+
+    // The arguments after the head.
+    bool readArguments(std::vector<Argument> &args)
+    {
+        skipSpace();
         while (m_i < m_n) {
             Argument arg;
             if (at('@')) {
@@ -1765,9 +1883,9 @@ public:
                 ++m_i;
                 skipSpace();
             }
-            if (!value(arg.value))
+            if (!value(arg))
                 return false;
-            args.push_back(std::move(arg));
+            args.push_back(arg);
             skipSpace();
             if (m_i == m_n)
                 break;
@@ -1801,12 +1919,13 @@ private:
         }
     }
 
-    bool name(std::vector<QString> &parts)
+    bool name(std::vector<QStringView> &parts)
     {
         const QStringView part = word();
         if (part.isEmpty() || startsStatement(part))
             return false;
-        parts.push_back(part.toString());
+        parts.push_back(part);
+        m_headEnd = m_i;
         return true;
     }
 
@@ -1828,52 +1947,53 @@ private:
         return QStringView(m_text).mid(start, m_i - start);
     }
 
-    bool value(QVariant &out)
+    bool value(Argument &out)
     {
         const char16_t c = peek();
         if (c == u'\'' || ((c == u'N' || c == u'n') && peek(1) == u'\''))
             return text(out);
         if (c == u'-' || c == u'+' || (c >= u'0' && c <= u'9') || c == u'.') {
-            bool negative = false;
             if (c == u'-' || c == u'+') {
-                negative = c == u'-';
+                out.negative = c == u'-';
                 ++m_i;
                 skipSpace();
             }
-            return number(negative, out);
+            return number(out);
         }
         const QStringView w = word();
-        if (w.isEmpty() || startsStatement(w))
+        if (equalNoCase(w, QLatin1StringView("null")) || equalNoCase(w, QLatin1StringView("default"))) {
+            out.kind = Argument::Null;
+        } else if (w.isEmpty() || startsStatement(w)) {
             return false;
-        if (equalNoCase(w, QLatin1StringView("null")) || equalNoCase(w, QLatin1StringView("default")))
-            out = QVariant();
-        else
-            out = w.toString(); // the server takes a bare word for a string
+        } else {
+            out.kind = Argument::Word;
+            out.raw = w;
+        }
         return true;
     }
 
-    bool text(QVariant &out)
+    bool text(Argument &out)
     {
         m_i += peek() == u'\'' ? 1 : 2;
-        QString value;
+        const qsizetype start = m_i;
         for (;;) {
             const qsizetype quote = m_text.indexOf(u'\'', m_i);
             if (quote < 0)
                 return false;
-            value += QStringView(m_text).mid(m_i, quote - m_i);
             m_i = quote + 1;
             if (!at('\''))
                 break;
-            value += u'\'';
+            ++out.quotes;
             ++m_i;
         }
-        out = value;
+        out.kind = Argument::Text;
+        out.raw = QStringView(m_text).mid(start, m_i - 1 - start);
         return true;
     }
 
     // Digits, a fraction and an exponent; a number run into a name, a second
     // point or a quote is a fault the token reader reports. "0x" is a hex literal.
-    bool number(bool negative, QVariant &out)
+    bool number(Argument &out)
     {
         const qsizetype start = m_i;
         auto digit = [this] { return peek() >= u'0' && peek() <= u'9'; };
@@ -1903,40 +2023,117 @@ private:
         const char16_t after = peek();
         if (asciiNamePart(after) || after == u'.' || after == u'\'' || after >= 0x80)
             return false;
-        out = numberArgument(negative, QStringView(m_text).mid(start, m_i - start));
+        out.kind = Argument::Number;
+        out.raw = QStringView(m_text).mid(start, m_i - start);
         return true;
     }
 
     const QString &m_text;
     qsizetype m_n;
     qsizetype m_i = 0;
+    qsizetype m_headEnd = 0;
     bool m_failed = false; // a comment was met
 };
+
+// A text as UTF-8 over the bytes f already holds, the second quote of each
+// doubled pair left out. false where a surrogate is met: the general path
+// then decides what a broken one becomes.
+bool utf8TextInto(QStringView text, bool pairedQuotes, BindForm &f)
+{
+    f.bytes.resize(text.size() * 3);
+    char *out = f.bytes.data();
+    char *const begin = out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+            if (pairedQuotes && c == u'\'')
+                ++i;
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return false;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    f.bytes.resize(out - begin);
+    f.type = SQLITE_TEXT;
+    return true;
+}
+
+// The form of an argument where it needs no conversion: a null, or a text
+// that fits its text parameter (taken as it is, as convertValue takes it).
+bool plainForm(const PlainCallReader::Argument &a, const ProcParam &param, BindForm &f)
+{
+    if (a.kind == PlainCallReader::Argument::Null) {
+        f.type = SQLITE_NULL;
+        return true;
+    }
+    return a.kind == PlainCallReader::Argument::Text && param.kind == ValueKind::Text
+           && (param.type.size <= 0 || a.raw.size() - a.quotes <= param.type.size)
+           && utf8TextInto(a.raw, a.quotes > 0, f);
+}
 
 } // namespace
 
 bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *handled)
 {
-    std::vector<QString> parts;
-    std::vector<PlainCallReader::Argument> read;
-    read.reserve(16);
-    *handled = PlainCallReader(text).read(parts, read);
+    PlainCallReader reader(text);
+    std::vector<QStringView> parts;
+    // The argument list of the last call, for its room (taken, so that a call
+    // made while this one runs would use a list of its own).
+    std::vector<PlainCallReader::Argument> read = std::move(spareArguments);
+    read.clear();
+    struct GiveBack
+    {
+        std::vector<PlainCallReader::Argument> &from, &to;
+        ~GiveBack() { to = std::move(from); }
+    } giveBack{read, spareArguments};
+    // A form saves record after record through one procedure: a head read
+    // before is known by its text, and its procedure taken as found then.
+    const bool known = lastCall.proc && lastCall.current == current && reader.startsWithHead(lastCall.head);
+    *handled = (known || reader.readHead(parts)) && reader.readArguments(read);
     if (!*handled)
         return false;
-    QString catalog;
+    QStringView catalog;
     bool system = false;
-    const ProcedureInfo *proc = callTarget(parts, &catalog, &system, out);
+    const ProcedureInfo *proc = known ? lastCall.proc : callTarget(parts, &catalog, &system, out);
     if (!proc)
         return false;
+    if (!known && !system) {
+        lastCall.head = text.left(reader.headEnd());
+        lastCall.current = current;
+        lastCall.proc = proc;
+    }
     CallArguments call(*proc);
+    if (system) {
+        for (const PlainCallReader::Argument &arg : read) {
+            const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &arg.name, out);
+            if (paramIndex < 0 || !call.set(paramIndex, arg.value(), out))
+                return false;
+        }
+        return runSystemProcedure(db, server, catalog.toString(), *proc, call.values(), out);
+    }
+    // A parameter no argument names is null.
+    callForms.resize(proc->params.size());
+    for (BindForm &f : callForms)
+        f.type = SQLITE_NULL;
     for (const PlainCallReader::Argument &arg : read) {
         const int paramIndex = call.slot(arg.name.isNull() ? nullptr : &arg.name, out);
-        if (paramIndex < 0 || !call.set(paramIndex, arg.value, out))
+        if (paramIndex < 0)
             return false;
+        BindForm &form = callForms[size_t(paramIndex)];
+        if (plainForm(arg, proc->params[size_t(paramIndex)], form))
+            continue;
+        if (!call.set(paramIndex, arg.value(), out))
+            return false;
+        form = bindFormOf(call.args[size_t(paramIndex)]); // set() sized them
     }
-    if (system)
-        return runSystemProcedure(db, server, catalog, *proc, call.args, out);
-    return runProcedure(*proc, call.args, out);
+    return runProcedure(*proc, callForms, out);
 }
 
 bool Session::Private::runCached(sqlite3_stmt *&st, const char *sql, Diag *error)
@@ -1964,7 +2161,7 @@ void Session::Private::forgetStatements()
         for (const CachedStatement &c : cached.statements)
             sqlite3_finalize(c.st);
     procedures.clear();
-    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release)}) {
+    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release), std::ref(beginWrite), std::ref(commitWrite)}) {
         sqlite3_finalize(st);
         st = nullptr;
     }
@@ -2064,7 +2261,7 @@ void Session::Private::addSingleRowInsert(const ProcedureInfo &proc, CachedState
     statements.push_back(std::move(values));
 }
 
-bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector<QVariant> &args, Outcome &out)
+bool Session::Private::runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out)
 {
     // A statement's text starts with the comments written before it.
     static const QRegularExpression check(
@@ -2080,14 +2277,20 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         ~LoginsScope() { flag = before; }
     } loginsScope{loginsAllowed, loginsAllowed};
     loginsAllowed = cached.keepsLogins == 1;
+    struct RunningScope
+    {
+        const std::vector<WriteTarget> *&running;
+        ~RunningScope() { running = nullptr; }
+    } runningScope{runningWrites};
     Diag diag;
     bool own = false;
     if (proc.writes && !beginOwnWrite(&own, &diag)) {
         out.errors.push_back(diag);
         return false;
     }
-    // A failed call leaves none of its own writes behind.
-    if (!runCached(savepoint, "savepoint qv_call", &diag)) {
+    // A failed call leaves none of its own writes behind: the rollback of its
+    // own transaction, or of a savepoint within the caller's.
+    if (!own && !runCached(savepoint, "savepoint qv_call", &diag)) {
         out.errors.push_back(diag);
         if (own)
             endOwnWrite(false, nullptr);
@@ -2097,10 +2300,9 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     // as a call gets; later calls bind and run them again.
     if (cached.body.isNull())
         cached.body = proc.body.toUtf8();
-    // Each argument is made SQLite's once, however many statements read it.
-    cached.arguments.resize(args.size());
-    for (size_t k = 0; k < args.size(); ++k)
-        cached.arguments[k] = bindFormOf(args[k]);
+    // Each argument is made SQLite's once, however many statements read it;
+    // the last call's forms go back to the caller for their buffers.
+    cached.arguments.swap(args);
     size_t set = 0;
     bool ok = true;
     bool guardHeld = false; // the last guard found its condition true
@@ -2110,6 +2312,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
                 break;
             const char *tail = cached.body.constData() + cached.prepared;
             sqlite3_stmt *st = nullptr;
+            runningWrites = nullptr; // the statements may move as one is added
             while (*tail && !st) {
                 const char *rest = nullptr;
                 writes.clear();
@@ -2160,7 +2363,7 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
         }
         sqlite3_stmt *st = c.st;
         // The authorizer saw its writes only while it was prepared: the messages name them.
-        writes = c.writes;
+        runningWrites = &c.writes;
         // Every marker is bound anew (or the call fails before running it).
         for (size_t p = 0; p < c.params.size(); ++p) {
             if (c.params[p] < 0) {
@@ -2200,13 +2403,13 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, const std::vector
     }
     if (!ok) {
         out.errors.push_back(diag);
-        if (!sqlite3_get_autocommit(db))
-            exec("rollback to qv_call; release qv_call", nullptr);
         if (own)
             endOwnWrite(false, nullptr);
+        else if (!sqlite3_get_autocommit(db))
+            exec("rollback to qv_call; release qv_call", nullptr);
         return false;
     }
-    if (!runCached(release, "release qv_call", &diag)) {
+    if (!own && !runCached(release, "release qv_call", &diag)) {
         out.errors.push_back(diag);
         if (own)
             endOwnWrite(false, nullptr);
@@ -2263,43 +2466,57 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
 {
     const int n = sqlite3_column_count(st);
     ResultSet rs;
-    std::vector<bool> inferred;
-    std::vector<ValueKind> kinds;
+    std::vector<bool> inferred; // empty: none
+    std::vector<ValueKind> described;
+    const std::vector<ValueKind> *kinds = &described;
     const bool useDeclared = declared && int(declared->size()) == n;
     if (cache && cache->known && int(cache->columns.size()) == n) {
         rs.columns = cache->columns;
-        kinds = cache->kinds;
-        inferred.assign(size_t(n), false);
+        kinds = &cache->kinds;
     } else {
         describeColumns(st, useDeclared ? declared : nullptr, rs.columns, inferred);
         // Typed columns are read straight into their type; computed ones are typed
         // once every row is in.
-        kinds.resize(size_t(n));
+        described.resize(size_t(n));
         for (int i = 0; i < n; ++i)
-            kinds[size_t(i)] = kindOf(rs.columns[size_t(i)].typeName);
+            described[size_t(i)] = kindOf(rs.columns[size_t(i)].typeName);
         // Declared columns, and the names the statement gives them, stay as they
         // are while the statement stays prepared.
         if (cache && useDeclared) {
             cache->known = true;
             cache->columns = rs.columns;
-            cache->kinds = kinds;
+            cache->kinds = described;
         }
     }
+    auto isInferred = [&inferred](int i) { return !inferred.empty() && inferred[size_t(i)]; };
     int rc;
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
-        // One row of values, reused: nothing of the rows stays behind.
-        std::vector<QVariant> row(n);
+        // One row of values, reused: nothing of the rows stays behind (and the
+        // row is kept for the next statement's, taken while this one reads).
+        std::vector<QVariant> row = std::move(spareRow);
+        row.assign(size_t(n), QVariant());
+        struct GiveBack
+        {
+            std::vector<QVariant> &from, &to;
+            ~GiveBack() { to = std::move(from); }
+        } giveBack{row, spareRow};
         if (sink->takesCells()) {
-            std::vector<CellView> cells(n);
+            std::vector<CellView> cells = std::move(spareCells);
+            cells.resize(size_t(n));
+            struct GiveCellsBack
+            {
+                std::vector<CellView> &from, &to;
+                ~GiveCellsBack() { to = std::move(from); }
+            } giveCellsBack{cells, spareCells};
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 for (int i = 0; i < n; ++i)
-                    cellOf(st, i, kinds[i], cells[i], row[i]);
+                    cellOf(st, i, (*kinds)[size_t(i)], cells[size_t(i)], row[size_t(i)]);
                 sink->rowCells(cells.data(), cells.size());
             }
         } else {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 for (int i = 0; i < n; ++i)
-                    row[i] = columnValue(st, i, kinds[i]);
+                    row[size_t(i)] = columnValue(st, i, (*kinds)[size_t(i)]);
                 sink->row(row);
             }
         }
@@ -2314,7 +2531,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::vector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = inferred[i] ? rawValue(st, i) : columnValue(st, i, kinds[i]);
+            row[i] = isInferred(i) ? rawValue(st, i) : columnValue(st, i, (*kinds)[size_t(i)]);
         rs.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -2322,7 +2539,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         return false;
     }
     for (int i = 0; i < n; ++i) {
-        if (!inferred[i])
+        if (!isInferred(i))
             continue;
         // A computed column: its type from the values it holds.
         TypeSpec type{QStringLiteral("int"), 10, 10, 0};
@@ -2349,7 +2566,7 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         rs.columns[i] = columnFor(name, type);
     }
     for (int i = 0; i < n; ++i) {
-        if (!inferred[i])
+        if (!isInferred(i))
             continue;
         const ValueKind kind = kindOf(rs.columns[i].typeName);
         for (auto &row : rs.rows)

@@ -69,6 +69,10 @@ Column columnFor(const QString &name, const TypeSpec &type);
 // Canonical text of a stored date and time: "yyyy-MM-dd hh:mm:ss".
 QString dateTimeText(const QDateTime &value);
 std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
+// The stored text of a date written in one of the plain forms clients send
+// ("yyyyMMdd[ hh:mm[:ss]]", "yyyy-MM-dd[ hh:mm:ss]", "dd.MM.yyyy") and within
+// the server's range; nothing for any other text (parseDateTime reads those).
+std::optional<QString> plainDateTimeText(QStringView text);
 // The server's datetime range: 1753-01-01 00:00:00 ... 9999-12-31 23:59:59.997.
 bool inDateTimeRange(const QDateTime &value);
 // A stored date's text from what a direct write left in a date column: a
@@ -204,6 +208,7 @@ struct ProcParam
 {
     QString name; // without '@'
     TypeSpec type;
+    ValueKind kind = ValueKind::Text; // kindOf(type.name), asked at every call
 };
 
 struct ProcedureInfo
@@ -256,7 +261,7 @@ std::optional<ProcedureInfo> parseProcedure(const QString &catalog, const QStrin
 
 // The catalog system procedures answered by the server itself (sysprocs.cpp):
 // their parameter lists, and running one over the catalog given.
-const ProcedureInfo *systemProcedure(const QString &name);
+const ProcedureInfo *systemProcedure(QStringView name);
 bool runSystemProcedure(sqlite3 *db, const Server &server, const QString &catalog, const ProcedureInfo &proc,
                         const std::vector<QVariant> &args, Outcome &out);
 

@@ -19,7 +19,10 @@ ProcedureInfo make(const char *name, std::initializer_list<std::pair<const char 
     ProcedureInfo p;
     p.name = QString::fromLatin1(name);
     for (const auto &[pname, type] : params)
-        p.params.push_back(ProcParam{QString::fromLatin1(pname), *parseTypeSpec(QString::fromLatin1(type))});
+    {
+        const TypeSpec spec = *parseTypeSpec(QString::fromLatin1(type));
+        p.params.push_back(ProcParam{QString::fromLatin1(pname), spec, kindOf(spec.name)});
+    }
     return p;
 }
 
@@ -392,7 +395,7 @@ bool runSprocColumns(const Server &server, const QString &catalog, const std::ve
 
 } // namespace
 
-const ProcedureInfo *systemProcedure(const QString &name)
+const ProcedureInfo *systemProcedure(QStringView name)
 {
     for (const ProcedureInfo &p : systemProcedures())
         if (p.name.compare(name, Qt::CaseInsensitive) == 0)

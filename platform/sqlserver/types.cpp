@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -194,6 +195,46 @@ bool integerRange(const QString &type, qlonglong *low, qlonglong *high)
 
 } // namespace
 
+std::optional<QString> plainDateTimeText(QStringView input)
+{
+    const QStringView t = input.trimmed();
+    const qsizetype n = t.size();
+    auto number = [t](qsizetype at, int length, int *value) {
+        int v = 0;
+        for (qsizetype k = at; k < at + length; ++k) {
+            const char16_t c = t[k].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    auto at = [t](qsizetype k, char16_t c) { return t[k].unicode() == c; };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool read = false;
+    if ((n == 8 || n == 14 || n == 17) && number(0, 4, &year) && number(4, 2, &month) && number(6, 2, &day)) {
+        // yyyyMMdd[ hh:mm[:ss]]
+        read = n == 8
+               || (at(8, u' ') && number(9, 2, &hour) && at(11, u':') && number(12, 2, &minute)
+                   && (n == 14 || (at(14, u':') && number(15, 2, &second))));
+    } else if ((n == 10 || n == 19) && at(4, u'-') && at(7, u'-') && number(0, 4, &year) && number(5, 2, &month)
+               && number(8, 2, &day)) {
+        // yyyy-MM-dd[ hh:mm:ss]
+        read = n == 10
+               || (at(10, u' ') && number(11, 2, &hour) && at(13, u':') && number(14, 2, &minute) && at(16, u':')
+                   && number(17, 2, &second));
+    } else if (n == 10 && at(2, u'.') && at(5, u'.')) {
+        // dd.MM.yyyy
+        read = number(0, 2, &day) && number(3, 2, &month) && number(6, 4, &year);
+    }
+    if (!read || year < 1753 || !QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    char text[20];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    return QString::fromLatin1(text, 19);
+}
+
 bool inDateTimeRange(const QDateTime &value)
 {
     static const QDateTime first(QDate(1753, 1, 1), QTime(0, 0));
@@ -334,6 +375,12 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
     case ValueKind::DateTime: {
         if (!isText) {
             fail(err::conversion, QStringLiteral("22018"));
+            return out;
+        }
+        // The forms clients write, read from their digits: a save of many rows
+        // would spend its time in the general parser.
+        if (auto plain = plainDateTimeText(value.toString())) {
+            out.value = std::move(*plain);
             return out;
         }
         const auto dt = parseDateTime(value.toString(), style);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,26 +67,50 @@ bool sameColumns(const std::vector<sql::Column> &a, const std::vector<sql::Colum
               });
 }
 
-// What the gate keeps from one answer to the next: a save answers the same
-// columns call after call, so their conversions and the packet writer that
-// knows them are made once.
-struct AnswerCache
+// The columns of one kind of answer, their conversions and the packet writer
+// that knows them.
+struct AnswerShape
 {
     std::vector<sql::Column> server;
     std::vector<Column> columns;
     QList<Field> fields;
     std::unique_ptr<ClientDataSet::RowPacketWriter> writer; // lent to one set at a time
+};
 
-    const std::vector<Column> &columnsOf(const std::vector<sql::Column> &in)
+// What the gate keeps from one answer to the next: a save answers the same
+// columns call after call, and an import asks two or three procedures in
+// turn for each row, so the last few shapes are made once.
+struct AnswerCache
+{
+    static constexpr size_t kept = 4;
+    std::vector<std::unique_ptr<AnswerShape>> shapes; // the last used first
+
+    AnswerShape &shapeOf(const std::vector<sql::Column> &in)
     {
-        if (server.empty() || !sameColumns(server, in)) {
-            server = in;
-            columns.clear();
+        auto found = std::find_if(shapes.begin(), shapes.end(),
+                                  [&in](const auto &shape) { return sameColumns(shape->server, in); });
+        if (found == shapes.end()) {
+            auto shape = std::make_unique<AnswerShape>();
+            shape->server = in;
             for (const sql::Column &c : in)
-                columns.push_back(columnOf(c));
-            fields = fieldsOf(columns);
+                shape->columns.push_back(columnOf(c));
+            shape->fields = fieldsOf(shape->columns);
+            if (shapes.size() == kept)
+                shapes.pop_back();
+            shapes.insert(shapes.begin(), std::move(shape));
+        } else if (found != shapes.begin()) {
+            std::rotate(shapes.begin(), found, found + 1);
         }
-        return columns;
+        return *shapes.front();
+    }
+    const std::vector<Column> &columnsOf(const std::vector<sql::Column> &in) { return shapeOf(in).columns; }
+    // A writer back from a finished packet, to the shape it was lent by if
+    // that is still kept (a writer given the wrong fields starts afresh).
+    void giveBack(const AnswerShape *lender, std::unique_ptr<ClientDataSet::RowPacketWriter> writer)
+    {
+        for (auto &shape : shapes)
+            if (shape.get() == lender && !shape->writer)
+                shape->writer = std::move(writer);
     }
 };
 
@@ -102,9 +127,9 @@ public:
 
     bool begin(const std::vector<sql::Column> &columns) override
     {
-        m_cache.columnsOf(columns);
-        m_builders.push_back(
-            std::make_unique<PacketBuilder>(m_cache.fields, std::move(m_storage), std::move(m_cache.writer)));
+        AnswerShape &shape = m_cache.shapeOf(columns);
+        m_builders.push_back(std::make_unique<PacketBuilder>(shape.fields, std::move(m_storage), std::move(shape.writer)));
+        m_lenders.push_back(&shape);
         m_storage = QByteArray();
         return true;
     }
@@ -142,16 +167,17 @@ public:
     // The packet of the next streamed set, in the order the sets came.
     void finishNext(ResultSet &set)
     {
-        PacketBuilder &builder = *m_builders[m_taken++];
+        PacketBuilder &builder = *m_builders[m_taken];
         builder.finishInto(set);
-        if (!m_cache.writer)
-            m_cache.writer = builder.takeWriter();
+        m_cache.giveBack(m_lenders[m_taken], builder.takeWriter());
+        ++m_taken;
     }
 
 private:
     QByteArray m_storage;
     AnswerCache &m_cache;
     std::vector<std::unique_ptr<PacketBuilder>> m_builders;
+    std::vector<const AnswerShape *> m_lenders; // the shape each builder's writer came from
     std::vector<PacketCell> m_cells;
     size_t m_taken = 0;
 };

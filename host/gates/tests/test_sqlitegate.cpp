@@ -300,6 +300,12 @@ TEST_F(EmbeddedGateTest, AnswersAreWrittenAloneWhateverCameBefore)
         "exec frwd.dbo.refCargoGroupp_save @cargoGroupp_id=null, @cargoGroupp_rname=N'Первая'",
         "exec frwd.dbo.refCargoGroupp_save @cargoGroupp_id=null, @cargoGroupp_rname=N'Вторая'",
         "select cargoGroupp_id, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+        // More shapes than the gate keeps, then earlier ones again.
+        "select cargoGroupp_rshort, cargoGroupp_id from frwd.dbo.refCargoGroupp where cargoGroupp_id = 1",
+        "select cargoGroupp_id as CARGOGROUPP_ID, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 2",
+        "select cargoGroupp_rname as cargoGroupp_id, cargoGroupp_id as cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 2",
+        "select cargoGroupp_id, cargoGroupp_rshort as cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 2",
+        "select cargoGroupp_id, cargoGroupp_rname from frwd.dbo.refCargoGroupp where cargoGroupp_id = 2",
     };
     const char *data = nullptr, *err = nullptr;
     QList<QByteArray> kept;

@@ -1723,7 +1723,7 @@ bool ClientDataSet::RowPacketWriter::addRow(const QVariant *values, qsizetype co
         const QVariant &v = values[f];
         if (!v.isValid() || v.isNull())
             continue; // Empty or Null: no attribute
-        if (!writeValue(out, d->prefix[k], d->fields[f], d->scratch->cols[size_t(f)], v, error)) {
+        if (!writeValue(out, d->prefix[k], d->fields.at(f), d->scratch->cols[size_t(f)], v, error)) {
             d.reset();
             return false;
         }
@@ -1743,7 +1743,7 @@ bool ClientDataSet::RowPacketWriter::addCells(const PacketCell *cells, qsizetype
         if (f >= count)
             continue; // Empty
         const PacketCell &cell = cells[f];
-        const Field &field = d->fields[f];
+        const Field &field = d->fields.at(f);
         const QByteArray &prefix = d->prefix[k];
         switch (cell.kind) {
         case PacketCell::None:

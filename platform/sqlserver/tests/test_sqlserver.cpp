@@ -91,6 +91,26 @@ protected:
                   "-- @param @short nvarchar(3)\n"
                   "insert into typed (code) values (@short);\n"
                   "insert into typed (code) values (@long);\n");
+        // Each parameter answered as SQLite holds it: its storage class and its exact value.
+        writeFile(procs + QStringLiteral("/echo_kinds.sql"),
+                  "-- @param @n nvarchar(5)\n"
+                  "-- @param @v varchar(3)\n"
+                  "-- @param @ch char(1)\n"
+                  "-- @param @t ntext\n"
+                  "-- @param @i int\n"
+                  "-- @param @s smallint\n"
+                  "-- @param @b bit\n"
+                  "-- @param @d datetime\n"
+                  "-- @param @m money\n"
+                  "-- @param @num numeric(6,2)\n"
+                  "-- @param @f float\n"
+                  "-- @param @big bigint\n"
+                  "select typeof(@n) || ':' || quote(@n) || '|' || typeof(@v) || ':' || quote(@v) || '|'\n"
+                  "  || typeof(@ch) || ':' || quote(@ch) || '|' || typeof(@t) || ':' || quote(@t) || '|'\n"
+                  "  || typeof(@i) || ':' || quote(@i) || '|' || typeof(@s) || ':' || quote(@s) || '|'\n"
+                  "  || typeof(@b) || ':' || quote(@b) || '|' || typeof(@d) || ':' || quote(@d) || '|'\n"
+                  "  || typeof(@m) || ':' || quote(@m) || '|' || typeof(@num) || ':' || quote(@num) || '|'\n"
+                  "  || typeof(@f) || ':' || quote(@f) || '|' || typeof(@big) || ':' || quote(@big) as held;\n");
         writeFile(procs + QStringLiteral("/echo.sql"),
                   "-- @param @a int\n"
                   "-- @param @b nvarchar(50)\n"
@@ -820,6 +840,22 @@ TEST_F(SqlServerTest, PlainCallsAnswerAsTheTokenReaderDoes)
         "execfrwd..echo 1",
         "exec sp_tables @table_name='docHead'",
         "exec frwd..docHead_rename @head_id=1, @headName='x'",
+        // A head read before, and texts that start with it but name another procedure.
+        "exec frwd..echo 1",
+        "exec frwd..echo_kinds @i=1",
+        "exec frwd..echo_kinds@i=2",
+        "exec frwd..echo_kinds .x @i=1",
+        "exec frwd..echo_kinds'x'",
+        "exec frwd..echo_kindsЖ 1",
+        "exec frwd..echo_kinds",
+        "exec frwd..echo_kinds --",
+        "exec frwd..echo 2",
+        "use service",
+        "exec echo 1",
+        "exec ..echo 1",
+        "use frwd",
+        "exec echo 1",
+        "exec ..echo 1",
     };
     auto direct = loggedIn();
     auto tokens = loggedIn();
@@ -831,6 +867,107 @@ TEST_F(SqlServerTest, PlainCallsAnswerAsTheTokenReaderDoes)
             EXPECT_EQ(describe(direct->execute(text)), expected);
             EXPECT_EQ(direct->trancount(), 0);
         }
+    }
+}
+
+TEST_F(SqlServerTest, PlainCallsHandEachParameterTypeTheValueTheTokenReaderDoes)
+{
+    // What SQLite is given for each argument: a plain call makes most of them
+    // without the general conversion, and must make the same, refusals included.
+    const char *const arguments[] = {
+        "@n='', @v='', @ch='', @t=''",
+        "@n='abcde', @v='abc', @ch='N', @t='длинный текст'",
+        "@n='abcdef', @v='abcd', @ch='NO'",
+        "@n=N'Груз', @v='Лес', @ch='Ж'",
+        "@n='it''s', @v='''', @ch='''', @t='a''''b'''",
+        "@n='a''bcd', @v='a''bc'",
+        "@n='😀x', @v='😀', @ch='😀'",
+        "@n='😀😀😀', @t='😀😀😀'",
+        "@n=N'  ', @v=' '",
+        "@n=12345, @v=123456, @ch=7, @t=1.5",
+        "@n=bareword, @v=ab, @t=null, @ch=default",
+        "@i=5, @s=-5, @b=2, @big=0",
+        "@i='5', @s=' 7 ', @b='1', @big='-3'",
+        "@i=000123, @s=-0, @b=0, @big=-000",
+        "@i=2147483647, @s=32767, @big=999999999999999999",
+        "@i=2147483648",
+        "@i=-2147483649",
+        "@s=40000",
+        "@i=999999999999999999",
+        "@i=9999999999999999999",
+        "@big=9223372036854775807",
+        "@big=99999999999999999999",
+        "@i=1.9, @s=-1.9, @b=0.5, @big=1e3",
+        "@i=1e3, @s=.5",
+        "@i='abc'",
+        "@i='1.5'",
+        "@i=abc",
+        "@d='20241214 10:30', @m=100.25, @num=12.345, @f=0.5",
+        "@d='14.12.2024', @m='100.25', @num='1', @f='2.5e-1'",
+        "@d=N'2024-12-14 10:30:00', @m=-7, @num=-9999.994, @f=1e308",
+        "@d='x'",
+        "@d=5",
+        "@d='17000101'",
+        "@num=9999.995",
+        "@num=99.999, @m=1",
+        "@f='NaN'",
+        "@f='inf'",
+        "@m=abc",
+        "@n=0x41",
+        "@i=0x01",
+        "@n=null, @v=null, @ch=null, @t=null, @i=null, @s=null, @b=null, @d=null, @m=null, @num=null, @f=null, "
+        "@big=null",
+        "'x', 'y', 'z', 'w', 1, 2, 3, '20240101', 4, 5, 6, 7",
+        "'x', @i=1",
+        "@i=1, 'x'",
+    };
+    auto direct = loggedIn();
+    auto tokens = loggedIn();
+    for (int round = 0; round < 2; ++round) {
+        for (const char *arguments : arguments) {
+            const QString text = QStringLiteral("exec frwd..echo_kinds ") + QString::fromUtf8(arguments);
+            SCOPED_TRACE(text.toStdString());
+            const std::string expected = describe(tokens->execute(QStringLiteral("/**/") + text));
+            EXPECT_EQ(describe(direct->execute(text)), expected);
+        }
+    }
+    // A text with half of a surrogate pair, as a QString may hold one.
+    const QString broken = QStringLiteral("exec frwd..echo_kinds @n='a") + QChar(0xD800) + QStringLiteral("b'");
+    EXPECT_EQ(describe(direct->execute(broken)), describe(tokens->execute(QStringLiteral("/**/") + broken)));
+}
+
+TEST(DateTexts, PlainFormsReadAsTheGeneralParserReadsThem)
+{
+    // taken: the quick reader answers it (the rest are left to the parser).
+    struct Case {
+        const char *text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"20241214 10:30", true},     {"20241214 10:30:59", true},   {"20241214", true},
+        {"2024-12-14 10:30:00", true}, {"2024-12-14", true},          {"14.12.2024", true},
+        {"  20241214 10:30 ", true},  {"17530101", true},            {"99991231 23:59:59", true},
+        {"20240229", true},           {"2000-02-29 00:00:00", true}, {"31.12.9999", true},
+        {"20230229", false},          {"19000229", false},           {"20241314", false},
+        {"20241200", false},          {"20241231 24:00", false},     {"20241231 23:60", false},
+        {"20241231 23:59:60", false}, {"17521231", false},           {"00000101", false},
+        {"2024-12-14T10:30:00", false}, {"20241214 10:30:00.500", false}, {"2024-12-14 10:30", false},
+        {"14.12.2024 10:30", false},  {"14/12/2024", false},         {"10:30", false},
+        {"2024121", false},           {"2024121410:30", false},      {"2024-1-14", false},
+        {"1.12.2024", false},         {"20241214 1:30", false},      {"2O241214", false},
+        {"", false},                  {"x", false},                  {"２０２４１２１４", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<QString> quick = plainDateTimeText(text);
+        EXPECT_EQ(quick.has_value(), c.taken);
+        if (!quick)
+            continue;
+        const std::optional<QDateTime> parsed = parseDateTime(text);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_TRUE(inDateTimeRange(*parsed));
+        EXPECT_EQ(quick->toStdString(), dateTimeText(*parsed).toStdString());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "qv/xlsreader.h"
+#include "xlsxsheet_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ const Cell &Sheet::cell(int row, int column) const
     return c == r->cells.cend() || c->column != column ? empty : c->cell;
 }
 
-void Sheet::set(int row, int column, const Cell &value)
+void Sheet::set(int row, int column, Cell value)
 {
     if (value.isEmpty() || row < 0 || column < 0)
         return;
@@ -69,15 +70,15 @@ void Sheet::set(int row, int column, const Cell &value)
     }
     QList<StoredCell> &cells = r->cells;
     if (cells.isEmpty() || cells.last().column < column) {
-        cells.append(StoredCell{column, value});
+        cells.append(StoredCell{column, std::move(value)});
         ++m_cells;
     } else {
         const auto c = std::lower_bound(cells.begin(), cells.end(), column,
                                         [](const StoredCell &a, int b) { return a.column < b; });
         if (c != cells.end() && c->column == column) {
-            c->cell = value;
+            c->cell = std::move(value);
         } else {
-            cells.insert(c, StoredCell{column, value});
+            cells.insert(c, StoredCell{column, std::move(value)});
             ++m_cells;
         }
     }
@@ -108,8 +109,10 @@ Kind kindOf(const QString &path, QString *error)
     return Kind::Unknown;
 }
 
+} // namespace
+
 // Column letters of a cell reference ("AB12") as a 0-based index; -1 when none.
-int columnOfRef(QStringView ref)
+int detail::columnOfRef(QStringView ref)
 {
     int col = 0;
     int i = 0;
@@ -123,6 +126,10 @@ int columnOfRef(QStringView ref)
     }
     return i == 0 ? -1 : col - 1;
 }
+
+namespace {
+
+using detail::XlsxBook;
 
 bool isDateFormatCode(const QString &code)
 {
@@ -297,16 +304,6 @@ public:
 private:
     ReadCounter m_counter;
     unzFile m_zip = nullptr;
-};
-
-struct XlsxBook
-{
-    QString path;
-    bool date1904 = false;
-    QStringList names;
-    QStringList parts; // worksheet part of each name
-    QStringList shared;
-    QList<bool> dateStyle; // per cellXfs index
 };
 
 QString partPath(const QString &target)
@@ -496,15 +493,11 @@ QString tooLarge(const QString &sheet, int maxCells)
         .arg(sheet, QLocale(QLocale::Russian).toString(maxCells));
 }
 
-bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells, Sheet *out, QString *error)
+// The cells of a worksheet as QXmlStreamReader reads them: false with the
+// message for a sheet the import cannot take; an XML error is left in xml.
+bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &sheetName, int maxCells, Sheet *out,
+                    QString *error)
 {
-    const QString part = book.parts[index];
-    const auto in = zip.open(part);
-    if (!in) {
-        *error = QStringLiteral("Не удалось прочитать лист \"%1\": книга Excel повреждена.").arg(book.names[index]);
-        return false;
-    }
-    QXmlStreamReader xml(in.get());
     int rowIndex = -1;
     int colIndex = -1;
     bool inRow = false;
@@ -516,7 +509,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
             rowIndex = r > 0 ? r - 1 : rowIndex + 1;
             if (rowIndex >= 1048576) {
-                *error = QStringLiteral("Лист \"%1\" содержит слишком много строк.").arg(book.names[index]);
+                *error = QStringLiteral("Лист \"%1\" содержит слишком много строк.").arg(sheetName);
                 return false;
             }
             inRow = true;
@@ -524,7 +517,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
         } else if (xml.name() == u"c" && inRow) {
             const auto a = xml.attributes();
             const QString ref = a.value(QLatin1String("r")).toString();
-            const int c = ref.isEmpty() ? colIndex + 1 : columnOfRef(ref);
+            const int c = ref.isEmpty() ? colIndex + 1 : detail::columnOfRef(ref);
             if (c < 0 || c >= 16384) {
                 *error = QStringLiteral("Книга Excel повреждена: неверная ссылка на ячейку \"%1\".").arg(ref);
                 return false;
@@ -595,15 +588,63 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
                 cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
             if (!cell.isEmpty()) {
                 if (out->storedCellCount() >= maxCells) {
-                    *error = tooLarge(book.names[index], maxCells);
+                    *error = tooLarge(sheetName, maxCells);
                     return false;
                 }
                 out->set(rowIndex, c, cell);
             }
         }
     }
+    return true;
+}
+
+bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells, Sheet *out, QString *error)
+{
+    const QString part = book.parts[index];
+    const QString damaged = QStringLiteral("Не удалось прочитать лист \"%1\": книга Excel повреждена.").arg(book.names[index]);
+    {
+        const auto in = zip.open(part);
+        if (!in) {
+            *error = damaged;
+            return false;
+        }
+        // A part the quick reader reads whole, and the zip hands over whole, is
+        // read; on anything else QXmlStreamReader reads it again for its verdict.
+        Sheet quick;
+        quick.name = out->name;
+        if (detail::readSheetQuickly(*in, book, maxCells, &quick) && in->atEnd()
+            && in->refusal() == PartStream::Refusal::None) {
+            *out = std::move(quick);
+            return true;
+        }
+    }
+    const auto in = zip.open(part);
+    if (!in) {
+        *error = damaged;
+        return false;
+    }
+    QXmlStreamReader xml(in.get());
+    if (!readSheetCells(xml, book, book.names[index], maxCells, out, error))
+        return false;
     return partRead(*in, xml, part, QStringLiteral("лист \"%1\"").arg(book.names[index]), error);
 }
+
+} // namespace
+
+bool detail::readSheetStreamed(QIODevice &in, const XlsxBook &book, const QString &sheetName, const QString &partName,
+                               int maxCells, Sheet *out, QString *error)
+{
+    QXmlStreamReader xml(&in);
+    if (!readSheetCells(xml, book, sheetName, maxCells, out, error))
+        return false;
+    if (xml.hasError()) {
+        *error = xmlError(partName, xml);
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 // ---------------------------------------------------------------- .xls
 

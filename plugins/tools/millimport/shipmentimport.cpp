@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace qv::millimport {
@@ -188,6 +189,8 @@ bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString
 
 std::optional<QDate> readLocalDate(const QString &text)
 {
+    if (!text.contains(u'.')) // what no date of this form lacks: spares the expression most texts
+        return std::nullopt;
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
@@ -208,6 +211,8 @@ std::optional<QDate> readLocalDate(const QString &text)
 
 std::optional<QDateTime> readLocalDateTime(const QString &text)
 {
+    if (!text.contains(u'.'))
+        return std::nullopt;
     static const QRegularExpression re(QStringLiteral("^\\s*(\\S+)\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
     if (const auto date = readLocalDate(text))
         return QDateTime(*date, QTime(0, 0));
@@ -257,112 +262,266 @@ QString checkStatement(const qv::ClientDataSet &row, QString *error)
     return QStringLiteral("exec frwd..shpdCargo_exists @ID_SHPR = ") + FieldValueToSQL(row, id);
 }
 
+namespace {
+
+// Every sheet column the save statement reads, in the order of SaveStatement's positions.
+enum Column {
+    IDW1, ZAVOD, N, NPLATF, NWAG, OWNER, NNAKLZD, DATAOTPW, DATAPRZD, CCD_VPD, COMMENTS, KONTRNEXP,
+    KONTRN, SPECIF, ORDER2, CERTIF, ETSNG, WBRUTTO, WNETTO, PCS, BRAND, MARKA, RAZM, ColumnCount
+};
+constexpr const char *kColumnNames[ColumnCount] = {
+    "IDW1",   "ZAVOD",  "N",      "NPLATF", "NWAG",   "OWNER", "NNAKLZD", "DATAOTPW", "DATAPRZD", "CCD_VPD", "COMMENTS", "KONTRNEXP",
+    "KONTRN", "SPECIF", "ORDER2", "CERTIF", "ETSNG", "WBRUTTO", "WNETTO", "PCS",     "BRAND",    "MARKA",   "RAZM"};
+
+enum class Value {
+    Null,        // null
+    Field,       // L(column)
+    SheetDate,   // D(column)
+    FileName,    // Q(the workbook's name)
+    FileRow,     // the row under the titles
+    Year,        // the year as the window shows it
+    Month,       // the month's position + 1
+    CarrierType, // Q("Ж")
+    Carrier,     // Q(NPLATF, else NWAG)
+    Container,   // Q(NWAG when NPLATF, else empty)
+    Contract,    // Q(KONTRNEXP, else KONTRN)
+    Size,        // Q(RAZM with "X" as "*")
+};
+
+struct Param
+{
+    const char *name;
+    Value value;
+    Column column = ColumnCount;
+};
+
+// The parameters after @shpdCargo_id, in the procedure's order.
+constexpr Param kParams[] = {
+    {"fileName", Value::FileName},         {"fileRowNN", Value::FileRow},
+    {"shYear", Value::Year},               {"shMonth", Value::Month},
+    {"shipperName", Value::Field, ZAVOD},  {"ID_SHPR", Value::Field, IDW1},
+    {"posNo", Value::Field, N},            {"trgtRegion", Value::Null},
+    {"carrierType", Value::CarrierType},   {"carrierNumber", Value::Carrier},
+    {"carrierOwn", Value::Field, OWNER},   {"containerN", Value::Container},
+    {"containerT", Value::Null},           {"waybillNumber", Value::SheetDate, NNAKLZD},
+    {"waybillDate", Value::SheetDate, DATAOTPW}, {"shippingPlace", Value::Null},
+    {"gu12doc_number", Value::Null},       {"ariveDate", Value::SheetDate, DATAPRZD},
+    {"cstmDocNumber", Value::Field, CCD_VPD}, {"cstmDocType_code", Value::Null},
+    {"trader_rname", Value::Field, COMMENTS}, {"consignee_rname", Value::Null},
+    {"destCountry_rname", Value::Null},    {"contractNo", Value::Contract},
+    {"contractAppendix", Value::Null},     {"specificationNo", Value::Field, SPECIF},
+    {"orderNo", Value::Field, ORDER2},     {"orderDate", Value::Null},
+    {"orderRow", Value::Null},             {"certificateNo", Value::Field, CERTIF},
+    {"certificateDate", Value::Null},      {"certificateRow", Value::Null},
+    {"deliveryNo", Value::Null},           {"deliveryRow", Value::Null},
+    {"deliveryTerm_code", Value::Null},    {"deliveryPlace", Value::Null},
+    {"deliveryLot", Value::Null},          {"cargoDescr", Value::Null},
+    {"ETSNG", Value::Field, ETSNG},        {"wghtGr", Value::Field, WBRUTTO},
+    {"wghtNt", Value::Field, WNETTO},      {"pktCnt", Value::Null},
+    {"pkgCnt", Value::Field, PCS},         {"ttlLng", Value::Null},
+    {"ttlVlm", Value::Null},               {"packet_rname", Value::Null},
+    {"package_rname", Value::Null},        {"markingFactory", Value::Null},
+    {"markingClient", Value::Null},        {"markingBarCode", Value::Null},
+    {"markingOnBoard", Value::Null},       {"maikingPlace", Value::Field, BRAND},
+    {"maikingPart", Value::Null},          {"cargoStandart", Value::Null},
+    {"cargoQuality", Value::Null},         {"cargoMark", Value::Field, MARKA},
+    {"tareWeight", Value::Null},           {"refuseWeight", Value::Null},
+    {"refusePercent", Value::Null},        {"waybillWeight", Value::Null},
+    {"cargoSizeT1", Value::Null},          {"cargoSizeT2", Value::Null},
+    {"cargoSizeW1", Value::Null},          {"cargoSizeW2", Value::Null},
+    {"cargoSizeL1", Value::Null},          {"cargoSizeL2", Value::Null},
+    {"cargoSizeS", Value::Size},           {"remark", Value::Null},
+    {"remark2", Value::Null},              {"damageDescr", Value::Null},
+};
+
+void appendQuoted(QString &sql, QStringView text)
+{
+    sql += u'\'';
+    for (qsizetype from = 0;;) {
+        const qsizetype quote = text.indexOf(u'\'', from);
+        if (quote < 0) {
+            sql += text.mid(from);
+            break;
+        }
+        sql += text.mid(from, quote + 1 - from);
+        sql += u'\'';
+        from = quote + 1;
+    }
+    sql += u'\'';
+}
+
+// A local date and time as kSqlDateFormat writes it ("yyyymmdd hh:nn"),
+// quoted; the years of four digits only, Qt's own writing for the rest.
+void appendDate(QString &sql, const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1000 || d.year() > 9999) {
+        sql += u'\'' + dt.toString(qv::qtDateFormat(kSqlDateFormat)) + u'\'';
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "'%04d%02d%02d %02d:%02d'", d.year(), d.month(), d.day(), t.hour(), t.minute());
+    sql += QLatin1StringView(text);
+}
+
+// FieldValueToSQL's literal, written where it goes: texts, numbers and dates
+// of the sheet's own columns here, any other kind (and any value it refuses) by it.
+void appendLiteral(QString &sql, const qv::ClientDataSet &row, int field)
+{
+    const qv::FieldType type = row.field(field).type;
+    if (row.state() == qv::DataSetState::Browse && !row.field(field).isCalculated()) {
+        if (type == qv::FieldType::String) {
+            // Null and empty texts, and texts holding a NUL, are left to it.
+            const QStringView text = row.textView(field);
+            if (!text.isEmpty() && !text.contains(QChar(0))) {
+                appendQuoted(sql, text);
+                return;
+            }
+        } else if (type == qv::FieldType::Float) {
+            const QVariant v = row.value(field);
+            if (qv::hasNoValue(v)) {
+                sql += QLatin1StringView("null");
+                return;
+            }
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok && std::isfinite(d)) {
+                sql += QString::number(d, 'g', 15);
+                return;
+            }
+        } else if (type == qv::FieldType::DateTime) {
+            const QVariant v = row.value(field);
+            if (qv::hasNoValue(v)) {
+                sql += QLatin1StringView("null");
+                return;
+            }
+            if (v.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = v.toDateTime();
+                if (dt.isValid()) {
+                    appendDate(sql, dt);
+                    return;
+                }
+            }
+        }
+    }
+    sql += FieldValueToSQL(row, field);
+}
+
+// sheetLiteral's literal, written where it goes.
+void appendSheetLiteral(QString &sql, const qv::ClientDataSet &row, int field)
+{
+    if (row.field(field).type == qv::FieldType::String && row.state() == qv::DataSetState::Browse
+        && !row.field(field).isCalculated()) {
+        const QStringView text = row.textView(field);
+        if (!text.isEmpty()) {
+            if (const auto date = readLocalDateTime(text.toString())) {
+                appendDate(sql, *date);
+                return;
+            }
+        }
+        appendLiteral(sql, row, field);
+        return;
+    }
+    sql += sheetLiteral(row, field);
+}
+
+} // namespace
+
+struct SaveStatement::Columns
+{
+    int at[ColumnCount];
+};
+
+SaveStatement::SaveStatement() = default;
+SaveStatement::~SaveStatement() = default;
+
+bool SaveStatement::prepare(const qv::ClientDataSet &rows, QString *error)
+{
+    m_columns.reset();
+    auto columns = std::make_unique<Columns>();
+    for (int c = 0; c < ColumnCount; ++c)
+        if (!requireField(rows, kColumnNames[c], &columns->at[c], error))
+            return false;
+    m_columns = std::move(columns);
+    return true;
+}
+
+QString SaveStatement::build(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId,
+                             int fileRowNN) const
+{
+    if (!m_columns)
+        return QString();
+    const int *at = m_columns->at;
+    const auto text = [&](Column c) { return row.text(at[c]); };
+    const QString platform = text(NPLATF);
+    const bool onPlatform = !platform.isEmpty();
+
+    QString sql;
+    sql.reserve(2048);
+    sql += QLatin1StringView("exec frwd..shpdCargo_save @shpdCargo_id = ");
+    if (shpdCargoId >= 1)
+        sql += QString::number(shpdCargoId);
+    else
+        sql += QLatin1StringView("null");
+    for (const Param &p : kParams) {
+        sql += QLatin1StringView(", @");
+        sql += QLatin1StringView(p.name);
+        sql += QLatin1StringView(" = ");
+        switch (p.value) {
+        case Value::Null:
+            sql += QLatin1StringView("null");
+            break;
+        case Value::Field:
+            appendLiteral(sql, row, at[p.column]);
+            break;
+        case Value::SheetDate:
+            appendSheetLiteral(sql, row, at[p.column]);
+            break;
+        case Value::FileName:
+            appendQuoted(sql, settings.fileName);
+            break;
+        case Value::FileRow:
+            sql += QString::number(fileRowNN > 0 ? fileRowNN : row.recNo());
+            break;
+        case Value::Year:
+            sql += settings.yearText;
+            break;
+        case Value::Month:
+            sql += QString::number(settings.monthIndex + 1);
+            break;
+        case Value::CarrierType:
+            sql += QStringLiteral("'Ж'");
+            break;
+        case Value::Carrier:
+            appendQuoted(sql, onPlatform ? platform : text(NWAG));
+            break;
+        case Value::Container:
+            appendQuoted(sql, onPlatform ? text(NWAG) : QString());
+            break;
+        case Value::Contract: {
+            const QString exportContract = text(KONTRNEXP);
+            appendQuoted(sql, !exportContract.isEmpty() ? exportContract : text(KONTRN));
+            break;
+        }
+        case Value::Size: {
+            QString size = text(RAZM);
+            size.replace(u'X', u'*');
+            appendQuoted(sql, size);
+            break;
+        }
+        }
+    }
+    return sql;
+}
+
 QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId, QString *error,
                       int fileRowNN)
 {
-    // Every sheet column the statement reads, looked up before anything is built.
-    static const char *const kColumns[] = {"IDW1",   "ZAVOD",     "N",      "NPLATF", "NWAG",   "OWNER",
-                                           "NNAKLZD", "DATAOTPW", "DATAPRZD", "CCD_VPD", "COMMENTS", "KONTRNEXP",
-                                           "KONTRN", "SPECIF",    "ORDER2", "CERTIF", "ETSNG",  "WBRUTTO",
-                                           "WNETTO", "PCS",       "BRAND",  "MARKA",  "RAZM"};
-    QHash<QString, int> at;
-    for (const char *c : kColumns) {
-        int i = -1;
-        if (!requireField(row, c, &i, error))
-            return QString();
-        at.insert(QLatin1String(c), i);
-    }
-    const auto L = [&](const char *c) { return FieldValueToSQL(row, at.value(QLatin1String(c))); };
-    const auto D = [&](const char *c) { return sheetLiteral(row, at.value(QLatin1String(c))); };
-    const auto text = [&](const char *c) { return row.text(at.value(QLatin1String(c))); };
-    const QString null = QStringLiteral("null");
-
-    const QString platform = text("NPLATF");
-    const bool onPlatform = !platform.isEmpty();
-    const QString carrier = onPlatform ? platform : text("NWAG");
-    const QString container = onPlatform ? text("NWAG") : QString();
-    const QString exportContract = text("KONTRNEXP");
-    const QString contract = !exportContract.isEmpty() ? exportContract : text("KONTRN");
-    QString size = text("RAZM");
-    size.replace(u'X', u'*');
-
-    const std::pair<const char *, QString> params[] = {
-        {"fileName", quotedText(settings.fileName)},
-        {"fileRowNN", QString::number(fileRowNN > 0 ? fileRowNN : row.recNo())},
-        {"shYear", settings.yearText},
-        {"shMonth", QString::number(settings.monthIndex + 1)},
-        {"shipperName", L("ZAVOD")},
-        {"ID_SHPR", L("IDW1")},
-        {"posNo", L("N")},
-        {"trgtRegion", null},
-        {"carrierType", quotedText(QStringLiteral("Ж"))},
-        {"carrierNumber", quotedText(carrier)},
-        {"carrierOwn", L("OWNER")},
-        {"containerN", quotedText(container)},
-        {"containerT", null},
-        {"waybillNumber", D("NNAKLZD")},
-        {"waybillDate", D("DATAOTPW")},
-        {"shippingPlace", null},
-        {"gu12doc_number", null},
-        {"ariveDate", D("DATAPRZD")},
-        {"cstmDocNumber", L("CCD_VPD")},
-        {"cstmDocType_code", null},
-        {"trader_rname", L("COMMENTS")},
-        {"consignee_rname", null},
-        {"destCountry_rname", null},
-        {"contractNo", quotedText(contract)},
-        {"contractAppendix", null},
-        {"specificationNo", L("SPECIF")},
-        {"orderNo", L("ORDER2")},
-        {"orderDate", null},
-        {"orderRow", null},
-        {"certificateNo", L("CERTIF")},
-        {"certificateDate", null},
-        {"certificateRow", null},
-        {"deliveryNo", null},
-        {"deliveryRow", null},
-        {"deliveryTerm_code", null},
-        {"deliveryPlace", null},
-        {"deliveryLot", null},
-        {"cargoDescr", null},
-        {"ETSNG", L("ETSNG")},
-        {"wghtGr", L("WBRUTTO")},
-        {"wghtNt", L("WNETTO")},
-        {"pktCnt", null},
-        {"pkgCnt", L("PCS")},
-        {"ttlLng", null},
-        {"ttlVlm", null},
-        {"packet_rname", null},
-        {"package_rname", null},
-        {"markingFactory", null},
-        {"markingClient", null},
-        {"markingBarCode", null},
-        {"markingOnBoard", null},
-        {"maikingPlace", L("BRAND")},
-        {"maikingPart", null},
-        {"cargoStandart", null},
-        {"cargoQuality", null},
-        {"cargoMark", L("MARKA")},
-        {"tareWeight", null},
-        {"refuseWeight", null},
-        {"refusePercent", null},
-        {"waybillWeight", null},
-        {"cargoSizeT1", null},
-        {"cargoSizeT2", null},
-        {"cargoSizeW1", null},
-        {"cargoSizeW2", null},
-        {"cargoSizeL1", null},
-        {"cargoSizeL2", null},
-        {"cargoSizeS", quotedText(size)},
-        {"remark", null},
-        {"remark2", null},
-        {"damageDescr", null},
-    };
-    QString sql = QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = ")
-                  + (shpdCargoId >= 1 ? QString::number(shpdCargoId) : null);
-    for (const auto &[name, value] : params)
-        sql += QStringLiteral(", @") + QLatin1String(name) + QStringLiteral(" = ") + value;
-    return sql;
+    SaveStatement statement;
+    if (!statement.prepare(row, error))
+        return QString();
+    return statement.build(row, settings, shpdCargoId, fileRowNN);
 }
 
 const QStringList &importColumns()
@@ -600,6 +759,9 @@ Transfer::Result Transfer::run(qv::ClientDataSet &sheet, INavigator &navigator, 
         return Result::Stopped;
     };
 
+    SaveStatement saveText;
+    QString missing;
+    saveText.prepare(sheet, &missing); // the check above has named any column missing
     sheet.first();
     while (!sheet.eof()) {
         const int rowNo = sheet.recNo();
@@ -632,7 +794,7 @@ Transfer::Result Transfer::run(qv::ClientDataSet &sheet, INavigator &navigator, 
         if (id >= 1 && !replaceRows) {
             ++m_pendingKept;
         } else {
-            const QString save = saveStatement(sheet, settings, id, &error, sheetRow - 1);
+            const QString save = saveText.build(sheet, settings, id, sheetRow - 1);
             if (!send(navigator, save, 1, data))
                 return fail(sheetRow);
             ++(id >= 1 ? m_pendingReplaced : m_pendingAdded);

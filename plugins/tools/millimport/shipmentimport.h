@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The menu entry the host runs the import from.
@@ -91,6 +92,24 @@ QString checkStatement(const qv::ClientDataSet &row, QString *error);
 // fileRowNN: the row's position under the titles; 0 takes the dataset's row number.
 QString saveStatement(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId,
                       QString *error, int fileRowNN = 0);
+
+// The save statement of row after row of one sheet: its columns are looked up
+// once, and each text is written straight into one string.
+class SaveStatement
+{
+public:
+    SaveStatement();
+    ~SaveStatement();
+    // Finds the columns the statement reads; false with a message naming the
+    // first one the sheet lacks.
+    bool prepare(const qv::ClientDataSet &rows, QString *error);
+    // The current row's statement, as saveStatement gives it; empty unless prepared.
+    QString build(const qv::ClientDataSet &row, const SaveSettings &settings, int shpdCargoId, int fileRowNN = 0) const;
+
+private:
+    struct Columns;
+    std::unique_ptr<Columns> m_columns;
+};
 
 class Transfer
 {

@@ -57,7 +57,7 @@ struct Sheet
     const Cell &cell(int row, int column) const;
     // Sets a cell; an Empty one is left out. Cells come in reading order
     // (row by row, left to right); one out of that order is put in its place.
-    void set(int row, int column, const Cell &value);
+    void set(int row, int column, Cell value);
     int storedCellCount() const { return m_cells; }
 
 private:

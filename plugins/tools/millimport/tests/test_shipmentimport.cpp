@@ -694,3 +694,131 @@ TEST(TransferLoop, FileRowIsTheSheetsRowUnderTheTitles)
     EXPECT_EQ(rowNumbers, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
     EXPECT_FALSE(nav.rowStatements().join(u'\n').contains(QStringLiteral("@ID_SHPR = null")));
 }
+
+namespace {
+
+// The save statement as the table of its parameters reads, each value through
+// FieldValueToSQL, sheetLiteral or quotedText on its own and the text joined
+// piece by piece: what SaveStatement writes in one go must be this, byte for byte.
+QString plainSaveStatement(const qv::ClientDataSet &row, const SaveSettings &settings, int id, int fileRowNN)
+{
+    const auto at = [&](const char *c) { return row.fieldIndex(QString::fromLatin1(c)); };
+    const auto L = [&](const char *c) { return FieldValueToSQL(row, at(c)); };
+    const auto D = [&](const char *c) { return sheetLiteral(row, at(c)); };
+    const auto text = [&](const char *c) { return row.text(at(c)); };
+    const QString null = QStringLiteral("null");
+    const bool onPlatform = !text("NPLATF").isEmpty();
+    QString size = text("RAZM");
+    size.replace(u'X', u'*');
+    const std::pair<const char *, QString> params[] = {
+        {"fileName", quotedText(settings.fileName)},
+        {"fileRowNN", QString::number(fileRowNN > 0 ? fileRowNN : row.recNo())},
+        {"shYear", settings.yearText},
+        {"shMonth", QString::number(settings.monthIndex + 1)},
+        {"shipperName", L("ZAVOD")}, {"ID_SHPR", L("IDW1")}, {"posNo", L("N")}, {"trgtRegion", null},
+        {"carrierType", quotedText(QStringLiteral("Ж"))},
+        {"carrierNumber", quotedText(onPlatform ? text("NPLATF") : text("NWAG"))},
+        {"carrierOwn", L("OWNER")},
+        {"containerN", quotedText(onPlatform ? text("NWAG") : QString())},
+        {"containerT", null}, {"waybillNumber", D("NNAKLZD")}, {"waybillDate", D("DATAOTPW")},
+        {"shippingPlace", null}, {"gu12doc_number", null}, {"ariveDate", D("DATAPRZD")},
+        {"cstmDocNumber", L("CCD_VPD")}, {"cstmDocType_code", null}, {"trader_rname", L("COMMENTS")},
+        {"consignee_rname", null}, {"destCountry_rname", null},
+        {"contractNo", quotedText(!text("KONTRNEXP").isEmpty() ? text("KONTRNEXP") : text("KONTRN"))},
+        {"contractAppendix", null}, {"specificationNo", L("SPECIF")}, {"orderNo", L("ORDER2")},
+        {"orderDate", null}, {"orderRow", null}, {"certificateNo", L("CERTIF")}, {"certificateDate", null},
+        {"certificateRow", null}, {"deliveryNo", null}, {"deliveryRow", null}, {"deliveryTerm_code", null},
+        {"deliveryPlace", null}, {"deliveryLot", null}, {"cargoDescr", null}, {"ETSNG", L("ETSNG")},
+        {"wghtGr", L("WBRUTTO")}, {"wghtNt", L("WNETTO")}, {"pktCnt", null}, {"pkgCnt", L("PCS")},
+        {"ttlLng", null}, {"ttlVlm", null}, {"packet_rname", null}, {"package_rname", null},
+        {"markingFactory", null}, {"markingClient", null}, {"markingBarCode", null}, {"markingOnBoard", null},
+        {"maikingPlace", L("BRAND")}, {"maikingPart", null}, {"cargoStandart", null}, {"cargoQuality", null},
+        {"cargoMark", L("MARKA")}, {"tareWeight", null}, {"refuseWeight", null}, {"refusePercent", null},
+        {"waybillWeight", null}, {"cargoSizeT1", null}, {"cargoSizeT2", null}, {"cargoSizeW1", null},
+        {"cargoSizeW2", null}, {"cargoSizeL1", null}, {"cargoSizeL2", null}, {"cargoSizeS", quotedText(size)},
+        {"remark", null}, {"remark2", null}, {"damageDescr", null},
+    };
+    QString sql = QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = ") + (id >= 1 ? QString::number(id) : null);
+    for (const auto &[name, value] : params)
+        sql += QStringLiteral(", @") + QLatin1String(name) + QStringLiteral(" = ") + value;
+    return sql;
+}
+
+Cell At(int y, int mo, int d, int h, int mi, int s) { return Cell::makeDate(QDateTime(QDate(y, mo, d), QTime(h, mi, s))); }
+
+// Rows of every kind of value a sheet may hand the save: quotes, Cyrillic,
+// empty and blank texts, a NUL, a long text, odd numbers, dates with and
+// without a time, at the edges of what a year is written with, and texts that
+// do or do not read as dates.
+const QList<QList<Cell>> kOddRows = {
+    kPlatformRow,
+    kWagonRow,
+    {T("O'Brien's"), T("''"), N(-0.0), T("'"), T("КОНТ'1"), T("Ёж'ик"), T("7.3.15"), At(2015, 3, 7, 23, 59, 59),
+     T("07.03.2015 10:30"), T("a'b'c"), T(QString(300, QChar(u'Щ')).toUtf8().constData()), E(), T("EXP'1"), N(1e-7),
+     N(1e20), N(0.1 + 0.2), N(123456789.123), N(2147483648.0), N(-1.5), T("Ст'3"), T("x"), T("10X1500X2xХ")},
+    {T("VS-4"), T(""), N(3), T("   "), T(""), E(), T("31.02.2015"), Dt(1753, 1, 1), T(" 1.1.2000 "), T("1.2.3.4"),
+     T("\t"), T(""), T(""), T("1.5"), N(0), T("12.03.2015 25:00"), N(-0.5), N(1e-300), N(1e300), T("٢.٣.٢٠١٥"),
+     T(""), E(), T("X")},
+    {T("VS-5"), Cell::makeText(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), N(4), N(52000004), N(94000004),
+     T("П"), N(15), Dt(9999, 12, 31), At(2015, 3, 11, 0, 0, 1), T("1.1.1000"), T("O''Neil"), T("K-2"), T("K-3"),
+     N(7), T("З-7"), T("C-7"), N(272138), N(50), N(49.5), N(24), T("ВС"), T("Ст3сп"), T("10X1500")},
+    {T("VS-6"), T("Ж"), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(), E(),
+     E(), E(), E()},
+};
+
+SaveSettings oddSettings()
+{
+    SaveSettings s;
+    s.fileName = QStringLiteral("Реестр O'Neil.xlsx");
+    s.yearText = QStringLiteral("2016");
+    s.monthIndex = 11;
+    return s;
+}
+
+void expectBothAlike(qv::ClientDataSet &ds, const char *what)
+{
+    SaveStatement statement;
+    QString error;
+    ASSERT_TRUE(statement.prepare(ds, &error)) << error.toStdString();
+    for (ds.first(); !ds.eof(); ds.next()) {
+        for (const SaveSettings &s : {march(), oddSettings(), SaveSettings()}) {
+            for (const auto &[id, fileRow] : {std::pair{0, 0}, std::pair{7, 5}, std::pair{-1, 123456}}) {
+                SCOPED_TRACE(testing::Message() << what << ", row " << ds.recNo() << ", id " << id << ", file row " << fileRow);
+                const QString expected = plainSaveStatement(ds, s, id, fileRow);
+                EXPECT_EQ(statement.build(ds, s, id, fileRow).toStdString(), expected.toStdString());
+                EXPECT_EQ(saveStatement(ds, s, id, nullptr, fileRow), expected);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(RowStatements, SaveStatementIsThePlainOneByteForByte)
+{
+    // Every row in one sheet: most columns mix kinds and become texts.
+    QList<QList<Cell>> all{kTitles};
+    all += kOddRows;
+    qv::ClientDataSet mixed;
+    ASSERT_TRUE(sheetToDataSet(makeSheet(all), mixed, nullptr));
+    expectBothAlike(mixed, "mixed columns");
+
+    // Each row alone: its numbers and dates keep their kinds.
+    for (const QList<Cell> &row : kOddRows) {
+        qv::ClientDataSet typed;
+        ASSERT_TRUE(sheetToDataSet(makeSheet({kTitles, row}), typed, nullptr));
+        expectBothAlike(typed, "typed columns");
+    }
+
+    // A row being edited is read from its edit buffer.
+    qv::ClientDataSet editing;
+    ASSERT_TRUE(sheetToDataSet(makeSheet({kTitles, kPlatformRow}), editing, nullptr));
+    editing.first();
+    ASSERT_TRUE(editing.edit());
+    ASSERT_TRUE(editing.setValue(QStringLiteral("COMMENTS"), QStringLiteral("изменено O'Neil")));
+    ASSERT_TRUE(editing.setValue(QStringLiteral("WBRUTTO"), 70.125));
+    SaveStatement statement;
+    ASSERT_TRUE(statement.prepare(editing, nullptr));
+    EXPECT_EQ(statement.build(editing, march(), 3), plainSaveStatement(editing, march(), 3, 0));
+    EXPECT_TRUE(statement.build(editing, march(), 3).contains(QStringLiteral("@trader_rname = 'изменено O''Neil'")));
+}
