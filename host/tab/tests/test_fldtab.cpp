@@ -5,12 +5,14 @@
 #include "uFilterDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -269,6 +271,54 @@ TEST_F(Page, SearchFindsTheSameRowsWhateverTheCase)
     for (const Case &c : cases) {
         typeSearch(*page, QString::fromUtf8(c.typed));
         EXPECT_EQ(shownIds(), c.found) << c.typed;
+    }
+}
+
+// The columns are sized when the folder's rows come; while the clerk types a
+// search, key by key, they keep their widths whatever rows are found (a wide
+// number far down the list included), and the grid shows the rows found with
+// the first of them current.
+TEST_F(Page, ColumnWidthsStayWhileTheClerkTypesASearch)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i < 150; ++i)
+        rows.append({i, QStringLiteral("Груз %1").arg(i)});
+    rows.append({150, QStringLiteral("12345 1234567890 1234567890")});
+    md.nav.answers["select * from cat.dbo.vOrders"] = packetOf(orderFields, rows);
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Заказы"));
+    page->SearchField()->setCurrentIndex(1); // "name"
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->activateWindow();
+    page->SearchEdit()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), page->SearchEdit());
+    QTableView *view = page->Grid()->view();
+    auto widths = [&] { return QList<int>{view->columnWidth(0), view->columnWidth(1)}; };
+    const QList<int> opened = widths();
+    ASSERT_LT(opened[1], QFontMetrics(view->font()).horizontalAdvance(QStringLiteral("12345 1234567890 1234567890")));
+    struct Key {
+        QChar key; // QChar() for Backspace
+        int found;
+        int firstId;
+    } keys[] = {
+        {u'1', 70, 1}, {u'2', 13, 12}, {u'3', 2, 123}, {u'4', 1, 150}, {u'5', 1, 150},
+        {QChar(), 1, 150}, {QChar(), 2, 123}, {QChar(), 13, 12}, {QChar(), 70, 1}, {QChar(), 150, 1},
+    };
+    for (const Key &k : keys) {
+        if (k.key.isNull())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(QApplication::focusWidget(), QString(k.key));
+        QApplication::processEvents();
+        const QString typed = page->SearchEdit()->text();
+        EXPECT_EQ(page->Rows().recordCount(), k.found) << typed.toStdString();
+        EXPECT_EQ(page->Grid()->model()->rowCount(), k.found) << typed.toStdString();
+        EXPECT_EQ(page->Grid()->currentRow(), 0) << typed.toStdString();
+        EXPECT_EQ(page->Grid()->model()->index(0, 0).data().toInt(), k.firstId) << typed.toStdString();
+        EXPECT_EQ(widths(), opened) << typed.toStdString();
     }
 }
 

@@ -21,6 +21,8 @@ namespace {
 
 void setupView(GridView *v, DataSetModel *model, CellDelegate *delegate)
 {
+    v->setVerticalScrollBar(new GridScrollBar(Qt::Vertical, v));
+    v->setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, v));
     v->setModel(model);
     v->verticalHeader()->hide();
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -122,7 +124,12 @@ DataGrid::DataGrid(QWidget *parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) { onCurrentChanged(cur); });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_keepColumns)
+            keepColumns();
+        else
+            applyColumns();
+    });
     connect(m_model, &DataSetModel::editFailed, this, &DataGrid::fail);
     connect(m_model, &DataSetModel::edited, this, [this](int row) {
         // A value typed wider than its column widens it, as a loaded one would.
@@ -278,6 +285,23 @@ void DataGrid::applyColumns()
     relayout();
     m_footer->setVisible(hasFooter(cols));
     updateGeometry();
+}
+
+// After a reload that left the columns alone: the views show them as they were.
+void DataGrid::keepColumns()
+{
+    const GridColumns &cols = m_model->columns();
+    m_syncing = true;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (m_view->isColumnHidden(i) == cols[i].visible)
+            m_view->setColumnHidden(i, !cols[i].visible);
+        const int w = m_keptWidths.value(i);
+        if (cols[i].visible && w > 0 && m_view->columnWidth(i) != w) {
+            m_view->setColumnWidth(i, w);
+            m_frozen->setColumnWidth(i, w);
+        }
+    }
+    m_syncing = false;
 }
 
 bool DataGrid::measure(int column, const QString &text, int need)
@@ -628,10 +652,18 @@ void DataGrid::followRows()
 
 void DataGrid::refilter()
 {
-    if (m_model->keepRowsAfterFilter())
+    if (m_model->keepRowsAfterFilter()) {
         syncCurrentFromDataSet();
-    else
-        refresh();
+        return;
+    }
+    // The columns stay as they are while the clerk types: a search that
+    // narrows and widens the rows at each key must not make them jump.
+    m_keepColumns = true;
+    m_keptWidths.clear();
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        m_keptWidths.append(m_view->columnWidth(i));
+    refresh();
+    m_keepColumns = false;
 }
 
 void DataGrid::updateFooters()

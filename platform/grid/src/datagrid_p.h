@@ -4,6 +4,7 @@
 #include "qv/gridlayout.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -25,6 +26,40 @@ public:
     int frozenCount = 0;
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+};
+
+// A scroll bar that paints what Qt's own does, in bands narrow enough for
+// the raster engine to fill on the calling thread. Qt hands a fill of about a
+// hundred spans or more (the groove of a grid's bar) to its thread pool and
+// waits for it: on a loaded machine that wait cost more than the whole
+// grid's repaint after a search key. A change of range that leaves the bar
+// looking as it did is not painted again.
+class GridScrollBar : public QScrollBar
+{
+    Q_OBJECT
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // What the bar's paint depends on besides the range itself.
+    struct Look
+    {
+        QSize size;
+        QRect slider;
+        int state = 0;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        qint64 palette = 0;
+        bool transient = false;
+        bool operator==(const Look &) const = default;
+    };
+    Look look() const;
+    Look m_painted;
+    bool m_paintedValid = false;
 };
 
 // Horizontal header painting the multi-level title: group cells span their

@@ -3,11 +3,14 @@
 #include "qv/datasetmodel.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <algorithm>
 #include <climits>
 
 namespace qv::GridInternal {
@@ -37,6 +40,79 @@ int GridView::cellWidthNeed(const QModelIndex &index) const
     initViewItemOption(&option);
     const QAbstractItemDelegate *d = itemDelegateForIndex(index);
     return (d ? d->sizeHint(option, index).width() : 0) + (showGrid() ? 1 : 0);
+}
+
+// ---- GridScrollBar
+
+GridScrollBar::Look GridScrollBar::look() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QStyle *st = style();
+    Look l;
+    l.size = size();
+    l.slider = st->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    l.state = int(option.state);
+    l.atMinimum = option.sliderPosition == option.minimum;
+    l.atMaximum = option.sliderPosition == option.maximum;
+    l.palette = option.palette.cacheKey();
+    // A bar that fades in and out paints by its own clock.
+    l.transient = st->styleHint(QStyle::SH_ScrollBar_Transient, &option, this);
+    return l;
+}
+
+void GridScrollBar::sliderChange(SliderChange change)
+{
+    // A new range or step that leaves the handle where it was (a search that
+    // keeps thousands of rows of the hundred thousand) changes nothing seen.
+    if (m_paintedValid && !m_painted.transient && look() == m_painted)
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void GridScrollBar::paintEvent(QPaintEvent *event)
+{
+    // A part hovered or pressed is known to Qt's own paint alone.
+    const bool plain = !underMouse() && !isSliderDown() && QApplication::mouseButtons() == Qt::NoButton;
+    // What was painted over the whole bar stays on screen until it looks otherwise.
+    m_paintedValid = plain && event->rect() == rect();
+    if (m_paintedValid)
+        m_painted = look();
+    // A horizontal bar is painted by Qt: its lines cut in bands end a pixel
+    // apart from Qt's, and a search does not repaint it.
+    if (!plain || orientation() != Qt::Vertical) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    // The style clips as it likes, so a clip on the bar's painter keeps
+    // nothing short: each band of rows is painted into an image of its own.
+    // Qt fills on this thread while a fill has fewer than 96 spans; the
+    // outline of the groove has two a row.
+    constexpr int kBandRows = 32;
+    const qreal dpr = devicePixelRatio();
+    const int band = std::max(1, int(kBandRows / dpr));
+    const QRect area = event->rect();
+    QImage image(QSize(area.width(), band) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    QPainter out(this);
+    for (int y = area.top(); y <= area.bottom(); y += band) {
+        image.fill(Qt::transparent);
+        {
+            // What a painter on the bar itself starts with.
+            QPainter p(&image);
+            p.setPen(QPen(palette().brush(foregroundRole()), 1));
+            p.setBackground(palette().brush(backgroundRole()));
+            p.setFont(font());
+            p.translate(-area.left(), -y);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+        }
+        const QSize piece(area.width(), std::min(band, area.bottom() + 1 - y));
+        out.drawImage(QPoint(area.left(), y), image, QRect(QPoint(0, 0), piece * dpr));
+    }
 }
 
 // ---- TitleHeader

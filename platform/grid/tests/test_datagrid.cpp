@@ -357,6 +357,162 @@ TEST_F(GridTest, RefilterResetsOnlyWhenTheRowsShownChange)
     }
 }
 
+// Columns are sized when the rows come, from the first rows shown; a new
+// filter shows other rows but moves no column while the clerk types. A reload
+// sizes them again.
+TEST_F(GridTest, ANewFilterKeepsTheColumnWidths)
+{
+    // Far down the list, past the rows measured, a number wider than any before it.
+    ds.last();
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, 100 + i);
+        ds.setValue(1, i == 149 ? QStringLiteral("1234567890 1234567890 12345") : QStringLiteral("Riga"));
+        ds.setValue(2, 1.0);
+        ds.setValue(3, 1);
+        ASSERT_TRUE(ds.post());
+    }
+    ds.first();
+    QString search;
+    ds.setFilterCallback([&search](const ClientDataSet &d) { return d.value(1).toString().contains(search); });
+    ds.setFiltered(true);
+    grid->refresh();
+    showGrid(grid.get());
+    auto widths = [&] {
+        QList<int> out;
+        for (int c = 0; c < 4; ++c)
+            out << grid->view()->columnWidth(c);
+        return out;
+    };
+    const QList<int> opened = widths();
+    const int wide = QFontMetrics(grid->view()->font()).horizontalAdvance(QStringLiteral("1234567890 1234567890 12345"));
+    ASSERT_LT(opened[1], wide) << "the wide number is not among the rows measured";
+    for (const char *typed : {"1", "12345", "", "Kot", "zzz", ""}) {
+        search = QString::fromLatin1(typed);
+        ds.setFiltered(true);
+        grid->refilter();
+        QApplication::processEvents();
+        EXPECT_EQ(widths(), opened) << typed;
+        EXPECT_FALSE(grid->view()->isColumnHidden(1)) << typed;
+    }
+    search = QStringLiteral("12345");
+    ds.setFiltered(true);
+    grid->refresh();
+    EXPECT_GT(grid->view()->columnWidth(1), wide) << "rows loaded again are measured again";
+}
+
+// The grid's scroll bars paint in bands of their own; what they show is what
+// Qt's own scroll bar shows in their place, pixel for pixel.
+TEST_F(GridTest, ScrollBarsLookLikeQtsOwn)
+{
+    ds.last();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, 100 + i);
+        ASSERT_TRUE(ds.post());
+    }
+    grid->refresh();
+    struct Case {
+        const char *what;
+        Qt::Orientation orientation;
+        QSize gridSize;
+        int rowsDown; // -1: to the end
+        bool enabled;
+    } cases[] = {
+        {"tall, at the top", Qt::Vertical, {600, 700}, 0, true},
+        {"tall, in the middle", Qt::Vertical, {600, 700}, 90, true},
+        {"tall, at the end", Qt::Vertical, {600, 700}, -1, true},
+        {"a long handle", Qt::Vertical, {600, 3600}, 2, true},
+        {"a band and a bit", Qt::Vertical, {600, 110}, 50, true},
+        {"disabled", Qt::Vertical, {600, 300}, 10, false},
+        {"wide", Qt::Horizontal, {150, 300}, 0, true},
+    };
+    showGrid(grid.get());
+    auto qtsBeside = [](QScrollBar *ours) {
+        auto qts = std::make_unique<QScrollBar>(ours->orientation(), ours->parentWidget());
+        qts->setGeometry(ours->geometry());
+        qts->setRange(ours->minimum(), ours->maximum());
+        qts->setPageStep(ours->pageStep());
+        qts->setSingleStep(ours->singleStep());
+        qts->setValue(ours->value());
+        return qts;
+    };
+    for (const Case &c : cases) {
+        grid->setEnabled(c.enabled);
+        grid->resize(c.gridSize);
+        QApplication::processEvents();
+        QScrollBar *ours = c.orientation == Qt::Vertical ? grid->view()->verticalScrollBar()
+                                                         : grid->view()->horizontalScrollBar();
+        ours->setValue(c.rowsDown < 0 ? ours->maximum() : c.rowsDown);
+        if (c.orientation == Qt::Horizontal)
+            ours->setValue(ours->maximum() / 2);
+        QApplication::processEvents();
+        ASSERT_TRUE(ours->isVisible()) << c.what;
+        ASSERT_GT(ours->maximum(), 0) << c.what;
+        // Qt's, beside ours: the same window, palette, style and state.
+        EXPECT_TRUE(ours->grab().toImage() == qtsBeside(ours)->grab().toImage()) << c.what;
+    }
+    grid->setEnabled(true);
+
+    // Every place of the handle, and what stays on screen when the range
+    // changes: not painted again where nothing seen changed, painted where
+    // the handle moved or grew.
+    grid->resize(600, 700);
+    QApplication::processEvents();
+    QScrollBar *bar = grid->view()->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += 7) {
+        bar->setValue(value);
+        EXPECT_TRUE(bar->grab().toImage() == qtsBeside(bar)->grab().toImage()) << value;
+    }
+}
+
+// A search that keeps thousands of rows leaves the handle of the scroll bar
+// as small and where it was: the bar is not painted again. Where the rows
+// found make the handle grow, it is.
+TEST_F(GridTest, AScrollBarIsPaintedAgainOnlyWhenItLooksOtherwise)
+{
+    ds.last();
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, 100 + i);
+        ASSERT_TRUE(ds.post());
+    }
+    int every = 1;
+    ds.setFilterCallback([&every](const ClientDataSet &d) { return d.value(0).toInt() % every == 0; });
+    ds.setFiltered(true);
+    grid->refresh();
+    grid->resize(600, 700);
+    showGrid(grid.get());
+    QScrollBar *bar = grid->view()->verticalScrollBar();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+    struct Case {
+        int every;
+        bool painted;
+    };
+    for (const Case c : {Case{2, false}, Case{5, false}, Case{1, false}, Case{50, true}, Case{40, true}}) {
+        const QImage before = bar->grab().toImage();
+        counter.paints = 0;
+        every = c.every;
+        ds.setFiltered(true);
+        grid->refilter();
+        QApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.painted) << c.every;
+        // Left as it was only where it looks as it did.
+        if (counter.paints == 0)
+            EXPECT_TRUE(bar->grab().toImage() == before) << c.every;
+        EXPECT_TRUE(bar->isVisible()) << c.every;
+    }
+    bar->removeEventFilter(&counter);
+}
+
 TEST_F(GridTest, EditingWritesTheDataSet)
 {
     DataSetModel *m = grid->model();

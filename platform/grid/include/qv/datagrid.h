@@ -142,6 +142,7 @@ protected:
 
 private:
     void applyColumns();
+    void keepColumns();
     void applyFrozen();
     void fitColumns();
     bool measureRows(int first, int last);
@@ -174,6 +175,8 @@ private:
     bool m_syncing = false;
     bool m_fitting = false;
     bool m_refreshQueued = false;
+    bool m_keepColumns = false;   // a reload for a new filter: widths stay
+    QList<int> m_keptWidths;
     QList<ClientDataSet *> m_hooked;
     // Per column, the widest whole-only value and the widest free text seen
     // since the columns were set: widths follow what was shown, and do not
