@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -20,15 +21,34 @@ QStringList monthNames()
             QStringLiteral("10 - октябрь"), QStringLiteral("11 - ноябрь"),  QStringLiteral("12 - декабрь")};
 }
 
+QString numberText(double n)
+{
+    // The numbers of a register are short: one whose shortest exact writing
+    // has at most 15 digits rounds to them alike in Qt and in the standard
+    // library (there is no tie to break, which the two break differently), and
+    // is written by the latter when it needs no exponent. The rest, and a zero,
+    // whose sign Qt drops, as Qt writes them.
+    if (std::isfinite(n) && n != 0) {
+        char text[40];
+        const auto shortest = std::to_chars(text, text + sizeof text, n, std::chars_format::scientific);
+        if (shortest.ec == std::errc()) {
+            const char *mantissaEnd = std::find(text, shortest.ptr, 'e');
+            const auto digits = std::count_if(static_cast<const char *>(text), mantissaEnd, [](char c) { return c >= '0' && c <= '9'; });
+            if (digits <= 15) {
+                const auto [end, ec] = std::to_chars(text, text + sizeof text, n, std::chars_format::general, 15);
+                if (ec == std::errc() && std::find(text, end, 'e') == end)
+                    return QString::fromLatin1(text, end - text);
+            }
+        }
+    }
+    return QString::number(n, 'g', 15);
+}
+
 namespace {
 
 using qv::xls::Cell;
 using qv::xls::CellType;
 
-QString numberText(double n)
-{
-    return QString::number(n, 'g', 15);
-}
 
 QString dateText(const QDateTime &dt)
 {
@@ -387,7 +407,7 @@ void appendLiteral(QString &sql, const qv::ClientDataSet &row, int field)
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok && std::isfinite(d)) {
-                sql += QString::number(d, 'g', 15);
+                sql += numberText(d);
                 return;
             }
         } else if (type == qv::FieldType::DateTime) {
@@ -423,7 +443,10 @@ void appendSheetLiteral(QString &sql, const qv::ClientDataSet &row, int field)
         appendLiteral(sql, row, field);
         return;
     }
-    sql += sheetLiteral(row, field);
+    if (qv::isTextType(row.field(field).type) || row.field(field).type == qv::FieldType::Blob)
+        sql += sheetLiteral(row, field);
+    else // no text, no date read from it: the plain literal
+        appendLiteral(sql, row, field);
 }
 
 } // namespace
@@ -586,18 +609,66 @@ bool dateInRange(const QDateTime &dt)
     return dt.isValid() && dt.date().year() >= 1753 && dt.date().year() <= 9999;
 }
 
+QString keyMissing()
+{
+    return QStringLiteral("не заполнен код строки (пусто или формула без вычисленного значения)");
+}
+
+// What is wrong with a text the save sends for this cell, the text not empty.
+QString textProblem(QStringView text, const ColumnRule &rule)
+{
+    switch (rule.expect) {
+    case Expect::Key:
+        if (text.trimmed().isEmpty())
+            return keyMissing();
+        [[fallthrough]];
+    case Expect::Text:
+        return text.size() > rule.size ? QStringLiteral("длиннее %1 знаков").arg(rule.size) : QString();
+    case Expect::Integer: {
+        const auto n = plainNumber(text.toString());
+        if (!n || *n != std::trunc(*n))
+            return QStringLiteral("не целое число");
+        return *n < kIntMin || *n > kIntMax ? QStringLiteral("число вне допустимого диапазона") : QString();
+    }
+    case Expect::Decimal: {
+        const auto n = plainNumber(text.toString());
+        if (!n)
+            return QStringLiteral("не число");
+        return std::abs(*n) >= kDecimalLimit ? QStringLiteral("число вне допустимого диапазона")
+                                             : QString();
+    }
+    case Expect::Date: {
+        if (const auto dt = readLocalDateTime(text.toString()))
+            return dateInRange(*dt) ? QString() : QStringLiteral("дата вне допустимого диапазона");
+        const QDateTime iso = QDateTime::fromString(text.trimmed().toString(), Qt::ISODate);
+        if (!iso.isValid())
+            return QStringLiteral("не дата");
+        return dateInRange(iso) ? QString() : QStringLiteral("дата вне допустимого диапазона");
+    }
+    }
+    return {};
+}
+
 // What is wrong with the value the save sends for this cell; empty when the
 // register takes it as it is.
 QString problemOf(const qv::ClientDataSet &row, int field, const ColumnRule &rule)
 {
-    const qv::FieldType type = row.field(field).type;
-    const bool isNull = row.isNull(field);
+    const qv::Field &fd = row.field(field);
+    const qv::FieldType type = fd.type;
+    if (type == qv::FieldType::String && row.state() == qv::DataSetState::Browse && !fd.isCalculated()) {
+        // A text read in place; a null or empty one below.
+        const QStringView text = row.textView(field);
+        if (!text.isEmpty())
+            return textProblem(text, rule);
+    }
+    const QVariant value = row.value(field);
+    const bool isNull = qv::hasNoValue(value);
     if (rule.expect == Expect::Key && (isNull || row.text(field).trimmed().isEmpty()))
-        return QStringLiteral("не заполнен код строки (пусто или формула без вычисленного значения)");
+        return keyMissing();
     if (isNull)
         return {};
     if (type == qv::FieldType::Float) {
-        const double n = row.value(field).toDouble();
+        const double n = value.toDouble();
         if (!std::isfinite(n))
             return QStringLiteral("не число");
         switch (rule.expect) {
@@ -614,7 +685,7 @@ QString problemOf(const qv::ClientDataSet &row, int field, const ColumnRule &rul
             return QStringLiteral("не дата");
         case Expect::Key:
         case Expect::Text:
-            return QString::number(n, 'g', 15).size() > rule.size
+            return numberText(n).size() > rule.size
                        ? QStringLiteral("длиннее %1 знаков").arg(rule.size)
                        : QString();
         }
@@ -623,39 +694,13 @@ QString problemOf(const qv::ClientDataSet &row, int field, const ColumnRule &rul
         if (rule.expect != Expect::Date && rule.expect != Expect::Text)
             return rule.expect == Expect::Integer ? QStringLiteral("не целое число") : QStringLiteral("не число");
         if (rule.expect == Expect::Date)
-            return dateInRange(row.value(field).toDateTime()) ? QString() : QStringLiteral("дата вне допустимого диапазона");
+            return dateInRange(value.toDateTime()) ? QString() : QStringLiteral("дата вне допустимого диапазона");
         return {};
     }
     const QString text = row.text(field);
-    if (text.isEmpty() && rule.expect != Expect::Key) // sent as null or as an empty text
-        return {};
-    switch (rule.expect) {
-    case Expect::Key:
-    case Expect::Text:
-        return text.size() > rule.size ? QStringLiteral("длиннее %1 знаков").arg(rule.size) : QString();
-    case Expect::Integer: {
-        const auto n = plainNumber(text);
-        if (!n || *n != std::trunc(*n))
-            return QStringLiteral("не целое число");
-        return *n < kIntMin || *n > kIntMax ? QStringLiteral("число вне допустимого диапазона") : QString();
-    }
-    case Expect::Decimal: {
-        const auto n = plainNumber(text);
-        if (!n)
-            return QStringLiteral("не число");
-        return std::abs(*n) >= kDecimalLimit ? QStringLiteral("число вне допустимого диапазона")
-                                             : QString();
-    }
-    case Expect::Date: {
-        if (const auto dt = readLocalDateTime(text))
-            return dateInRange(*dt) ? QString() : QStringLiteral("дата вне допустимого диапазона");
-        const QDateTime iso = QDateTime::fromString(text.trimmed(), Qt::ISODate);
-        if (!iso.isValid())
-            return QStringLiteral("не дата");
-        return dateInRange(iso) ? QString() : QStringLiteral("дата вне допустимого диапазона");
-    }
-    }
-    return {};
+    if (text.isEmpty()) // sent as null or as an empty text
+        return rule.expect == Expect::Key ? keyMissing() : QString();
+    return textProblem(text, rule);
 }
 
 constexpr int kBadCellsShown = 20;

@@ -72,6 +72,9 @@ std::optional<QDate> readLocalDate(const QString &text);
 // date-time cell of a column that also holds texts reads.
 std::optional<QDateTime> readLocalDateTime(const QString &text);
 
+// A number as the sheet shows it and the server reads it: QString::number(n, 'g', 15).
+QString numberText(double n);
+
 // The SQL text literal of text; an empty text gives '' (not null).
 QString quotedText(const QString &text);
 

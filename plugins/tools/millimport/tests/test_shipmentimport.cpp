@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstring>
+
 using namespace qv::millimport;
 using qv::xls::Cell;
 
@@ -821,4 +825,32 @@ TEST(RowStatements, SaveStatementIsThePlainOneByteForByte)
     ASSERT_TRUE(statement.prepare(editing, nullptr));
     EXPECT_EQ(statement.build(editing, march(), 3), plainSaveStatement(editing, march(), 3, 0));
     EXPECT_TRUE(statement.build(editing, march(), 3).contains(QStringLiteral("@trader_rname = 'изменено O''Neil'")));
+}
+
+// numberText writes most numbers itself: every one as Qt writes it.
+TEST(RowStatements, NumbersAreWrittenAsQtWritesThem)
+{
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.1 + 0.2, 49.5, 61.25, 272138, 52000000, 1e14, 1e15 - 1, 1e15,
+                                  123456789012345.0, 1234567890123456.0, 1e-4, 1e-5, 9.99999999999999e-5, 1e20,
+                                  -2.5e-7, 5e-324, 1.7976931348623157e308, 2147483648.0, 999999999.5, 0.000123456789012345,
+                                  std::nextafter(1.0, 2.0), std::nextafter(1e15, 0.0)};
+    // Integers, fractions of a few digits and bit patterns of every size.
+    quint64 seed = 88172645463325252ull;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(double(qint64(next() % 2000000000000000ull) - 1000000000000000ll));
+        values.push_back(double(qint64(next() % 100000000)) / double(std::array{10, 100, 1000, 10000}[next() % 4]));
+        quint64 bits = next();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            values.push_back(d);
+    }
+    for (const double v : values)
+        ASSERT_EQ(numberText(v).toStdString(), QString::number(v, 'g', 15).toStdString()) << std::hexfloat << v;
 }
