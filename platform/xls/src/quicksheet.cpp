@@ -1,5 +1,5 @@
-// The quick reading of a worksheet part. It follows readSheetCells step by
-// step, over the bytes of the part in place of QStrings: a number, an index or
+// The quick reading of a worksheet part and of the shared-string table. It
+// follows readSheetCells and readSharedStrings step by step, over the bytes of the part in place of QStrings: a number, an index or
 // a row number that is plain digits is read from the bytes; any other value
 // goes through the very QString conversion the streamed reading makes.
 
@@ -260,6 +260,49 @@ bool readSheetQuickly(QIODevice &in, const XlsxBook &book, int maxCells, Sheet *
     *out = Sheet();
     out->name = name;
     return false;
+}
+
+bool readSharedStringsQuickly(QIODevice &in, int maxTexts, QStringList *shared)
+{
+    using Token = QuickXmlReader::Token;
+    QuickXmlReader xml(in);
+    std::string current;
+    bool inItem = false;
+    int phonetic = 0;
+    for (;;) {
+        switch (xml.readNext()) {
+        case Token::EndDocument:
+            return true;
+        case Token::GaveUp:
+            shared->clear();
+            return false;
+        case Token::StartElement:
+            if (xml.name() == "si") {
+                inItem = true;
+                current.clear();
+            } else if (xml.name() == "rPh") {
+                ++phonetic;
+            } else if (xml.name() == "t" && inItem && phonetic == 0 && !xml.readElementText(&current)) {
+                shared->clear();
+                return false;
+            }
+            break;
+        case Token::EndElement:
+            if (xml.name() == "si") {
+                if (shared->size() >= maxTexts) {
+                    shared->clear();
+                    return false;
+                }
+                shared->append(fromUtf8(current));
+                inItem = false;
+            } else if (xml.name() == "rPh") {
+                --phonetic;
+            }
+            break;
+        case Token::Text:
+            break;
+        }
+    }
 }
 
 } // namespace qv::xls::detail

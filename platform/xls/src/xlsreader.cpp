@@ -365,6 +365,41 @@ const QString &sharedStringsName()
     return name;
 }
 
+// The texts of the shared-string table as QXmlStreamReader reads them: false
+// with the message for a table past the bounds; an XML error is left in xml.
+bool readSharedStrings(QXmlStreamReader &xml, QStringList *shared, QString *error)
+{
+    QString current;
+    bool inItem = false;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"si") {
+                inItem = true;
+                current.clear();
+            } else if (xml.name() == u"rPh") {
+                ++phonetic;
+            } else if (xml.name() == u"t" && inItem && phonetic == 0) {
+                current += xml.readElementText();
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"si") {
+                // More texts than any sheet may hold cells is no register's table.
+                if (shared->size() >= Reader::kMaxCells) {
+                    *error = overBounds(sharedStringsName());
+                    return false;
+                }
+                *shared << current;
+                inItem = false;
+            } else if (xml.name() == u"rPh") {
+                --phonetic;
+            }
+        }
+    }
+    return true;
+}
+
 bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
 {
     const QString workbookPart = QStringLiteral("xl/workbook.xml");
@@ -422,37 +457,25 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     in.reset(); // the zip reads one part at a time
     if ((in = zip.open(sharedPart))) {
-        QXmlStreamReader xml(in.get());
-        QString current;
-        bool inItem = false;
-        int phonetic = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == u"si") {
-                    inItem = true;
-                    current.clear();
-                } else if (xml.name() == u"rPh") {
-                    ++phonetic;
-                } else if (xml.name() == u"t" && inItem && phonetic == 0) {
-                    current += xml.readElementText();
-                }
-            } else if (xml.isEndElement()) {
-                if (xml.name() == u"si") {
-                    // More texts than any sheet may hold cells is no register's table.
-                    if (book->shared.size() >= Reader::kMaxCells) {
-                        *error = overBounds(sharedStringsName());
-                        return false;
-                    }
-                    book->shared << current;
-                    inItem = false;
-                } else if (xml.name() == u"rPh") {
-                    --phonetic;
-                }
+        // The quick reading when it takes the part whole; on anything else
+        // QXmlStreamReader reads it again for its verdict.
+        QStringList shared;
+        if (detail::readSharedStringsQuickly(*in, Reader::kMaxCells, &shared) && in->atEnd()
+            && in->refusal() == PartStream::Refusal::None) {
+            book->shared = std::move(shared);
+        } else {
+            shared.clear();
+            in.reset(); // the zip reads one part at a time
+            if (!(in = zip.open(sharedPart))) {
+                *error = QStringLiteral("Книга Excel повреждена: не удалось распаковать %1.").arg(sharedStringsName());
+                return false;
             }
+            QXmlStreamReader xml(in.get());
+            if (!readSharedStrings(xml, &book->shared, error))
+                return false;
+            if (!partRead(*in, xml, sharedPart, sharedStringsName(), error))
+                return false;
         }
-        if (!partRead(*in, xml, sharedPart, sharedStringsName(), error))
-            return false;
     }
     const QString stylesPart = QStringLiteral("xl/styles.xml");
     in.reset(); // the zip reads one part at a time
@@ -630,6 +653,18 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
 }
 
 } // namespace
+
+bool detail::readSharedStringsStreamed(QIODevice &in, QStringList *shared, QString *error)
+{
+    QXmlStreamReader xml(&in);
+    if (!readSharedStrings(xml, shared, error))
+        return false;
+    if (xml.hasError()) {
+        *error = xmlError(QStringLiteral("xl/sharedStrings.xml"), xml);
+        return false;
+    }
+    return true;
+}
 
 bool detail::readSheetStreamed(QIODevice &in, const XlsxBook &book, const QString &sheetName, const QString &partName,
                                int maxCells, Sheet *out, QString *error)

@@ -320,3 +320,64 @@ TEST(QuickSheet, WorkbookFallsBackToTheStreamedReading)
         }
     }
 }
+
+// The shared-string table: the same texts, or given up on what the quick
+// reader does not take.
+TEST(QuickSheet, ReadsTheSharedTextsTheStreamedReaderReads)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"9\" uniqueCount=\"9\">";
+    const struct
+    {
+        const char *name;
+        QByteArray items;
+        bool quick; // the quick reader takes it
+    } cases[] = {
+        {"plain and Cyrillic", "<si><t>IDW1</t></si><si><t>Варнельская сталь</t></si><si><t>ЭА1</t></si>", true},
+        {"rich runs and phonetic runs",
+         R"(<si><r><t>Сталь </t></r><r><rPr><b/><sz val="11"/></rPr><t xml:space="preserve">листовая </t></r><rPh sb="0" eb="1"><t>х</t></rPh><phoneticPr fontId="1"/></si>)",
+         true},
+        {"empty items", "<si/><si><t/></si><si><t></t></si><si><r><t/></r></si><si><t xml:space=\"preserve\"> </t></si>", true},
+        {"references and line feeds", "<si><t>a&amp;b &lt;c&gt; &#1046;&#x41;\n\tz</t></si>", true},
+        {"texts outside an item", "<t>вне</t><si><t>в</t></si><extLst><ext uri=\"{x}\"><t>тоже вне</t></ext></extLst>", true},
+        {"phonetic run nested", "<si><rPh><rPh><t>x</t></rPh><t>y</t></rPh><t>z</t></si>", true},
+        {"a comment", "<si><t>a</t><!-- x --></si>", false},
+        {"a carriage return", "<si><t>a\r\nb</t></si>", false},
+        {"cut short", "<si><t>a</t>", false},
+        {"element inside a text", "<si><t>a<b/></t></si>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray xml = head + c.items;
+        if (QByteArray(c.name) != "cut short")
+            xml += "</sst>";
+        QBuffer a;
+        a.setData(xml);
+        a.open(QIODevice::ReadOnly);
+        QStringList expected;
+        QString error;
+        const bool streamedRead = detail::readSharedStringsStreamed(a, &expected, &error);
+        QBuffer b;
+        b.setData(xml);
+        b.open(QIODevice::ReadOnly);
+        QStringList actual;
+        EXPECT_EQ(detail::readSharedStringsQuickly(b, Reader::kMaxCells, &actual), c.quick);
+        if (!c.quick) {
+            EXPECT_TRUE(actual.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(streamedRead) << error.toStdString();
+        ASSERT_EQ(actual, expected);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(actual[i].isNull(), expected[i].isNull()) << i;
+        // Past a limit of texts it gives up, to the streamed reading's message.
+        if (expected.size() > 1) {
+            QBuffer again;
+            again.setData(xml);
+            again.open(QIODevice::ReadOnly);
+            QStringList some;
+            EXPECT_FALSE(detail::readSharedStringsQuickly(again, int(expected.size()) - 1, &some));
+            EXPECT_TRUE(some.isEmpty());
+        }
+    }
+}

@@ -83,8 +83,12 @@ bool requireField(const qv::ClientDataSet &row, const char *name, int *index, QS
 
 } // namespace
 
-bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error, QList<int> *sheetRows,
-                    QList<BadCell> *errorCells)
+namespace {
+
+// sheetToDataSet's work; a sheet given as spent has each row's cells let go
+// once the row is in the dataset, so that the two are not held whole at once.
+bool toDataSet(const qv::xls::Sheet &sheet, qv::xls::Sheet *spent, qv::ClientDataSet &out, QString *error,
+               QList<int> *sheetRows, QList<BadCell> *errorCells)
 {
     out.close();
     if (sheetRows)
@@ -200,11 +204,28 @@ bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString
         }
         if (sheetRows)
             *sheetRows << r->row + 1;
+        if (spent)
+            spent->stored[r - sheet.stored.constData()].cells = QList<qv::xls::Sheet::StoredCell>();
     }
     // The rows are read, never saved back: their change log is only weight.
     out.mergeChangeLog();
     out.first();
     return true;
+}
+
+} // namespace
+
+bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error, QList<int> *sheetRows,
+                    QList<BadCell> *errorCells)
+{
+    return toDataSet(sheet, nullptr, out, error, sheetRows, errorCells);
+}
+
+bool sheetToDataSet(qv::xls::Sheet &&sheet, qv::ClientDataSet &out, QString *error, QList<int> *sheetRows,
+                    QList<BadCell> *errorCells)
+{
+    qv::xls::Sheet spent = std::move(sheet);
+    return toDataSet(spent, &spent, out, error, sheetRows, errorCells);
 }
 
 std::optional<QDate> readLocalDate(const QString &text)

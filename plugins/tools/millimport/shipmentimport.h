@@ -46,6 +46,10 @@ struct BadCell
 // in errorCells, whose problem the check reports.
 bool sheetToDataSet(const qv::xls::Sheet &sheet, qv::ClientDataSet &out, QString *error,
                     QList<int> *sheetRows = nullptr, QList<BadCell> *errorCells = nullptr);
+// The same for a sheet no longer needed: each row's cells are let go as soon
+// as the row is in the dataset (the sheet is left empty).
+bool sheetToDataSet(qv::xls::Sheet &&sheet, qv::ClientDataSet &out, QString *error,
+                    QList<int> *sheetRows = nullptr, QList<BadCell> *errorCells = nullptr);
 
 // Beyond this many values (columns times rows) a sheet is refused.
 inline constexpr qint64 kMaxSheetValues = 5'000'000;

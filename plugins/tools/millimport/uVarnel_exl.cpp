@@ -214,7 +214,7 @@ bool TfVarnelEls::readSheet(int index)
         if (!m_reader.sheet(edSheets->itemText(index), &sheet))
             error = m_reader.errorText();
         else
-            sheetToDataSet(sheet, m_query, &error, &m_rowNumbers, &m_errorCells);
+            sheetToDataSet(std::move(sheet), m_query, &error, &m_rowNumbers, &m_errorCells);
     }
     if (!error.isEmpty()) {
         m_query.close();
