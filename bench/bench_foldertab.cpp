@@ -10,6 +10,7 @@
 
 #include "qvUiPrompter.h"
 #include "fldtab.h"
+#include "heaptuning.h"
 #include "navigator.h"
 #include "qv/datagrid.h"
 
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -111,7 +113,7 @@ struct WideFolder {
 
     // Selecting the folder, then refreshing it: each time until the grid
     // shows its rows, side by side with the bare step over the same file.
-    bool shown(const QString &file, int rows, int rounds, bench::SideBySide *out)
+    bool shown(const QString &file, int rows, int rounds, bench::SideBySide *out, QString *each = nullptr)
     {
         bool first = true, failed = false;
         QAction *refresh = page->findChild<QAction *>(QStringLiteral("acRefresh"));
@@ -128,6 +130,8 @@ struct WideFolder {
                     refresh->trigger();
                 QApplication::processEvents();
                 const double ms = timer.nsecsElapsed() / 1e6;
+                if (each)
+                    *each += QStringLiteral(" %1").arg(ms, 0, 'f', 0);
                 first = false;
                 failed = failed || page->Rows().recordCount() != rows;
                 return ms;
@@ -142,6 +146,7 @@ struct WideFolder {
 
 int main(int argc, char *argv[])
 {
+    qv::keepFreedMemoryForLargeLists(); // as qvhost does
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     using namespace bench;
@@ -223,15 +228,20 @@ int main(int argc, char *argv[])
     WideFolder big;
     if (!big.open(bigDir.path()))
         return 1;
+    // What the heap keeps of the small folder goes back first: the growth is
+    // then all the large folder's own.
+    malloc_trim(0);
     const double before = residentMb("VmRSS:");
     resetPeak();
     SideBySide bigShown;
-    if (!big.shown(bigFile, bigRows, 3, &bigShown))
+    QString bigRounds;
+    if (!big.shown(bigFile, bigRows, rounds, &bigShown, &bigRounds))
         return 1;
     const double peak = residentMb("VmHWM:");
-    std::printf("rows %d x 20 columns, medians of 3 rounds side by side\n", bigRows);
+    std::printf("rows %d x 20 columns, medians of %d rounds side by side\n", bigRows, rounds);
     std::printf("bare sqlite3_step %.1f ms, folder on screen %.1f ms (%.2fx the bare step)\n", bigShown.baseMs,
                 bigShown.measuredMs, bigShown.ratio);
+    std::printf("  each round (selected, then refreshed), ms:%s\n", qPrintable(bigRounds));
     ratio("its ratio to the bare step / the 100,000-row folder's", bigShown.ratio / shown.ratio, 1.2);
     // The packet's size, read once more after the peak was taken.
     big.page.reset();

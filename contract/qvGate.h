@@ -4,9 +4,12 @@
 // come from a gate library through its AllocGate export.
 //
 // Texts a gate returns (Data, ErrorText, packet texts) are the gate's buffers,
-// valid until its next call that rewrites them; the caller copies them at once.
+// valid until its next call that rewrites them; the caller copies them at once
+// (or takes a data text's bytes over, see IDbGateData).
 
 #include "qvIntrf.h"
+
+#include <QByteArray>
 
 constexpr TGUID IID_IDbGate = qvGuid("{F4A09A9D-DB2A-4C06-8B87-0CD6F873B46A}");
 constexpr TGUID GateID_Ado = qvGuid("{29EF15E8-0C3B-40EB-8349-D35FAB4E3438}");
@@ -46,6 +49,26 @@ public:
 
 protected:
     ~IDbGate() = default;
+};
+
+// A gate may also answer this interface (through QueryInterface on the gate,
+// or on the navigator that runs statements through it): its caller may then
+// take the bytes of the data text the gate handed out last instead of copying
+// them, which for the packet of a large view is as dear as making it.
+constexpr TGUID IID_IDbGateData = qvGuid("{6E0B2C54-3F1D-4B8A-9C27-5D4A1E8F0B63}");
+
+class IDbGateData : public IQvUnknown
+{
+public:
+    // Data: the text the gate's last Execute or ExecuteParams handed out. True:
+    // Bytes holds that very text (a NUL after it) as its own, so Data stays
+    // valid as long as Bytes does, and the gate's next call writes elsewhere.
+    // False (not that text, or one the gate keeps): Bytes is untouched and the
+    // caller copies the text as usual.
+    virtual bool TakeData(const char *Data, QByteArray &Bytes) = 0;
+
+protected:
+    ~IDbGateData() = default;
 };
 
 extern "C" {

@@ -5,6 +5,7 @@
 #include "dmservice.h"
 #include "fmain.h"
 #include "folderservices.h"
+#include "heaptuning.h"
 #include "keyboardstate.h"
 #include "qvextension.h"
 #include "qvReadingOrder.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char *argv[])
 {
+    qv::keepFreedMemoryForLargeLists();
     QApplication app(argc, argv);
     qv::installRussianUi(app);
     // Every window, the plug-ins' ones too: Tab in reading order, the focus in the first field.

@@ -1,6 +1,7 @@
 #include "folder.h"
 
 #include "folderstatements.h"
+#include "qvGate.h"
 #include "qvextension.h"
 
 namespace qv {
@@ -490,6 +491,12 @@ bool TFolder::runQuery(const QString &sql, QByteArray &packet)
     const char *error = nullptr;
     if (!m_env->navigator->OpenQuery(text.constData(), data, error, 1, true, false))
         return false;
+    // A large view's packet is taken over from the gate where it lets it go:
+    // a copy would cost as much again in time and memory.
+    void *taker = nullptr;
+    if (data && m_env->navigator->QueryInterface(IID_IDbGateData, &taker) == QV_S_OK && taker
+        && static_cast<IDbGateData *>(taker)->TakeData(data, packet))
+        return true;
     packet = qv::ClientDataSet::packetCopy(data);
     return true;
 }

@@ -27,6 +27,7 @@ const char *TextBuffer::set(const QByteArray &text)
     char *p = m_bytes.data();
     std::memcpy(p, text.constData(), size_t(text.size()));
     p[need - 1] = '\0';
+    m_kept = false;
     return m_bytes.constData();
 }
 
@@ -41,6 +42,7 @@ const char *TextBuffer::set(QByteArray &&text)
     if (m_capacity == 0 && !text.isEmpty() && text.isDetached()) {
         m_capacity = std::max(need, size_t(text.capacity()));
         m_bytes = std::move(text);
+        m_kept = true;
         return m_bytes.constData();
     }
     if (need < kKeepMovedFrom)
@@ -48,6 +50,7 @@ const char *TextBuffer::set(QByteArray &&text)
     m_bytes = std::move(text);
     m_bytes.detach(); // its own bytes, ending in a NUL, even if they were shared
     m_capacity = need;
+    m_kept = true;
     return m_bytes.constData();
 }
 
@@ -56,7 +59,16 @@ QByteArray TextBuffer::release()
     QByteArray bytes = std::move(m_bytes);
     m_bytes = QByteArray(); // an empty text; the next one allocates
     m_capacity = 0;
+    m_kept = false;
     return bytes;
+}
+
+QByteArray TextBuffer::take()
+{
+    // A small text is cheaper copied than its buffer given up and made anew.
+    if (!m_kept || size_t(m_bytes.size()) + 1 < kKeepMovedFrom)
+        return {};
+    return release();
 }
 
 // ---------------------------------------------------------------- texts
@@ -216,6 +228,10 @@ int32_t GateCore::QueryInterface(const TGUID &iid, void **obj)
         return QV_E_NOINTERFACE;
     if (iid == IID_IDbGate || iid == IID_IQvUnknown) {
         *obj = static_cast<IDbGate *>(this);
+        return QV_S_OK;
+    }
+    if (iid == IID_IDbGateData) {
+        *obj = static_cast<IDbGateData *>(this);
         return QV_S_OK;
     }
     *obj = nullptr;
@@ -384,6 +400,7 @@ bool GateCore::Execute(const char *SQL, const char *&Data, const char *&ErrorTex
     bool ok;
     {
         const PacketsWanted wanted(m_packetsWanted), intoData(m_dataWanted);
+        m_statement = sql;
         ok = runCore(sql, Mode, sets);
     }
     if (ok && !sets.empty()) {
@@ -397,6 +414,20 @@ bool GateCore::Execute(const char *SQL, const char *&Data, const char *&ErrorTex
         rollbackOpenTransactions();
     ErrorText = m_error.data();
     return ok;
+}
+
+bool GateCore::TakeData(const char *Data, QByteArray &Bytes)
+{
+    if (!Data || Data != m_data.data())
+        return false;
+    QByteArray taken = m_data.take();
+    if (taken.isEmpty())
+        return false;
+    // The room left over from growing goes back (in place, nothing is copied).
+    taken.squeeze();
+    m_taken = Taken{m_statement, taken.size()};
+    Bytes = std::move(taken);
+    return true;
 }
 
 bool GateCore::ExecuteMulti(const char *SQL, const char *const *&Packets, int32_t &Count, const char *&ErrorText,
@@ -455,6 +486,7 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
 
     m_data.clear();
     m_error.clear();
+    m_statement.clear(); // its packet is not Execute's of the same text
     const QString sql = QString::fromUtf8(SQL ? SQL : "");
     const QStringList declared = statementParameters(sql);
 
@@ -525,7 +557,17 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
 
 QByteArray GateCore::takeDataStorage()
 {
-    return m_dataWanted ? m_data.release() : QByteArray();
+    if (!m_dataWanted)
+        return {};
+    QByteArray storage = m_data.release();
+    // A folder refreshed asks for a packet the size of the one it took last
+    // time: room for it at once spares growing to it a doubling at a time.
+    if (m_taken.size > 0 && storage.capacity() <= m_taken.size && !m_statement.isEmpty()
+        && m_statement == m_taken.statement) {
+        storage = QByteArray();
+        storage.reserve(m_taken.size + m_taken.size / 16);
+    }
+    return storage;
 }
 
 GateCore::RunResult GateCore::backendRunParams(const QString &, const std::vector<Param> &, bool,

@@ -30,6 +30,10 @@ public:
     const char *clear() { return set(QByteArray()); }
     // Gives up the bytes (the buffer holds an empty text afterwards).
     QByteArray release();
+    // Gives up a large text kept as it was moved in, as exactly that text;
+    // empty, with the buffer as it was, for a small one or a text copied into
+    // the buffer's own bytes.
+    QByteArray take();
     const char *data() const { return m_bytes.constData(); }
     size_t capacity() const { return m_capacity; }
 
@@ -39,6 +43,7 @@ public:
 private:
     QByteArray m_bytes; // the text and its NUL, then whatever an earlier longer text left
     size_t m_capacity;
+    bool m_kept = false; // m_bytes is a moved text as it came, nothing after its NUL
 };
 
 enum class ErrorStyle {
@@ -114,7 +119,7 @@ struct GatePolicy {
     bool executeStripsAttributes = false; // Execute's packet loses readonly / Autoinc as the others do
 };
 
-class GateCore : public IDbGate
+class GateCore : public IDbGate, public IDbGateData
 {
 public:
     explicit GateCore(GatePolicy policy);
@@ -137,6 +142,9 @@ public:
                       bool Reserved) override;
     bool ExecuteParams(const char *SQL, const char *ParamNames, const QVariant &Params, const char *&Data,
                        const char *&ErrorText, uint8_t Mode, bool RollbackOnFail) override;
+    // A large packet goes to the caller as it is; a small text stays (the
+    // caller's copy is cheap, and the buffer is kept for the next one).
+    bool TakeData(const char *Data, QByteArray &Bytes) override;
 
     // The most rounds of "rollback" the clean-up sends after a failure; a
     // server that never reports 0 must not hang the program.
@@ -160,7 +168,8 @@ protected:
     bool packetsWanted() const { return m_packetsWanted; }
     // While Execute or ExecuteParams runs: the bytes of the text the last of
     // them handed out, which this call ends anyway, for the new packet to be
-    // written over; empty at any other time.
+    // written over (or, when that text was taken over and the statement is the
+    // same again, room for a packet of its size); empty at any other time.
     QByteArray takeDataStorage();
     // The data source element's attribute, as the configuration gave it.
     QString sourceAttribute(const QString &name) const;
@@ -195,6 +204,12 @@ private:
     QByteArray m_sourceXml;
     QMap<QString, QString> m_sourceAttributes;
     TextBuffer m_data;
+    QString m_statement; // the statement of the last Execute (while it runs, the one running)
+    // The statement whose packet was last taken over, and that packet's size.
+    struct Taken {
+        QString statement;
+        qsizetype size = 0;
+    } m_taken;
     TextBuffer m_error;
     std::vector<std::unique_ptr<TextBuffer>> m_packets;
     std::vector<const char *> m_packetAddresses;

@@ -10,6 +10,9 @@ int32_t TNavigator::QueryInterface(const TGUID &iid, void **obj)
         *obj = static_cast<INavigator *>(this);
         return QV_S_OK;
     }
+    // The texts OpenQuery hands out are the gate's: so is the way to take them over.
+    if (iid == IID_IDbGateData && m_ctx.gate)
+        return m_ctx.gate->QueryInterface(iid, obj);
     *obj = nullptr;
     return QV_E_NOINTERFACE;
 }

@@ -3,6 +3,7 @@
 // and the metadata and packet helpers the folder tests share.
 
 #include "folder.h"
+#include "qvGate.h"
 #include "qv/clientdataset.h"
 
 #include <QByteArray>
@@ -30,9 +31,19 @@ public:
     std::function<QByteArray(const QString &)> answer; // asked when no prepared answer fits
     QHash<QString, QVariant> variables;  // user variables; absent: no such variable
     QByteArray lastData;
+    // How the data texts may be taken over: not at all (no such interface),
+    // never (the gate keeps each), or as a gate gives up a large packet (its
+    // bytes move to the caller, the next text is written elsewhere).
+    enum class Taking { NoInterface, Refused, Given };
+    Taking taking = Taking::NoInterface;
+    int given = 0; // texts taken over
 
-    int32_t QueryInterface(const TGUID &, void **obj) override
+    int32_t QueryInterface(const TGUID &iid, void **obj) override
     {
+        if (iid == IID_IDbGateData && taking != Taking::NoInterface) {
+            *obj = static_cast<IDbGateData *>(&m_taker);
+            return QV_S_OK;
+        }
         *obj = nullptr;
         return QV_E_NOINTERFACE;
     }
@@ -56,6 +67,7 @@ public:
             ErrorText = "Ошибка выполнения запроса";
             return false;
         }
+        lastData.detach(); // the gate's own bytes, as a gate's buffer is
         Data = lastData.constData();
         return true;
     }
@@ -83,6 +95,28 @@ public:
     {
         variables[QString::fromUtf8(Name)] = Value;
     }
+
+private:
+    struct Taker final : IDbGateData {
+        FakeNavigator *nav;
+        explicit Taker(FakeNavigator *n) : nav(n) {}
+        int32_t QueryInterface(const TGUID &, void **obj) override
+        {
+            *obj = nullptr;
+            return QV_E_NOINTERFACE;
+        }
+        int32_t AddRef() override { return 1; }
+        int32_t Release() override { return 1; }
+        bool TakeData(const char *Data, QByteArray &Bytes) override
+        {
+            if (nav->taking != Taking::Given || !Data || Data != nav->lastData.constData())
+                return false;
+            Bytes = std::move(nav->lastData);
+            nav->lastData = QByteArray();
+            ++nav->given;
+            return true;
+        }
+    } m_taker{this};
 };
 
 // A packet of text and integer fields: an integer field is named with a

@@ -206,6 +206,35 @@ TEST_F(Tree, LoadReloadAndCount)
     EXPECT_FALSE(orders->HasData());
 }
 
+// The folder's packet is its own whether the navigator lets it take the text
+// over or it copies it: the same bytes, untouched by the navigator's next text.
+TEST_F(Tree, ThePacketIsTheFoldersOwnTakenOverOrCopied)
+{
+    const QByteArray expected = md.nav.answers.value("select * from cat.dbo.vOrders");
+    const FakeNavigator::Taking ways[] = {FakeNavigator::Taking::NoInterface, FakeNavigator::Taking::Refused,
+                                          FakeNavigator::Taking::Given};
+    for (const FakeNavigator::Taking way : ways) {
+        SCOPED_TRACE(int(way));
+        md.nav.taking = way;
+        md.nav.given = 0;
+        QByteArray res;
+        orders->Execute(cmdFolderReload, {}, {}, &md.nav, res);
+        const char *handed = md.nav.lastData.constData();
+        const QByteArray held = orders->Data().Text();
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(md.nav.given, way == FakeNavigator::Taking::Given ? 1 : 0);
+        if (way == FakeNavigator::Taking::Given)
+            EXPECT_TRUE(md.nav.lastData.isNull());
+        else
+            EXPECT_NE(held.constData(), handed) << "copied";
+        const char *data = nullptr, *err = nullptr;
+        ASSERT_TRUE(md.nav.OpenQuery("select * from cat.dbo.vItems where order_ref=2", data, err, 1, false, false));
+        EXPECT_EQ(orders->Data().Text(), expected);
+        EXPECT_EQ(orders->GetDataCount(), 3);
+        EXPECT_EQ(rowsOf(orders->Data().Text()), (QStringList{"1", "2", "3"}));
+    }
+}
+
 TEST_F(Tree, ChildFollowsTheParentSelection)
 {
     RecordingPage page;

@@ -433,3 +433,102 @@ TEST(GateCore, AReplyPacketThatCannotBeMadeFailsTheCall)
     EXPECT_FALSE(gate.ExecuteParams("exec one :a", "a", value, data, err, gateModeOpen, true));
     EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("не помещается"))) << err;
 }
+
+TEST(TextBuffer, GivesUpOnlyALargeTextKeptAsItCame)
+{
+    TextBuffer buf;
+    const QByteArray big(200000, 'b');
+    struct Case {
+        const char *name;
+        std::function<void()> fill;
+        bool given;
+    };
+    const Case cases[] = {
+        {"large, moved", [&] { buf.set(QByteArray(big)); }, true},
+        {"small, moved", [&] { buf.set(QByteArray("short")); }, false},
+        {"large, copied", [&] { buf.set(big); }, false},
+        {"large, moved, then a small one copied over it",
+         [&] {
+             buf.set(QByteArray(big));
+             buf.set(QByteArray("x"));
+         },
+         false},
+        {"cleared", [&] { buf.clear(); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        buf.release();
+        c.fill();
+        const QByteArray before(buf.data());
+        const char *at = buf.data();
+        const QByteArray taken = buf.take();
+        if (c.given) {
+            EXPECT_EQ(taken.constData(), at) << "the very bytes, not a copy";
+            EXPECT_EQ(taken, before);
+            EXPECT_STREQ(buf.data(), "");
+            EXPECT_STREQ(buf.set(QByteArray("next")), "next");
+            EXPECT_EQ(taken, before) << "the buffer's next text is written elsewhere";
+        } else {
+            EXPECT_TRUE(taken.isEmpty());
+            EXPECT_EQ(buf.data(), at);
+            EXPECT_EQ(QByteArray(buf.data()), before);
+        }
+    }
+}
+
+TEST(GateCore, ALargePacketIsTakenOverAsItWasHandedOut)
+{
+    ScriptedGate gate;
+    int rows = 0;
+    bool fail = false;
+    gate.answer = [&](const QString &, std::vector<ResultSet> &sets) {
+        if (fail)
+            return GateCore::RunResult{false, QStringLiteral("нет")};
+        std::vector<QVariant> values;
+        for (int i = 0; i < rows; ++i)
+            values.push_back(QVariant(i - 7));
+        sets.push_back(oneColumn(QStringLiteral("n"), values));
+        return GateCore::RunResult{true, {}};
+    };
+    void *obj = nullptr;
+    ASSERT_EQ(gate.QueryInterface(IID_IDbGateData, &obj), QV_S_OK);
+    auto *taker = static_cast<IDbGateData *>(obj);
+    ASSERT_EQ(taker, static_cast<IDbGateData *>(&gate));
+
+    const char *data = nullptr, *err = nullptr;
+    rows = 20000;
+    ASSERT_TRUE(gate.Execute("select n from t", data, err, gateModeOpen, true));
+    const QByteArray handed(data);
+    ASSERT_GE(size_t(handed.size()), TextBuffer::kKeepMovedFrom);
+
+    // Not the text handed out: nothing is taken.
+    QByteArray bytes("untouched");
+    for (const char *other : {static_cast<const char *>(nullptr), data + 1, handed.constData()})
+        EXPECT_FALSE(taker->TakeData(other, bytes));
+    EXPECT_EQ(bytes, QByteArray("untouched"));
+
+    ASSERT_TRUE(taker->TakeData(data, bytes));
+    EXPECT_EQ(bytes.constData(), data) << "taken over, not copied";
+    EXPECT_EQ(bytes, handed);
+    EXPECT_EQ(bytes.constData()[bytes.size()], '\0');
+    QByteArray again;
+    EXPECT_FALSE(taker->TakeData(data, again)) << "taken once only";
+
+    // The gate's next texts are written elsewhere; the taken one stays whole.
+    for (const int n : {20000, 3, 40000}) {
+        rows = n;
+        ASSERT_TRUE(gate.Execute("select n from t", data, err, gateModeOpen, true));
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
+        EXPECT_EQ(ds.recordCount(), n);
+        EXPECT_EQ(bytes, handed);
+    }
+    rows = 3;
+    ASSERT_TRUE(gate.Execute("select n from t", data, err, gateModeOpen, true));
+    EXPECT_FALSE(taker->TakeData(data, again)) << "a small text is the caller's to copy";
+    EXPECT_TRUE(again.isNull());
+    fail = true;
+    EXPECT_FALSE(gate.Execute("select n from t", data, err, gateModeOpen, false));
+    EXPECT_FALSE(taker->TakeData(data, again)) << "a failed statement hands out nothing to take";
+    EXPECT_TRUE(again.isNull());
+}

@@ -234,6 +234,55 @@ TEST_F(EmbeddedGateTest, EachOpenHandsOutItsOwnWholePacket)
     EXPECT_EQ(QByteArray(data), first);
 }
 
+// A folder takes its packet over from the gate instead of copying it; asked
+// again for the same statement, the gate writes into room made for a packet of
+// that size, and a larger answer than that grows out of it. Every packet is
+// the one a statement of its own writes.
+TEST_F(EmbeddedGateTest, PacketsTakenOverComeBackTheSameWhenAskedAgain)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr) << error;
+    void *obj = nullptr;
+    ASSERT_EQ(gate->QueryInterface(IID_IDbGateData, &obj), QV_S_OK);
+    auto *taker = static_cast<IDbGateData *>(obj);
+    // Every group with every other, six times over: 3^6 rows, then 4^6.
+    QByteArray sql = "select a.cargoGroupp_id, a.cargoGroupp_rname, b.cargoGroupp_ename, c.cargoGroupp_rshort, "
+                     "d.archive_sign, e.cargoGroupp_nativeCode, f.cargoGroupp_id as f_id from frwd.dbo.refCargoGroupp a";
+    for (const char *alias : {"b", "c", "d", "e", "f"})
+        sql += QByteArray(", frwd.dbo.refCargoGroupp ") + alias;
+    const char *data = nullptr, *err = nullptr;
+    ASSERT_TRUE(gate->Execute(sql.constData(), data, err, gateModeOpen, true)) << err;
+    const QByteArray first(data);
+    ASSERT_GT(first.size(), 64 * 1024);
+    QByteArray taken;
+    ASSERT_TRUE(taker->TakeData(data, taken));
+    EXPECT_EQ(taken, first);
+
+    ASSERT_TRUE(gate->Execute(sql.constData(), data, err, gateModeOpen, true)) << err;
+    EXPECT_EQ(QByteArray(data), first);
+    QByteArray again;
+    ASSERT_TRUE(taker->TakeData(data, again));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(taken, first);
+
+    ASSERT_TRUE(gate->Execute("begin tran", data, err, gateModeExecute, true)) << err;
+    ASSERT_TRUE(gate->Execute("exec frwd.dbo.refCargoGroupp_save @cargoGroupp_id=null, "
+                              "@cargoGroupp_rname=N'Четвёртая «группа» & <ещё>'",
+                              data, err, gateModeOpen, true))
+        << err;
+    ASSERT_TRUE(gate->Execute(sql.constData(), data, err, gateModeOpen, true)) << err;
+    const QByteArray grown(data);
+    ASSERT_TRUE(gate->Execute((sql + ' ').constData(), data, err, gateModeOpen, true)) << err;
+    EXPECT_EQ(grown, QByteArray(data));
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(grown)) << ds.errorText().toStdString();
+    EXPECT_EQ(ds.recordCount(), 4 * 4 * 4 * 4 * 4 * 4);
+    ASSERT_TRUE(gate->Execute("rollback", data, err, gateModeExecute, true)) << err;
+    EXPECT_EQ(taken, first);
+    gate->Disconnect();
+}
+
 // The gate keeps what it learnt of the last answer's columns; answers whose
 // columns differ in name, type, size or nothing at all are each written as a
 // gate answering them first writes them.

@@ -25,7 +25,20 @@ public:
     QStringList passwordsSeen;
     const TLoginInfo *login = nullptr;
 
-    int32_t QueryInterface(const TGUID &, void **obj) override { *obj = this; return QV_S_OK; }
+    // When set, what the gate answers for taking its data texts over.
+    IDbGateData *dataTaker = nullptr;
+
+    // As a gate answers: its own interfaces only.
+    int32_t QueryInterface(const TGUID &iid, void **obj) override
+    {
+        if (iid == IID_IDbGateData && dataTaker) {
+            *obj = dataTaker;
+            return QV_S_OK;
+        }
+        const bool own = iid == IID_IDbGate || iid == IID_IQvUnknown;
+        *obj = own ? this : nullptr;
+        return own ? QV_S_OK : QV_E_NOINTERFACE;
+    }
     int32_t AddRef() override { return 1; }
     int32_t Release() override { return 1; }
     void SetLoginInfo(const TLoginInfo *Info) override { login = Info; }

@@ -137,3 +137,34 @@ TEST(Navigator, WithoutGateOrMetadataNothingFails)
     EXPECT_EQ(nav.ExecFolderCommand(guid, 32, nullptr, 0, nullptr, data), resUnsupported);
     EXPECT_EQ(nav.GetMainWindow(), QvHandle(0));
 }
+
+// The navigator's statements run through the gate, whose texts they are: the
+// way to take them over is the gate's, and there is none without a gate.
+TEST_F(NavigatorTest, TakingDataTextsOverIsTheGatesToOffer)
+{
+    struct Taker final : IDbGateData {
+        int32_t QueryInterface(const TGUID &, void **obj) override
+        {
+            *obj = nullptr;
+            return QV_E_NOINTERFACE;
+        }
+        int32_t AddRef() override { return 1; }
+        int32_t Release() override { return 1; }
+        bool TakeData(const char *, QByteArray &) override { return false; }
+    } taker;
+    void *obj = &gate;
+    EXPECT_EQ(nav->QueryInterface(IID_IDbGateData, &obj), QV_E_NOINTERFACE);
+    EXPECT_EQ(obj, nullptr);
+    gate.dataTaker = &taker;
+    ASSERT_EQ(nav->QueryInterface(IID_IDbGateData, &obj), QV_S_OK);
+    EXPECT_EQ(obj, static_cast<IDbGateData *>(&taker));
+    // The navigator's own interfaces stay its own.
+    ASSERT_EQ(nav->QueryInterface(IID_INavigator, &obj), QV_S_OK);
+    EXPECT_EQ(obj, static_cast<INavigator *>(nav.get()));
+    EXPECT_EQ(nav->QueryInterface(IID_IDbGate, &obj), QV_E_NOINTERFACE);
+
+    TNavigator without(qv::NavigatorContext{});
+    obj = &gate;
+    EXPECT_EQ(without.QueryInterface(IID_IDbGateData, &obj), QV_E_NOINTERFACE);
+    EXPECT_EQ(obj, nullptr);
+}

@@ -1,7 +1,9 @@
 #include "packet_p.h"
 
 #include <QXmlStreamReader>
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -333,6 +335,29 @@ void adviseHugePages(char *p, qsizetype n)
 #else
     Q_UNUSED(p);
     Q_UNUSED(n);
+#endif
+}
+
+// The same for a large QByteArray, over the whole block its bytes live in and
+// never a part of it. Advice on a part of a mapping splits it in two, and a
+// block that spans two mappings cannot be remapped when it grows: realloc then
+// copies every byte into fresh memory instead of moving the pages.
+void adviseHugePages(QByteArray &bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t threshold = 8 << 20;
+    if (bytes.capacity() < qsizetype(threshold))
+        return;
+    // The header Qt's allocator got from malloc, the bytes following it.
+    char *const block = reinterpret_cast<char *>(bytes.data_ptr().d_ptr());
+    if (!block)
+        return;
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = uintptr_t(block) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(block) + malloc_usable_size(block) + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
 #endif
 }
 
@@ -1049,10 +1074,12 @@ class PacketText
 public:
     explicit PacketText(qsizetype expected, QByteArray storage = {})
     {
-        // Storage already written once has its pages in memory: no faults.
+        // Storage given: a packet written before (its pages are in memory, no
+        // faults) or room made for one of a known size.
         if (storage.capacity() > expected && storage.isDetached()) {
             m_bytes = std::move(storage);
             m_bytes.resize(m_bytes.capacity());
+            adviseHugePages(m_bytes); // room made for this packet may be fresh
             m_p = m_bytes.data();
             m_end = m_p + m_bytes.size();
         } else {
@@ -1092,9 +1119,8 @@ private:
     void grow(qsizetype n)
     {
         const qsizetype used = m_bytes.isEmpty() ? 0 : m_p - m_bytes.data();
-        const qsizetype before = m_bytes.size();
         m_bytes.resize(std::max(used + n, m_bytes.size() * 2));
-        adviseHugePages(m_bytes.data() + before, m_bytes.size() - before);
+        adviseHugePages(m_bytes);
         m_p = m_bytes.data() + used;
         m_end = m_bytes.data() + m_bytes.size();
     }

@@ -377,3 +377,65 @@ TEST(PacketOfRows, CellsWriteWhatTheValuesTheyStandForWrite)
         }
     }
 }
+
+// A packet of a large view is written into whatever room it is given: grown
+// from nothing (through the sizes whose pages are advised), in room too small
+// or large enough, over a packet written before; never over bytes somebody
+// else still holds. Each time the same text.
+TEST(PacketOfRows, ALargePacketIsTheSameTextInWhateverRoomItIsWritten)
+{
+    const QList<Field> fields = {Field("s", FieldType::String, 60), Field("m", FieldType::Memo),
+                                 Field("i", FieldType::Integer),    Field("r8", FieldType::Float),
+                                 Field("dt", FieldType::DateTime),  Field("bcd", FieldType::BCD, 2, 12)};
+    std::vector<std::vector<QVariant>> rows;
+    constexpr int count = 60000;
+    for (int r = 0; r < count; ++r) {
+        const QString text = r % 7 == 0   ? QString()
+                             : r % 7 == 1 ? S("")
+                                          : S("Груз «%1» & <партия> \"№%2\"").arg(r).arg(-r);
+        rows.push_back({r % 7 == 0 ? nullVariant() : QVariant(text),
+                        r % 1000 == 3 ? QVariant(QString(3000, QChar(u'ё'))) : QVariant(S("строка\r\n%1\t").arg(r).repeated(4)),
+                        r % 5 == 0 ? nullVariant() : QVariant(r % 2 ? -r * 37 : r * 53),
+                        QVariant(r % 3 == 0 ? 1e300 / (r + 1) : -0.1 * r),
+                        QVariant(QDateTime(QDate(1 + r % 9999, 1 + r % 12, 1 + r % 28), QTime(r % 24, r % 60, r % 60))),
+                        QVariant(S("%1.%2").arg(r - count / 2).arg(r % 100, 2, 10, QLatin1Char('0')))});
+    }
+    auto write = [&](QByteArray storage) {
+        ClientDataSet::RowPacketWriter writer;
+        QString error;
+        EXPECT_TRUE(writer.start(fields, 0, &error, std::move(storage))) << error.toStdString();
+        for (const std::vector<QVariant> &row : rows)
+            EXPECT_TRUE(writer.addRow(row.data(), qsizetype(row.size()), &error)) << error.toStdString();
+        return writer.finish();
+    };
+    const QByteArray grown = write({});
+    ASSERT_GT(grown.size(), 12 << 20); // grown past a block whose pages were advised
+    QByteArray expected;
+    ASSERT_TRUE(ClientDataSet::packetOfRows(fields, rows, &expected, nullptr));
+    EXPECT_EQ(grown, expected);
+
+    QByteArray tooSmall(1 << 20, 'x');
+    QByteArray roomy;
+    roomy.reserve(grown.size() + 4096);
+    QByteArray writtenBefore = write({});
+    QByteArray shared = QByteArray(grown.size() + 4096, 'z');
+    const QByteArray holder = shared;
+    struct Case {
+        const char *name;
+        QByteArray *storage;
+    } cases[] = {{"too small", &tooSmall}, {"room enough", &roomy}, {"a packet before", &writtenBefore},
+                 {"held by another", &shared}};
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(write(std::move(*c.storage)), grown);
+    }
+    EXPECT_EQ(holder, QByteArray(grown.size() + 4096, 'z'));
+
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(grown)) << ds.errorText().toStdString();
+    ASSERT_EQ(ds.recordCount(), count);
+    ds.setRecNo(1004);
+    EXPECT_EQ(ds.value(1), QVariant(QString(3000, QChar(u'ё'))));
+    EXPECT_EQ(ds.value(0), QVariant(S("Груз «1003» & <партия> \"№-1003\"")));
+    EXPECT_EQ(ds.decimalText(5), S("-28997.03"));
+}

@@ -1,0 +1,33 @@
+// The heap as qvhost sets it up: the large blocks of big lists come from the
+// heap, and what is freed stays there for the next ones. A binary of its own,
+// since the setting holds for the whole process.
+#include "heaptuning.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
+TEST(HeapTuning, LargeBlocksComeFromTheHeapAndStayForTheNextOnes)
+{
+    qv::keepFreedMemoryForLargeLists();
+    constexpr std::size_t big = std::size_t(96) << 20;
+    const struct mallinfo2 before = mallinfo2();
+    char *block = static_cast<char *>(std::malloc(big));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, big);
+    const struct mallinfo2 held = mallinfo2();
+    EXPECT_EQ(held.hblkhd, before.hblkhd) << "no mapping of its own, given back on free";
+    EXPECT_GE(held.arena, before.arena + big);
+    std::free(block);
+    const struct mallinfo2 freed = mallinfo2();
+    EXPECT_EQ(freed.arena, held.arena) << "kept, not trimmed";
+    EXPECT_GE(freed.fordblks, big);
+
+    // The next block of the size is made of the memory kept.
+    block = static_cast<char *>(std::malloc(big));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(mallinfo2().arena, held.arena);
+    std::free(block);
+}
