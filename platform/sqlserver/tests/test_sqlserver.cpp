@@ -171,6 +171,8 @@ protected:
         }
     }
 
+    void expectPlainAnswersAsTokens(const QStringList &texts);
+
     QVariant scalar(Session &s, const QString &sql)
     {
         const Outcome o = s.execute(sql);
@@ -784,6 +786,22 @@ static std::string describe(const Outcome &o)
     return text.toStdString();
 }
 
+// Each text, run twice over, answers as it does when a leading comment sends
+// it the long way, through the tokens.
+void SqlServerTest::expectPlainAnswersAsTokens(const QStringList &texts)
+{
+    auto direct = loggedIn();
+    auto tokens = loggedIn();
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            const std::string expected = describe(tokens->execute(QStringLiteral("/**/") + text));
+            EXPECT_EQ(describe(direct->execute(text)), expected);
+            EXPECT_EQ(direct->trancount(), 0);
+        }
+    }
+}
+
 TEST_F(SqlServerTest, PlainCallsAnswerAsTheTokenReaderDoes)
 {
     // A leading comment sends a text the long way, through the tokens; a plain
@@ -857,17 +875,10 @@ TEST_F(SqlServerTest, PlainCallsAnswerAsTheTokenReaderDoes)
         "exec echo 1",
         "exec ..echo 1",
     };
-    auto direct = loggedIn();
-    auto tokens = loggedIn();
-    for (int round = 0; round < 2; ++round) {
-        for (const char *call : calls) {
-            SCOPED_TRACE(call);
-            const QString text = QString::fromUtf8(call);
-            const std::string expected = describe(tokens->execute(QStringLiteral("/**/") + text));
-            EXPECT_EQ(describe(direct->execute(text)), expected);
-            EXPECT_EQ(direct->trancount(), 0);
-        }
-    }
+    QStringList texts;
+    for (const char *call : calls)
+        texts << QString::fromUtf8(call);
+    expectPlainAnswersAsTokens(texts);
 }
 
 TEST_F(SqlServerTest, PlainCallsHandEachParameterTypeTheValueTheTokenReaderDoes)
@@ -921,19 +932,12 @@ TEST_F(SqlServerTest, PlainCallsHandEachParameterTypeTheValueTheTokenReaderDoes)
         "'x', @i=1",
         "@i=1, 'x'",
     };
-    auto direct = loggedIn();
-    auto tokens = loggedIn();
-    for (int round = 0; round < 2; ++round) {
-        for (const char *arguments : arguments) {
-            const QString text = QStringLiteral("exec frwd..echo_kinds ") + QString::fromUtf8(arguments);
-            SCOPED_TRACE(text.toStdString());
-            const std::string expected = describe(tokens->execute(QStringLiteral("/**/") + text));
-            EXPECT_EQ(describe(direct->execute(text)), expected);
-        }
-    }
+    QStringList texts;
+    for (const char *a : arguments)
+        texts << QStringLiteral("exec frwd..echo_kinds ") + QString::fromUtf8(a);
     // A text with half of a surrogate pair, as a QString may hold one.
-    const QString broken = QStringLiteral("exec frwd..echo_kinds @n='a") + QChar(0xD800) + QStringLiteral("b'");
-    EXPECT_EQ(describe(direct->execute(broken)), describe(tokens->execute(QStringLiteral("/**/") + broken)));
+    texts << QStringLiteral("exec frwd..echo_kinds @n='a") + QChar(0xD800) + QStringLiteral("b'");
+    expectPlainAnswersAsTokens(texts);
 }
 
 TEST(DateTexts, PlainFormsReadAsTheGeneralParserReadsThem)
