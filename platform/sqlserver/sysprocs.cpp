@@ -20,8 +20,8 @@ ProcedureInfo make(const char *name, std::initializer_list<std::pair<const char 
     p.name = QString::fromLatin1(name);
     for (const auto &[pname, type] : params)
     {
-        const TypeSpec spec = *parseTypeSpec(QString::fromLatin1(type));
-        p.params.push_back(ProcParam{QString::fromLatin1(pname), spec, kindOf(spec.name)});
+        const TypeSpec declared = *parseTypeSpec(QString::fromLatin1(type));
+        p.params.push_back(ProcParam{QString::fromLatin1(pname), declared, kindOf(declared.name)});
     }
     return p;
 }
