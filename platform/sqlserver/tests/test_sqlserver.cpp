@@ -37,12 +37,32 @@ struct Refusal
 class SqlServerTest : public ::testing::Test
 {
 protected:
+    // The demo catalogs are made once a suite (their passwords hashed once);
+    // each test starts from a copy of its own.
+    static void SetUpTestSuite()
+    {
+        pristine = new QTemporaryDir;
+        QString error;
+        if (!pristine->isValid())
+            pristineError = "no temporary folder";
+        else if (!createDemoDatabases(pristine->path(), QStringLiteral("adm-pass"), QStringLiteral("op-pass"), &error))
+            pristineError = error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete pristine;
+        pristine = nullptr;
+        pristineError.clear();
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(pristine && pristineError.empty()) << pristineError;
+        const QDir made(pristine->path());
+        for (const QString &file : made.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(made.filePath(file), dir.filePath(file))) << file.toStdString();
         QString error;
-        ASSERT_TRUE(createDemoDatabases(dir.path(), QStringLiteral("adm-pass"), QStringLiteral("op-pass"), &error))
-            << error.toStdString();
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(demoCatalogFile(dir.path(), QStringLiteral("frwd")).toUtf8().constData(), &db),
                   SQLITE_OK);
@@ -184,6 +204,8 @@ protected:
 
     QTemporaryDir dir;
     Server server;
+    static inline QTemporaryDir *pristine = nullptr;
+    static inline std::string pristineError;
 };
 
 struct StartupCall
