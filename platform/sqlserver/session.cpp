@@ -1104,6 +1104,15 @@ struct Session::Private
     bool runProcedure(const ProcedureInfo &proc, std::vector<BindForm> &args, Outcome &out);
     // The forms a plain call is read into, kept from call to call for their buffers.
     std::vector<BindForm> callForms;
+    // A buffer lent to one call and given back when it ends, for its room: a
+    // call made while it runs finds none lent and makes its own.
+    template <class Buffer>
+    struct Borrowed
+    {
+        Buffer &spare;
+        Buffer held = std::move(spare);
+        ~Borrowed() { spare = std::move(held); }
+    };
     std::vector<PlainArgument> spareArguments;
     // The row a result set's values are read into on their way to a sink.
     std::vector<QVariant> spareRow;
@@ -2084,15 +2093,9 @@ bool Session::Private::runPlainCall(const QString &text, Outcome &out, bool *han
 {
     PlainCallReader reader(text);
     std::vector<QStringView> parts;
-    // The argument list of the last call, for its room (taken, so that a call
-    // made while this one runs would use a list of its own).
-    std::vector<PlainCallReader::Argument> read = std::move(spareArguments);
+    Borrowed<std::vector<PlainArgument>> arguments{spareArguments};
+    std::vector<PlainArgument> &read = arguments.held;
     read.clear();
-    struct GiveBack
-    {
-        std::vector<PlainCallReader::Argument> &from, &to;
-        ~GiveBack() { to = std::move(from); }
-    } giveBack{read, spareArguments};
     // A form saves record after record through one procedure: a head read
     // before is known by its text, and its procedure taken as found then.
     const bool known = lastCall.proc && lastCall.current == current && reader.startsWithHead(lastCall.head);
@@ -2493,21 +2496,13 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
         // One row of values, reused: nothing of the rows stays behind (and the
         // row is kept for the next statement's, taken while this one reads).
-        std::vector<QVariant> row = std::move(spareRow);
+        Borrowed<std::vector<QVariant>> borrowedRow{spareRow};
+        std::vector<QVariant> &row = borrowedRow.held;
         row.assign(size_t(n), QVariant());
-        struct GiveBack
-        {
-            std::vector<QVariant> &from, &to;
-            ~GiveBack() { to = std::move(from); }
-        } giveBack{row, spareRow};
         if (sink->takesCells()) {
-            std::vector<CellView> cells = std::move(spareCells);
+            Borrowed<std::vector<CellView>> borrowedCells{spareCells};
+            std::vector<CellView> &cells = borrowedCells.held;
             cells.resize(size_t(n));
-            struct GiveCellsBack
-            {
-                std::vector<CellView> &from, &to;
-                ~GiveCellsBack() { to = std::move(from); }
-            } giveCellsBack{cells, spareCells};
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 for (int i = 0; i < n; ++i)
                     cellOf(st, i, (*kinds)[size_t(i)], cells[size_t(i)], row[size_t(i)]);
