@@ -604,7 +604,8 @@ constexpr ColumnRule kColumnRules[] = {
     {"MARKA", Expect::Text, 60},       {"RAZM", Expect::Text, 60},
 };
 
-// decimal(12,3): nine whole digits.
+// decimal(12,3): nine whole digits and three after the point.
+constexpr int kDecimalScale = 3;
 constexpr double kDecimalLimit = 1e9;
 constexpr double kIntMin = -2147483648.0;
 constexpr double kIntMax = 2147483647.0;
@@ -622,6 +623,14 @@ std::optional<double> plainNumber(const QString &text)
     if (!ok || !std::isfinite(n))
         return std::nullopt;
     return n;
+}
+
+// Whether the server takes the number into decimal(12,3): as it does, rounded
+// to the scale first, then measured (999999999.9996 rounds to 1000000000.000).
+bool decimalFits(double n)
+{
+    const double f = std::pow(10.0, kDecimalScale);
+    return std::abs(std::round(n * f) / f) < kDecimalLimit;
 }
 
 bool dateInRange(const QDateTime &dt)
@@ -655,8 +664,7 @@ QString textProblem(QStringView text, const ColumnRule &rule)
         const auto n = plainNumber(text.toString());
         if (!n)
             return QStringLiteral("не число");
-        return std::abs(*n) >= kDecimalLimit ? QStringLiteral("число вне допустимого диапазона")
-                                             : QString();
+        return decimalFits(*n) ? QString() : QStringLiteral("число вне допустимого диапазона");
     }
     case Expect::Date: {
         if (const auto dt = readLocalDateTime(text.toString()))
@@ -699,9 +707,11 @@ QString problemOf(const qv::ClientDataSet &row, int field, const ColumnRule &rul
             if (n < kIntMin || n > kIntMax)
                 return QStringLiteral("число вне допустимого диапазона");
             return {};
-        case Expect::Decimal:
-            return std::abs(n) >= kDecimalLimit ? QStringLiteral("число вне допустимого диапазона")
-                                                : QString();
+        case Expect::Decimal: {
+            // The number as the save writes it, which is what the server reads.
+            const double sent = numberText(n).toDouble();
+            return decimalFits(sent) ? QString() : QStringLiteral("число вне допустимого диапазона");
+        }
         case Expect::Date:
             return QStringLiteral("не дата");
         case Expect::Key:
@@ -796,84 +806,78 @@ Transfer::Result Transfer::run(qv::ClientDataSet &sheet, INavigator &navigator, 
                                bool replaceRows)
 {
     m_added = m_replaced = m_kept = m_stoppedAt = 0;
-    m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
     m_refusal = sheetRefusal(sheet, sheetRows, errorCells);
     if (!m_refusal.isEmpty())
         return Result::Refused;
 
+    // The whole run is one transaction: a run the server stops at any row
+    // leaves the register as it was before it.
     bool inTransaction = false;
-    int sinceCommit = 0;
+    int added = 0, replaced = 0, kept = 0;
     const char *data = nullptr;
-    // The rows sent since the last commit count as written once it is made;
-    // a failed statement has made the server roll all of them back.
+    const auto stop = [&](int sheetRow) {
+        // A refused statement leaves the transaction open on the server (only
+        // the statement itself is undone); it goes back whole. The guard also
+        // ends a transaction whose "begin tran" ran but whose answer was lost.
+        const char *ignored = nullptr;
+        navigator.OpenQuery("if @@trancount > 0 rollback", data, ignored, 0, false, false);
+        m_stoppedAt = sheetRow;
+        return Result::Stopped;
+    };
     const auto commit = [&] {
         if (inTransaction) {
             inTransaction = false;
             if (!send(navigator, QStringLiteral("commit tran"), 0, data))
                 return false;
         }
-        m_added += m_pendingAdded;
-        m_replaced += m_pendingReplaced;
-        m_kept += m_pendingKept;
-        m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
-        sinceCommit = 0;
+        m_added = added;
+        m_replaced = replaced;
+        m_kept = kept;
         return true;
-    };
-    const auto fail = [&](int sheetRow) {
-        m_stoppedAt = sheetRow;
-        m_pendingAdded = m_pendingReplaced = m_pendingKept = 0;
-        return Result::Stopped;
     };
 
     SaveStatement saveText;
     QString missing;
     saveText.prepare(sheet, &missing); // the check above has named any column missing
+    int lastSheetRow = 0;
     sheet.first();
     while (!sheet.eof()) {
         const int rowNo = sheet.recNo();
         const int sheetRow = sheetRows.value(rowNo - 1, rowNo + 1);
+        lastSheetRow = sheetRow;
         if (onRow)
             onRow(rowNo);
-        if (!inTransaction && rowsPerCommit > 1) {
-            if (!send(navigator, QStringLiteral("begin tran"), 0, data)) {
-                // The server may have opened it and only the answer was lost:
-                // a later import would nest inside it and write nothing.
-                const char *ignored = nullptr;
-                navigator.OpenQuery("if @@trancount > 0 rollback", data, ignored, 0, false, false);
-                return fail(sheetRow);
-            }
+        if (!inTransaction) {
+            if (!send(navigator, QStringLiteral("begin tran"), 0, data))
+                return stop(sheetRow);
             inTransaction = true;
         }
         QString error;
         const QString check = checkStatement(sheet, &error);
         if (!send(navigator, check, 1, data))
-            return fail(sheetRow);
+            return stop(sheetRow);
         qv::ClientDataSet reply;
-        if (!data || !reply.loadPacket(QByteArray(data)) || reply.fieldCount() == 0 || reply.recordCount() == 0) {
-            // The server answered, only not as the register does: what was sent stays.
-            m_stoppedAt = sheetRow;
-            return commit() ? Result::Stopped : fail(sheetRow);
-        }
+        if (!data || !reply.loadPacket(QByteArray(data)) || reply.fieldCount() == 0 || reply.recordCount() == 0)
+            return stop(sheetRow); // the server answered, only not as the register does
         reply.first();
         const QVariant found = reply.value(QStringLiteral("shpdCargo_id"));
         const int id = qv::hasNoValue(found) ? 0 : found.toInt();
         if (id >= 1 && !replaceRows) {
-            ++m_pendingKept;
+            ++kept;
         } else {
             const QString save = saveText.build(sheet, settings, id, sheetRow - 1);
             if (!send(navigator, save, 1, data))
-                return fail(sheetRow);
-            ++(id >= 1 ? m_pendingReplaced : m_pendingAdded);
+                return stop(sheetRow);
+            ++(id >= 1 ? replaced : added);
             if (onSaveReply)
                 onSaveReply(data ? QByteArray(data) : QByteArray());
         }
         sheet.next();
-        if (++sinceCommit >= rowsPerCommit && !commit())
-            return fail(sheetRow);
+        // The user's own stop keeps what was sent before it.
         if (!sheet.eof() && cancelRequested && cancelRequested())
-            return commit() ? Result::Cancelled : fail(sheetRow);
+            return commit() ? Result::Cancelled : stop(sheetRow);
     }
-    return commit() ? Result::Finished : fail(sheet.recordCount() + 1);
+    return commit() ? Result::Finished : stop(lastSheetRow);
 }
 
 QString Transfer::summary(Result result) const
@@ -889,7 +893,9 @@ QString Transfer::summary(Result result) const
     case Result::Cancelled:
         return QStringLiteral("Перенос прерван пользователем.\n") + counts;
     case Result::Stopped:
-        return QStringLiteral("Перенос остановлен на строке %1 листа: сервер не принял запрос.\n").arg(m_stoppedAt) + counts;
+        return QStringLiteral("Перенос остановлен на строке %1 листа: сервер не принял запрос.\n"
+                              "Ничего не записано: реестр остался таким, каким был до переноса.")
+            .arg(m_stoppedAt);
     }
     return counts;
 }

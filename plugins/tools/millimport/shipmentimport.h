@@ -125,7 +125,7 @@ public:
         Finished,  // every row passed
         Refused,   // the sheet did not pass its check; nothing was sent (refusal())
         Cancelled, // the user stopped it; the rows before stay written
-        Stopped,   // the server refused a statement or answered the check with no row
+        Stopped,   // the server refused a statement or answered the check with no row; nothing stays written
     };
 
     // The sheet's own row numbers of the dataset's rows (sheetToDataSet's
@@ -133,10 +133,6 @@ public:
     QList<int> sheetRows;
     // The error cells sheetToDataSet found: refused like bad cells.
     QList<BadCell> errorCells;
-    // Rows sent between two commits: one commit a row would make the disk's
-    // flush, not the server, the measure of the import.
-    int rowsPerCommit = 500;
-
     // Called before each row with its number (1 = first under the titles); the
     // window moves its progress and lets pending events run there.
     std::function<void(int row)> onRow;
@@ -146,9 +142,9 @@ public:
     std::function<void(const QByteArray &packet)> onSaveReply;
 
     // Checks the whole sheet, then sends the check and, when due, the save of
-    // every row from the first. Stopped: the host has shown the server's error;
-    // the rows of the last commit stay written, those after it are rolled back
-    // with the transaction the server gave up.
+    // every row from the first, all in one transaction. Stopped: the host has
+    // shown the server's error and the transaction is rolled back, so the
+    // register is as it was before the run.
     Result run(qv::ClientDataSet &sheet, INavigator &navigator, const SaveSettings &settings, bool replaceRows);
 
     QString refusal() const { return m_refusal; }
@@ -166,7 +162,6 @@ private:
 
     QString m_refusal;
     int m_added = 0, m_replaced = 0, m_kept = 0, m_stoppedAt = 0;
-    int m_pendingAdded = 0, m_pendingReplaced = 0, m_pendingKept = 0;
 };
 
 } // namespace qv::millimport

@@ -494,6 +494,9 @@ TEST_F(ShipmentImportDb, RowsTheRegisterCannotHoldAreRefusedUntilTheFileIsMended
         {"pieces-3e10", 19, number("3e10"),
          QStringLiteral("Строка 4, столбец \"PCS\": \"30000000000\" — число вне допустимого диапазона")},
         {"net-nan", 18, text(QStringLiteral("nan")), QStringLiteral("Строка 4, столбец \"WNETTO\": \"nan\" — не число")},
+        // The server rounds to the column's three places first, and 1000000000.000 is too long.
+        {"gross-rounds-over", 17, number("999999999.9996"),
+         QStringLiteral("Строка 4, столбец \"WBRUTTO\": \"999999999.9996\" — число вне допустимого диапазона")},
         {"gross-div0", 17, errorCell("#DIV/0!"),
          QStringLiteral("Строка 4, столбец \"WBRUTTO\": \"#DIV/0!\" — ошибка в ячейке")},
     };
@@ -538,6 +541,61 @@ TEST_F(ShipmentImportDb, RowsTheRegisterCannotHoldAreRefusedUntilTheFileIsMended
         EXPECT_EQ(registerRows(*nav)->recordCount(), expected);
     }
     EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join('\n').toStdString();
+}
+
+// The gate, where the save of one key carries a gross weight the server
+// refuses (it rounds to 1000000000.000): what the sheet check might miss.
+struct GrossRefusedFor : qvtest::GateNavigator
+{
+    GrossRefusedFor(IDbGate *gate, const QString &key) : GateNavigator(gate), m_key(key) {}
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool showError,
+                   bool unused) override
+    {
+        QString sql = QString::fromUtf8(SQL);
+        if (sql.startsWith(QStringLiteral("exec frwd..shpdCargo_save ")) && sql.contains(QStringLiteral("@ID_SHPR = '%1'").arg(m_key))) {
+            sql.replace(QStringLiteral("@wghtGr = 60.5"), QStringLiteral("@wghtGr = 999999999.9996"));
+            const QByteArray text = sql.toUtf8();
+            return GateNavigator::OpenQuery(text.constData(), Data, ErrorText, Mode, showError, unused);
+        }
+        return GateNavigator::OpenQuery(SQL, Data, ErrorText, Mode, showError, unused);
+    }
+
+private:
+    QString m_key;
+};
+
+// A run the server refuses at its last row, after three new rows went in,
+// leaves the register as it was before the run, to the byte.
+TEST_F(ShipmentImportDb, RunRefusedAtItsLastRowLeavesTheRegisterAsItWas)
+{
+    const QString path = db->folder() + QStringLiteral("/refused.xlsx");
+    ASSERT_TRUE(writeHandBook(path, {handRow(QStringLiteral("RF-1"), 1)}));
+    window->openWorkbook(path);
+    window->btnSave->click();
+    ASSERT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 1 (добавлено: 1, заменено: 0).")});
+    const QString everything = QStringLiteral("select * from frwd..shpdCargo order by shpdCargo_id");
+    const QByteArray before = nav->list(everything);
+    ASSERT_FALSE(before.isEmpty());
+
+    // Three new rows, then RF-1 again, to be replaced: the server refuses its save.
+    ASSERT_TRUE(writeHandBook(path, {handRow(QStringLiteral("RF-2"), 2), handRow(QStringLiteral("RF-3"), 3),
+                                     handRow(QStringLiteral("RF-4"), 4), handRow(QStringLiteral("RF-1"), 5)}));
+    GrossRefusedFor desk(db->gate(), QStringLiteral("RF-1"));
+    window->setNavigator(&desk);
+    window->openWorkbook(path);
+    prompter.said.clear();
+    window->btnSave->click();
+    ASSERT_EQ(desk.errors.size(), 1);
+    EXPECT_TRUE(desk.errors[0].contains(QStringLiteral("Ошибка арифметического переполнения"))) << desk.errors[0].toStdString();
+    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Перенос остановлен на строке 5 листа: сервер не принял запрос.\n"
+                                                        "Ничего не записано: реестр остался таким, каким был до переноса.")});
+    EXPECT_EQ(desk.statements.last(), QStringLiteral("if @@trancount > 0 rollback"));
+    EXPECT_EQ(nav->list(everything), before);
+    // No transaction is left open behind the window: a later run commits.
+    window->setNavigator(nav.get());
+    prompter.said.clear();
+    window->btnSave->click();
+    EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 4 (добавлено: 3, заменено: 1).")});
 }
 
 // A date-time cell in a column whose other rows hold dates as texts is the

@@ -311,6 +311,12 @@ TEST(SheetCheck, BadCellsAreNamedWithTheirRowColumnAndValue)
         {idw1, T("123456789012345678901234567890123456789"), "\"123456789012345678901234567890123456789\" — длиннее 38 знаков"},
         {wbrutto, N(1e10), "\"10000000000\" — число вне допустимого диапазона"},
         {wbrutto, N(999999999.5), nullptr},
+        // The server rounds to three places first: these become 1000000000.000.
+        {wbrutto, N(999999999.9996), "\"999999999.9996\" — число вне допустимого диапазона"},
+        {wnetto, T("999999999.9995"), "\"999999999.9995\" — число вне допустимого диапазона"},
+        {wbrutto, N(-999999999.9996), "\"-999999999.9996\" — число вне допустимого диапазона"},
+        {wbrutto, N(999999999.9994), nullptr},
+        {wnetto, T("999999999.9994"), nullptr},
         {wbrutto, N(-1e9), "\"-1000000000\" — число вне допустимого диапазона"},
         {wbrutto, T("1e10"), "\"1e10\" — число вне допустимого диапазона"},
         {wnetto, T("nan"), "\"nan\" — не число"},
@@ -423,7 +429,8 @@ bool isCheck(const QString &sql) { return sql.startsWith(QStringLiteral("exec fr
 bool isSave(const QString &sql) { return sql.startsWith(QStringLiteral("exec frwd..shpdCargo_save ")); }
 
 // The register behind the gate: saves inside "begin tran" count only once
-// committed, and a refused statement rolls the open transaction back.
+// committed; a refused statement undoes only itself and leaves the
+// transaction open, as the server does, for the client to roll back.
 struct RegisterNavigator : qvtest::RecordingNavigator
 {
     int committed = 0, pending = 0, trancount = 0;
@@ -442,11 +449,8 @@ struct RegisterNavigator : qvtest::RecordingNavigator
         modes << Mode;
         Data = nullptr;
         ErrorText = nullptr;
-        if (refuse(sql, sent)) {
-            pending = 0;
-            trancount = 0;
+        if (refuse(sql, sent))
             return false;
-        }
         if (sql == u"if @@trancount > 0 rollback") {
             pending = 0;
             trancount = 0;
@@ -483,7 +487,6 @@ struct TransferRun
     RegisterNavigator nav;
     QList<int> rows;
     int replies = 0;
-    int rowsPerCommit = 500;
     std::function<bool()> cancel;
     Transfer t;
     Transfer::Result result = Transfer::Result::Stopped;
@@ -492,7 +495,6 @@ struct TransferRun
     {
         qv::ClientDataSet ds;
         ASSERT_TRUE(sheetToDataSet(makeSheet(cells), ds, nullptr));
-        t.rowsPerCommit = rowsPerCommit;
         t.onRow = [this](int r) { rows << r; };
         t.onSaveReply = [this](const QByteArray &) { ++replies; };
         t.cancelRequested = cancel;
@@ -551,83 +553,77 @@ TEST(TransferLoop, FoundRowsAreReplacedOrSkipped)
     }
 }
 
-TEST(TransferLoop, RowsAreCommittedInBatches)
+TEST(TransferLoop, TheWholeRunIsOneTransaction)
 {
-    const struct
-    {
-        int rowsPerCommit, rows;
-        int transactions;
-    } cases[] = {{500, 5, 1}, {2, 5, 3}, {5, 5, 1}, {1, 3, 0}};
-    for (const auto &c : cases) {
+    for (const int rowCount : {1, 5, 1200}) {
         TransferRun t;
-        t.rowsPerCommit = c.rowsPerCommit;
         QList<QList<Cell>> rows{kTitles};
-        for (int i = 0; i < c.rows; ++i)
+        for (int i = 0; i < rowCount; ++i)
             rows << kWagonRow;
         t.run(rows, true);
         EXPECT_EQ(t.result, Transfer::Result::Finished);
-        EXPECT_EQ(t.nav.statements.count(QStringLiteral("begin tran")), c.transactions) << c.rowsPerCommit;
-        EXPECT_EQ(t.nav.statements.count(QStringLiteral("commit tran")), c.transactions) << c.rowsPerCommit;
-        EXPECT_EQ(t.nav.committed, c.rows);
-        EXPECT_EQ(t.t.written(), c.rows);
+        EXPECT_EQ(t.nav.statements.count(QStringLiteral("begin tran")), 1) << rowCount;
+        EXPECT_EQ(t.nav.statements.count(QStringLiteral("commit tran")), 1) << rowCount;
+        EXPECT_EQ(t.nav.statements.first(), QStringLiteral("begin tran"));
+        EXPECT_EQ(t.nav.statements.last(), QStringLiteral("commit tran"));
+        EXPECT_EQ(t.nav.committed, rowCount);
+        EXPECT_EQ(t.t.written(), rowCount);
         EXPECT_EQ(t.nav.trancount, 0);
     }
 }
 
-TEST(TransferLoop, RefusalsStopAndCountOnlyWhatStaysWritten)
+// Wherever the server stops the run, even at its last row or at the commit,
+// the transaction goes back and nothing stays written.
+TEST(TransferLoop, RefusalsStopAndLeaveNothingWritten)
 {
     const struct
     {
         const char *what;
-        int rowsPerCommit;
         std::function<bool(const QString &, int)> refuse; // int: statements sent before
         bool emptyCheck;                                   // the check answers without a row
         int rowStatements;                                 // checks and saves sent in all
-        int written, stoppedAt;
+        int stoppedAt;
     } cases[] = {
-        {"check refused", 500, [](const QString &sql, int) { return isCheck(sql); }, false, 1, 0, 2},
-        {"check without rows", 500, [](const QString &, int) { return false; }, true, 1, 0, 2},
-        // begin, check, save, check, save (refused): the first row goes back with the transaction.
-        {"second save refused", 500, [](const QString &sql, int sent) { return isSave(sql) && sent >= 3; }, false, 4, 0, 3},
-        // one row a transaction: the first stays.
-        {"second save refused, rows committed one by one", 1,
-         [](const QString &sql, int sent) { return isSave(sql) && sent >= 3; }, false, 4, 1, 3},
-        {"commit refused", 2, [](const QString &sql, int) { return sql == u"commit tran"; }, false, 4, 0, 3},
+        {"check refused", [](const QString &sql, int) { return isCheck(sql); }, false, 1, 2},
+        {"check without rows", [](const QString &, int) { return false; }, true, 1, 2},
+        // begin, check, save, check, save (refused)
+        {"second save refused", [](const QString &sql, int sent) { return isSave(sql) && sent >= 3; }, false, 4, 3},
+        // begin, then three checks and saves: the last row's save
+        {"last save refused", [](const QString &sql, int sent) { return isSave(sql) && sent >= 6; }, false, 6, 4},
+        {"commit refused", [](const QString &sql, int) { return sql == u"commit tran"; }, false, 6, 4},
     };
     for (const auto &c : cases) {
         TransferRun t;
-        t.rowsPerCommit = c.rowsPerCommit;
         t.nav.refuse = c.refuse;
         t.nav.emptyCheck = c.emptyCheck;
         t.run({kTitles, kPlatformRow, kWagonRow, kPlatformRow}, true);
         EXPECT_EQ(t.result, Transfer::Result::Stopped) << c.what;
         EXPECT_EQ(t.nav.rowStatements().size(), c.rowStatements) << c.what;
-        EXPECT_EQ(t.t.written(), c.written) << c.what;
-        EXPECT_EQ(t.nav.committed, c.written) << c.what;
+        EXPECT_EQ(t.nav.statements.last(), QStringLiteral("if @@trancount > 0 rollback")) << c.what;
+        EXPECT_EQ(t.nav.trancount, 0) << c.what;
+        EXPECT_EQ(t.t.written(), 0) << c.what;
+        EXPECT_EQ(t.nav.committed, 0) << c.what;
         EXPECT_EQ(t.t.stoppedAt(), c.stoppedAt) << c.what;
-        EXPECT_TRUE(t.t.summary(t.result).startsWith(
-            QStringLiteral("Перенос остановлен на строке %1 листа: сервер не принял запрос.\nЗаписано строк: %2 ")
-                .arg(c.stoppedAt)
-                .arg(c.written)))
-            << c.what << ": " << t.t.summary(t.result).toStdString();
+        EXPECT_EQ(t.t.summary(t.result),
+                  QStringLiteral("Перенос остановлен на строке %1 листа: сервер не принял запрос.\n"
+                                 "Ничего не записано: реестр остался таким, каким был до переноса.")
+                      .arg(c.stoppedAt))
+            << c.what;
     }
 }
 
-// The second batch's "begin tran" ran, but its answer was lost: the import
-// stops, ends the transaction the server holds, and what was committed stays.
+// "begin tran" ran, but its answer was lost: the import stops and ends the
+// transaction the server holds.
 TEST(TransferLoop, ABeginTranWhoseAnswerWasLostLeavesNoTransactionOpen)
 {
     TransferRun t;
-    t.rowsPerCommit = 2;
-    int begins = 0;
-    t.nav.lose = [&](const QString &sql, int) { return sql == u"begin tran" && ++begins == 2; };
+    t.nav.lose = [&](const QString &sql, int) { return sql == u"begin tran"; };
     t.run({kTitles, kPlatformRow, kWagonRow, kPlatformRow}, true);
     EXPECT_EQ(t.result, Transfer::Result::Stopped);
-    EXPECT_EQ(t.nav.statements.mid(t.nav.statements.lastIndexOf(u"begin tran")),
-              (QStringList{QStringLiteral("begin tran"), QStringLiteral("if @@trancount > 0 rollback")}));
+    EXPECT_EQ(t.nav.statements, (QStringList{QStringLiteral("begin tran"), QStringLiteral("if @@trancount > 0 rollback")}));
     EXPECT_EQ(t.nav.trancount, 0);
-    EXPECT_EQ(t.t.written(), 2);
-    EXPECT_EQ(t.nav.committed, 2);
+    EXPECT_EQ(t.t.written(), 0);
+    EXPECT_EQ(t.t.stoppedAt(), 2);
 }
 
 TEST(TransferLoop, RefusedSheetSendsNothing)
