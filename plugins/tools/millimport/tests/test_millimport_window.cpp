@@ -54,7 +54,10 @@ public:
 };
 
 bool isCheck(const QString &sql) { return sql.startsWith(QStringLiteral("exec frwd..shpdCargo_exists ")); }
-bool isTransaction(const QString &sql) { return sql == u"begin tran" || sql == u"commit tran"; }
+bool isTransaction(const QString &sql)
+{
+    return sql == u"begin tran" || sql == u"commit tran" || sql == u"if @@trancount > 0 rollback";
+}
 
 class ImportWindow : public ::testing::Test
 {
@@ -207,14 +210,15 @@ TEST_F(ImportWindow, TransferSendsEveryRowAndSaysSo)
     EXPECT_EQ(window.lastSaveReply().recordCount(), 1);
 
     // A refused check ends the transfer (the host has shown the server's error)
-    // with how far it came.
+    // with where it stopped, and the run is rolled back.
     prompter.said.clear();
     nav.statements.clear();
     nav.answer = [](const QString &sql) { return qvtest::Answer{!isCheck(sql), {}}; };
     window.btnSave->click();
     EXPECT_EQ(rowStatements(nav.statements).size(), 1);
+    EXPECT_EQ(nav.statements.last(), QStringLiteral("if @@trancount > 0 rollback"));
     EXPECT_EQ(prompter.said, QStringList{QStringLiteral("info: Перенос остановлен на строке 2 листа: сервер не принял "
-                                                        "запрос.\nЗаписано строк: 0 (добавлено: 0, заменено: 0).")});
+                                                        "запрос.\nНичего не записано: реестр остался таким, каким был до переноса.")});
     EXPECT_TRUE(window.btnSave->isEnabled());
 }
 
