@@ -178,6 +178,7 @@ bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *o
     int rowIndex = -1;
     int colIndex = -1;
     bool inRow = false;
+    qint64 ownText = 0;
     std::string value;
     std::string inlineText;
     for (;;) {
@@ -237,12 +238,20 @@ bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *o
             }
             if (xml.gaveUp())
                 return false;
+            // A text past the bounds in bytes may be one in characters: the streamed reading decides.
+            if (value.size() > size_t(kMaxCellText) || inlineText.size() > size_t(kMaxCellText))
+                return false;
             Cell cell;
             if (!makeCell(type, value, inlineText, hasValue, style, book, &cell))
                 return false;
             if (!cell.isEmpty()) {
                 if (out->storedCellCount() >= maxCells)
                     return false;
+                if (type != Type::Shared && (cell.type == CellType::Text || cell.type == CellType::Error)) {
+                    ownText += cell.text.size();
+                    if (ownText > kMaxTextChars)
+                        return false;
+                }
                 out->set(rowIndex, c, std::move(cell));
             }
         }
@@ -269,6 +278,7 @@ bool readSharedStringsQuickly(QIODevice &in, int maxTexts, QStringList *shared)
     std::string current;
     bool inItem = false;
     int phonetic = 0;
+    qint64 total = 0; // bytes, never fewer than the characters the streamed reading counts
     for (;;) {
         switch (xml.readNext()) {
         case Token::EndDocument:
@@ -282,14 +292,16 @@ bool readSharedStringsQuickly(QIODevice &in, int maxTexts, QStringList *shared)
                 current.clear();
             } else if (xml.name() == "rPh") {
                 ++phonetic;
-            } else if (xml.name() == "t" && inItem && phonetic == 0 && !xml.readElementText(&current)) {
+            } else if (xml.name() == "t" && inItem && phonetic == 0
+                       && (!xml.readElementText(&current) || current.size() > size_t(kMaxCellText))) {
                 shared->clear();
                 return false;
             }
             break;
         case Token::EndElement:
             if (xml.name() == "si") {
-                if (shared->size() >= maxTexts) {
+                total += qint64(current.size());
+                if (shared->size() >= maxTexts || total > kMaxTextChars) {
                     shared->clear();
                     return false;
                 }

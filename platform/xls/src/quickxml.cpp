@@ -1,8 +1,11 @@
 #include "quickxml_p.h"
 
+#include "xmlguard_p.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_set>
 
 namespace qv::xls::detail {
 
@@ -335,6 +338,8 @@ QuickXmlReader::Token QuickXmlReader::readStartTag()
                 return giveUp();
             v += n;
         }
+        if (m_attributes.size() >= size_t(XmlShapeGuard::kMaxAttributes))
+            return giveUp(); // the streamed reading refuses it, held back by the guard
         m_attributes.push_back({attrName, attrLength, value, end - value});
         at = end + 1;
     }
@@ -351,10 +356,20 @@ QuickXmlReader::Token QuickXmlReader::readStartTag()
         a.value += m_pos;
     }
     const size_t depth = m_open.size() + 1;
+    if (depth > size_t(XmlShapeGuard::kMaxDepth))
+        return giveUp();
+    // Two attributes of one local name may be one attribute twice. A few are
+    // compared pairwise; more go through a set, so that the check stays linear.
+    constexpr size_t kPairwise = 8;
+    if (m_attributes.size() > kPairwise) {
+        m_seen.clear();
+        for (const Attribute &a : m_attributes)
+            if (!m_seen.insert(localOf(bufferView(a.name, a.nameLength))).second)
+                return giveUp();
+    }
     for (size_t i = 0; i < m_attributes.size(); ++i) {
         const std::string_view an = bufferView(m_attributes[i].name, m_attributes[i].nameLength);
-        // Two attributes of one local name may be one attribute twice.
-        for (size_t j = 0; j < i; ++j)
+        for (size_t j = 0; m_attributes.size() <= kPairwise && j < i; ++j)
             if (localOf(bufferView(m_attributes[j].name, m_attributes[j].nameLength)) == localOf(an))
                 return giveUp();
         if (an.substr(0, 6) == "xmlns:") {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qv::xls::detail {
@@ -96,6 +97,7 @@ private:
     std::vector<Open> m_open;
     std::vector<std::pair<std::string, size_t>> m_prefixes; // declared prefix, depth of its element
     std::vector<Attribute> m_attributes;
+    std::unordered_set<std::string_view> m_seen; // local names of a tag's attributes, when many
     std::string m_scratch; // texts with references resolved
     std::string_view m_text;
 };

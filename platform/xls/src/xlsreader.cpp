@@ -1,5 +1,6 @@
 #include "qv/xlsreader.h"
 #include "xlsxsheet_p.h"
+#include "xmlguard_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -111,6 +112,15 @@ Kind kindOf(const QString &path, QString *error)
 
 } // namespace
 
+QString detail::textRefusal(const QString &what, bool total)
+{
+    const QLocale ru(QLocale::Russian);
+    return XmlShapeGuard::refusal(
+        total ? QStringLiteral("%1 содержит больше %2 знаков текста").arg(what, ru.toString(kMaxTextChars))
+              : QStringLiteral("%1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше")
+                    .arg(what, ru.toString(kMaxCellText)));
+}
+
 // Column letters of a cell reference ("AB12") as a 0-based index; -1 when none.
 int detail::columnOfRef(QStringView ref)
 {
@@ -205,7 +215,7 @@ constexpr qint64 kMaxRunBytes = qint64(4) << 20;
 class PartStream : public QIODevice
 {
 public:
-    enum class Refusal { None, Damaged, TooLarge };
+    enum class Refusal { None, Damaged, TooLarge, Shape };
 
     PartStream(void *zip, const ReadCounter &counter) : m_zip(zip), m_counter(counter), m_packedFrom(counter.bytes)
     {
@@ -222,6 +232,8 @@ public:
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_finished || m_refusal != Refusal::None; }
     Refusal refusal() const { return m_refusal; }
+    // Shape: the bound of the XML's shape it passed.
+    detail::XmlShapeGuard::Verdict shape() const { return m_guard.verdict(); }
     qint64 unpacked() const { return m_unpacked; }
 
 protected:
@@ -249,6 +261,8 @@ protected:
         m_run = last < 0 ? m_run + n : n - 1 - last;
         if (m_run > kMaxRunBytes)
             return refuse(Refusal::TooLarge);
+        if (m_guard.feed(data, size_t(n)) != detail::XmlShapeGuard::Verdict::Fine)
+            return refuse(Refusal::Shape);
         return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -268,6 +282,7 @@ private:
     bool m_open = false;
     bool m_finished = false;
     Refusal m_refusal = Refusal::None;
+    detail::XmlShapeGuard m_guard;
 };
 
 class Zip
@@ -327,14 +342,12 @@ QString xmlError(const QString &part, const QXmlStreamReader &xml)
     return QStringLiteral("Книга Excel повреждена: ошибка в %1 (строка %2): %3")
         .arg(part)
         .arg(xml.lineNumber())
-        .arg(xml.errorString());
+        .arg(detail::russianXmlError(xml.errorString(), xml.error()));
 }
 
 QString overBounds(const QString &what)
 {
-    return QStringLiteral("Книга Excel не прочитана: %1 распаковывается в слишком большой объём. "
-                          "Файл повреждён или составлен так, чтобы переполнить память.")
-        .arg(what);
+    return detail::XmlShapeGuard::refusal(QStringLiteral("%1 распаковывается в слишком большой объём").arg(what));
 }
 
 // After the XML of a part has been read: what stopped it, if anything. what
@@ -348,6 +361,9 @@ bool partRead(const PartStream &in, const QXmlStreamReader &xml, const QString &
         return false;
     case PartStream::Refusal::Damaged:
         *error = QStringLiteral("Книга Excel повреждена: не удалось распаковать %1.").arg(what);
+        return false;
+    case PartStream::Refusal::Shape:
+        *error = detail::XmlShapeGuard::describe(in.shape(), what);
         return false;
     case PartStream::Refusal::None:
         break;
@@ -372,6 +388,7 @@ bool readSharedStrings(QXmlStreamReader &xml, QStringList *shared, QString *erro
     QString current;
     bool inItem = false;
     int phonetic = 0;
+    qint64 total = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
@@ -382,12 +399,21 @@ bool readSharedStrings(QXmlStreamReader &xml, QStringList *shared, QString *erro
                 ++phonetic;
             } else if (xml.name() == u"t" && inItem && phonetic == 0) {
                 current += xml.readElementText();
+                if (current.size() > detail::kMaxCellText) {
+                    *error = detail::textRefusal(sharedStringsName(), false);
+                    return false;
+                }
             }
         } else if (xml.isEndElement()) {
             if (xml.name() == u"si") {
                 // More texts than any sheet may hold cells is no register's table.
                 if (shared->size() >= Reader::kMaxCells) {
                     *error = overBounds(sharedStringsName());
+                    return false;
+                }
+                total += current.size();
+                if (total > detail::kMaxTextChars) {
+                    *error = detail::textRefusal(sharedStringsName(), true);
                     return false;
                 }
                 *shared << current;
@@ -524,6 +550,8 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
     int rowIndex = -1;
     int colIndex = -1;
     bool inRow = false;
+    qint64 ownText = 0; // characters of the texts the cells hold of their own
+    const QString what = QStringLiteral("лист \"%1\"").arg(sheetName);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -565,14 +593,22 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
                                     inlineText += xml.readElementText();
                                 else
                                     xml.skipCurrentElement();
+                                if (inlineText.size() > detail::kMaxCellText)
+                                    break;
                             }
                         } else {
                             xml.skipCurrentElement();
                         }
+                        if (inlineText.size() > detail::kMaxCellText)
+                            break;
                     }
                     hasValue = true;
                 } else {
                     xml.skipCurrentElement();
+                }
+                if (value.size() > detail::kMaxCellText || inlineText.size() > detail::kMaxCellText) {
+                    *error = detail::textRefusal(what, false);
+                    return false;
                 }
             }
             Cell cell;
@@ -613,6 +649,13 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
                 if (out->storedCellCount() >= maxCells) {
                     *error = tooLarge(sheetName, maxCells);
                     return false;
+                }
+                if (type != u"s" && (cell.type == CellType::Text || cell.type == CellType::Error)) {
+                    ownText += cell.text.size();
+                    if (ownText > detail::kMaxTextChars) {
+                        *error = detail::textRefusal(what, true);
+                        return false;
+                    }
                 }
                 out->set(rowIndex, c, cell);
             }
@@ -758,6 +801,24 @@ bool Reader::open(const QString &path)
         d->zip = std::move(zip);
         d->book = std::move(book);
     } else {
+        // FreeXL allocates each sheet's whole grid as it opens the book: the
+        // sizes are checked before it is asked.
+        QList<detail::XlsGrid> grids;
+        if (!detail::xlsSheetGrids(path, &grids))
+            return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(path));
+        qint64 total = 0;
+        detail::XlsGrid largest;
+        for (const detail::XlsGrid &g : std::as_const(grids)) {
+            total += qint64(g.rows) * qint64(g.columns);
+            if (qint64(g.rows) * g.columns > qint64(largest.rows) * largest.columns)
+                largest = g;
+        }
+        if (total > detail::kMaxXlsGridCells) {
+            const QLocale ru(QLocale::Russian);
+            return d->fail(detail::XmlShapeGuard::refusal(
+                QStringLiteral("листы книги вместе занимают больше %1 ячеек (самый большой — %2 строк на %3 столбцов)")
+                    .arg(ru.toString(detail::kMaxXlsGridCells), ru.toString(largest.rows), ru.toString(largest.columns))));
+        }
         const int rc = freexl_open(QFile::encodeName(path).constData(), d->xls.out());
         if (rc != FREEXL_OK) {
             d->xls.reset();

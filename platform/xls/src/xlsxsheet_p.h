@@ -10,8 +10,35 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 namespace qv::xls::detail {
+
+// The longest text a cell of Excel holds, in characters.
+constexpr int kMaxCellText = 32767;
+// The characters of the shared-string table, and of the texts one sheet's
+// cells hold of their own: some ten times a register of 50,000 full rows.
+constexpr qint64 kMaxTextChars = qint64(32) << 20;
+
+// The refusal of a text past those bounds, what naming the part
+// ("лист \"Лист1\""); total: past kMaxTextChars, else one past kMaxCellText.
+QString textRefusal(const QString &what, bool total);
+
+// QXmlStreamReader's message (English) in Russian; an unknown one by its kind.
+QString russianXmlError(const QString &english, QXmlStreamReader::Error error);
+
+// The size an Excel 97 sheet declares (its DIMENSIONS record).
+struct XlsGrid
+{
+    quint32 rows = 0;
+    quint32 columns = 0;
+};
+// The declared size of every sheet of an .xls file, read from its compound
+// file without FreeXL; false when the file is no compound file this reads.
+bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids);
+// FreeXL holds every sheet's whole grid at once, 16 bytes a cell: the cells
+// all sheets of one book may span together.
+constexpr qint64 kMaxXlsGridCells = 5'000'000;
 
 // What a workbook's sheets are read against.
 struct XlsxBook

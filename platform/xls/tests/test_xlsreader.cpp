@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -355,28 +356,50 @@ TEST_F(XlsReaderTest, SheetBeyondTheCellLimitIsRefused)
     }
 }
 
-// xlwt's Excel 97 files: a cell at the last row and column such a sheet has.
-TEST_F(XlsReaderTest, Excel97FarAwayCellIsHeldSparsely)
+// xlwt's Excel 97 files. FreeXL holds a sheet's whole grid, up to its
+// farthest cell: a far cell within 5,000,000 cells of grid reads into a sparse
+// sheet; one at the last row and column such a sheet has is refused before
+// FreeXL takes the 260 MB its grid would cost.
+TEST_F(XlsReaderTest, Excel97FarAwayCellIsHeldSparselyOrRefused)
 {
-    const QString file = path("far.xls");
-    const QString script = QStringLiteral(
-        "import sys, xlwt\n"
-        "b = xlwt.Workbook(encoding='utf-8')\n"
-        "s = b.add_sheet('Лист1')\n"
-        "s.write(0, 0, 'IDW1'); s.write(65535, 255, 7)\n"
-        "b.save(sys.argv[1])\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        GTEST_SKIP() << "python3-xlwt is not installed: " << p.readAllStandardError().toStdString();
-    Reader r;
-    ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
-    Sheet s;
-    ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
-    EXPECT_EQ(s.rowCount(), 65536);
-    EXPECT_EQ(s.columnCount, 256);
-    EXPECT_EQ(s.storedCellCount(), 2);
-    EXPECT_EQ(s.cell(65535, 255).number, 7);
+    const struct
+    {
+        const char *name;
+        int row, column;
+        bool reads;
+    } cases[] = {{"within.xls", 19999, 249, true}, {"far.xls", 65535, 255, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        const QString script = QStringLiteral(
+            "import sys, xlwt\n"
+            "b = xlwt.Workbook(encoding='utf-8')\n"
+            "s = b.add_sheet('Лист1')\n"
+            "s.write(0, 0, 'IDW1'); s.write(int(sys.argv[2]), int(sys.argv[3]), 7)\n"
+            "b.save(sys.argv[1])\n");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), script, file, QString::number(c.row), QString::number(c.column)});
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            GTEST_SKIP() << "python3-xlwt is not installed: " << p.readAllStandardError().toStdString();
+        Reader r;
+        if (!c.reads) {
+            EXPECT_FALSE(r.open(file));
+            const QLocale ru(QLocale::Russian);
+            EXPECT_EQ(r.errorText(), QStringLiteral("Книга Excel не прочитана: листы книги вместе занимают больше %1 ячеек "
+                                                    "(самый большой — %2 строк на 256 столбцов). Файл повреждён или "
+                                                    "составлен так, чтобы переполнить память.")
+                                         .arg(ru.toString(5000000), ru.toString(65536)));
+            continue;
+        }
+        ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
+        Sheet s;
+        ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+        EXPECT_EQ(s.rowCount(), c.row + 1);
+        EXPECT_EQ(s.columnCount, c.column + 1);
+        EXPECT_EQ(s.storedCellCount(), 2);
+        EXPECT_EQ(s.cell(c.row, c.column).number, 7);
+    }
 }
 
 // Parts that unpack to far more than a register holds are refused as they

@@ -1,0 +1,170 @@
+#pragma once
+// Test support: Excel 97 workbooks put together record by record in a
+// compound file, for what no writer makes: sheets that declare a size far
+// beyond the cells they hold.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QtEndian>
+
+namespace qvtest {
+
+struct XlsSheet
+{
+    QByteArray name;   // Latin letters
+    quint32 rows = 0;  // the size the sheet declares: one past its last row
+    quint16 columns = 0; // and column
+    QList<std::pair<quint16, quint16>> numbers; // cells holding 1, row and column
+};
+
+namespace detail {
+
+inline void put16(QByteArray &b, quint16 v)
+{
+    char c[2];
+    qToLittleEndian(v, c);
+    b.append(c, 2);
+}
+inline void put32(QByteArray &b, quint32 v)
+{
+    char c[4];
+    qToLittleEndian(v, c);
+    b.append(c, 4);
+}
+inline void record(QByteArray &b, quint16 type, const QByteArray &data)
+{
+    put16(b, type);
+    put16(b, quint16(data.size()));
+    b += data;
+}
+inline QByteArray bof(quint16 kind)
+{
+    QByteArray d;
+    put16(d, 0x0600);
+    put16(d, kind);
+    put16(d, 0x0DBB);
+    put16(d, 0x07CC);
+    put32(d, 0);
+    put32(d, 6);
+    return d;
+}
+
+// The BIFF8 stream of a workbook of these sheets.
+inline QByteArray workbookStream(const QList<XlsSheet> &sheets)
+{
+    QByteArray globals;
+    record(globals, 0x0809, bof(0x0005));
+    QByteArray codepage;
+    put16(codepage, 1200);
+    record(globals, 0x0042, codepage);
+    QList<int> offsetAt; // where each BOUNDSHEET's stream position stands
+    for (const XlsSheet &s : sheets) {
+        QByteArray d;
+        put32(d, 0);
+        d.append(char(0)).append(char(0));
+        d.append(char(s.name.size())).append(char(0)).append(s.name);
+        offsetAt << int(globals.size()) + 4;
+        record(globals, 0x0085, d);
+    }
+    record(globals, 0x000A, {});
+    QByteArray stream = globals;
+    for (int i = 0; i < sheets.size(); ++i) {
+        char pos[4];
+        qToLittleEndian(quint32(stream.size()), pos);
+        stream.replace(offsetAt[i], 4, QByteArray(pos, 4));
+        record(stream, 0x0809, bof(0x0010));
+        QByteArray dim;
+        put32(dim, 0);
+        put32(dim, sheets[i].rows);
+        put16(dim, 0);
+        put16(dim, sheets[i].columns);
+        put16(dim, 0);
+        record(stream, 0x0200, dim);
+        for (const auto &[row, column] : sheets[i].numbers) {
+            QByteArray n;
+            put16(n, row);
+            put16(n, column);
+            put16(n, 0);
+            const double one = 1;
+            n.append(reinterpret_cast<const char *>(&one), 8);
+            record(stream, 0x0203, n);
+        }
+        record(stream, 0x000A, {});
+    }
+    return stream;
+}
+
+} // namespace detail
+
+// An .xls file (a compound file with one "Workbook" stream) of these sheets.
+inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets)
+{
+    using detail::put16;
+    using detail::put32;
+    QByteArray stream = detail::workbookStream(sheets);
+    const quint32 size = quint32(stream.size());
+    // At least the mini stream's cutoff, whole sectors.
+    stream.resize(std::max<qsizetype>(4096, (stream.size() + 511) / 512 * 512), '\0');
+    const quint32 streamSectors = quint32(stream.size() / 512);
+    if (streamSectors + 2 > 128)
+        return false; // one FAT sector is all this writer makes
+    QByteArray header;
+    header += QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(16, '\0');
+    put16(header, 0x003E);
+    put16(header, 0x0003);
+    put16(header, 0xFFFE);
+    put16(header, 9);
+    put16(header, 6);
+    header += QByteArray(6, '\0');
+    put32(header, 0);          // directory sectors (none counted in version 3)
+    put32(header, 1);          // FAT sectors
+    put32(header, 1);          // first directory sector
+    put32(header, 0);
+    put32(header, 4096);       // mini stream cutoff
+    put32(header, 0xFFFFFFFE); // no mini FAT
+    put32(header, 0);
+    put32(header, 0xFFFFFFFE); // no DIFAT sectors
+    put32(header, 0);
+    put32(header, 0);          // the FAT is sector 0
+    while (header.size() < 512)
+        put32(header, 0xFFFFFFFF);
+
+    QByteArray fat;
+    put32(fat, 0xFFFFFFFD); // the FAT itself
+    put32(fat, 0xFFFFFFFE); // the directory
+    for (quint32 i = 0; i < streamSectors; ++i)
+        put32(fat, i + 1 < streamSectors ? 2 + i + 1 : 0xFFFFFFFE);
+    while (fat.size() < 512)
+        put32(fat, 0xFFFFFFFF);
+
+    const auto entry = [](const QString &name, quint8 type, quint32 child, quint32 start, quint32 bytes) {
+        QByteArray e;
+        for (const QChar c : name)
+            put16(e, c.unicode());
+        put16(e, 0);
+        e.resize(64, '\0');
+        put16(e, quint16(name.isEmpty() ? 0 : (name.size() + 1) * 2));
+        e.append(char(type)).append(char(name.isEmpty() ? 0 : 1));
+        put32(e, 0xFFFFFFFF);
+        put32(e, 0xFFFFFFFF);
+        put32(e, child);
+        e += QByteArray(16 + 4 + 16, '\0');
+        put32(e, start);
+        put32(e, bytes);
+        put32(e, 0);
+        return e;
+    };
+    QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0)
+                           + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()))
+                           + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+    Q_UNUSED(size);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write(header + fat + directory + stream) == 512 + 512 + 512 + stream.size();
+}
+
+} // namespace qvtest
