@@ -2,11 +2,12 @@
 // its 23 columns filled, through the window and the embedded gate, as the user runs it: the time from choosing the
 // workbook to the final message, the process's peak memory, the progress bar
 // moving, and how long "Отмена" takes to be answered in a second run. Before
-// it, a workbook made to fill the memory is opened in a child run: the time and
-// the memory its refusal takes.
+// it, workbooks made to fill the memory or to hold the reader are opened, each
+// in a child run of its own: the time and the memory each refusal takes.
 
 #include "embeddedhost.h"
 #include "handmadexlsx.h"
+#include "hostilebooks.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
 
@@ -126,6 +127,48 @@ int openBomb(const QString &path)
     return over || read ? 1 : 0;
 }
 
+// One of the workbooks shaped to hold the reader, opened in a child run of its own.
+int openHostile(const QString &key, const QString &path)
+{
+    for (const qvtest::HostileBook &book : qvtest::hostileBooks()) {
+        if (key != QLatin1String(book.key))
+            continue;
+        QElapsedTimer timer;
+        timer.start();
+        qv::xls::Reader reader;
+        qv::xls::Sheet sheet;
+        const bool read = reader.open(path) && reader.sheet(reader.sheetNames().value(0), &sheet);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        const bool refused = !read && reader.errorText() == book.refusal;
+        int over = 0;
+        const QByteArray what = QByteArray("refusal of ") + book.shape;
+        line(what.constData(), seconds, "s", 5, over);
+        line("  peak memory of the process refusing it", peakMb(), "MB", 300, over);
+        if (!refused)
+            std::printf("  %s\n", read ? "READ (should be refused)" : qPrintable(reader.errorText()));
+        return over || !refused ? 1 : 0;
+    }
+    return 1;
+}
+
+// Each hostile workbook is written here, and opened by a child run.
+int hostileBooks(const QString &folder)
+{
+    int over = 0;
+    for (const qvtest::HostileBook &book : qvtest::hostileBooks()) {
+        const QString path = folder + QStringLiteral("/hostile-") + QLatin1String(book.key) + QLatin1String(book.suffix);
+        if (!book.write(path)) {
+            std::fprintf(stderr, "could not write %s\n", book.key);
+            return 1;
+        }
+        std::fflush(stdout);
+        over += QProcess::execute(QCoreApplication::applicationFilePath(),
+                                  {QStringLiteral("--hostile"), QLatin1String(book.key), path}) != 0;
+        QFile::remove(path);
+    }
+    return over;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
@@ -135,6 +178,10 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--bomb") == 0) {
         QCoreApplication app(argc, argv);
         return openBomb(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--hostile") == 0) {
+        QCoreApplication app(argc, argv);
+        return openHostile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -150,7 +197,9 @@ int main(int argc, char **argv)
     const QString bomb = db.folder() + QStringLiteral("/bomb.xlsx");
     if (!qvtest::writeBlankBomb(bomb))
         return 1;
+    std::fflush(stdout);
     const int bombOver = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--bomb"), bomb});
+    const int hostileOver = hostileBooks(db.folder());
     const int rows = rowCount();
 
     LeanNavigator nav(db.gate());
@@ -192,6 +241,7 @@ int main(int argc, char **argv)
                 qPrintable(messages.said.value(1).replace(u'\n', u' ')));
     int over = 0;
     over += bombOver != 0;
+    over += hostileOver;
     line("import of 50,000 good rows of 23 columns, workbook to final message", totalS, "s", 10, over);
     line("peak memory of the process", peak, "MB", 150, over);
     line("\"Отмена\" answered after", answeredMs, "ms", 1000, over);
