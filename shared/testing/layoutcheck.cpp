@@ -1,5 +1,6 @@
 #include "layoutcheck.h"
 
+#include "qvPathEdit.h"
 #include "qvReadingOrder.h"
 
 #include <QAbstractButton>
@@ -110,7 +111,12 @@ void checkText(const QWidget *w, QStringList &out)
         const QMargins m = e->textMargins();
         // Frame and the style's inner margins, as the edit's own hint counts them.
         const int frame = e->minimumSizeHint().width() - fm.maxWidth();
-        need = QSize(fm.horizontalAdvance(e->text()) + m.left() + m.right() + qMax(frame, 6),
+        // A read-only path field elides a long path's start: it needs room for the file name.
+        QString shown = e->text();
+        const int slash = shown.lastIndexOf(QLatin1Char('/'));
+        if (e->isReadOnly() && e->property(qv::PathEdit::kPathField).toBool() && slash > 0)
+            shown = QStringLiteral("…") + shown.mid(slash);
+        need = QSize(fm.horizontalAdvance(shown) + m.left() + m.right() + qMax(frame, 6),
                      e->minimumSizeHint().height());
         if (e->text().isEmpty())
             need.setWidth(0);

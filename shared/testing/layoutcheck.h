@@ -13,7 +13,8 @@ namespace qv::testing {
 // Problems of a shown window, one readable line each; empty when usable:
 // - a visible widget reaching outside its parent (scrolled contents aside);
 // - two visible siblings overlapping;
-// - a label, button, edit, combo box or spin box smaller than its text needs;
+// - a label, button, edit, combo box or spin box smaller than its text needs
+//   (a read-only path field, qv::PathEdit, needs room for its file name);
 // - a label that shows a mnemonic "&" as a character (it has no buddy);
 // - a grid (table view) with room for fewer than minGridRows rows;
 // - a grid's column title (or a title over several columns) cut: a grid too

@@ -2,6 +2,7 @@
 // top of each other, a grid with no room for rows; and stay quiet on a
 // window laid out by Qt's layouts.
 #include "layoutcheck.h"
+#include "qvPathEdit.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -39,6 +40,27 @@ TEST(LayoutCheck, AWindowLaidOutByItsLayoutsHasNoProblem)
     d.resize(d.sizeHint().expandedTo(QSize(420, 0)));
     const QStringList problems = qv::testing::checkWindowAtOpeningSize(&d, QStringLiteral("layoutcheck-good"));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A long path in a read-only path field shows its end, the file name, with
+// the start elided and the whole path as its tooltip: the check takes it.
+TEST(LayoutCheck, PathFieldShowsItsFileName)
+{
+    QWidget w;
+    w.resize(300, 60);
+    auto *e = new qv::PathEdit(&w);
+    const QString path = QStringLiteral("/home/clerk/Документы/Реестры отгрузки/2026/Март/Варнельская сталь/отгрузка.xlsx");
+    e->setText(path);
+    e->setGeometry(5, 5, 200, 28);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, QStringLiteral("layoutcheck-path"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(e->text(), path);
+    EXPECT_EQ(e->toolTip(), path);
+    EXPECT_TRUE(e->shownText().startsWith(QStringLiteral("…"))) << e->shownText().toStdString();
+    EXPECT_TRUE(e->shownText().endsWith(QStringLiteral("/отгрузка.xlsx"))) << e->shownText().toStdString();
+    // Selected, to be copied, it shows whole.
+    e->selectAll();
+    EXPECT_EQ(e->shownText(), path);
 }
 
 TEST(LayoutCheck, FindsWhatAUserCannotUse)
@@ -120,6 +142,20 @@ TEST(LayoutCheck, FindsWhatAUserCannotUse)
              t->setGeometry(5, 5, 280, 190);
          },
          "\"Korea Trading Company\" needs"},
+        {"a path field too narrow for its file name",
+         [](QWidget *w) {
+             auto *e = new qv::PathEdit(w);
+             e->setText(QStringLiteral("/home/clerk/Документы/Реестры/2026/отгрузка-варнельская-сталь-март.xlsx"));
+             e->setGeometry(5, 5, 120, 25);
+         },
+         "its text needs"},
+        {"a plain read-only edit too narrow for its path",
+         [](QWidget *w) {
+             auto *e = new QLineEdit(QStringLiteral("/home/clerk/Документы/Реестры/2026/r.xlsx"), w);
+             e->setReadOnly(true);
+             e->setGeometry(5, 5, 120, 25);
+         },
+         "its text needs"},
         {"an ampersand shown as a character",
          [](QWidget *w) { (new QLabel(QStringLiteral("&накладная №"), w))->setGeometry(5, 5, 150, 25); },
          "shows its"},

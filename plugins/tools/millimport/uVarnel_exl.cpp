@@ -1,5 +1,7 @@
 #include "uVarnel_exl.h"
 
+#include "qvPathEdit.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,9 +37,9 @@ TfVarnelEls::TfVarnelEls(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("имя файла"), this), 0, 0);
-    edFileName = new QLineEdit(this);
+    // A clerk's path is long: the field keeps the file name in view.
+    edFileName = new qv::PathEdit(this);
     edFileName->setObjectName(QStringLiteral("edFileName"));
-    edFileName->setReadOnly(true);
     btnFileName = new QToolButton(this);
     btnFileName->setText(QStringLiteral("..."));
     auto *fileRow = new QHBoxLayout;
