@@ -109,19 +109,28 @@ int writeWorkbook(const QString &path)
 
 } // namespace
 
-// A 1 MB workbook whose sheet unpacks to 1,000 MiB of blanks, opened in a
-// child run of its own so that its peak memory is its own.
-int openBomb(const QString &path)
+// The workbook opened and its first sheet read, timed: true when it read.
+bool openTimed(const QString &path, double *seconds, QString *error)
 {
     QElapsedTimer timer;
     timer.start();
     qv::xls::Reader reader;
     qv::xls::Sheet sheet;
     const bool read = reader.open(path) && reader.sheet(reader.sheetNames().value(0), &sheet);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    *seconds = timer.nsecsElapsed() / 1e9;
+    *error = reader.errorText();
+    return read;
+}
+
+// A 1 MB workbook whose sheet unpacks to 1,000 MiB of blanks, opened in a
+// child run of its own so that its peak memory is its own.
+int openBomb(const QString &path)
+{
+    double seconds = 0;
+    QString error;
+    const bool read = openTimed(path, &seconds, &error);
     int over = 0;
-    std::printf("1 MB workbook unpacking to 1,000 MiB: %s\n",
-                read ? "READ (should be refused)" : qPrintable(reader.errorText()));
+    std::printf("1 MB workbook unpacking to 1,000 MiB: %s\n", read ? "READ (should be refused)" : qPrintable(error));
     line("its refusal, workbook to message", seconds, "s", 5, over);
     line("peak memory of the process refusing it", peakMb(), "MB", 300, over);
     return over || read ? 1 : 0;
@@ -133,19 +142,16 @@ int openHostile(const QString &key, const QString &path)
     for (const qvtest::HostileBook &book : qvtest::hostileBooks()) {
         if (key != QLatin1String(book.key))
             continue;
-        QElapsedTimer timer;
-        timer.start();
-        qv::xls::Reader reader;
-        qv::xls::Sheet sheet;
-        const bool read = reader.open(path) && reader.sheet(reader.sheetNames().value(0), &sheet);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const bool refused = !read && reader.errorText() == book.refusal;
+        double seconds = 0;
+        QString error;
+        const bool read = openTimed(path, &seconds, &error);
+        const bool refused = !read && error == book.refusal;
         int over = 0;
         const QByteArray what = QByteArray("refusal of ") + book.shape;
         line(what.constData(), seconds, "s", 5, over);
         line("  peak memory of the process refusing it", peakMb(), "MB", 300, over);
         if (!refused)
-            std::printf("  %s\n", read ? "READ (should be refused)" : qPrintable(reader.errorText()));
+            std::printf("  %s\n", read ? "READ (should be refused)" : qPrintable(error));
         return over || !refused ? 1 : 0;
     }
     return 1;

@@ -2,6 +2,7 @@
 
 #include "db_utils.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -135,10 +136,19 @@ bool toDataSet(const qv::xls::Sheet &sheet, qv::xls::Sheet *spent, qv::ClientDat
         int longest = 0;
     };
     std::vector<Column> seen(size_t(columns.size()));
+    // The dataset keeps a copy of every text, where the sheet shares one text
+    // among all the cells of the workbook's table that show it.
+    qint64 textChars = 0;
     for (const Row *r : std::as_const(data)) {
         for (const auto &c : r->cells) {
             if (c.cell.type == CellType::Error)
                 continue; // empty in the dataset; the check names it
+            if (c.cell.type == CellType::Text && (textChars += c.cell.text.size()) > kMaxSheetTextChars) {
+                if (error)
+                    *error = QStringLiteral("Лист \"%1\" слишком велик для импорта: в нём больше %2 знаков текста.")
+                                 .arg(sheet.name, QLocale(QLocale::Russian).toString(kMaxSheetTextChars));
+                return false;
+            }
             Column &col = seen[size_t(fieldOf[size_t(c.column)])];
             col.any = true;
             col.numbers = col.numbers && c.cell.type == CellType::Number;

@@ -53,6 +53,9 @@ bool sheetToDataSet(qv::xls::Sheet &&sheet, qv::ClientDataSet &out, QString *err
 
 // Beyond this many values (columns times rows) a sheet is refused.
 inline constexpr qint64 kMaxSheetValues = 5'000'000;
+// Beyond this many characters of text in its rows (the dataset's copies of
+// texts the workbook may hold once for many cells) a sheet is refused.
+inline constexpr qint64 kMaxSheetTextChars = qint64(32) << 20;
 
 // The sheet columns a row's statements read.
 const QStringList &importColumns();

@@ -4,6 +4,7 @@
 #include "fakehost.h"
 #include "shipmentimport.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -255,6 +256,21 @@ TEST(SheetTyping, SheetTooLargeToHoldIsRefused)
     EXPECT_FALSE(sheetToDataSet(sheet, ds, &error));
     EXPECT_EQ(error, QStringLiteral("Лист \"Лист1\" слишком велик для импорта: 2999 строк по 3000 столбцов."));
     EXPECT_FALSE(ds.isActive());
+
+    // One text of the workbook's table shown by 1,100 cells: the sheet holds it
+    // once, the dataset would hold it 1,100 times.
+    const QString shared(32000, u'x');
+    qv::xls::Sheet texts;
+    texts.name = QStringLiteral("Лист1");
+    texts.set(0, 0, T("COMMENTS"));
+    for (int i = 1; i <= 1100; ++i)
+        texts.set(i, 0, Cell::makeText(shared));
+    EXPECT_FALSE(sheetToDataSet(texts, ds, &error));
+    EXPECT_EQ(error, QStringLiteral("Лист \"Лист1\" слишком велик для импорта: в нём больше %1 знаков текста.")
+                         .arg(QLocale(QLocale::Russian).toString(32 << 20)));
+    texts.stored.resize(1001); // 1,000 rows: 32 million characters
+    EXPECT_TRUE(sheetToDataSet(texts, ds, &error)) << error.toStdString();
+    EXPECT_EQ(ds.recordCount(), 1000);
 }
 
 // ---------------------------------------------------------------- the check before sending
