@@ -238,7 +238,8 @@ bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *o
             }
             if (xml.gaveUp())
                 return false;
-            // A text past the bounds in bytes may be one in characters: the streamed reading decides.
+            // A text of more bytes than the bound may still be within it in
+            // characters (UTF-8 takes up to four bytes for one): the streamed reading decides.
             if (value.size() > size_t(kMaxCellText) || inlineText.size() > size_t(kMaxCellText))
                 return false;
             Cell cell;

@@ -112,6 +112,15 @@ Kind kindOf(const QString &path, QString *error)
 
 } // namespace
 
+bool detail::tooLongForACell(const QString &text)
+{
+    if (text.size() <= kMaxCellText)
+        return false;
+    // Excel counts a character outside the basic plane once, as the export does.
+    const auto pairs = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    return text.size() - pairs > kMaxCellText;
+}
+
 QString detail::textRefusal(const QString &what, bool total)
 {
     const QLocale ru(QLocale::Russian);
@@ -399,7 +408,7 @@ bool readSharedStrings(QXmlStreamReader &xml, QStringList *shared, QString *erro
                 ++phonetic;
             } else if (xml.name() == u"t" && inItem && phonetic == 0) {
                 current += xml.readElementText();
-                if (current.size() > detail::kMaxCellText) {
+                if (detail::tooLongForACell(current)) {
                     *error = detail::textRefusal(sharedStringsName(), false);
                     return false;
                 }
@@ -593,20 +602,20 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
                                     inlineText += xml.readElementText();
                                 else
                                     xml.skipCurrentElement();
-                                if (inlineText.size() > detail::kMaxCellText)
+                                if (detail::tooLongForACell(inlineText))
                                     break;
                             }
                         } else {
                             xml.skipCurrentElement();
                         }
-                        if (inlineText.size() > detail::kMaxCellText)
+                        if (detail::tooLongForACell(inlineText))
                             break;
                     }
                     hasValue = true;
                 } else {
                     xml.skipCurrentElement();
                 }
-                if (value.size() > detail::kMaxCellText || inlineText.size() > detail::kMaxCellText) {
+                if (detail::tooLongForACell(value) || detail::tooLongForACell(inlineText)) {
                     *error = detail::textRefusal(what, false);
                     return false;
                 }

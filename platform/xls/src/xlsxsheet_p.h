@@ -16,6 +16,9 @@ namespace qv::xls::detail {
 
 // The longest text a cell of Excel holds, in characters.
 constexpr int kMaxCellText = 32767;
+// Whether a text is longer than that, a character outside the basic plane
+// counted once.
+bool tooLongForACell(const QString &text);
 // The characters of the shared-string table, and of the texts one sheet's
 // cells hold of their own: some ten times a register of 50,000 full rows.
 constexpr qint64 kMaxTextChars = qint64(32) << 20;

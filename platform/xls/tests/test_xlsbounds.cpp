@@ -93,6 +93,9 @@ TEST_F(XlsBounds, WorkbooksJustWithinTheBoundsRead)
         {"wide", wide},
         {"deep", deep + "<extLst>" + nest + "</extLst>"},
         {"longest", R"(<row r="1"><c r="A1"><v>7</v></c><c r="B1" t="inlineStr"><is><t>)" + longest + "</t></is></c></row>"},
+        // A character outside the basic plane counts once, as Excel counts it.
+        {"longest-with-emoji", R"(<row r="1"><c r="A1"><v>7</v></c><c r="B1" t="inlineStr"><is><t>)"
+                                   + QString(32766, u'я').toUtf8() + "😀</t></is></c></row>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
