@@ -105,26 +105,7 @@ protected:
     // first refused one (the transaction rolled back), empty when committed.
     QString run(int desk, const QStringList &statements, int *key = nullptr)
     {
-        IDbGate *gate = m_desks[desk];
-        const char *data = nullptr, *error = nullptr;
-        if (!gate->Execute("begin tran", data, error, 0, true))
-            return QString::fromUtf8(error ? error : "begin tran failed");
-        for (const QString &sql : statements) {
-            if (!gate->Execute(sql.toUtf8().constData(), data, error, 1, true)) {
-                const QString text = QString::fromUtf8(error ? error : "");
-                const char *ignored = nullptr;
-                gate->Execute("rollback", data, ignored, 0, true);
-                return text.isEmpty() ? u("refused without a message") : text;
-            }
-            if (key) {
-                qv::ClientDataSet reply;
-                if (reply.loadPacket(QByteArray(data)) && reply.fieldCount() > 1)
-                    *key = reply.value(1).toInt();
-            }
-        }
-        if (!gate->Execute("commit", data, error, 0, true))
-            return QString::fromUtf8(error ? error : "commit failed");
-        return {};
+        return saveOnDesk(m_desks[desk], statements, key);
     }
     QByteArray tables()
     {

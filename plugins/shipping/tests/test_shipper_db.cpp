@@ -48,29 +48,8 @@ protected:
                                   .arg(m_act3));
     }
 
-    // One desk's save, as the editors send it: "begin tran", the statement,
-    // "commit"; the error of a refusal (rolled back), empty when committed.
-    QString run(int desk, const QString &sql, int *key = nullptr)
-    {
-        IDbGate *gate = m_desks[desk];
-        const char *data = nullptr, *error = nullptr;
-        if (!gate->Execute("begin tran", data, error, 0, true))
-            return QString::fromUtf8(error ? error : "begin tran failed");
-        if (!gate->Execute(sql.toUtf8().constData(), data, error, 1, true)) {
-            const QString text = QString::fromUtf8(error ? error : "");
-            const char *ignored = nullptr;
-            gate->Execute("rollback", data, ignored, 0, true);
-            return text.isEmpty() ? u("refused without a message") : text;
-        }
-        if (key) {
-            qv::ClientDataSet reply;
-            if (reply.loadPacket(QByteArray(data)) && reply.fieldCount() > 1)
-                *key = reply.value(1).toInt();
-        }
-        if (!gate->Execute("commit", data, error, 0, true))
-            return QString::fromUtf8(error ? error : "commit failed");
-        return {};
-    }
+    // One desk's save of one statement; the error of a refusal, empty when committed.
+    QString run(int desk, const QString &sql, int *key = nullptr) { return saveOnDesk(m_desks[desk], {sql}, key); }
     int saved(int desk, const QString &sql)
     {
         int key = 0;
@@ -219,7 +198,7 @@ TEST_F(ShipperDb, AnOrderShipsOnlyItsOwnShippersCargo)
         } else {
             EXPECT_TRUE(error.contains(c.expected)) << c.name << "\n expected: " << c.expected.toStdString()
                                                     << "\n got: " << error.toStdString();
-            EXPECT_EQ(documents(), before) << c.name << ": the refused save wrote something";
+            EXPECT_TRUE(documents() == before) << c.name << ": the refused save wrote something";
         }
         // Whatever was accepted, no order holds another shipper's cargo.
         EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expLoadOrderItem i "

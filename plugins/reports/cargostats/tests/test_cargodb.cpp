@@ -4,6 +4,7 @@
 #include "cargologic.h"
 #include "cargostats.h"
 #include "fakehost.h"
+#include "pdfcheck.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
 #include "qvUiPrompter.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -89,6 +91,14 @@ protected:
 
 // The navigator the host would give: every statement goes to the gate, whose
 // errors the host shows.
+// A user who reads every message and closes every dialog.
+struct QuietPrompter : qv::UiPrompter
+{
+    void information(QWidget *, const QString &) override {}
+    void error(QWidget *, const QString &) override {}
+    int exec(QDialog &) override { return 0; }
+};
+
 struct GateNavigator : RecordingNavigator
 {
     explicit GateNavigator(IDbGate *gate)
@@ -182,12 +192,7 @@ TEST_F(CargoDb, RegisterDeclarationsWithTheirWeights)
 TEST_F(CargoDb, AFailedReportKeepsItsRowsAndTheWindowGoesOn)
 {
     GateNavigator nav(gate);
-    struct Quiet : qv::UiPrompter
-    {
-        void information(QWidget *, const QString &) override {}
-        void error(QWidget *, const QString &) override {}
-        int exec(QDialog &) override { return 0; }
-    } quiet;
+    QuietPrompter quiet;
     TfNalichie w(&quiet);
     w.setNavigator(&nav);
     w.btZapros->click();
@@ -391,16 +396,6 @@ bool countsBy(const Load &a, const Load &b)
     return a.call <= b.call;
 }
 
-QStringList printedTexts(const qv::report::PreparedReport &r)
-{
-    QStringList out;
-    for (const auto &p : r.pages)
-        for (const auto &t : p.texts)
-            if (!t.text.isEmpty())
-                out << t.text;
-    return out;
-}
-
 double printedNumber(QString text) { return text.remove(u' ').replace(u',', u'.').toDouble(); }
 
 } // namespace
@@ -497,12 +492,7 @@ TEST_F(CargoDb, APlannedCallComesAfterEveryDatedCall)
     // (both items of act 1201); with no period every call, the planned one
     // last; with a period ending the planned call is past it.
     GateNavigator nav(gate);
-    struct Quiet : qv::UiPrompter
-    {
-        void information(QWidget *, const QString &) override {}
-        void error(QWidget *, const QString &) override {}
-        int exec(QDialog &) override { return 0; }
-    } quiet;
+    QuietPrompter quiet;
     const struct
     {
         const char *start, *end;
@@ -512,7 +502,11 @@ TEST_F(CargoDb, APlannedCallComesAfterEveryDatedCall)
         TfBalansGTD w(&quiet);
         w.setNavigator(&nav);
         QStringList printed;
-        w.preview = [&](const qv::report::PreparedReport &r) { printed = printedTexts(r); };
+        qv::report::PreparedReport page;
+        w.preview = [&](const qv::report::PreparedReport &r) {
+            printed = preparedTexts(r);
+            page = r;
+        };
         nav.pickPacket = packet({intField("cstmDeclDoc_id"), textField("cstmDocType_code", 3), textField("cstmDocNumber", 23)},
                                 {{1, "ДТ", "10216100/011226/0001234"}});
         w.dtStart->setText(QString::fromUtf8(p.start));
@@ -529,6 +523,11 @@ TEST_F(CargoDb, APlannedCallComesAfterEveryDatedCall)
                 << at << ": call " << call;
         }
         EXPECT_EQ(printed.indexOf("Остаток после рейса:", from + 1), -1) << at << ": a call too many";
+        // The page as printed, kept in the build folder for a person to look at.
+        if (!*p.start && !*p.end) {
+            QDir().mkpath(QStringLiteral("reports"));
+            expectPrintedWhole(page, "balance with a planned call", QStringLiteral("reports/balance-planned-call.pdf"));
+        }
     }
 }
 
