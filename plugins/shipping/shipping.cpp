@@ -975,6 +975,13 @@ int LoadOrderEditor::followDefaults(qv::UiPrompter &, IQvExtention *caller, bool
     return applyDefaults(shipper ? shipperDefaultFields() : forwardingDefaultFields()) ? resOk : resFailed;
 }
 
+// The read of the load instruction in the picked row; a row without a key
+// asks for "null", never for an empty value.
+static QString instructionRead(qv::SqlLink &sql, const ClientDataSet &picked)
+{
+    return sql.call(s("expLoadInstruction_get"), s(" @loadInst_id =") + FieldValueToSQL(picked, u"loadInst_id"));
+}
+
 int LoadOrderEditor::pickInstruction(qv::UiPrompter &ui, IQvExtention *caller)
 {
     const qv::PickerSpec picker = loadInstructionPicker();
@@ -990,13 +997,27 @@ int LoadOrderEditor::pickInstruction(qv::UiPrompter &ui, IQvExtention *caller)
     if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
         return resCancelled;
     QByteArray reply;
-    if (!m_sql.open(m_sql.call(s("expLoadInstruction_get"), s(" @loadInst_id =") + m_buffer.value(u"loadInst_id").toString()), &reply))
+    if (!m_sql.open(instructionRead(m_sql, m_buffer), &reply))
         return resFailed;
     ClientDataSet instr;
     if (!instr.loadPacket(reply) || instr.recordCount() != 1)
         return resCancelled;
     const bool overwrite = ui.question(nullptr, s("Заменить имеющиеся данные?"));
     return fillFromInstruction(m_doc, instr, overwrite) ? resOk : resFailed;
+}
+
+bool LoadOrderEditor::dropsBeforeHeader() const
+{
+    // The items deleted together with a change of the shipper go first, so
+    // that the order the header save finds already holds none of them.
+    const int key = m_doc.fieldIndex(u"loadOrder_id");
+    const int shipper = m_doc.fieldIndex(u"shipper_code");
+    if (key < 0 || shipper < 0 || m_doc.isNull(key) || m_doc.updateStatus() != qv::UpdateStatus::Modified)
+        return false;
+    const QVariant was = m_doc.oldValue(shipper), now = m_doc.value(shipper);
+    if (qv::hasNoValue(was) || qv::hasNoValue(now))
+        return qv::hasNoValue(was) != qv::hasNoValue(now);
+    return was.toLongLong() != now.toLongLong();
 }
 
 bool LoadOrderEditor::buildAttachedDocuments()
@@ -1116,7 +1137,7 @@ int BillEditor::openInstruction(qv::UiPrompter &ui, IQvExtention *caller)
     if (!m_buffer.loadPacket(QByteArray(data)) || m_buffer.isEmpty())
         return result;
     QByteArray reply;
-    if (!m_sql.open(m_sql.call(s("expLoadInstruction_get"), s(" @loadInst_id =") + m_buffer.value(u"loadInst_id").toString()), &reply))
+    if (!m_sql.open(instructionRead(m_sql, m_buffer), &reply))
         return result;
     ClientDataSet instr;
     if (!instr.loadPacket(reply) || instr.isEmpty())

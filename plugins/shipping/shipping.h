@@ -161,6 +161,8 @@ public:
 protected:
     bool initNewHeader() override;
     bool copyItems() override;
+    // A changed shipper: the database takes it only on an order without items.
+    bool dropsBeforeHeader() const override;
 
 private:
     int followDefaults(qv::UiPrompter &ui, IQvExtention *caller, bool shipper);

@@ -679,6 +679,11 @@ bool HeaderItemsEditor::saveItems() { return saveItemSet(m_itemData, m_items); }
 
 bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
 {
+    return saveItemRows(data, desc) && dropItemRows(data, desc);
+}
+
+bool HeaderItemsEditor::saveItemRows(ClientDataSet &data, const ItemSpec &desc)
+{
     const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
     const int key = data.fieldIndex(desc.keyField);
     bool ok = true;
@@ -718,16 +723,20 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
             }
         }
     }
-    if (ok) {
-        data.setStatusFilter(ShowDeleted);
-        for (data.first(); ok && !data.eof(); data.next()) {
-            if (data.isNull(key))
-                continue; // added and removed before any save
-            // The drop answers like a save: its result and the key, in one row.
-            QByteArray reply;
-            ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply)
-                 && saveReplyOk(reply);
-        }
+    return ok;
+}
+
+bool HeaderItemsEditor::dropItemRows(ClientDataSet &data, const ItemSpec &desc)
+{
+    const int key = data.fieldIndex(desc.keyField);
+    bool ok = true;
+    data.setStatusFilter(ShowDeleted);
+    for (data.first(); ok && !data.eof(); data.next()) {
+        if (data.isNull(key))
+            continue; // added and removed before any save
+        // The drop answers like a save: its result and the key, in one row.
+        QByteArray reply;
+        ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply) && saveReplyOk(reply);
     }
     data.setStatusFilter(ShowCurrent);
     return ok;
@@ -754,9 +763,14 @@ bool HeaderItemsEditor::saveDocument()
     for (const ItemSet &set : itemSets())
         itemPoints << set.data->savePoint();
     // The key joins the result packet only once the server has committed it.
-    bool ok = saveHeader() && saveItems();
-    for (const ItemSet &set : std::as_const(m_moreItems))
-        ok = ok && saveItemSet(*set.data, *set.desc);
+    const bool dropFirst = dropsBeforeHeader();
+    const QList<ItemSet> sets = itemSets();
+    bool ok = true;
+    for (const ItemSet &set : sets)
+        ok = ok && (!dropFirst || dropItemRows(*set.data, *set.desc));
+    ok = ok && saveHeader();
+    for (const ItemSet &set : sets)
+        ok = ok && saveItemRows(*set.data, *set.desc) && (dropFirst || dropItemRows(*set.data, *set.desc));
     if (ok && m_sql.exec(QStringLiteral("commit"))) {
         m_doc.mergeChangeLog();
         for (const ItemSet &set : itemSets())

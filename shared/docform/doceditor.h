@@ -209,6 +209,12 @@ protected:
     // Saves changed rows of one item set under the header, then drops its
     // deleted rows that have keys.
     bool saveItemSet(ClientDataSet &data, const ItemSpec &desc);
+    bool saveItemRows(ClientDataSet &data, const ItemSpec &desc);
+    bool dropItemRows(ClientDataSet &data, const ItemSpec &desc);
+    // Whether this save drops the deleted items before it saves the header, not
+    // after the items: for a header change that the database allows only once
+    // those items are gone. By default the drops come last.
+    virtual bool dropsBeforeHeader() const { return false; }
     // A further list of the document's items (a bill's links to load orders):
     // read after the items, empty in a copy and in a new document, saved after
     // the items in the same transaction and rolled back with them. data and

@@ -15,6 +15,17 @@ select raiserror('Поручение ' || ifnull(loadOrder_number, '') || ', п�
 from expLoadOrder
 where @raItem_code is null and loadOrder_id = @loadOrder_code
   and (@loiWghtGr > 0 or @loiWghtNt > 0 or @loiPktCnt > 0 or @loiPkgCnt > 0 or @loiTtlLng > 0 or @loiTtlVlm > 0);
+-- An order ships only its own shipper's cargo.
+select raiserror('Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(@loItem_SN, '')
+                 || ': груз приемного акта ' || ifnull(a.recAct_number, '') || ' другого отправителя. '
+                 || 'Отправитель поручения — ' || ifnull(po.partner_rname, 'не указан')
+                 || ', отправитель приемного акта — ' || ifnull(pa.partner_rname, 'не указан') || '.')
+from expLoadOrder o
+join expRaItem r on r.raItem_id = @raItem_code
+join expRecAct a on a.recAct_id = r.recAct_code
+left join refPartner po on po.partner_id = o.shipper_code
+left join refPartner pa on pa.partner_id = a.shipper_code
+where @raItem_code is not null and o.loadOrder_id = @loadOrder_code and a.shipper_code is not o.shipper_code;
 -- The act item's other load orders and what this item held of it before,
 -- in one pass over the orders of that act item (index expLoadOrderItem_raItem):
 -- a quantity may not grow past what the act item holds.
@@ -94,7 +105,7 @@ select 1 as result, ifnull(@loItem_id, last_insert_rowid()) as loItem_id;
 -- one row: a non-zero result and the key. The quantities are checked against
 -- the totals as they stand inside the caller's transaction: the orders of an
 -- act item never hold more than it, and an item never holds less than its
--- bills and underload lists.
+-- bills and underload lists. The act item is one of the order's shipper.
 -- @param @loItem_id int
 -- @param @loadOrder_code int
 -- @param @raItem_code int

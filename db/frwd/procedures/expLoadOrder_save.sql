@@ -1,6 +1,17 @@
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @loadOrder_id is not null and not exists (select 1 from expLoadOrder where loadOrder_id = @loadOrder_id);
 select raiserror('Неизвестный статус поручения.') where @loadOrder_status is not null and @loadOrder_status not in (1, 2, 4, 8, 16);
+-- An order ships its own shipper's cargo: the shipper changes only while the
+-- order holds no item, whatever another desk's form still shows.
+select raiserror('Поручение ' || ifnull(o.loadOrder_number, '') || ' содержит позиции: сменить отправителя нельзя. '
+                 || 'Отправитель поручения — ' || ifnull(po.partner_rname, 'не указан') || ', выбран — '
+                 || ifnull(pn.partner_rname, 'не указан') || '. Изменение отправителя возможно в "пустом" поручении. '
+                 || 'Удалите все позиции!')
+from expLoadOrder o
+left join refPartner po on po.partner_id = o.shipper_code
+left join refPartner pn on pn.partner_id = @shipper_code
+where @loadOrder_id is not null and o.loadOrder_id = @loadOrder_id and o.shipper_code is not @shipper_code
+  and exists (select 1 from expLoadOrderItem i where i.loadOrder_code = o.loadOrder_id);
 insert into expLoadOrder (arrival_code, loadInst_code, frwdAgr_code, stvdAgr_code, shipper_code, loadOrder_number, loadOrder_date, loadOrder_status, inCstmNumber, cstmShipper, cstmConsignee, cstmCargoDescr, cargoTNVEDcodes, cstmDepatment, bllShipper, bllConsignee, bllGoodsDescr, bllNotifyAddress, vesselLot, deliveryTerm_code, deliveryPlace, loadPort_descr, dischargePort_code, dischargePort_descr, intermedPort_code, cstmRemark1, cstmRemark2, stvdRemark1, stvdRemark2, loConfigName)
 select @arrival_code, @loadInst_code, @frwdAgr_code, @stvdAgr_code, @shipper_code, @loadOrder_number, @loadOrder_date, @loadOrder_status, @inCstmNumber, @cstmShipper, @cstmConsignee, @cstmCargoDescr, @cargoTNVEDcodes, @cstmDepatment, @bllShipper, @bllConsignee, @bllGoodsDescr, @bllNotifyAddress, @vesselLot, @deliveryTerm_code, @deliveryPlace, @loadPort_descr, @dischargePort_code, @dischargePort_descr, @intermedPort_code, @cstmRemark1, @cstmRemark2, @stvdRemark1, @stvdRemark2, @loConfigName
 where @loadOrder_id is null;
@@ -8,7 +19,8 @@ update expLoadOrder set arrival_code = @arrival_code, loadInst_code = @loadInst_
 where loadOrder_id = @loadOrder_id;
 select 1 as result, ifnull(@loadOrder_id, last_insert_rowid()) as loadOrder_id;
 -- Inserts a load order when its key is null, otherwise updates it; answers one
--- row: a non-zero result and the key.
+-- row: a non-zero result and the key. The shipper of an order that holds items
+-- stays as it is.
 -- @param @loadOrder_id int
 -- @param @arrival_code int
 -- @param @loadInst_code int

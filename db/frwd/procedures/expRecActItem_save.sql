@@ -1,6 +1,7 @@
 -- Inserts the item when its key is null, otherwise updates it; answers one row:
 -- 1 and the item's key. No quantity is below zero, and none below what load
--- orders already hold of the item.
+-- orders already hold of the item; an item on a load order moves only to an
+-- act of that order's shipper.
 -- @param @raItem_id int
 -- @param @recAct_code int
 -- @param @raItem_SN int
@@ -81,6 +82,23 @@ where not exists (select 1 from expRecAct where recAct_id = @recAct_code);
 select raiserror('Грузовая позиция не найдена: возможно, её удалил другой пользователь.')
 where @raItem_id is not null and not exists (select 1 from expRaItem where raItem_id = @raItem_id and deleteRowDate is
        null);
+-- Cargo on a load order stays its shipper's: the item passes to another act
+-- only of the shipper of every order that holds it.
+select raiserror('Приемный акт ' || ifnull(a.recAct_number, '') || ', позиция ' || ifnull(r.raItem_SN, '')
+                 || ' включена в поручение ' || ifnull(o.loadOrder_number, '') || ': перенести ее в приемный акт '
+                 || ifnull(t.recAct_number, '') || ' нельзя. Отправитель поручения — ' || ifnull(po.partner_rname, 'не указан')
+                 || ', отправитель приемного акта ' || ifnull(t.recAct_number, '') || ' — '
+                 || ifnull(pt.partner_rname, 'не указан') || '.')
+from expRaItem r
+join expRecAct a on a.recAct_id = r.recAct_code
+join expRecAct t on t.recAct_id = @recAct_code
+join expLoadOrderItem i on i.raItem_code = r.raItem_id
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+left join refPartner po on po.partner_id = o.shipper_code
+left join refPartner pt on pt.partner_id = t.shipper_code
+where @raItem_id is not null and r.raItem_id = @raItem_id and r.recAct_code <> @recAct_code
+  and o.shipper_code is not t.shipper_code
+limit 1;
 -- Load orders hold part of the item: it may not shrink below that.
 select raiserror(msg) from (
 select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', позиция ' || ifnull(@raItem_SN, '') || ': ' ||

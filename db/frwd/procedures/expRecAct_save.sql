@@ -28,15 +28,16 @@ where @recAct_id is not null and not exists (select 1 from expRecAct where recAc
 -- The act's cargo on a load order belongs to that order's shipper: the act
 -- cannot pass to another one while such an order holds an item.
 select raiserror('Приемный акт ' || ifnull(a.recAct_number, '') || ': позиция ' || ifnull(r.raItem_SN, '')
-                 || ' включена в поручение ' || ifnull(o.loadOrder_number, '') || ' отправителя '
-                 || ifnull(p.partner_rname, '') || ', сменить отправителя акта нельзя.')
+                 || ' включена в поручение ' || ifnull(o.loadOrder_number, '')
+                 || case when o.shipper_code is null then ' без отправителя' else ' отправителя ' || ifnull(p.partner_rname, '') end
+                 || ', сменить отправителя акта нельзя.')
 from expRaItem r
 join expRecAct a on a.recAct_id = r.recAct_code
 join expLoadOrderItem i on i.raItem_code = r.raItem_id
 join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
 left join refPartner p on p.partner_id = o.shipper_code
 where @recAct_id is not null and r.recAct_code = @recAct_id and r.deleteRowDate is null
-  and o.shipper_code <> ifnull(@shipper_code, -1)
+  and o.shipper_code is not @shipper_code
   and a.shipper_code is not @shipper_code
 limit 1;
 insert into expRecAct (recAct_number, recAct_date, storage_code, agreement_code, carrierType, carrierNumber,

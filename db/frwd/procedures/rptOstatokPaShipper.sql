@@ -1,8 +1,9 @@
 -- One shipper's receiving-act items still in the warehouse on the date: what
 -- was received less what the load orders dated by then took (never below
 -- zero), an item staying while any of it is left. The load order columns show
--- the latest load order dated by then that the item is on, if any. Days in storage less @srok
--- when given.
+-- the latest load order dated by then that the item is on, if any. srok: the
+-- days in storage; with a storage term @srok, the days stored past it, which
+-- the term report prices (0 while the cargo is within its term, never below).
 -- @param @shipper_code int
 -- @param @date_begin datetime
 -- @param @srok int
@@ -14,7 +15,7 @@ select ra.recAct_id, sh.partner_rname as shipper_rname, ra.createRowDate, ra.way
        max(0, ifnull(rai.raiComPkgCnt, 0) - ifnull(ld.pkgCnt, 0)) as PkgCnt,
        rai.cargoSizeS, rai.deliveryLot, rai.package_rname, c.cargo_rname, rai.contractNo, rai.specificationNo,
        rai.orderNo, rai.certificateNo, rai.markingFactory, rai.maikingPlace, rai.cargoMark, rai.damageDescr,
-       cast(julianday(@date_begin) - julianday(date(ra.recAct_date)) as integer) - ifnull(@srok, 0) as srok,
+       max(0, cast(julianday(@date_begin) - julianday(date(ra.recAct_date)) as integer) - ifnull(@srok, 0)) as srok,
        h.partner_rname as holding_rname, h.partner_rsname as holding_rsname,
        st.storage_name, st.storage_sname, stvd.partner_rsname as stvd_rsname,
        va.vehicle_ename, va.vehicle_rname, lo.loadOrder_date, lo.loadOrder_number,

@@ -4,7 +4,9 @@
 -- names them all; the dates and texts are those of its first. What the load
 -- orders of earlier calls (arrived before this one) took of it (prv) is
 -- beside them, so that the remainder after this call counts every call, as the
--- declaration balance does.
+-- declaration balance does. A call without an arrival date has not arrived:
+-- it comes after every dated call (calls of one date, and undated calls among
+-- themselves, in the order they were entered).
 -- @param @arrival_code int
 select l.loadOrder_number, lo.loadOrder_date, ra.carrierNumber, rai.containerN, ra.waybillNumber, rai.cstmDocNumber,
        rai.cargoMark, rai.raiComWghtGr as exsWghtGr, rai.raiComWghtNt as exsWghtNt, rai.raiComPktCnt as exsPktCnt,
@@ -43,7 +45,10 @@ left join (select i.raItem_code, sum(i.loiWghtGr) as wghtGr, sum(i.loiWghtNt) as
            join dspVesselArrival a on a.arrival_id = o.arrival_code
            join dspVesselArrival cur on cur.arrival_id = @arrival_code
            where i.raItem_code is not null
-             and (ifnull(a.arive_date, '') < ifnull(cur.arive_date, '')
-                  or (ifnull(a.arive_date, '') = ifnull(cur.arive_date, '') and a.arrival_id < cur.arrival_id))
+             and ((a.arive_date is not null and cur.arive_date is null)
+                  or ((a.arive_date is null) = (cur.arive_date is null)
+                      and (ifnull(a.arive_date, '') < ifnull(cur.arive_date, '')
+                           or (ifnull(a.arive_date, '') = ifnull(cur.arive_date, '')
+                               and a.arrival_id < cur.arrival_id))))
            group by i.raItem_code) p on p.raItem_code = l.raItem_code
 order by rai.cstmDocNumber, rai.cstmCargo_code;

@@ -16,6 +16,17 @@
 
 namespace qvtest {
 
+// Every text the prepared pages hold, page by page, empty ones left out.
+inline QStringList preparedTexts(const qv::report::PreparedReport &r)
+{
+    QStringList out;
+    for (const auto &p : r.pages)
+        for (const auto &t : p.texts)
+            if (!t.text.isEmpty())
+                out << t.text;
+    return out;
+}
+
 // The PDF's text in reading order; false with *error when pdftotext is missing
 // or fails.
 inline bool pdfText(const QString &pdfPath, QString *text, QString *error)

@@ -167,6 +167,14 @@ Field calcField(const QString &name, FieldType type, int size, std::function<QVa
     return f;
 }
 
+Field notArrivedField()
+{
+    return calcField(QStringLiteral("notArrived"), FieldType::Integer, 0, [](const ClientDataSet &d) {
+        const int i = d.fieldIndex(u"arive_date");
+        return QVariant(i < 0 || d.isNull(i) ? 1 : 0);
+    });
+}
+
 QString trimmedText(const ClientDataSet &ds, const char *field)
 {
     return ds.value(QString::fromLatin1(field)).toString().trimmed();

@@ -64,6 +64,13 @@ bool loadWithFields(ClientDataSet &ds, const QByteArray &packet, const QList<Fie
 // Orders ds by "a;b;c" (an index of its own, made current); trailing ";" ignored.
 bool orderBy(ClientDataSet &ds, const QString &fields);
 
+// A vessel call without an arrival date has not arrived yet: `notArrived` is 1
+// for it and 0 for a dated call, so that an order by it puts such calls after
+// every dated one (a bare date order would put them first).
+Field notArrivedField();
+// The order the declaration balance prints its calls in.
+inline const QString kBalancePrintOrder = QStringLiteral("notArrived;arive_date;vessel_ename;loadOrder_number");
+
 // ---- regroupings
 // TfSudnoSpisokDT1: the rows of src (in its order) gathered per load order
 // (byLoadOrder) or per load order and declaration, weights in tonnes.

@@ -1196,7 +1196,7 @@ void TfBalansGTD::btZaprosClick()
         }
         runQuery(declarationBalanceText(cdsSelected.value(u"cstmDeclDoc_id"), dateOfText(dtStart->text()),
                                         dateOfText(dtEnd->text())),
-                 cdsOtchet);
+                 cdsOtchet, {notArrivedField()}, true);
     } else {
         runQuery(shippedRegisterText(), cdsDTspisok,
                  {calcField("DTtam", FieldType::String, 10,
@@ -1241,7 +1241,7 @@ void TfBalansGTD::printBalance(bool byActs)
     const QString keep = cdsOtchet.indexName();
     grOtchet->setUpdatesEnabled(false);
     try {
-        orderBy(cdsOtchet, QStringLiteral("arive_date;vessel_ename;loadOrder_number"));
+        orderBy(cdsOtchet, kBalancePrintOrder);
         cdsOtchet.first();
         print(balancePrint(cdsOtchet, cdsTitle));
     } catch (...) {

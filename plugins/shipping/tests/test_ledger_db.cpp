@@ -1,7 +1,8 @@
-// The cargo ledger under a random sequence of saves, edits and drops from two
-// desks on one database: after every step a computation of its own over the
-// base tables finds no document holding more than its source and no quantity
-// below zero, and a refused step has written nothing.
+// The cargo ledger under a random sequence of saves, edits, drops, shipper
+// changes and item moves from two desks on one database: after every step a
+// computation of its own over the base tables finds no document holding more
+// than its source, no quantity below zero and no load order holding another
+// shipper's cargo, and a refused step has written nothing.
 #include "embeddedtest.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,13 @@ union all
 select 'negative underload item ' || ulItem_id from expUnderloadListItem
 where min(ifnull(uliWghtGr, 0), ifnull(uliWghtNt, 0), ifnull(uliPktCnt, 0), ifnull(uliPkgCnt, 0),
           ifnull(uliTtlLng, 0), ifnull(uliTtlVlm, 0)) < 0
+union all
+select 'order item of another shipper ' || i.loItem_id
+from expLoadOrderItem i
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+join expRaItem r on r.raItem_id = i.raItem_code
+join expRecAct a on a.recAct_id = r.recAct_code
+where a.shipper_code is not o.shipper_code
 )";
 
 // The quantities of one line.
@@ -97,31 +105,13 @@ protected:
     // first refused one (the transaction rolled back), empty when committed.
     QString run(int desk, const QStringList &statements, int *key = nullptr)
     {
-        IDbGate *gate = m_desks[desk];
-        const char *data = nullptr, *error = nullptr;
-        if (!gate->Execute("begin tran", data, error, 0, true))
-            return QString::fromUtf8(error ? error : "begin tran failed");
-        for (const QString &sql : statements) {
-            if (!gate->Execute(sql.toUtf8().constData(), data, error, 1, true)) {
-                const QString text = QString::fromUtf8(error ? error : "");
-                const char *ignored = nullptr;
-                gate->Execute("rollback", data, ignored, 0, true);
-                return text.isEmpty() ? u("refused without a message") : text;
-            }
-            if (key) {
-                qv::ClientDataSet reply;
-                if (reply.loadPacket(QByteArray(data)) && reply.fieldCount() > 1)
-                    *key = reply.value(1).toInt();
-            }
-        }
-        if (!gate->Execute("commit", data, error, 0, true))
-            return QString::fromUtf8(error ? error : "commit failed");
-        return {};
+        return saveOnDesk(m_desks[desk], statements, key);
     }
     QByteArray tables()
     {
         QByteArray all;
-        for (const char *t : {"expRaItem", "expLoadOrderItem", "expBll2loItem", "expUnderloadListItem"})
+        for (const char *t : {"expRecAct", "expRaItem", "expLoadOrder", "expLoadOrderItem", "expBll2loItem",
+                              "expUnderloadListItem"})
             all += nav->list(u("select * from frwd.dbo.%1 order by 1").arg(u(t)));
         return all;
     }
@@ -218,11 +208,14 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
         return weights + u(", ") + (lengthFirst ? sizes + u(", ") + counts : counts + u(", ") + sizes);
     };
 
-    // Documents the desks put their lines on.
+    // Documents the desks put their lines on: acts and orders of shippers 3 and 4.
+    auto shipperOf = [&](int n) { return n % 3 == 2 ? 4 : 3; };
     QList<int> actKeys = {1};
-    for (const char *number : {"Л-1", "Л-2"}) {
+    for (int n = 1; n <= 3; ++n) {
         int key = 0;
-        ASSERT_TRUE(run(0, {u("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='%1', @shipper_code=3").arg(u(number))},
+        ASSERT_TRUE(run(0, {u("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='Л-%1', @shipper_code=%2")
+                                .arg(n)
+                                .arg(shipperOf(n))},
                         &key)
                         .isEmpty());
         actKeys << key;
@@ -230,8 +223,8 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
     QList<int> orders = {1}, bills = {1}, lists;
     for (int n = 0; n < 3; ++n) {
         int key = 0;
-        ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=2, @shipper_code=3, "
-                                  "@loadOrder_number='Л-%1', @loadOrder_status=1").arg(n)},
+        ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=2, @shipper_code=%2, "
+                                  "@loadOrder_number='Л-%1', @loadOrder_status=1").arg(n).arg(shipperOf(n))},
                         &key)
                         .isEmpty());
         orders << key;
@@ -252,7 +245,7 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
     std::map<int, double> seen[2];
 
     int accepted = 0, refused = 0;
-    QMap<QString, int> refusals;
+    QMap<QString, int> refusals, shipperChanges;
     const int steps = 2500;
     for (int step = 0; step < steps; ++step) {
         const int desk = pick(2);
@@ -265,7 +258,8 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
 
         QStringList statements;
         QString what;
-        switch (pick(12)) {
+        bool changesShipper = false;
+        switch (pick(14)) {
         case 0:
         case 1: { // an act item entered or corrected
             // A new item, or a correction of one to part of what it holds (often below what is ordered).
@@ -301,8 +295,16 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
         case 5:
         case 6: { // an order with one or two items, in one transaction
             const int order = orders[pick(int(orders.size()))];
+            // Mostly what the order's picker offers, its shipper's cargo; now and then any.
+            const QList<int> own = keys(u("select r.raItem_id from frwd.dbo.expRaItem r "
+                                          "join frwd.dbo.expRecAct a on a.recAct_id = r.recAct_code "
+                                          "join frwd.dbo.expLoadOrder o on o.loadOrder_id = %1 "
+                                          "where a.shipper_code is o.shipper_code order by 1")
+                                            .arg(order)
+                                            .toUtf8()
+                                            .constData());
             for (int n = pick(2) + 1; n > 0; --n) {
-                int item = any(raItems);
+                int item = chance(75) && !own.isEmpty() ? any(own) : any(raItems);
                 Qty q = share(actItemHolds(item));
                 if (!seen[desk].empty() && chance(50)) { // what the picker offered a while ago
                     auto it = seen[desk].begin();
@@ -348,6 +350,32 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
             what = u("underload item");
             break;
         }
+        case 12: { // an order's header saved with a shipper: a new order, or another shipper for one
+            const int shipper = chance(50) ? 3 : 4;
+            const QString id = chance(20) ? u("null") : QString::number(orders[pick(int(orders.size()))]);
+            changesShipper = id != u("null")
+                             && scalar(u("select shipper_code from frwd.dbo.expLoadOrder where loadOrder_id = %1").arg(id))
+                                        .toInt()
+                                    != shipper;
+            statements << u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=%1, @arrival_code=2, @shipper_code=%2, "
+                            "@loadOrder_number='Л-%3', @loadOrder_status=1")
+                              .arg(id)
+                              .arg(shipper)
+                              .arg(step);
+            what = u("order header");
+            break;
+        }
+        case 13: { // an act passed to the other shipper
+            const int act = actKeys[pick(int(actKeys.size()))];
+            const int shipper = scalar(u("select shipper_code from frwd.dbo.expRecAct where recAct_id = %1").arg(act)).toInt() == 3 ? 4 : 3;
+            changesShipper = true;
+            statements << u("exec frwd.dbo.expRecAct_save @recAct_id=%1, @recAct_number='Л-%2', @shipper_code=%3")
+                              .arg(act)
+                              .arg(step)
+                              .arg(shipper);
+            what = u("act header");
+            break;
+        }
         default:
             if (chance(50) && !links.isEmpty())
                 statements << u("exec frwd.dbo.expBll2loItem_drop @exp_bll_items_id=%1").arg(any(links));
@@ -358,9 +386,14 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
         }
 
         const QByteArray before = tables();
-        const QString error = run(desk, statements);
+        int key = 0;
+        const QString error = run(desk, statements, &key);
         if (error.isEmpty()) {
             ++accepted;
+            if (changesShipper)
+                ++shipperChanges[what];
+            if (what == u"order header" && !orders.contains(key))
+                orders << key;
         } else {
             ++refused;
             ++refusals[what];
@@ -379,8 +412,12 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
     // Both ways were taken often enough to mean something.
     EXPECT_GT(accepted, steps / 5);
     EXPECT_GT(refused, steps / 10);
-    for (const char *kind : {"act item", "order item", "bill link", "underload item", "act item drop", "order item drop"})
+    for (const char *kind : {"act item", "order item", "bill link", "underload item", "act item drop", "order item drop",
+                             "order header", "act header"})
         EXPECT_GT(refusals.value(u(kind)), 0) << kind << " was never refused";
+    // Shippers did change where nothing held them.
+    for (const char *kind : {"order header", "act header"})
+        EXPECT_GT(shipperChanges.value(u(kind)), 0) << kind << ": no shipper ever changed";
     EXPECT_GT(keys("select loItem_id from frwd.dbo.expLoadOrderItem").size(), 10) << "orders barely grew";
     EXPECT_GT(keys("select exp_bll_items_id from frwd.dbo.expBll2loItem").size(), 5) << "bills barely grew";
 }

@@ -107,6 +107,7 @@ TEST_F(ShippingDb, LoadOrderWithItemsRoundTripsAndDropsItems)
         d.edit();
         d.setValue(u"loadOrder_number", u("П-200"));
         d.setValue(u"arrival_code", 2);
+        d.setValue(u"shipper_code", 3); // the demo act's shipper
         d.setValue(u"loadInst_code", 1);
         d.setValue(u"cstmShipper", u("ООО \"Ромашка\""));
         qv::ClientDataSet &i = form.editor.items();

@@ -731,3 +731,45 @@ TEST(ShippingGrids, EveryColumnOfTheItemGridsIsThere)
         EXPECT_FALSE(shipping::billGoodsPicker(u(f)).name.isEmpty()) << f;
     EXPECT_TRUE(shipping::billGoodsPicker(u("cargoMark")).name.isEmpty());
 }
+
+// Both ways to a load instruction read the picked row's key; a row without one
+// asks for "null", never for an empty value.
+TEST(InstructionReads, APickedRowWithoutAKeyAsksForNull)
+{
+    for (const bool keyed : {true, false}) {
+        const QByteArray picked = packet({intField("loadInst_id")}, {{keyed ? QVariant(7) : QVariant()}});
+        const QString read = keyed ? u("exec frwd.dbo.expLoadInstruction_get @loadInst_id =7")
+                                   : u("exec frwd.dbo.expLoadInstruction_get @loadInst_id =null");
+        PickNavigator nav;
+        FakeFolder folder{&nav};
+        nav.answer = [](const QString &) -> Answer { return {true, packet({intField("loadInst_id")}, {})}; };
+        nav.onPick = [&](const TGUID &, QByteArray &out) {
+            out = picked;
+            return int32_t(resOk);
+        };
+        nav.execResult = resOk;
+        nav.execPacket = picked;
+
+        ScriptedForm<shipping::LoadOrderEditor> order;
+        order.user.script = [&] {
+            nav.statements.clear();
+            order.editor.pickInstruction(order.user, &order);
+            EXPECT_EQ(nav.statements, QStringList{read}) << "load order, keyed " << keyed;
+            return false;
+        };
+        order.user.answers = {true};
+        order.run(&folder, cmdDocNew);
+
+        ScriptedForm<shipping::BillEditor> bill;
+        bill.user.script = [&] {
+            bill.editor.document().edit();
+            bill.editor.document().setValue(u"loadInst_code", 7);
+            nav.statements.clear();
+            bill.editor.openInstruction(bill.user, &bill);
+            EXPECT_EQ(nav.statements, QStringList{read}) << "bill, keyed " << keyed;
+            return false;
+        };
+        bill.user.answers = {true};
+        bill.run(&folder, cmdDocNew);
+    }
+}

@@ -248,4 +248,31 @@ private:
     TLoginInfo m_adminLogin;
 };
 
+// One desk's save straight on a gate, as the editors send it: "begin tran",
+// the statements, "commit". The error of the first refused one (the desk then
+// sends "rollback"), empty when all were committed; key takes the second
+// column of each reply (the key a save procedure answers with).
+inline QString saveOnDesk(IDbGate *gate, const QStringList &statements, int *key = nullptr)
+{
+    const char *data = nullptr, *error = nullptr;
+    if (!gate->Execute("begin tran", data, error, 0, true))
+        return QString::fromUtf8(error ? error : "begin tran failed");
+    for (const QString &sql : statements) {
+        if (!gate->Execute(sql.toUtf8().constData(), data, error, 1, true)) {
+            const QString text = QString::fromUtf8(error ? error : "");
+            const char *ignored = nullptr;
+            gate->Execute("rollback", data, ignored, 0, true);
+            return text.isEmpty() ? QStringLiteral("refused without a message") : text;
+        }
+        if (key) {
+            qv::ClientDataSet reply;
+            if (reply.loadPacket(QByteArray(data)) && reply.fieldCount() > 1)
+                *key = reply.value(1).toInt();
+        }
+    }
+    if (!gate->Execute("commit", data, error, 0, true))
+        return QString::fromUtf8(error ? error : "commit failed");
+    return {};
+}
+
 } // namespace qvtest

@@ -4,6 +4,7 @@
 #include "cargologic.h"
 #include "cargostats.h"
 #include "fakehost.h"
+#include "pdfcheck.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
 #include "qvUiPrompter.h"
@@ -11,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
@@ -70,10 +73,48 @@ protected:
         return QString::fromUtf8(err ? err : "?");
     }
 
+    // The key a save procedure answers with, 0 when it refused.
+    static int saved(const QString &sql)
+    {
+        QByteArray data;
+        const QString error = run(sql, &data);
+        EXPECT_EQ(error, "") << sql.toStdString();
+        qv::ClientDataSet reply;
+        return error.isEmpty() && reply.loadPacket(data) && reply.fieldCount() > 1 ? reply.value(1).toInt() : 0;
+    }
+
     static inline std::unique_ptr<QTemporaryDir> dir;
     static inline IDbGate *gate = nullptr;
     static inline QByteArray xml;
     static inline TLoginInfo login;
+};
+
+// The navigator the host would give: every statement goes to the gate, whose
+// errors the host shows.
+// A user who reads every message and closes every dialog.
+struct QuietPrompter : qv::UiPrompter
+{
+    void information(QWidget *, const QString &) override {}
+    void error(QWidget *, const QString &) override {}
+    int exec(QDialog &) override { return 0; }
+};
+
+struct GateNavigator : RecordingNavigator
+{
+    explicit GateNavigator(IDbGate *gate)
+        : gate(gate)
+    {
+    }
+    IDbGate *gate;
+    QStringList errors;
+    bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
+    {
+        statements << QString::fromUtf8(SQL);
+        const bool ok = gate->Execute(SQL, Data, ErrorText, Mode, true);
+        if (!ok)
+            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+        return ok;
+    }
 };
 
 } // namespace
@@ -150,26 +191,8 @@ TEST_F(CargoDb, RegisterDeclarationsWithTheirWeights)
 
 TEST_F(CargoDb, AFailedReportKeepsItsRowsAndTheWindowGoesOn)
 {
-    // The navigator the host would give: every statement goes to the gate,
-    // whose errors the host shows.
-    struct GateNavigator : RecordingNavigator
-    {
-        QStringList errors;
-        bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
-        {
-            statements << QString::fromUtf8(SQL);
-            const bool ok = gate->Execute(SQL, Data, ErrorText, Mode, true);
-            if (!ok)
-                errors << QString::fromUtf8(ErrorText ? ErrorText : "");
-            return ok;
-        }
-    } nav;
-    struct Quiet : qv::UiPrompter
-    {
-        void information(QWidget *, const QString &) override {}
-        void error(QWidget *, const QString &) override {}
-        int exec(QDialog &) override { return 0; }
-    } quiet;
+    GateNavigator nav(gate);
+    QuietPrompter quiet;
     TfNalichie w(&quiet);
     w.setNavigator(&nav);
     w.btZapros->click();
@@ -348,4 +371,185 @@ TEST_F(CargoDb, ShipperStockNamesNoLaterLoadOrder)
         EXPECT_NE(ds.value(u"loadOrder_number").toString(), "П-102") << "dated after the report date";
     ASSERT_TRUE(ds.locate("WghtGr", {43500.0}));
     EXPECT_EQ(ds.value(u"loadOrder_number").toString(), "П-101");
+}
+
+namespace {
+
+// One load of a receiving-act item, as the tables hold it.
+struct Load
+{
+    int call;
+    QDateTime arrival; // invalid: the call has not arrived
+    int raItem;
+    double gross, net;
+};
+
+// Whether call a's loads count before or with call b's: dated calls by their
+// arrival, one date by the order entered; a call without a date comes after
+// every dated one.
+bool countsBy(const Load &a, const Load &b)
+{
+    if (a.arrival.isValid() != b.arrival.isValid())
+        return a.arrival.isValid();
+    if (a.arrival.isValid() && a.arrival != b.arrival)
+        return a.arrival < b.arrival;
+    return a.call <= b.call;
+}
+
+double printedNumber(QString text) { return text.remove(u' ').replace(u',', u'.').toDouble(); }
+
+} // namespace
+
+// Load orders are made before a vessel arrives: the demo's planned call 4 has
+// no arrival date. П-101 of call 2 (10.12.2026) takes 25 000 kg of act 1201's
+// first item (68 500 kg), П-301 of call 3 (18.12.2026) 1 000 kg and П-401 of
+// the planned call 2 000 kg. The declaration list of each call and the
+// declaration balance leave what the loads of the calls up to it leave, the
+// planned call's last; the expected remainders are computed here from the
+// tables alone.
+TEST_F(CargoDb, APlannedCallComesAfterEveryDatedCall)
+{
+    QList<int> made;
+    struct Cleanup
+    {
+        QList<int> &orders;
+        ~Cleanup()
+        {
+            for (int o : orders) {
+                run(QStringLiteral("delete from frwd..expLoadOrderItem where loadOrder_code = %1").arg(o));
+                run(QStringLiteral("delete from frwd..expLoadOrder where loadOrder_id = %1").arg(o));
+            }
+        }
+    } cleanup{made};
+    const struct
+    {
+        int call;
+        const char *number;
+        double gross, net;
+    } orders[] = {{3, "П-301", 1000, 990}, {4, "П-401", 2000, 1990}};
+    for (const auto &o : orders) {
+        const int key = saved(QStringLiteral("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=%1, "
+                                             "@shipper_code=3, @loadOrder_number='%2', @loadOrder_status=1")
+                                  .arg(o.call)
+                                  .arg(QString::fromUtf8(o.number)));
+        ASSERT_GT(key, 0);
+        made << key;
+        ASSERT_GT(saved(QStringLiteral("exec frwd.dbo.expLoadOrderItem_save @loItem_id=null, @loadOrder_code=%1, "
+                                       "@raItem_code=1, @loItem_SN=1, @loiWghtGr=%2, @loiWghtNt=%3, @loiPktCnt=1, "
+                                       "@loiPkgCnt=0")
+                            .arg(key)
+                            .arg(o.gross)
+                            .arg(o.net)),
+                  0);
+    }
+
+    // Every load of the declaration's goods and the calls' dates, from the tables.
+    QByteArray data;
+    ASSERT_EQ(run("select o.arrival_code, a.arive_date, i.raItem_code, i.loiWghtGr, i.loiWghtNt "
+                  "from frwd..expLoadOrderItem i join frwd..expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                  "join frwd..dspVesselArrival a on a.arrival_id = o.arrival_code "
+                  "join frwd..expRaItem r on r.raItem_id = i.raItem_code where r.cstmDeclDoc_code = 1",
+                  &data),
+              "");
+    qv::ClientDataSet raw;
+    ASSERT_TRUE(raw.loadPacket(data));
+    QList<Load> loads;
+    for (raw.first(); !raw.eof(); raw.next())
+        loads << Load{raw.value(0).toInt(), raw.isNull(1) ? QDateTime() : raw.value(1).toDateTime(), raw.value(2).toInt(),
+                      raw.value(3).toDouble(), raw.value(4).toDouble()};
+    auto left = [&](const Load &call, int raItem, double received, bool net) {
+        double rest = received;
+        for (const Load &l : loads)
+            if ((raItem == 0 || l.raItem == raItem) && countsBy(l, call))
+                rest -= net ? l.net : l.gross;
+        return rest;
+    };
+    auto callOf = [&](int call) {
+        for (const Load &l : loads)
+            if (l.call == call)
+                return l;
+        ADD_FAILURE() << "no load on call " << call;
+        return Load{};
+    };
+
+    // The wagon sheet's declaration list of each call.
+    const struct
+    {
+        int call;
+        double gross; // what the clerk counted by hand
+    } calls[] = {{2, 43500}, {3, 42500}, {4, 40500}};
+    for (const auto &c : calls) {
+        ASSERT_EQ(run(vesselText("rptVessel_loadOrderDT", c.call), &data), "") << c.call;
+        qv::ClientDataSet decl;
+        ASSERT_TRUE(loadWithFields(decl, data, TfSudnoVagon::declFields(), true));
+        ASSERT_TRUE(decl.locate("exsWghtGr", {68500.0})) << c.call;
+        EXPECT_DOUBLE_EQ(left(callOf(c.call), 1, 68500, false), c.gross) << "call " << c.call;
+        EXPECT_DOUBLE_EQ(decl.value(u"osGr").toDouble(), c.gross) << "call " << c.call;
+        EXPECT_DOUBLE_EQ(decl.value(u"osNt").toDouble(), left(callOf(c.call), 1, 68250, true)) << "call " << c.call;
+    }
+
+    // The declaration balance printed by receiving acts: 137 700 kg received
+    // (both items of act 1201); with no period every call, the planned one
+    // last; with a period ending the planned call is past it.
+    GateNavigator nav(gate);
+    QuietPrompter quiet;
+    const struct
+    {
+        const char *start, *end;
+        QList<int> calls; // the calls printed, in order
+    } periods[] = {{"", "", {2, 3, 4}}, {"01.12.2026", "", {2, 3, 4}}, {"01.12.2026", "31.12.2026", {2, 3}}};
+    for (const auto &p : periods) {
+        TfBalansGTD w(&quiet);
+        w.setNavigator(&nav);
+        QStringList printed;
+        qv::report::PreparedReport page;
+        w.preview = [&](const qv::report::PreparedReport &r) {
+            printed = preparedTexts(r);
+            page = r;
+        };
+        nav.pickPacket = packet({intField("cstmDeclDoc_id"), textField("cstmDocType_code", 3), textField("cstmDocNumber", 23)},
+                                {{1, "ДТ", "10216100/011226/0001234"}});
+        w.dtStart->setText(QString::fromUtf8(p.start));
+        w.dtEnd->setText(QString::fromUtf8(p.end));
+        w.btDecl->click();
+        w.printBalance(true);
+        ASSERT_TRUE(nav.errors.isEmpty()) << nav.errors.join('\n').toStdString();
+        const std::string at = std::string(p.start) + ".." + p.end;
+        int from = 0;
+        for (int call : p.calls) {
+            from = printed.indexOf("Остаток после рейса:", from + 1);
+            ASSERT_GE(from, 0) << at << ": no remainder after call " << call;
+            EXPECT_DOUBLE_EQ(printedNumber(printed.value(from + 1)), left(callOf(call), 0, 137700, false))
+                << at << ": call " << call;
+        }
+        EXPECT_EQ(printed.indexOf("Остаток после рейса:", from + 1), -1) << at << ": a call too many";
+        // The page as printed, kept in the build folder for a person to look at.
+        if (!*p.start && !*p.end) {
+            QDir().mkpath(QStringLiteral("reports"));
+            expectPrintedWhole(page, "balance with a planned call", QStringLiteral("reports/balance-planned-call.pdf"));
+        }
+    }
+}
+
+// The term report's days: act 1201 (02.12.2026) has been in store 17 days on
+// 19.12.2026. Without a term they are its days in store; with one, the days
+// past it that the report prices, none while the cargo is within its term.
+TEST_F(CargoDb, ShipperStockDaysAreNeverBelowZero)
+{
+    const struct
+    {
+        const char *term; // "": no term sent
+        int days;
+    } cases[] = {{"", 17}, {"0", 17}, {"10", 7}, {"17", 0}, {"60", 0}};
+    for (const auto &c : cases) {
+        const QString text = QStringLiteral("exec frwd.dbo.rptOstatokPaShipper @shipper_code=3%1, @date_begin = '20261219'")
+                                 .arg(*c.term ? QStringLiteral(", @srok = ") + QString::fromUtf8(c.term) : QString());
+        QByteArray data;
+        ASSERT_EQ(run(text, &data), "") << text.toStdString();
+        qv::ClientDataSet ds;
+        ASSERT_TRUE(ds.loadPacket(data));
+        ASSERT_GT(ds.recordCount(), 0) << text.toStdString();
+        for (ds.first(); !ds.eof(); ds.next())
+            EXPECT_EQ(ds.value(u"srok").toInt(), c.days) << text.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 // The printed forms laid out with a fixed text measurer: what each page says.
 #include "cargologic.h"
 #include "cargoprints.h"
+#include "pdfcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 using namespace qv;
 using namespace qv::cargo;
+using qvtest::preparedTexts;
 
 namespace {
 
@@ -25,15 +27,6 @@ void fill(ClientDataSet &ds, const QList<Field> &fields, const std::vector<QVari
     }
 }
 
-QStringList texts(const report::PreparedReport &r)
-{
-    QStringList out;
-    for (const auto &p : r.pages)
-        for (const auto &t : p.texts)
-            if (!t.text.isEmpty())
-                out << t.text;
-    return out;
-}
 
 } // namespace
 
@@ -51,7 +44,7 @@ TEST(CargoPrints, ShipmentGroupsByPortWithSums)
     const report::PreparedReport p = report::prepare(shipmentPrint(rows, title), oneLine);
     ASSERT_EQ(p.pages.size(), 1u);
     EXPECT_TRUE(p.pages[0].size.width() > p.pages[0].size.height());
-    const QStringList t = texts(p);
+    const QStringList t = preparedTexts(p);
     EXPECT_TRUE(t.contains("Лист: 1 / 1"));
     EXPECT_TRUE(t.contains("Сведения о погрузке судна Волна (VOLNA)"));
     EXPECT_TRUE(t.contains("приход: 01.03.2026  отход: 04.03.2026"));
@@ -76,7 +69,7 @@ TEST(CargoPrints, DeclarationListShowsABillOnTheFirstLineOfEachDeclaration)
                  Field("SpTnVed", FieldType::String, 250)},
          {{"Сталь", "10, 12", "7208"}});
     const report::PreparedReport p = report::prepare(declarationListPrint(decl, title, false), oneLine);
-    const QStringList t = texts(p);
+    const QStringList t = preparedTexts(p);
     EXPECT_TRUE(t.contains("Сталь погруженный на тх \"VOLNA\", по поручениям № 10, 12"));
     EXPECT_EQ(t.count("B1, 02.03.26"), 2);
     EXPECT_EQ(t.count("D1"), 1);
@@ -84,7 +77,7 @@ TEST(CargoPrints, DeclarationListShowsABillOnTheFirstLineOfEachDeclaration)
     EXPECT_TRUE(t.contains("Код товара: 7208"));
 
     const report::PreparedReport byBill = report::prepare(declarationListPrint(decl, title, true), oneLine);
-    const QStringList b = texts(byBill);
+    const QStringList b = preparedTexts(byBill);
     EXPECT_EQ(b.count("B1, 02.03.26"), 1);
     EXPECT_EQ(b.count("Итого по Коносаменту:"), 1);
 }
@@ -99,7 +92,7 @@ TEST(CargoPrints, DeclarationListWritesNoCommaWithoutABillOrItsDate)
           {"D3", "ZRL-002", QDate(2026, 3, 2), "VOLNA"}});
     fill(title, {Field("Cargo", FieldType::String, 250)}, {{"Сталь"}});
     for (const bool byBill : {false, true}) {
-        const QStringList t = texts(report::prepare(declarationListPrint(decl, title, byBill), oneLine));
+        const QStringList t = preparedTexts(report::prepare(declarationListPrint(decl, title, byBill), oneLine));
         EXPECT_TRUE(t.contains("ZRL-001")) << byBill;
         EXPECT_TRUE(t.contains("ZRL-002, 02.03.26")) << byBill;
         for (const QString &s : t)
@@ -121,7 +114,7 @@ TEST(CargoPrints, BalanceCarriesTheRemainderFromCallToCall)
     fill(title, {Field("sudno", FieldType::String, 200), Field("Brutto", FieldType::Float), Field("Netto", FieldType::Float),
                  Field("DatStart", FieldType::String, 20), Field("DatEnd", FieldType::String, 20)},
          {{"ДТ 10216100/010326/0001234", 1000.0, 900.0, "", ""}});
-    const QStringList t = texts(report::prepare(balancePrint(rows, title), oneLine));
+    const QStringList t = preparedTexts(report::prepare(balancePrint(rows, title), oneLine));
     EXPECT_TRUE(t.contains("ОАО \"БГК\""));
     EXPECT_TRUE(t.contains("Баланс по ДТ 10216100/010326/0001234"));
     EXPECT_FALSE(t.join('|').contains("с  по"));
@@ -159,13 +152,13 @@ TEST(CargoPrints, DeclarationPrintsUseTheDecimalComma)
         {"Перечень", declarationListPrint(decl, title, false), {"10,25", "2,5"}, {"10.25", "2.5"}},
     };
     for (const auto &c : cases) {
-        const QStringList t = texts(report::prepare(c.print, oneLine));
+        const QStringList t = preparedTexts(report::prepare(c.print, oneLine));
         for (const QString &s : c.shown)
             EXPECT_TRUE(t.contains(s)) << c.what << ": " << s.toStdString() << " in " << t.join('|').toStdString();
         for (const QString &s : c.absent)
             EXPECT_FALSE(t.contains(s)) << c.what << ": " << s.toStdString();
     }
     // Dates keep their points.
-    const QStringList list = texts(report::prepare(declarationListPrint(decl, title, false), oneLine));
+    const QStringList list = preparedTexts(report::prepare(declarationListPrint(decl, title, false), oneLine));
     EXPECT_TRUE(list.contains(QDate::currentDate().toString("dd.MM.yyyy") + " г."));
 }

@@ -1,0 +1,319 @@
+// Whose cargo a load order ships, held by the save procedures over the embedded
+// database: two desks on one order and every procedure that could tie an order
+// to another shipper's cargo end in a refusal that names the documents and both
+// shippers, and leave the documents as they were. Act 1201 and order П-101 of
+// the demo belong to shipper 3; shipper 4 gets an act and an order of its own.
+#include "embeddedtest.h"
+#include "shipping.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
+
+using namespace qvtest;
+using qv::DocumentEditor;
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+const char *const kShipper3 = "ООО «Уголь-Экспорт»";
+const char *const kShipper4 = "Korea Trading Co";
+
+class ShipperDb : public EmbeddedDbTest
+{
+protected:
+    void SetUp() override
+    {
+        EmbeddedDbTest::SetUp();
+        m_desks[0] = db->gate();
+        m_desks[1] = db->secondDesk();
+        ASSERT_NE(m_desks[1], nullptr);
+        // Shipper 3's empty order, shipper 4's order, and shipper 4's act of one item.
+        m_order3 = saved(0, u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=2, @shipper_code=3, "
+                              "@loadOrder_number='SH', @loadOrder_status=1"));
+        m_order4 = saved(0, u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=2, @shipper_code=4, "
+                              "@loadOrder_number='SH-4', @loadOrder_status=1"));
+        m_act4 = saved(0, u("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='А-4', @shipper_code=4"));
+        m_act3 = saved(0, u("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='А-3', @shipper_code=3"));
+        m_act4Item = saved(0, u("exec frwd.dbo.expRecActItem_save @raItem_id=null, @recAct_code=%1, @raItem_SN=1, "
+                                "@raiComWghtGr=5000, @raiComWghtNt=4900, @raiComPktCnt=5, @raiComPkgCnt=1")
+                                  .arg(m_act4));
+        // Shipper 3's second act, one item as large as the demo act's first.
+        m_act3Item = saved(0, u("exec frwd.dbo.expRecActItem_save @raItem_id=null, @recAct_code=%1, @raItem_SN=1, "
+                                "@cargo_code=2, @raiComWghtGr=68500, @raiComWghtNt=68250, @raiComPktCnt=24, "
+                                "@raiComPkgCnt=4")
+                                  .arg(m_act3));
+    }
+
+    // One desk's save of one statement; the error of a refusal, empty when committed.
+    QString run(int desk, const QString &sql, int *key = nullptr) { return saveOnDesk(m_desks[desk], {sql}, key); }
+    int saved(int desk, const QString &sql)
+    {
+        int key = 0;
+        const QString error = run(desk, sql, &key);
+        EXPECT_TRUE(error.isEmpty()) << sql.toStdString() << ": " << error.toStdString();
+        return key;
+    }
+    // Every document that ties cargo to a shipper, as it stands.
+    QByteArray documents()
+    {
+        QByteArray all;
+        for (const char *t : {"expRecAct", "expRaItem", "expLoadOrder", "expLoadOrderItem"})
+            all += nav->list(u("select * from frwd.dbo.%1 order by 1").arg(u(t)));
+        return all;
+    }
+
+    static QString orderHeader(int order, int shipper, const char *number)
+    {
+        return u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=%1, @arrival_code=2, @shipper_code=%2, "
+                 "@loadOrder_number='%3', @loadOrder_status=1")
+            .arg(order)
+            .arg(shipper)
+            .arg(u(number));
+    }
+    static QString orderItem(const QString &id, int order, int raItem, int sn, double gross)
+    {
+        return u("exec frwd.dbo.expLoadOrderItem_save  @loItem_id=%1, @loadOrder_code = %2, @raItem_code=%3, "
+                 "@loItem_SN=%4, @loiWghtGr=%5, @loiWghtNt=0, @loiPktCnt=0, @loiPkgCnt=0, @loiTtlLng=0, @loiTtlVlm=0")
+            .arg(id)
+            .arg(order)
+            .arg(raItem)
+            .arg(sn)
+            .arg(gross);
+    }
+    // An act item of 68 500 kg (the demo act's first, or act А-3's) saved
+    // under the act given, its quantities kept.
+    static QString actItemUnder(int raItem, int act)
+    {
+        return u("exec frwd.dbo.expRecActItem_save @raItem_id=%1, @recAct_code=%2, @raItem_SN=1, @cargo_code=2, "
+                 "@raiComWghtGr=68500, @raiComWghtNt=68250, @raiComPktCnt=24, @raiComPkgCnt=4")
+            .arg(raItem)
+            .arg(act);
+    }
+
+    IDbGate *m_desks[2] = {nullptr, nullptr};
+    int m_order3 = 0, m_order4 = 0, m_act3 = 0, m_act4 = 0, m_act3Item = 0, m_act4Item = 0;
+};
+
+} // namespace
+
+// Each row from the same start: the steps before the last are accepted; the
+// last meets the message (empty: accepted) and, refused, changes nothing.
+TEST_F(ShipperDb, AnOrderShipsOnlyItsOwnShippersCargo)
+{
+    const QString changeRefused = u("Поручение SH содержит позиции: сменить отправителя нельзя. Отправитель поручения — "
+                                    "%1, выбран — %2. Изменение отправителя возможно в \"пустом\" поручении. Удалите все "
+                                    "позиции!")
+                                      .arg(u(kShipper3), u(kShipper4));
+    const struct
+    {
+        const char *name;
+        // desk, statement in short: header:order:shipper, item:id:order:raItem:SN:gross,
+        // actitem:raItem:act, act:id:shipper, drop:last (the latest order item);
+        // order3, order4, act3, act4, act3item and act4item stand for the keys made in SetUp.
+        std::vector<std::pair<int, QString>> steps;
+        QString expected;
+    } cases[] = {
+        {"desk B adds shipper 3's cargo, then desk A's still empty form picks shipper 4",
+         {{1, u("item:null:order3:1:1:1000")}, {0, u("header:order3:4")}},
+         changeRefused},
+        {"desk A picks shipper 4 first, then desk B's form of shipper 3 adds its cargo",
+         {{0, u("header:order3:4")}, {1, u("item:null:order3:1:1:1000")}},
+         u("Поручение SH, позиция 1: груз приемного акта 1201 другого отправителя. Отправитель поручения — %1, "
+           "отправитель приемного акта — %2.")
+             .arg(u(kShipper4), u(kShipper3))},
+        {"a procedure call puts shipper 3's act item on shipper 4's order",
+         {{0, u("item:null:order4:2:1:1000")}},
+         u("Поручение SH-4, позиция 1: груз приемного акта 1201 другого отправителя. Отправитель поручения — %1, "
+           "отправитель приемного акта — %2.")
+             .arg(u(kShipper4), u(kShipper3))},
+        {"П-101's item moved onto shipper 4's order", {{0, u("item:1:order4:1:1:25000")}},
+         u("Поручение SH-4, позиция 1: груз приемного акта 1201 другого отправителя. Отправитель поручения — %1, "
+           "отправитель приемного акта — %2.")
+             .arg(u(kShipper4), u(kShipper3))},
+        {"the act item П-101 holds moved to shipper 4's act", {{0, u("actitem:1:act4")}},
+         u("Приемный акт 1201, позиция 1 включена в поручение П-101: перенести ее в приемный акт А-4 нельзя. "
+           "Отправитель поручения — %1, отправитель приемного акта А-4 — %2.")
+             .arg(u(kShipper3), u(kShipper4))},
+        {"desk B's act form moves an item desk A has just ordered",
+         {{0, u("item:null:order3:act3item:1:1000")}, {1, u("actitem:act3item:act4")}},
+         u("Приемный акт А-3, позиция 1 включена в поручение SH: перенести ее в приемный акт А-4 нельзя. "
+           "Отправитель поручения — %1, отправитель приемного акта А-4 — %2.")
+             .arg(u(kShipper3), u(kShipper4))},
+        {"the act of П-101's cargo passed to shipper 4", {{0, u("act:1:4")}},
+         u("Приемный акт 1201: позиция 1 включена в поручение П-101 отправителя %1, сменить отправителя акта нельзя.")
+             .arg(u(kShipper3))},
+        // What stays allowed.
+        {"an empty order changes its shipper", {{0, u("header:order3:4")}}, {}},
+        {"an order's other fields saved with its shipper kept", {{0, u("item:null:order3:1:1:1000")}, {1, u("header:order3:3")}}, {}},
+        {"shipper 4's cargo on shipper 4's order", {{1, u("item:null:order4:act4item:1:5000")}}, {}},
+        {"the act item moved to another act of shipper 3", {{0, u("actitem:1:act3")}}, {}},
+        {"an order emptied, then its shipper changed", {{0, u("item:null:order3:2:1:1000")}, {0, u("drop:last")}, {1, u("header:order3:4")}}, {}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        // The statement of a step, from its short form.
+        auto statement = [&](const QString &shortForm) {
+            QStringList p = shortForm.split(u':');
+            for (QString &part : p) {
+                if (part == u"order3")
+                    part = QString::number(m_order3);
+                else if (part == u"order4")
+                    part = QString::number(m_order4);
+                else if (part == u"act3")
+                    part = QString::number(m_act3);
+                else if (part == u"act4")
+                    part = QString::number(m_act4);
+                else if (part == u"act3item")
+                    part = QString::number(m_act3Item);
+                else if (part == u"act4item")
+                    part = QString::number(m_act4Item);
+            }
+            const QString number = p.value(1).toInt() == m_order4 ? u("SH-4") : u("SH");
+            if (p[0] == u"header")
+                return orderHeader(p[1].toInt(), p[2].toInt(), number.toUtf8().constData());
+            if (p[0] == u"item")
+                return orderItem(p[1], p[2].toInt(), p[3].toInt(), p[4].toInt(), p[5].toDouble());
+            if (p[0] == u"actitem")
+                return actItemUnder(p[1].toInt(), p[2].toInt());
+            if (p[0] == u"act")
+                return u("exec frwd.dbo.expRecAct_save @recAct_id=%1, @recAct_number='1201', @shipper_code=%2").arg(p[1], p[2]);
+            const int last = scalar(u("select max(loItem_id) as n from frwd.dbo.expLoadOrderItem")).toInt();
+            return u("exec frwd.dbo.expLoadOrderItem_drop @loItem_id=%1").arg(last);
+        };
+        QString error;
+        QByteArray before;
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const QString sql = statement(c.steps[k].second);
+            before = documents();
+            error = run(c.steps[k].first, sql);
+            if (k + 1 < c.steps.size())
+                ASSERT_TRUE(error.isEmpty()) << c.name << ": step " << k + 1 << ": " << error.toStdString();
+        }
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(error.isEmpty()) << c.name << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.contains(c.expected)) << c.name << "\n expected: " << c.expected.toStdString()
+                                                    << "\n got: " << error.toStdString();
+            EXPECT_TRUE(documents() == before) << c.name << ": the refused save wrote something";
+        }
+        // Whatever was accepted, no order holds another shipper's cargo.
+        EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expLoadOrderItem i "
+                           "join frwd.dbo.expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                           "join frwd.dbo.expRaItem r on r.raItem_id = i.raItem_code "
+                           "join frwd.dbo.expRecAct a on a.recAct_id = r.recAct_code "
+                           "where a.shipper_code is not o.shipper_code"))
+                      .toInt(),
+                  0)
+            << c.name;
+    }
+}
+
+// The two desks as clerks meet them in the load order form: desk A's form of
+// the empty order SH is open while desk B's form adds shipper 3's cargo and
+// saves; desk A then picks shipper 4 and presses "Ок". The database refuses,
+// the form stays with what the clerk chose, and SH keeps its shipper and item.
+TEST_F(ShipperDb, TheSecondDeskCannotChangeTheShipperUnderTheFirstDesksCargo)
+{
+    GateNavigator otherNav(db->secondDesk());
+    FakeFolder otherFolder(&otherNav);
+    folder->select(packet({intField("loadOrder_id")}, {{m_order3}}));
+    otherFolder.select(packet({intField("loadOrder_id")}, {{m_order3}}));
+    ScriptedForm<shipping::LoadOrderEditor> deskA, deskB;
+    deskB.user.script = [&] {
+        qv::ClientDataSet &i = deskB.editor.items();
+        i.append();
+        i.setValue(u"loItem_SN", 1);
+        i.setValue(u"raItem_code", 1);
+        i.setValue(u"loiWghtGr", 1000);
+        i.post();
+        return deskB.editor.pressOk(deskB.user) == DocumentEditor::Close::Ok;
+    };
+    const QByteArray ordersBefore = nav->list(u("select * from frwd.dbo.expLoadOrder order by 1"));
+    deskA.user.script = [&] {
+        EXPECT_EQ(deskA.editor.items().recordCount(), 0) << "desk A opened SH empty";
+        EXPECT_EQ(deskB.run(&otherFolder, cmdDocEdit), resChanged) << otherNav.errors.join(u';').toStdString();
+        qv::ClientDataSet &d = deskA.editor.document();
+        d.edit();
+        d.setValue(u"shipper_code", 4);
+        d.setValue(u"shipper_rname", u(kShipper4));
+        nav->errors.clear();
+        EXPECT_EQ(deskA.editor.pressOk(deskA.user), DocumentEditor::Close::Stay);
+        EXPECT_EQ(d.value(u"shipper_code").toInt(), 4) << "the clerk's choice stays in the form";
+        return false;
+    };
+    deskA.user.answers = {true};
+    EXPECT_EQ(deskA.run(folder.get(), cmdDocEdit), resCancelled);
+    ASSERT_EQ(nav->errors.size(), 1) << errors().toStdString();
+    EXPECT_TRUE(nav->errors[0].contains(u("Поручение SH содержит позиции: сменить отправителя нельзя. Отправитель "
+                                          "поручения — %1, выбран — %2.")
+                                            .arg(u(kShipper3), u(kShipper4))))
+        << errors().toStdString();
+    EXPECT_EQ(nav->list(u("select * from frwd.dbo.expLoadOrder order by 1")), ordersBefore);
+    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expLoadOrderItem where loadOrder_code = %1").arg(m_order3)).toInt(), 1);
+}
+
+// One form, one save: every item deleted, another shipper picked and that
+// shipper's cargo added. The deleted items go before the header that changes
+// the shipper, so the database takes it; without a change of shipper the
+// deleted items still go last.
+TEST_F(ShipperDb, AnOrderEmptiedAndGivenAnotherShipperInOneSave)
+{
+    ASSERT_TRUE(run(0, orderItem(u("null"), m_order3, 2, 1, 1000)).isEmpty());
+    folder->select(packet({intField("loadOrder_id")}, {{m_order3}}));
+    ScriptedForm<shipping::LoadOrderEditor> form;
+    form.user.script = [&] {
+        qv::ClientDataSet &i = form.editor.items();
+        EXPECT_EQ(i.recordCount(), 1);
+        i.first();
+        i.remove();
+        qv::ClientDataSet &d = form.editor.document();
+        d.edit();
+        d.setValue(u"shipper_code", 4);
+        i.append();
+        i.setValue(u"loItem_SN", 1);
+        i.setValue(u"raItem_code", m_act4Item);
+        i.setValue(u"loiWghtGr", 5000);
+        i.post();
+        nav->statements.clear();
+        return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+    };
+    EXPECT_EQ(form.run(folder.get(), cmdDocEdit), resChanged) << errors().toStdString();
+    QStringList kinds;
+    for (const QString &sql : nav->statements)
+        for (const char *proc : {"expLoadOrderItem_drop", "expLoadOrder_save", "expLoadOrderItem_save"})
+            if (sql.contains(u(proc) + u' '))
+                kinds << u(proc);
+    EXPECT_EQ(kinds, (QStringList{u("expLoadOrderItem_drop"), u("expLoadOrder_save"), u("expLoadOrderItem_save")}));
+    EXPECT_EQ(scalar(u("select shipper_code from frwd.dbo.expLoadOrder where loadOrder_id = %1").arg(m_order3)).toInt(), 4);
+    EXPECT_EQ(scalar(u("select group_concat(raItem_code) as n from frwd.dbo.expLoadOrderItem where loadOrder_code = %1")
+                         .arg(m_order3))
+                  .toInt(),
+              m_act4Item);
+
+    // The same shipper kept: the drop goes after the item saves, as always.
+    form.user.script = [&] {
+        qv::ClientDataSet &i = form.editor.items();
+        i.first();
+        i.remove();
+        i.append();
+        i.setValue(u"loItem_SN", 1);
+        i.setValue(u"raItem_code", m_act4Item);
+        i.setValue(u"loiWghtGr", 0);
+        i.post();
+        form.editor.document().edit();
+        form.editor.document().setValue(u"stvdRemark1", u("переложено"));
+        nav->statements.clear();
+        return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+    };
+    EXPECT_EQ(form.run(folder.get(), cmdDocEdit), resChanged) << errors().toStdString();
+    kinds.clear();
+    for (const QString &sql : nav->statements)
+        for (const char *proc : {"expLoadOrderItem_drop", "expLoadOrder_save", "expLoadOrderItem_save"})
+            if (sql.contains(u(proc) + u' '))
+                kinds << u(proc);
+    EXPECT_EQ(kinds, (QStringList{u("expLoadOrder_save"), u("expLoadOrderItem_save"), u("expLoadOrderItem_drop")}));
+}
