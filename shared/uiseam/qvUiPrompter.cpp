@@ -40,39 +40,27 @@ int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
 bool UiPrompter::openFile(const QString &path)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return openWithDesktop(path, QStringLiteral("xdg-open"), kDesktopOpenWaitMs);
+    return openWithDesktop(path, m_opener);
 #else
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif
 }
 
-bool openWithDesktop(const QString &path, const QString &opener, int waitMs)
+bool openWithDesktop(const QString &path, const QString &opener)
 {
-    // QDesktopServices::openUrl answers true as soon as xdg-open starts, even
-    // when it then finds no program ("no method available"): its exit status
-    // is what tells.
+    // Never waited for: xdg-open can take seconds to choose a program, and
+    // some openers stay until the program closes. A failure after the start
+    // (no program for the type) is the desktop's to show.
     const QString program = QStandardPaths::findExecutable(opener);
     if (program.isEmpty())
         return false;
-    auto *process = new QProcess;
-    process->setProgram(program);
-    process->setArguments({path});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->start();
-    if (!process->waitForStarted(waitMs)) {
-        delete process;
-        return false;
-    }
-    if (process->waitForFinished(waitMs)) {
-        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-        delete process;
-        return opened;
-    }
-    // Still running: a program has the file; the process goes when it ends.
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    return true;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({path});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 UiPrompter &UiPrompter::standard()

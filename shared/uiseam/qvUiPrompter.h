@@ -25,20 +25,26 @@ public:
     virtual bool question(QWidget *parent, const QString &text);
     // Runs the dialog modally; returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog &dialog);
-    // Opens a file with the desktop's program for its type; false when none
-    // did (on Linux: xdg-open is missing or ends with a failure).
+    // Hands a file to the desktop's program for its type and returns at once;
+    // false when that could not start (on Linux: the opener is missing), so
+    // that the caller can say where the file is without a wait.
     virtual bool openFile(const QString &path);
+
+    // The program openFile runs with the file on Linux (by name on PATH or by
+    // its path): "xdg-open" unless set otherwise.
+    void setDesktopOpener(const QString &program) { m_opener = program; }
+    QString desktopOpener() const { return m_opener; }
 
     // The prompter that really shows and opens things; lives for the whole program.
     static UiPrompter &standard();
+
+private:
+    QString m_opener = QStringLiteral("xdg-open");
 };
 
-// How long openFile waits for xdg-open to tell whether a program took the file.
-inline constexpr int kDesktopOpenWaitMs = 10000;
-
-// Runs opener (found on PATH) on path and waits up to waitMs for its exit
-// status: false when it is missing, fails to start or exits with a failure;
-// true when it succeeds or is still running then.
-bool openWithDesktop(const QString &path, const QString &opener, int waitMs);
+// Starts opener (found on PATH) on path, detached: it runs on its own (some
+// openers keep running until the program they started closes) and outlives
+// the window. False when it is missing or fails to start.
+bool openWithDesktop(const QString &path, const QString &opener);
 
 } // namespace qv

@@ -489,8 +489,8 @@ public:
         newPage(true);
         if (m_report.reportTitle)
             place(*m_report.reportTitle, context(-1, 0, n - 1));
-        // Under the title; a title that ran onto more pages has had it put on each.
-        if (m_report.pageHeader && m_out.pages.size() == 1)
+        // Under the title, unless the page the title ended on has it at its top.
+        if (m_report.pageHeader && !m_onPageTop.count(&*m_report.pageHeader))
             place(*m_report.pageHeader, context(-1, 0, n - 1));
 
         const int levels = int(m_report.groups.size());
@@ -514,7 +514,8 @@ public:
                 m_lastText.clear();
                 if (m_report.groups[size_t(g)].header) {
                     const Context c = context(r, r, lastRowOfGroup(g, r));
-                    place(*m_report.groups[size_t(g)].header, c);
+                    // A table's titles stay with its first row.
+                    place(*m_report.groups[size_t(g)].header, c, m_report.groups[size_t(g)].repeatHeader);
                     if (m_report.groups[size_t(g)].repeatHeader)
                         m_openHeaders[g] = c;
                 }
@@ -637,14 +638,18 @@ private:
         m_y = m_top;
         m_pageHasRows = false;
         m_lastText.clear();
-        if (!first && m_report.pageHeader)
-            placeOnPage(*m_report.pageHeader, context(-1, 0, m_report.master.count() - 1));
+        m_onPageTop.clear();
+        if (!first && m_report.pageHeader
+            && placeOnPage(*m_report.pageHeader, context(-1, 0, m_report.master.count() - 1)))
+            m_onPageTop.insert(&*m_report.pageHeader);
         // The headings of the tables still open, outermost first.
         if (!first)
             for (const auto &[g, c] : m_openHeaders) {
                 Context again = c;
                 again.page = int(m_out.pages.size());
-                placeOnPage(*m_report.groups[size_t(g)].header, again);
+                const Band &header = *m_report.groups[size_t(g)].header;
+                if (placeOnPage(header, again))
+                    m_onPageTop.insert(&header);
             }
     }
 
@@ -674,7 +679,67 @@ private:
         PreparedImage image;
     };
 
-    void place(const Band &band, Context c)
+    // A band kept with the next one: where it lies on its page, so that it can
+    // go on with the next band when that starts on a new page.
+    struct Kept
+    {
+        const Band *band = nullptr;
+        size_t page = 0, texts = 0, lines = 0, images = 0;
+        double y = 0, height = 0;
+        bool movable = false; // something else is on the page above it
+    };
+
+    Kept markHere(const Band &band, double height) const
+    {
+        const PreparedPage &p = m_out.pages.back();
+        return {&band, m_out.pages.size() - 1, p.texts.size(), p.lines.size(), p.images.size(), m_y, height, m_pageHasRows};
+    }
+
+    // A new page before anything of the band being placed went on this one: a
+    // band kept with it, last on this page, goes along (left out where the new
+    // page prints it at its top anyway).
+    void breakPage()
+    {
+        PreparedPage carried;
+        std::optional<Kept> kept;
+        if (m_kept && m_kept->movable && m_kept->page + 1 == m_out.pages.size()) {
+            kept = m_kept;
+            PreparedPage &p = m_out.pages.back();
+            const auto take = [](auto &from, auto &to, size_t at) {
+                to.assign(std::make_move_iterator(from.begin() + std::ptrdiff_t(at)), std::make_move_iterator(from.end()));
+                from.erase(from.begin() + std::ptrdiff_t(at), from.end());
+            };
+            take(p.texts, carried.texts, kept->texts);
+            take(p.lines, carried.lines, kept->lines);
+            take(p.images, carried.images, kept->images);
+        }
+        m_kept.reset();
+        finishPage();
+        newPage(false);
+        if (!kept || m_onPageTop.count(kept->band))
+            return;
+        const Kept here = markHere(*kept->band, kept->height);
+        const QPointF by(0, m_y - kept->y);
+        PreparedPage &p = m_out.pages.back();
+        for (PreparedText &t : carried.texts) {
+            t.rect.translate(by);
+            p.texts.push_back(std::move(t));
+        }
+        for (PreparedLine &l : carried.lines) {
+            l.from += by;
+            l.to += by;
+            p.lines.push_back(l);
+        }
+        for (PreparedImage &i : carried.images) {
+            i.rect.translate(by);
+            p.images.push_back(std::move(i));
+        }
+        m_y += kept->height;
+        m_pageHasRows = true;
+        m_kept = here; // at the top now: it stays here whatever follows
+    }
+
+    void place(const Band &band, Context c, bool keepWithNext = false)
     {
         if (band.visible && !band.visible(c))
             return;
@@ -684,9 +749,10 @@ private:
         std::vector<Item> items = build(band, c);
         double h = arrange(items, band.height);
         if (m_y + h > limit() + 1e-6 && m_pageHasRows && h <= limit() - pageTop() + 1e-6) {
-            // Whole on the next page.
-            finishPage();
-            newPage(false);
+            // Whole on the next page (where a page header is printed anyway).
+            breakPage();
+            if (m_onPageTop.count(&band))
+                return;
             c.page = int(m_out.pages.size());
             items = build(band, c);
             h = arrange(items, band.height);
@@ -698,33 +764,41 @@ private:
             if (cut <= 1e-6) {
                 if (!m_pageHasRows)
                     break; // not even a line fits a fresh page: printed as it is
-                finishPage();
-                newPage(false);
+                breakPage();
+                if (m_onPageTop.count(&band))
+                    return;
                 continue;
             }
+            m_kept.reset();
             put(items, cut);
             finishPage();
             newPage(false);
             items = std::move(rest);
             h = arrange(items, h - cut);
         }
+        const Kept here = markHere(band, h);
         put(items, h);
+        if (keepWithNext || band.keepWithNext)
+            m_kept = here;
+        else
+            m_kept.reset();
         m_pageHasRows = true;
         if (band.afterPrint)
             band.afterPrint(c);
     }
 
-    // A page header or footer: no page break, no rows counted.
-    void placeOnPage(const Band &band, Context c)
+    // A page header or footer: no page break, no rows counted. False: not visible.
+    bool placeOnPage(const Band &band, Context c)
     {
         if (band.visible && !band.visible(c))
-            return;
+            return false;
         if (band.beforePrint)
             band.beforePrint(c);
         std::vector<Item> items = build(band, c);
         put(items, arrange(items, band.height));
         if (band.afterPrint)
             band.afterPrint(c);
+        return true;
     }
 
     double limit() const { return m_bottom - m_footerHeight; }
@@ -945,14 +1019,60 @@ private:
         return h;
     }
 
-    // Where a text may be split: after each run of blanks and each line break.
-    static std::vector<int> breaksOf(const QString &s)
+    // A text cut at a page break: its blanks and line breaks at the end go with the cut.
+    static QString headOf(const QString &s, int at)
     {
-        std::vector<int> at;
-        for (int i = 1; i < s.size(); ++i)
-            if ((s[i - 1].isSpace()) && !s[i].isSpace())
-                at.push_back(i);
-        return at;
+        QString head = s.left(at);
+        while (!head.isEmpty() && head.back().isSpace())
+            head.chop(1);
+        return head;
+    }
+
+    // Where a text set in width breaks across a page so that no more than fits
+    // stays above: at the start of one of its lines, the last one whose head
+    // fits. Lines are the value's own (after a line break) and, where a line
+    // wraps, the lines it wraps into: with greedy wrapping, a word that makes
+    // the head one line taller starts a line. 0: not one line fits.
+    int lineBreakFitting(const QString &s, const QFont &font, double width, bool wrap, double fits) const
+    {
+        const auto headFits = [&](int at) {
+            const QString head = headOf(s, at);
+            return !head.isEmpty() && m_measure.height(head, font, width, wrap) <= fits + kAir + 1e-6;
+        };
+        // The last candidate that fits; heads grow with their candidates.
+        const auto lastFitting = [&headFits](const std::vector<int> &at) {
+            int lo = 0, hi = int(at.size()) - 1, found = -1;
+            while (lo <= hi) {
+                const int mid = (lo + hi) / 2;
+                if (headFits(at[size_t(mid)])) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            return found < 0 ? 0 : at[size_t(found)];
+        };
+        std::vector<int> lineStarts;
+        for (int i = 0; i + 1 < s.size(); ++i)
+            if (s[i] == u'\n')
+                lineStarts.push_back(i + 1);
+        int best = lastFitting(lineStarts);
+        if (!wrap)
+            return best;
+        // The value line that goes on: the lines it wraps into.
+        const int next = s.indexOf(u'\n', best);
+        const int end = next < 0 ? int(s.size()) : next;
+        std::vector<int> wordStarts;
+        bool inked = false; // a word of this line lies before the candidate
+        for (int i = best + 1; i < end; ++i) {
+            inked = inked || !s[i - 1].isSpace();
+            if (inked && s[i - 1].isSpace() && !s[i].isSpace())
+                wordStarts.push_back(i);
+        }
+        if (const int within = lastFitting(wordStarts); within > 0)
+            best = within;
+        return best;
     }
 
     // Splits arranged items at the lowest place above room that cuts no row,
@@ -1027,19 +1147,12 @@ private:
                 const double width = i.rect.width() - 2 * kTextPadding;
                 const double fits = cut - i.rect.top();
                 const QString &s = i.text.text;
-                int best = 0;
-                for (const int at : breaksOf(s)) {
-                    if (m_measure.height(s.left(at), i.text.font, width, i.text.wordWrap) > fits + kAir + 1e-6)
-                        break;
-                    best = at;
-                }
+                const int best = lineBreakFitting(s, i.text.font, width, i.text.wordWrap, fits);
                 Item a = i, b = i;
                 a.rect.setBottom(cut);
                 b.rect = QRectF(i.rect.left(), 0, i.rect.width(), i.rect.bottom() - cut);
                 if (best > 0) {
-                    QString head = s.left(best);
-                    while (!head.isEmpty() && head.back().isSpace())
-                        head.chop(1);
+                    const QString head = headOf(s, best);
                     a.text.text = head;
                     a.needs = m_measure.height(head, a.text.font, width, a.text.wordWrap);
                     b.text.text = s.mid(best);
@@ -1230,6 +1343,8 @@ private:
     bool m_pageHasRows = false;
     std::map<std::pair<const Band *, size_t>, QString> m_lastText;
     std::map<int, Context> m_openHeaders; // groups whose header goes again on each new page
+    std::set<const Band *> m_onPageTop;   // the bands newPage put on the current page
+    std::optional<Kept> m_kept;           // the band last put, when it is kept with the next
 };
 
 } // namespace

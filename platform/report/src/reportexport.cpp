@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
@@ -30,10 +31,11 @@ namespace qv::report {
 
 namespace {
 
+// The file appears whole or not at all (an older one stays as it was).
 bool writeFile(const QString &path, const QByteArray &data, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size()) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, f.errorString());
         return false;
@@ -92,8 +94,15 @@ bool exportPdf(const PreparedReport &report, const QString &path, QString *error
 {
     if (noPages(report, error))
         return false;
-    QPdfWriter pdf(path);
-    if (!paintPdf(report, pdf, drawn) || !QFileInfo(path).exists() || QFileInfo(path).size() == 0) {
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QPdfWriter pdf(&file);
+        ok = paintPdf(report, pdf, drawn);
+    }
+    // The writer finishes the file when it goes; the file is put in place after that.
+    if (!ok || file.size() == 0 || !file.commit()) {
+        file.cancelWriting();
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1").arg(path);
         return false;
@@ -401,6 +410,7 @@ bool exportJpeg(const PreparedReport &report, const QString &path, int dpi, QStr
         return false;
     const QFileInfo fi(path);
     const double dpm = dpi / 25.4;
+    QStringList files;
     for (size_t i = 0; i < report.pages.size(); ++i) {
         const PreparedPage &p = report.pages[i];
         QImage img(int(std::lround(p.size.width() * dpm)), int(std::lround(p.size.height() * dpm)), QImage::Format_RGB32);
@@ -418,14 +428,19 @@ bool exportJpeg(const PreparedReport &report, const QString &path, int dpi, QStr
                                                             .arg(fi.completeBaseName())
                                                             .arg(i + 1)
                                                             .arg(fi.suffix().isEmpty() ? QStringLiteral("jpg") : fi.suffix()));
-        if (!img.save(file, "JPEG", 90)) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "JPEG", 90) || !out.commit()) {
+            // No export in part: the pages written so far go too.
+            for (const QString &done : std::as_const(files))
+                QFile::remove(done);
             if (error)
                 *error = QStringLiteral("Не удалось записать файл %1").arg(file);
             return false;
         }
-        if (written)
-            *written << file;
+        files << file;
     }
+    if (written)
+        *written << files;
     return true;
 }
 
@@ -492,7 +507,9 @@ bool exportExcel(const PreparedReport &report, const QString &path, QString *err
     if (noPages(report, error))
         return false;
     xls::Writer w;
-    if (!w.open(path, report.name.left(31))) {
+    // The writer makes the report's name a sheet name ("Поручение 12/1" holds a
+    // character no sheet name may) and leaves no file when the export fails.
+    if (!w.open(path, report.name)) {
         if (error)
             *error = w.errorText();
         return false;
@@ -649,25 +666,18 @@ QStringList mailArguments(const QString &subject, const QString &file)
 
 bool openMailWithAttachment(const QString &subject, const QString &file, QString *error)
 {
-    // Owned by itself: a mail program that stays open keeps its process running
-    // after the preview is gone.
-    auto *p = new QProcess;
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            p->deleteLater();
-    });
-    p->start(QStringLiteral("xdg-email"), mailArguments(subject, file));
-    if (!p->waitForStarted(10000)) {
+    // Detached and never waited for: the mail program stays open while the
+    // clerk writes, and the preview answers at once.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(mailArguments(subject, file));
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    if (program.isEmpty() || !p.startDetached()) {
         if (error)
             *error = QStringLiteral("Не найдена программа xdg-email");
-        return false;
-    }
-    if (!p->waitForFinished(5000))
-        return true; // still open: it answered
-    if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
         return false;
     }
     return true;

@@ -14,6 +14,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,6 +86,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
     cbZoom = new QComboBox(this);
     for (int z : {50, 75, 100, 125, 150, 200})
         cbZoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    cbZoom->addItem(QStringLiteral("По ширине"), 0.0); // the page as wide as the window
     cbZoom->setCurrentIndex(2);
     bar->addWidget(cbZoom);
     bar->addSpacing(12);
@@ -109,7 +112,14 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
     connect(btNext, &QToolButton::clicked, this, [this] { setPage(m_page + 1); });
     connect(btLast, &QToolButton::clicked, this, [this] { setPage(pageCount() - 1); });
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(cbZoom, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(cbZoom->itemData(i).toDouble()); });
+    connect(cbZoom, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const double z = cbZoom->itemData(i).toDouble();
+        if (z > 0) {
+            setZoom(z);
+        } else {
+            fitWidth();
+        }
+    });
     connect(btPrint, &QToolButton::clicked, this, [this] {
         if (printAction)
             printAction();
@@ -149,8 +159,55 @@ void ReportPreview::setPage(int page)
 
 void ReportPreview::setZoom(double zoom)
 {
+    m_fitWidth = false;
     m_zoom = std::clamp(zoom, 0.1, 8.0);
     showPage();
+}
+
+double ReportPreview::pageWidthAt(double zoom) const
+{
+    return m_report.pages.empty() ? 0.0 : m_report.pages[size_t(m_page)].size.width() * 96.0 / 25.4 * zoom;
+}
+
+int ReportPreview::roomForPage() const
+{
+    // The scroll area less its frame and a vertical scroll bar (a page is
+    // taller than the window), with a little air at the sides.
+    return m_scroll->width() - 2 * m_scroll->frameWidth() - m_scroll->verticalScrollBar()->sizeHint().width() - 8;
+}
+
+void ReportPreview::fitWidth()
+{
+    m_fitWidth = true;
+    {
+        const QSignalBlocker quiet(cbZoom);
+        cbZoom->setCurrentIndex(cbZoom->count() - 1);
+    }
+    if (m_report.pages.empty() || roomForPage() <= 0)
+        return;
+    m_zoom = std::clamp(roomForPage() / pageWidthAt(1.0), 0.1, 8.0);
+    showPage();
+}
+
+void ReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_zoomChosen)
+        return;
+    m_zoomChosen = true;
+    // A page wider than the window at 100 % (a landscape one) opens as wide as
+    // the window, its right edge in view.
+    if (layout())
+        layout()->activate();
+    if (pageWidthAt(1.0) > roomForPage())
+        fitWidth();
+}
+
+void ReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_fitWidth)
+        fitWidth();
 }
 
 void ReportPreview::showPage()

@@ -3,12 +3,19 @@
 #include "qv/reportpreview.h"
 #include "layoutcheck.h"
 #include "qvUiPrompter.h"
+#include "qv/xlsreader.h"
+#include "qv/xlsxwriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QRegularExpression>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -145,6 +152,87 @@ TEST(ReportExport, FailuresAreReportedInRussian)
     EXPECT_EQ(error, "Отчет не содержит страниц");
     EXPECT_FALSE(exportRtf(twoPages(), "/nonexistent-dir/x.rtf", &error));
     EXPECT_TRUE(error.startsWith("Не удалось записать файл"));
+}
+
+// "Таблица Excel" from the preview for documents named with what a sheet name
+// may not hold: the workbook opens with its sheet named validly and every cell
+// as the pages print it; a failed export leaves no file.
+TEST(ReportExport, ExcelFromThePreviewForEveryDocumentName)
+{
+    QTemporaryDir dir;
+    const QString forty = QStringLiteral("Коносамент 1234567890-ABCDEFGHIJKLMNOPQR");
+    ASSERT_EQ(forty.size(), 40);
+    const QStringList names = {QStringLiteral("Поручение 12/1"), QStringLiteral("Коносамент 13/1"),
+                               QStringLiteral("Поручение [12]"), QStringLiteral("Поручение 12:1"),
+                               QStringLiteral("Поручение 12*"),  QStringLiteral("Поручение 12?"),
+                               QStringLiteral("Поручение 12\\1"), forty,
+                               QStringLiteral("Поручение 12/1 от 14.12.2026 [копия]: ВАГОНЫ*?")};
+    int n = 0;
+    for (const QString &name : names) {
+        PreparedReport r = twoPages();
+        r.name = name;
+        QuietPrompter prompter;
+        ReportPreview w(r, nullptr, &prompter, documentExportFormats());
+        const QString path = dir.filePath(QStringLiteral("book%1.xlsx").arg(++n));
+        ASSERT_TRUE(w.exportTo(ExportFormat::Excel, path)) << name.toStdString();
+        EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u' ').toStdString();
+
+        qv::xls::Reader book;
+        ASSERT_TRUE(book.open(path)) << name.toStdString() << ": " << book.errorText().toStdString();
+        const QStringList sheets = book.sheetNames();
+        ASSERT_EQ(sheets.size(), 1) << name.toStdString();
+        const QString sheetName = sheets[0];
+        EXPECT_EQ(sheetName, qv::xls::validSheetName(name));
+        EXPECT_LE(sheetName.size(), 31) << sheetName.toStdString();
+        EXPECT_FALSE(sheetName.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")))) << sheetName.toStdString();
+        EXPECT_TRUE(name.startsWith(sheetName.left(9))) << sheetName.toStdString();
+
+        qv::xls::Sheet sheet;
+        ASSERT_TRUE(book.sheet(sheetName, &sheet)) << book.errorText().toStdString();
+        const std::vector<SheetCell> cells = sheetCells(r);
+        EXPECT_EQ(sheet.storedCellCount(), int(cells.size()));
+        for (const SheetCell &c : cells) {
+            const qv::xls::Cell &got = sheet.cell(c.row, c.column);
+            if (got.type == qv::xls::CellType::Number)
+                EXPECT_EQ(QString::number(got.number, 'g', 15), QString(c.text).remove(u' ')) << c.text.toStdString();
+            else
+                EXPECT_EQ(got.text, c.text) << c.row << "," << c.column;
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size()); // nothing else left
+
+    // A text no cell holds fails the export: no file where none was, an older one kept.
+    PreparedReport tooLong = twoPages();
+    tooLong.pages[0].texts[0].text = QString(40000, u'я');
+    QuietPrompter prompter;
+    ReportPreview w(tooLong, nullptr, &prompter);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.xlsx"));
+    EXPECT_FALSE(w.exportTo(ExportFormat::Excel, fresh));
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_FALSE(QFile::exists(fresh));
+    const QString older = dir.filePath(QStringLiteral("book1.xlsx"));
+    const QByteArray before = readAll(older);
+    EXPECT_FALSE(w.exportTo(ExportFormat::Excel, older));
+    EXPECT_EQ(readAll(older), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+}
+
+// Every writer puts its file in place whole: a failure leaves none behind.
+TEST(ReportExport, AFailedExportLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such"));
+    QString error;
+    EXPECT_FALSE(exportPdf(twoPages(), missing + QStringLiteral("/a.pdf"), &error));
+    EXPECT_FALSE(exportText(twoPages(), missing + QStringLiteral("/a.txt"), &error));
+    EXPECT_FALSE(exportExcel(twoPages(), missing + QStringLiteral("/a.xlsx"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // JPEG pages: the second cannot be written (a folder holds its name), so the first goes too.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("p_2.jpg")));
+    QStringList written;
+    EXPECT_FALSE(exportJpeg(twoPages(), dir.filePath(QStringLiteral("p.jpg")), 30, &written, &error));
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(ReportExport, MailAttachesTheFileThroughTheDesktop)
@@ -327,6 +415,46 @@ TEST(ReportPreviewWindow, UsableAtItsOpeningSize)
     ReportPreview w(twoPages(), nullptr, &prompter, documentExportFormats());
     const QStringList problems = qv::testing::checkWindowAtOpeningSize(&w, "ReportPreview");
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+// A landscape page opens as wide as the window, its right edge in view; a
+// portrait one at 100 %. Resizing the window keeps the page fitted.
+TEST(ReportPreviewWindow, ALandscapePageOpensAtTheWidthThatFits)
+{
+    for (const bool landscape : {true, false}) {
+        PreparedReport r = twoPages();
+        if (landscape)
+            for (PreparedPage &p : r.pages)
+                p.size = QSizeF(297, 210);
+        r.pages[0].texts.push_back({QRectF(247, 190, 40, 6), QStringLiteral("Лист: 1/2"), QFont(), Qt::AlignRight, true, Frame()});
+        QuietPrompter prompter;
+        ReportPreview w(r, nullptr, &prompter);
+        w.show();
+        QApplication::processEvents();
+        ASSERT_EQ(w.width(), 1000);
+        auto *scroll = w.findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        if (landscape) {
+            EXPECT_LT(w.zoom(), 1.0);
+            EXPECT_EQ(w.cbZoom->currentText(), QStringLiteral("По ширине"));
+            EXPECT_LE(w.pageView->pixmap().width(), scroll->viewport()->width());
+            EXPECT_GT(w.pageView->pixmap().width(), scroll->viewport()->width() - 40);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+            const QString picture = QDir::temp().filePath(QStringLiteral("qv_preview_landscape.png"));
+            w.grab().save(picture);
+            w.resize(1200, 760);
+            QApplication::processEvents();
+            EXPECT_LE(w.pageView->pixmap().width(), scroll->viewport()->width());
+            EXPECT_GT(w.pageView->pixmap().width(), scroll->viewport()->width() - 40);
+            w.cbZoom->setCurrentIndex(2); // 100 % again: the zoom stays when the window changes
+            w.resize(1000, 760);
+            QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(w.zoom(), 1.0);
+        } else {
+            EXPECT_DOUBLE_EQ(w.zoom(), 1.0);
+            EXPECT_EQ(w.cbZoom->currentText(), QStringLiteral("100%"));
+        }
+    }
 }
 
 TEST(ReportPreviewWindow, ShownThroughThePrompter)

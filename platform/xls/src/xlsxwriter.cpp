@@ -2,7 +2,13 @@
 
 #include <xlsxwriter.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace qv::xls {
@@ -19,11 +25,52 @@ uint8_t lxwBorder(Border b)
     return LXW_BORDER_NONE;
 }
 
+QString shortened(const QString &name, int room)
+{
+    QString out = name.left(room);
+    // A character outside the basic plane is two UTF-16 units: never half of one.
+    if (out.size() == room && out.back().isHighSurrogate())
+        out.chop(1);
+    return out;
+}
+
 } // namespace
+
+QString validSheetName(const QString &name, const QStringList &taken)
+{
+    QString base;
+    base.reserve(name.size());
+    for (const QChar c : name)
+        base += QStringView(u"[]:*?/\\").contains(c) || c.category() == QChar::Other_Control ? QChar(u'_') : c;
+    base = base.trimmed();
+    while (base.startsWith(u'\''))
+        base.remove(0, 1);
+    while (base.endsWith(u'\''))
+        base.chop(1);
+    base = base.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Лист1");
+    const auto used = [&taken](const QString &candidate) {
+        if (candidate.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QString &t : taken)
+            if (t.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    QString candidate = shortened(base, kMaxSheetName).trimmed();
+    for (int n = 2; used(candidate); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        candidate = shortened(base, kMaxSheetName - int(suffix.size())).trimmed() + suffix;
+    }
+    return candidate;
+}
 
 struct Writer::Impl
 {
     lxw_workbook *book = nullptr;
+    QString path;                        // where the workbook goes when it is closed
+    std::unique_ptr<QTemporaryFile> own; // where it is written until then
     lxw_worksheet *sheet = nullptr;
     std::vector<CellFormat> formats;     // handle - 1
     std::vector<lxw_format *> lxwFormats;
@@ -74,16 +121,29 @@ bool Writer::open(const QString &path, const QString &sheetName)
     d->error.clear();
     d->formats.clear();
     d->lxwFormats.clear();
-    const QByteArray file = QFile::encodeName(path);
+    // Written beside its place, so that a failure leaves no file and no
+    // half-written one over an older file of that name.
+    const QFileInfo target(path);
+    d->own = std::make_unique<QTemporaryFile>(target.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    if (!d->own->open()) {
+        d->error = QStringLiteral("Не удалось создать книгу Excel в файле %1: %2").arg(path, d->own->errorString());
+        d->own.reset();
+        return false;
+    }
+    d->own->close();
+    d->path = path;
+    const QByteArray file = QFile::encodeName(d->own->fileName());
     d->book = workbook_new(file.constData());
     if (!d->book) {
         d->error = QStringLiteral("Не удалось создать книгу Excel в файле %1").arg(path);
+        d->own.reset();
         return false;
     }
-    const QByteArray name = sheetName.toUtf8();
+    const QByteArray name = validSheetName(sheetName).toUtf8();
     d->sheet = workbook_add_worksheet(d->book, sheetName.isEmpty() ? nullptr : name.constData());
     if (!d->sheet) {
         d->error = QStringLiteral("Не удалось добавить лист в книгу Excel");
+        close();
         return false;
     }
     return true;
@@ -213,13 +273,25 @@ bool Writer::close()
 {
     if (!d->book)
         return d->error.isEmpty();
+    const bool failed = !d->error.isEmpty();
     const lxw_error err = workbook_close(d->book);
     d->book = nullptr;
     d->sheet = nullptr;
     d->lxwFormats.clear();
     d->formats.clear();
     d->fail(err);
-    return d->error.isEmpty();
+    if (d->error.isEmpty()) {
+        // rename() puts the whole file in place at once, over an older one.
+        QFile::setPermissions(d->own->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (::rename(QFile::encodeName(d->own->fileName()).constData(), QFile::encodeName(d->path).constData()) != 0)
+            d->error = QStringLiteral("Не удалось записать книгу Excel в файл %1: %2")
+                           .arg(d->path, QString::fromLocal8Bit(std::strerror(errno)));
+        else
+            d->own->setAutoRemove(false);
+    }
+    d->own.reset(); // a workbook not put in place goes
+    return !failed && d->error.isEmpty();
 }
 
 QString Writer::errorText() const { return d->error; }

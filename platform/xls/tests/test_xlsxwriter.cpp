@@ -1,6 +1,9 @@
 #include "qv/xlsxwriter.h"
 #include "xlsxreadback.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,8 +82,85 @@ TEST_F(XlsxWriterTest, FailuresLeaveAMessage)
     w.close();
 
     Writer bad;
-    ASSERT_TRUE(bad.open(dir.filePath(QStringLiteral("no/such/dir/x.xlsx"))));
-    EXPECT_TRUE(bad.writeNumber(0, 0, 1));
+    EXPECT_FALSE(bad.open(dir.filePath(QStringLiteral("no/such/dir/x.xlsx"))));
+    EXPECT_TRUE(bad.errorText().contains(QStringLiteral("no/such/dir/x.xlsx")));
+    EXPECT_FALSE(bad.writeNumber(0, 0, 1));
     EXPECT_FALSE(bad.close());
-    EXPECT_FALSE(bad.errorText().isEmpty());
+}
+
+// A workbook that failed is not written: no file where none was, and an older
+// file of that name stays as it was; only a closed good one takes its place.
+TEST_F(XlsxWriterTest, AFailedWorkbookLeavesNoFileBehind)
+{
+    const QString fresh = path("fresh.xlsx");
+    {
+        Writer w;
+        ASSERT_TRUE(w.open(fresh));
+        EXPECT_TRUE(w.writeText(0, 0, QStringLiteral("x")));
+        EXPECT_FALSE(w.writeNumber(kMaxRows, 0, 1));
+        EXPECT_FALSE(w.close());
+    }
+    {
+        Writer dropped; // failed, then left to its destructor
+        ASSERT_TRUE(dropped.open(fresh));
+        EXPECT_FALSE(dropped.writeText(0, kMaxColumns, QStringLiteral("x")));
+    }
+    const QString older = path("older.xlsx");
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older");
+    }
+    {
+        Writer w;
+        ASSERT_TRUE(w.open(older));
+        EXPECT_FALSE(w.writeNumber(-1, 0, 1));
+        EXPECT_FALSE(w.close());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"older.xlsx"});
+    QFile f(older);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "older");
+    f.close();
+
+    Writer good;
+    ASSERT_TRUE(good.open(older, QStringLiteral("Поручение 12/1")));
+    EXPECT_TRUE(good.writeText(0, 0, QStringLiteral("x")));
+    ASSERT_TRUE(good.close()) << good.errorText().toStdString();
+    EXPECT_TRUE(qv::test::isZipFile(older));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"older.xlsx"});
+}
+
+TEST(XlsxSheetName, EveryNameBecomesOneAWorkbookTakes)
+{
+    const QString forty = QStringLiteral("Коносамент 1234567890/ABCDEFGHIJKLMNOPQR"); // 40 characters
+    ASSERT_EQ(forty.size(), 40);
+    const struct
+    {
+        QString name;
+        QStringList taken;
+        QString valid;
+    } cases[] = {
+        {QStringLiteral("Поручение 12/1"), {}, QStringLiteral("Поручение 12_1")},
+        {QStringLiteral("Коносамент 13/1"), {}, QStringLiteral("Коносамент 13_1")},
+        {QStringLiteral("a[b]c:d*e?f/g\\h"), {}, QStringLiteral("a_b_c_d_e_f_g_h")},
+        {QStringLiteral("tab\there"), {}, QStringLiteral("tab_here")},
+        {forty, {}, QStringLiteral("Коносамент 1234567890_ABCDEFGHI")},
+        {QStringLiteral("'Итоги'"), {}, QStringLiteral("Итоги")},
+        {QStringLiteral("Д'Артаньян"), {}, QStringLiteral("Д'Артаньян")},
+        {QString(), {}, QStringLiteral("Лист1")},
+        {QStringLiteral(" / "), {}, QStringLiteral("_")},
+        {QStringLiteral("''"), {}, QStringLiteral("Лист1")},
+        {QStringLiteral("history"), {}, QStringLiteral("history (2)")},
+        {QStringLiteral("Поручение 12/1"), {QStringLiteral("поручение 12_1")}, QStringLiteral("Поручение 12_1 (2)")},
+        {forty, {QStringLiteral("Коносамент 1234567890_ABCDEFGHI")}, QStringLiteral("Коносамент 1234567890_ABCDE (2)")},
+        {QStringLiteral("A"), {QStringLiteral("A"), QStringLiteral("a (2)")}, QStringLiteral("A (3)")},
+        {QString(30, u'x') + QStringLiteral("\U0001F600"), {}, QString(30, u'x')}, // never half a character
+    };
+    for (const auto &c : cases) {
+        const QString valid = validSheetName(c.name, c.taken);
+        EXPECT_EQ(valid, c.valid) << c.name.toStdString();
+        EXPECT_LE(valid.size(), kMaxSheetName);
+        EXPECT_FALSE(valid.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))));
+    }
 }

@@ -136,17 +136,24 @@ QString characterName(QChar c)
 
 QString codecoRefusal(const QString &containerN)
 {
+    // Shown on one line, whatever breaks the number holds.
+    QString shown;
+    for (const QChar k : containerN)
+        shown += k.category() == QChar::Other_Control ? QChar(u' ') : k;
+    shown = s("Номер контейнера \"") + shown.trimmed() + s("\"");
     for (const QChar c : containerN) {
         if (unoaCharacter(c))
             continue;
-        // Shown on one line, whatever breaks the number holds.
-        QString shown;
-        for (const QChar k : containerN)
-            shown += k.category() == QChar::Other_Control ? QChar(u' ') : k;
-        return s("Номер контейнера \"") + shown.trimmed() + s("\" содержит недопустимый символ ") + characterName(c)
+        return shown + s(" содержит недопустимый символ ") + characterName(c)
                + s(". В сообщение CODECO можно записать только заглавные латинские буквы, цифры, пробел и знаки "
                    ". , - ( ) / = ' + : ? ! \" % & * ; < >. Исправьте номер контейнера в акте.");
     }
+    // The equipment number of EQD is an..17: its characters before release.
+    if (containerN.size() > kEquipmentNumberLength)
+        return shown + s(" длиннее %1 знаков (в нем %2). В сообщение CODECO можно записать номер не длиннее %1 знаков. "
+                         "Исправьте номер контейнера в акте.")
+                           .arg(kEquipmentNumberLength)
+                           .arg(containerN.size());
     return QString();
 }
 

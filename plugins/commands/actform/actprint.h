@@ -18,8 +18,10 @@ QString edifactEscaped(const QString &value);
 // Why a container number cannot go into the message ("" when it can): the
 // interchange declares character set UNOA (upper-case Latin letters, digits,
 // blank and . , - ( ) / = ! " % & * ; < > with ' + : ? released), and a line
-// break would split its segment. Names the container and the character.
+// break would split its segment; the equipment number holds at most
+// kEquipmentNumberLength characters. Names the container and what is wrong.
 QString codecoRefusal(const QString &containerN);
+inline constexpr int kEquipmentNumberLength = 17;
 // The 24 segments of the gate message of one container, each line ended by CR LF.
 QByteArray codecoMessage(const QString &containerN);
 // containerN + ".edi" in the folder.

@@ -174,17 +174,17 @@ Report loadOrderReport(ClientDataSet &header, ClientDataSet &cargo, int form)
     y = line(title, y, s("Условия поставки:"), h("deliveryTerms_code") + QLatin1Char(' ') + h("deliveryPlace"));
     y = line(title, y, s("Коносамент №:"), bllNumberText(h("loadOrder_number")));
     y = line(title, y, s("Причал:"), s("№ ________ , ") + kFirm);
-    titles(title, y + 1);
-    title.height = y + 9;
-    // A title that runs onto the next page carries the column titles at its end;
-    // the pages after it repeat them at their top.
+    title.height = y + 1;
     title.afterPrint = [](Context &c) { c.setVar(s("tableStarted"), true); };
     r.reportTitle = title;
 
+    // The column titles: under the title, then at the top of every page after
+    // it, never alone at a page's foot.
     Band head;
     head.height = 8;
     titles(head, 0);
-    head.visible = [](const Context &c) { return c.page > 1 && c.var(s("tableStarted")).toBool(); };
+    head.visible = [](const Context &c) { return c.var(s("tableStarted")).toBool(); };
+    head.keepWithNext = true;
     r.pageHeader = head;
 
     if (cargo.isActive()) {

@@ -9,6 +9,7 @@
 #include "printtest.h"
 #include "qv/reportexport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -226,4 +227,100 @@ TEST_F(PrintedForms, ReceivingActWithEveryValueAtItsLongest)
                                          textField("containerS", 10), intField("contWght")},
                                         {{longest("MSKU1234565", 30), longest("HC", 10), longest("40", 10), 2147483647}})));
     check(qv::report::prepare(qv::act::actReport(header, items), qv::report::fontMeasurer()), "act at its longest");
+}
+
+namespace {
+
+// Value lines as each page prints them, in page order (texts holding a marker).
+QStringList printedLines(const qv::report::PreparedReport &r, const QString &marker)
+{
+    QStringList out;
+    for (const qv::report::PreparedPage &p : r.pages)
+        for (const qv::report::PreparedText &t : p.texts)
+            if (t.text.contains(marker))
+                for (const QString &line : t.text.split(QLatin1Char('\n')))
+                    if (line.contains(marker))
+                        out << line;
+    return out;
+}
+
+// Where the pages went when QV_FORM_PDF_DIR names a folder: to look at them.
+void keepPdf(const qv::report::PreparedReport &r, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QV_FORM_PDF_DIR");
+    if (!folder.isEmpty())
+        qv::report::exportPdf(r, QDir(folder).filePath(name), nullptr);
+}
+
+} // namespace
+
+// A goods text of 40 lines and addresses of 15 lines go on to the next page
+// between their lines: each line prints whole, once, in order.
+TEST_F(PrintedForms, LongValuesBreakBetweenTheirLines)
+{
+    QStringList goods;
+    for (int i = 1; i <= 40; ++i)
+        goods << QStringLiteral("COIL %1: HEAT 7022, 24,5 MT").arg(i);
+    const auto address = [](const QString &who, int count = 15) {
+        QStringList lines{who};
+        for (int i = 1; i < count; ++i)
+            lines << QStringLiteral("%1 стр. %2: г. Калининград, ул. Портовая, д. 43").arg(who).arg(i);
+        return lines;
+    };
+    qv::ClientDataSet header, cargo;
+    ASSERT_TRUE(header.loadPacket(packet(
+        {textField("bllNumber", 30), textField("bllRefNo", 20), dateField("dateOfIssue"), textField("vessel_ename", 30),
+         memoField("bllShipper"), memoField("bllConsignee"), memoField("bllNotifyAddress")},
+        {{"13/1", "SO-7", kDate, "ЩЕДРЫЙ ВЕТЕР", address(QStringLiteral("SHIPPER"), 5).join(QStringLiteral("\r\n")),
+          address(QStringLiteral("CONSIGNEE"), 5).join(QStringLiteral("\r\n")), "NOTIFY"}})));
+    ASSERT_TRUE(cargo.loadPacket(packet({memoField("goodsDescr"), floatField("weightGross"), textField("unitOfQuantity", 10),
+                                         intField("packageCount"), textField("package_ename", 30)},
+                                        {{goods.join(QStringLiteral("\r\n")), 24500.0, "MT", 40, "COILS"}})));
+    const qv::report::PreparedReport bill =
+        qv::bll::preparePrint(header, cargo, qv::bll::PrintOptions{0, true}, qv::report::fontMeasurer());
+    keepPdf(bill, QStringLiteral("bill-40-lines.pdf"));
+    EXPECT_GT(bill.pages.size(), 3u); // the goods run onto the next page
+    QStringList onBill = printedLines(bill, QStringLiteral("COIL "));
+    EXPECT_EQ(onBill.mid(0, 40), goods); // the bill; the packing lists print them again
+    EXPECT_EQ(onBill.size() % 40, 0);
+    check(bill, "bill with 40 goods lines");
+
+    qv::ClientDataSet order, items;
+    ASSERT_TRUE(order.loadPacket(packet(
+        {textField("loadOrder_number", 10), dateField("loadOrder_date"), memoField("cstmShipper"), memoField("cstmConsignee"),
+         memoField("bllShipper"), memoField("bllConsignee")},
+        {{"12/1", kDate, address(QStringLiteral("ОТПРАВИТЕЛЬ")).join(QStringLiteral("\r\n")),
+          address(QStringLiteral("ПОЛУЧАТЕЛЬ")).join(QStringLiteral("\r\n")),
+          address(QStringLiteral("SHIPPER")).join(QStringLiteral("\r\n")),
+          address(QStringLiteral("CONSIGNEE")).join(QStringLiteral("\r\n"))}})));
+    ASSERT_TRUE(items.loadPacket(packet({textField("cstmDocNumber", 23), intField("cstmDeclCargo_SN"),
+                                         textField("waybillNumber", 30), intField("loiPacketCount"),
+                                         floatField("loiWeightGross"), floatField("loiWeightNett")},
+                                        {{"10702030/281226/0012345", 1, "ЭЖ123", 2, 24500.0, 24400.0}})));
+    const qv::report::PreparedReport r =
+        qv::report::prepare(qv::order::loadOrderReport(order, items, 10), qv::report::fontMeasurer());
+    keepPdf(r, QStringLiteral("order-long-addresses.pdf"));
+    ASSERT_GT(r.pages.size(), 1u);
+    for (const char *who : {"ОТПРАВИТЕЛЬ стр.", "ПОЛУЧАТЕЛЬ стр.", "SHIPPER стр.", "CONSIGNEE стр."}) {
+        const QString marker = QString::fromUtf8(who);
+        QStringList expected = address(marker.left(marker.indexOf(u' '))).mid(1);
+        if (marker.startsWith(u'О'))
+            for (QString &l : expected)
+                l = l.toUpper(); // the shipper prints upper-cased
+        EXPECT_EQ(printedLines(r, marker.startsWith(u'О') ? marker.toUpper() : marker), expected) << who;
+    }
+    // The column titles print once a page, each time with a row or the totals under them.
+    for (size_t i = 0; i < r.pages.size(); ++i) {
+        const QStringList t = [&] {
+            QStringList out;
+            for (const auto &x : r.pages[i].texts)
+                out << x.text;
+            return out;
+        }();
+        if (t.contains(QStringLiteral("Вагон №"))) {
+            EXPECT_TRUE(t.contains(QStringLiteral("ЭЖ123")) || t.contains(QStringLiteral("   Итого по поручению:")))
+                << "page " << i + 1;
+        }
+    }
+    check(r, "load order with long addresses");
 }

@@ -9,7 +9,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <sys/types.h>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,6 +29,7 @@ class FakePrompter : public UiPrompter
 public:
     std::function<int(QDialog &)> onExec = [](QDialog &) { return int(QDialog::Accepted); };
     bool opens = true;
+    bool realOpen = false; // hand the file to the desktop opener as the program does
     int execs = 0;
     QStringList errors, infos, warnings, opened;
 
@@ -31,7 +37,11 @@ public:
     void warning(QWidget *, const QString &t) override { warnings << t; }
     void information(QWidget *, const QString &t) override { infos << t; }
     int exec(QDialog &d) override { ++execs; return onExec(d); }
-    bool openFile(const QString &p) override { opened << p; return opens; }
+    bool openFile(const QString &p) override
+    {
+        opened << p;
+        return realOpen ? UiPrompter::openFile(p) : opens;
+    }
 };
 
 class Grd2ExcelTest : public ::testing::Test
@@ -183,26 +193,99 @@ TEST_F(Grd2ExcelTest, TextPastTheCellLimitIsCutAndItsRowNamed)
     EXPECT_EQ(read.cell(2, 1).text, QString(32766, u'я') + QStringLiteral("😀"));
 }
 
-// Without a spreadsheet program xdg-open starts and then fails: only its exit
-// status tells, and the export then says where the workbook is.
-TEST(DesktopOpen, ExitStatusOfTheOpenerDecides)
+namespace {
+
+// A shell script in dir, ready to run.
+QString script(const QTemporaryDir &dir, const char *name, const QByteArray &body)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Runs the event loop until done() or ms have passed; done() then.
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return done();
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+} // namespace
+
+// The opener is started and left to itself: only a missing one is a failure.
+TEST(DesktopOpen, TheOpenerStartsOnItsOwn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto script = [&](const char *name, const QByteArray &body) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n" + body + "\n");
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    };
     const QString file = dir.filePath(QStringLiteral("book.xlsx"));
-    EXPECT_FALSE(qv::openWithDesktop(file, script("nomethod", "echo 'xdg-open: no method available' >&2; exit 3"), 5000));
-    EXPECT_TRUE(qv::openWithDesktop(file, script("opens", "exit 0"), 5000));
-    EXPECT_TRUE(qv::openWithDesktop(file, script("stays", "sleep 2"), 200)); // a program still holding the file
-    EXPECT_FALSE(qv::openWithDesktop(file, dir.filePath(QStringLiteral("missing")), 5000));
+    const QString seen = dir.filePath(QStringLiteral("seen"));
+    EXPECT_TRUE(qv::openWithDesktop(file, script(dir, "opens", "echo \"$1\" > '" + seen.toUtf8() + "'")));
+    EXPECT_TRUE(waitUntil([&] { return QString::fromUtf8(contentOf(seen)) == file; }, 5000));
+    EXPECT_FALSE(qv::openWithDesktop(file, dir.filePath(QStringLiteral("missing"))));
+
+    UiPrompter standard;
+    EXPECT_EQ(standard.desktopOpener(), QStringLiteral("xdg-open"));
+    standard.setDesktopOpener(dir.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(standard.openFile(file));
+}
+
+// An opener that never returns (xdg-open waiting for the spreadsheet program
+// to close) keeps the window alive: the export is done at once and the event
+// loop goes on running while the opener still runs.
+TEST_F(Grd2ExcelTest, TheWindowRunsOnWhileTheOpenerStaysOpen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    prompter.realOpen = true;
+    prompter.setDesktopOpener(script(dir, "stays", "echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 600"));
+
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    QElapsedTimer took;
+    qint64 exportMs = -1;
+    QTimer::singleShot(0, [&] {
+        took.start();
+        ExportGridToExcel(sheet, nullptr, &prompter);
+        exportMs = took.elapsed();
+    });
+    ASSERT_TRUE(waitUntil([&] { return exportMs >= 0; }, 20000));
+    EXPECT_LT(exportMs, 2000);
+    EXPECT_TRUE(prompter.infos.isEmpty()) << prompter.infos.join(u' ').toStdString(); // handed over: nothing to tell
+    ASSERT_EQ(prompter.opened.size(), 1);
+
+    // The opener runs and does not return; the window's timers go on firing.
+    ASSERT_TRUE(waitUntil([&] { return !contentOf(pidFile).isEmpty(); }, 5000));
+    const pid_t pid = pid_t(contentOf(pidFile).toLongLong());
+    ASSERT_GT(pid, 0);
+    const int before = ticks;
+    QTest::qWait(300);
+    EXPECT_GE(ticks - before, 10);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the opener should still be running";
+    ::kill(pid, SIGTERM);
+
+    // Without the opener the clerk is told at once where the workbook is.
+    prompter.setDesktopOpener(dir.filePath(QStringLiteral("missing")));
+    took.start();
+    ExportGridToExcel(sheet, nullptr, &prompter);
+    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_EQ(prompter.infos.size(), 1);
+    EXPECT_TRUE(prompter.infos[0].contains(prompter.opened.value(1))) << prompter.infos[0].toStdString();
 }
 
 TEST_F(Grd2ExcelTest, CancelNoRowsAndNoColumns)

@@ -15,7 +15,8 @@
 // its box is set slightly smaller; a longer one wraps at word boundaries and its
 // box grows, moving what lies below it in the band (and the bands after it)
 // down, onto the next page where the page is full: a band taller than the room
-// left is split between rows, or inside a text between its lines. Only a box
+// left is split between rows, or inside a text between its lines (never inside
+// a line: each line printed is a whole line of the value). Only a box
 // the form marks fixedHeight cuts its text, with a visible "…".
 // textsNotFitting() tells which prepared texts would still spill out of their
 // boxes; renderPage() can tell what it drew where.
@@ -137,6 +138,11 @@ struct Band
     std::function<void(Context &)> beforePrint; // may change report variables
     std::function<void(Context &)> afterPrint;
     std::function<bool(const Context &)> visible; // unset: always printed
+    // Column titles and the like: printed only on a page where the band after
+    // it starts too; otherwise it goes on to the next page with that band (a
+    // page header or a repeating group header, which the next page prints
+    // anyway, is then left out). A repeating group header keeps so by itself.
+    bool keepWithNext = false;
 
     TextObject &addText(const QRectF &rect, const QString &text, const QFont &font = QFont(),
                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);

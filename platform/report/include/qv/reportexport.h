@@ -58,8 +58,8 @@ QString writeAttachment(const PreparedReport &report, const QString &folder, QSt
 // A new message in the desktop's mail program with the file attached, through
 // xdg-email (xdg-utils): the program and its arguments.
 QStringList mailArguments(const QString &subject, const QString &file);
-// Starts it; false with *error when no mail program answers (xdg-email missing
-// or failing). A mail program still open after a while counts as answered.
+// Starts it detached and returns at once; false with *error when xdg-email is
+// missing or cannot start.
 bool openMailWithAttachment(const QString &subject, const QString &file, QString *error);
 
 // The RTF text of the report (exportRtf writes it out).

@@ -34,6 +34,9 @@ public:
     void setPage(int page);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom); // 1.0: the page at its real size on a 96 dpi screen
+    // The page as wide as the window (and again when the window is resized, until
+    // another zoom is chosen). A page wider than the window opens so.
+    void fitWidth();
 
     // The export the menu runs; false with a message shown when it failed. For
     // e-mail, path is not used: the PDF goes to a new file in mailFolder.
@@ -63,8 +66,14 @@ public:
     QToolButton *btExport;
     QLabel *pageView;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showPage();
+    double pageWidthAt(double zoom) const; // pixels
+    int roomForPage() const;               // pixels across the scroll area
     QString defaultFileName(ExportFormat format) const;
 
     PreparedReport m_report;
@@ -73,6 +82,8 @@ private:
     QScrollArea *m_scroll;
     int m_page = 0;
     double m_zoom = 1.0;
+    bool m_fitWidth = false;   // the zoom follows the window's width
+    bool m_zoomChosen = false; // the opening zoom has been chosen
 };
 
 // Shows the report modally through the prompter (null: the standard one).

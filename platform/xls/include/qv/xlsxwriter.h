@@ -6,12 +6,15 @@
 // Number formats are Excel's stored (English) codes: "@", "dd.mm.yyyy",
 // "#,##0.00\"р.\"" (a Russian Excel shows the last as "# ##0,00р.").
 //
+// The file appears whole or not at all: the workbook is written beside it and
+// put in its place only when close() succeeds (replacing a file of that name).
+//
 // Errors: every call returns false after a failure and leaves a Russian message
-// in errorText(); the workbook is then not usable, and close() removes nothing
-// by itself (the caller decides about the file).
+// in errorText(); the workbook is then not usable, and close() writes nothing.
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace qv::xls {
@@ -42,6 +45,15 @@ constexpr int kMaxColumns = 16384;
 // Characters one cell holds; a longer text is refused.
 constexpr int kMaxCellText = 32767;
 
+// Characters a sheet name may hold, and how many.
+constexpr int kMaxSheetName = 31;
+// A sheet name a workbook takes, as near to name as it can be: each of
+// [ ] : * ? / \ and every control character becomes "_", an apostrophe at
+// either end is left out, the name is cut to kMaxSheetName characters and,
+// where it equals one of taken (letter case aside) or Excel's own "History", it
+// gets " (2)", " (3)", ... An empty name becomes "Лист1".
+QString validSheetName(const QString &name, const QStringList &taken = {});
+
 class Writer
 {
 public:
@@ -50,7 +62,8 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    // Starts a new workbook at path with one worksheet (sheetName empty: "Sheet1").
+    // Starts a new workbook at path with one worksheet (sheetName empty:
+    // "Sheet1"; any other made valid by validSheetName).
     bool open(const QString &path, const QString &sheetName = QString());
     bool isOpen() const;
 

@@ -229,6 +229,10 @@ TEST(CodecoRefusal, NumbersTheInterchangeCannotCarryAreNamedWithTheirCharacter)
         {"msku1234565", "«m» (строчная буква)"},
         {"МСКУ1234565", "«М» (русская буква)"}, // Cyrillic look-alikes
         {"MSKU\x01", "с кодом U+0001"},
+        {"MSKU1234565/12345", ""},                          // 17 characters: the most EQD holds
+        {"MSKU1234565/123456", "длиннее 17 знаков (в нем 18)"},
+        {"MSKU1234565-ABCDEF-0123456789-XY", "длиннее 17 знаков (в нем 32)"},
+        {"msku1234565-abcdef-0123", "«m» (строчная буква)"}, // the character is named first
     };
     for (const auto &c : cases) {
         const QString why = codecoRefusal(QString::fromUtf8(c.number));
@@ -258,6 +262,19 @@ TEST_F(ActCommand, ARefusedContainerNumberWritesNoFileAtAll)
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("C2"))) << ui.errors[0].toStdString();
     const QStringList written = QDir(dir.path()).entryList({QStringLiteral("*.edi")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(written.isEmpty()) << written.join(' ').toStdString();
+}
+
+TEST_F(ActCommand, AContainerNumberTooLongForTheMessageIsRefusedByName)
+{
+    ui.folder = dir.path();
+    nav.answer = [](const QString &) {
+        return qvtest::Answer{true, itemsPacket({QStringLiteral("C1"), QStringLiteral("TGHU8765432-PORT-KLD")})};
+    };
+    execute(cmdDocSaveToFile, &folder, ui, env);
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("\"TGHU8765432-PORT-KLD\" длиннее 17 знаков")))
+        << ui.errors[0].toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.edi")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(CodecoMessage, EverySegmentOnALineOfItsOwn)
