@@ -3,8 +3,9 @@
 // document forms, plug-ins, the report preview) and the things that block or
 // leave the program: message boxes, questions, modal runs and handing a file
 // to the desktop. Windows take a prompter from their creator; tests pass one
-// that records and answers. It depends on Qt alone, so that every layer can
-// link it.
+// that records and answers. It depends on Qt alone and sits in the platform
+// layer, so that every layer, the platform's own windows included, takes it
+// from below.
 
 #include <QString>
 

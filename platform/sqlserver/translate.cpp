@@ -1,0 +1,447 @@
+// Statement translation: a select, insert, update or delete in T-SQL made
+// SQLite's (names qualified, literals bound and converted, the server's
+// functions and checks put in), then run with the rights of the log-in.
+
+#include "session_p.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace qv::sql {
+
+std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &parts, QString *sql) const
+{
+    QString catalog = current;
+    if (parts.size() == 3)
+        catalog = parts[0];
+    // The password hashes are read by the log-in and by procedures only.
+    if (equalNoCase(parts.back(), QLatin1String("qvLogins")))
+        return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(parts.back()));
+    if (parts.size() > 3 || parts.back().isEmpty())
+        return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(parts.back()),
+                        QStringLiteral("42S02"));
+    for (const QString &c : server.catalogs())
+        if (equalNoCase(c, catalog)) {
+            *sql += quoteName(c) + u'.' + quoteName(parts.back());
+            return std::nullopt;
+        }
+    return makeDiag(err::noDatabase,
+                    QStringLiteral("База данных \"%1\" не существует. Проверьте правильность имени.").arg(catalog));
+}
+
+// The columns of a table or view as it declares them, read once a session.
+const std::vector<Session::Private::RelationColumn> &Session::Private::relationColumns(const NamedRelation &rel)
+{
+    static const std::vector<RelationColumn> none;
+    QString catalog;
+    for (const QString &c : server.catalogs())
+        if (equalNoCase(c, rel.catalog.isEmpty() ? current : rel.catalog))
+            catalog = c;
+    if (catalog.isEmpty() || rel.table.isEmpty())
+        return none;
+    const QString key = catalog.toLower() + u'.' + rel.table.toLower();
+    auto it = relations.find(key);
+    if (it != relations.end())
+        return it->second;
+    std::vector<RelationColumn> columns;
+    Stmt info;
+    const QByteArray pragma =
+        QStringLiteral("pragma %1.table_xinfo(%2)").arg(quoteName(catalog), quoteName(rel.table)).toUtf8();
+    recordWrites = false;
+    if (sqlite3_prepare_v2(db, pragma.constData(), -1, &info.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(info.st) == SQLITE_ROW) {
+            const auto type = parseTypeSpec(rawValue(info.st, 2).toString());
+            columns.push_back(RelationColumn{rawValue(info.st, 1).toString(),
+                                             type ? std::optional<ValueKind>(kindOf(type->name)) : std::nullopt});
+        }
+    recordWrites = true;
+    return relations.emplace(key, std::move(columns)).first->second;
+}
+
+// The kind of a column of the statement's tables: of the table or view its
+// qualifier names, or of every one that has a column of that name when they agree.
+std::optional<ValueKind> Session::Private::columnKind(const std::vector<NamedRelation> &named, const ColumnName &column)
+{
+    std::optional<ValueKind> found;
+    bool seen = false;
+    for (const NamedRelation &rel : named) {
+        if (!column.qualifier.isEmpty()
+            && !equalNoCase(rel.alias.isEmpty() ? rel.table : rel.alias, column.qualifier))
+            continue;
+        for (const RelationColumn &c : relationColumns(rel)) {
+            if (!equalNoCase(c.name, column.name))
+                continue;
+            if (seen && found != c.kind)
+                return std::nullopt;
+            found = c.kind;
+            seen = true;
+        }
+    }
+    return found;
+}
+
+bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, const QStringList &names,
+                                const QVariantList &values, Outcome &out)
+{
+    QString sql;
+    std::vector<QVariant> binds;
+    auto fail = [&](const Diag &diag) {
+        out.errors.push_back(diag);
+        return false;
+    };
+    auto bind = [&](const QVariant &v) {
+        binds.push_back(v);
+        // Named so that they never meet the caller's ":name" markers.
+        return QStringLiteral("@qv_lit_") + QString::number(binds.size());
+    };
+    // "select name = expression" is the server's way to name a column.
+    struct SelectList
+    {
+        int depth;
+        QString alias;
+        bool atItemStart;
+    };
+    std::vector<SelectList> lists;
+    static const char *const listEnds[] = {"from", "where", "into", "union", "order", "group", "having",
+                                           "except", "intersect"};
+    static const char *const fromEnds[] = {"where", "group", "order", "having", "on", "union", "set",
+                                           "values", "select", "inner", "left", "right", "full", "cross",
+                                           "outer", "except", "intersect", "limit"};
+    int depth = 0;
+    bool expectTable = false;
+    int fromDepth = -1;
+    std::set<QString> usedParams;
+    std::optional<Diag> deferred;     // a quoted value that does not convert
+    std::multiset<int> closeBefore;   // a ")" of our own goes before the token at each of these
+    std::map<int, int> skipTo;        // "as type" of a cast: from its "as" to the cast's ")"
+    // The columns quoted values are compared with, and the integer arithmetic
+    // that overflows as the server's int or bigint does: read from the tables
+    // the statement names, where it names them.
+    std::optional<std::vector<NamedRelation>> named;
+    const ExpressionPlan plan = planExpressions(toks, r.begin, r.end, [&](const ColumnName &column) {
+        if (!named)
+            named = statementRelations(toks, r.begin, r.end);
+        return columnKind(*named, column);
+    });
+    for (const ExpressionPlan::Checked &c : plan.checked)
+        closeBefore.insert(c.end);
+    auto check = plan.checked.begin(); // in the order they open
+    auto literal = plan.comparedLiterals.begin();
+    for (int i = r.begin; i < r.end; ++i) {
+        while (!closeBefore.empty() && *closeBefore.begin() <= i) {
+            sql += QStringLiteral(" )");
+            closeBefore.erase(closeBefore.begin());
+        }
+        for (; check != plan.checked.end() && check->begin <= i; ++check)
+            sql += check->big ? QStringLiteral(" qv_bigint (") : QStringLiteral(" qv_int (");
+        if (const auto skip = skipTo.find(i); skip != skipTo.end()) {
+            i = skip->second - 1;
+            continue;
+        }
+        const Token &t = toks[i];
+        // Close a select item that ends here.
+        if (!lists.empty() && lists.back().depth == depth) {
+            bool ends = t.op(",") || t.op(")");
+            for (const char *w : listEnds)
+                ends = ends || t.is(w);
+            if (ends) {
+                if (!lists.back().alias.isEmpty())
+                    sql += QStringLiteral(" as ") + lists.back().alias;
+                lists.back().alias.clear();
+                if (t.op(","))
+                    lists.back().atItemStart = true;
+                else
+                    lists.pop_back();
+            }
+        }
+        if (!lists.empty() && lists.back().depth == depth && lists.back().atItemStart && !t.op(",")) {
+            lists.back().atItemStart = false;
+            if ((t.kind == Tok::Word || t.kind == Tok::QuotedName) && i + 1 < r.end && toks[i + 1].op("=")
+                && !t.is("distinct")) {
+                lists.back().alias = quoteName(t.text);
+                ++i; // skip the name and "="
+                continue;
+            }
+        }
+        if (t.op("(")) {
+            ++depth;
+            sql += QStringLiteral(" (");
+            continue;
+        }
+        if (t.op(")")) {
+            --depth;
+            if (depth < fromDepth)
+                fromDepth = -1;
+            sql += QStringLiteral(" )");
+            continue;
+        }
+        if (expectTable && (t.kind == Tok::Word || t.kind == Tok::QuotedName)) {
+            std::vector<QString> parts;
+            const int next = parseDotted(toks, i, r.end, &parts);
+            if (next < 0)
+                return fail(syntaxNear(tokenText(t)));
+            sql += u' ';
+            if (auto diag = qualifyTable(parts, &sql))
+                return fail(*diag);
+            expectTable = false;
+            i = next - 1;
+            continue;
+        }
+        expectTable = false;
+        switch (t.kind) {
+        case Tok::Word: {
+            if (t.is("select")) {
+                lists.push_back(SelectList{depth, QString(), true});
+                fromDepth = fromDepth == depth ? -1 : fromDepth;
+                sql += QStringLiteral(" select");
+                if (i + 1 < r.end && (toks[i + 1].is("distinct") || toks[i + 1].is("all"))) {
+                    sql += u' ' + toks[++i].text;
+                }
+                continue;
+            }
+            // cast(value as type) is convert(type, value).
+            if (t.is("cast") && i + 1 < r.end && toks[i + 1].op("(")) {
+                const int close = matchingClose(toks, i + 1, r.end);
+                int as = -1;
+                int inner = 0;
+                for (int k = i + 2; k < close; ++k) {
+                    if (toks[k].op("("))
+                        ++inner;
+                    else if (toks[k].op(")"))
+                        --inner;
+                    else if (inner == 0 && toks[k].is("as"))
+                        as = k;
+                }
+                QString type;
+                for (int k = as + 1; as > 0 && k < close; ++k)
+                    type += toks[k].text;
+                const auto typeSpec = as > 0 ? parseTypeSpec(type) : std::nullopt;
+                if (close >= r.end || !typeSpec)
+                    return fail(syntaxNear(QStringLiteral("cast")));
+                if (!type.contains(u'(')
+                    && (typeSpec->name == QLatin1String("char") || typeSpec->name == QLatin1String("varchar")
+                        || typeSpec->name == QLatin1String("nchar") || typeSpec->name == QLatin1String("nvarchar")
+                        || typeSpec->name == QLatin1String("binary") || typeSpec->name == QLatin1String("varbinary")))
+                    type += QStringLiteral("(30)");
+                sql += QStringLiteral(" qv_convert ( ") + bind(type) + QStringLiteral(" , (");
+                closeBefore.insert(as);
+                skipTo[as] = close;
+                ++depth;
+                ++i; // the "(" is written
+                continue;
+            }
+            // datediff(part, a, b) and dateadd(part, n, d): the part becomes a text argument.
+            if ((t.is("datediff") || t.is("dateadd")) && i + 3 < r.end && toks[i + 1].op("(")
+                && (toks[i + 2].kind == Tok::Word || toks[i + 2].kind == Tok::String) && toks[i + 3].op(",")) {
+                sql += (t.is("datediff") ? QStringLiteral(" qv_datediff ( ") : QStringLiteral(" qv_dateadd ( "))
+                       + bind(toks[i + 2].text) + QStringLiteral(" ,");
+                ++depth;
+                i += 3;
+                continue;
+            }
+            if (t.is("convert") && i + 1 < r.end && toks[i + 1].op("(")) {
+                // convert(type, value[, style]): the type becomes a text argument.
+                QString type;
+                int k = i + 2;
+                int inner = 0;
+                for (; k < r.end; ++k) {
+                    if (toks[k].op("("))
+                        ++inner;
+                    else if (toks[k].op(")"))
+                        --inner;
+                    if (inner < 0 || (inner == 0 && toks[k].op(",")))
+                        break;
+                    type += toks[k].text;
+                }
+                if (k >= r.end || !toks[k].op(",") || !parseTypeSpec(type))
+                    return fail(syntaxNear(QStringLiteral("convert")));
+                // A text or binary type without a length is 30 long in convert.
+                if (const auto typeSpec = parseTypeSpec(type); !type.contains(u'(')
+                    && (typeSpec->name == QLatin1String("char") || typeSpec->name == QLatin1String("varchar")
+                        || typeSpec->name == QLatin1String("nchar") || typeSpec->name == QLatin1String("nvarchar")
+                        || typeSpec->name == QLatin1String("binary") || typeSpec->name == QLatin1String("varbinary")))
+                    type += QStringLiteral("(30)");
+                sql += QStringLiteral(" qv_convert ( ") + bind(type) + QStringLiteral(" ,");
+                ++depth;
+                i = k;
+                continue;
+            }
+            // isnull() is an operator word in SQLite: the call becomes ifnull().
+            if (t.is("isnull") && i + 1 < r.end && toks[i + 1].op("(")) {
+                sql += QStringLiteral(" ifnull");
+                continue;
+            }
+            bool endsFrom = false;
+            for (const char *w : fromEnds)
+                endsFrom = endsFrom || t.is(w);
+            if (endsFrom && fromDepth == depth)
+                fromDepth = -1;
+            // SQLite reads a leading "#" as a parameter marker: such a name stays a name.
+            sql += u' ' + (t.text.startsWith(u'#') ? quoteName(t.text) : t.text);
+            if (t.is("from") || t.is("join") || t.is("into") || t.is("update")) {
+                expectTable = true;
+                if (t.is("from") || t.is("join"))
+                    fromDepth = depth;
+            } else if (t.is("delete")) {
+                if (!(i + 1 < r.end && toks[i + 1].is("from"))) {
+                    sql += QStringLiteral(" from");
+                    expectTable = true;
+                }
+            }
+            break;
+        }
+        case Tok::QuotedName: sql += u' ' + quoteName(t.text); break;
+        case Tok::String: {
+            while (literal != plan.comparedLiterals.end() && literal->first < i)
+                ++literal;
+            const bool compared = literal != plan.comparedLiterals.end() && literal->first == i
+                                  && literal->second != ValueKind::Text && literal->second != ValueKind::Binary
+                                  && literal->second != ValueKind::Bool;
+            // "as 'name'" names a column; anywhere else a string is a value.
+            if (i > r.begin && toks[i - 1].is("as")) {
+                sql += u' ' + quoteName(t.text);
+            } else if (compared) {
+                // Compared with a date or number column, the text is converted
+                // as the server converts it, or refused where it refuses.
+                // Refused once the statement is known to be allowed at all: a
+                // write the log-in may not make is refused for that first.
+                QVariant value = t.text;
+                if (auto diag = comparedValue(t.text, literal->second, &value); diag && !deferred)
+                    deferred = diag;
+                sql += u' ' + bind(value);
+            } else {
+                sql += u' ' + bind(clientDateAsStored(t.text)) + QStringLiteral(" collate RU_CI");
+            }
+            break;
+        }
+        case Tok::Number:
+            // "1e999999" is no number the server keeps.
+            if (const double v = t.text.toDouble(); std::isinf(v))
+                return fail(makeDiag(err::overflow,
+                                     QStringLiteral("Ошибка арифметического переполнения при преобразовании %1 в тип "
+                                                    "данных float.")
+                                         .arg(t.text.left(40)),
+                                     QStringLiteral("22003")));
+            sql += u' ' + t.text;
+            break;
+        case Tok::Hex: sql += u' ' + bind(t.bytes); break;
+        case Tok::Variable:
+            return fail(makeDiag(err::undeclaredVar,
+                                 QStringLiteral("Необходимо объявить скалярную переменную \"@%1\".").arg(t.text)));
+        case Tok::SysVariable:
+            if (equalNoCase(t.text, QLatin1String("identity"))) {
+                // Nothing inserted yet: NULL, as the server answers.
+                sql += QStringLiteral(" nullif ( last_insert_rowid() , 0 )");
+                // A bare select item has no column name on the server.
+                const bool listed = i > r.begin && (toks[i - 1].is("select") || toks[i - 1].op(","));
+                const bool named = i + 1 < r.end && toks[i + 1].is("as");
+                if (listed && !named)
+                    sql += QStringLiteral(" as \"\"");
+            }
+            else if (equalNoCase(t.text, QLatin1String("trancount")))
+                sql += u' ' + bind(trancount);
+            else
+                return fail(makeDiag(err::undeclaredVar,
+                                     QStringLiteral("Системная переменная \"@@%1\" не поддерживается.").arg(t.text)));
+            break;
+        case Tok::Param:
+            if (!allowParams || !isIdentifier(t.text))
+                return fail(syntaxNear(u':' + t.text));
+            usedParams.insert(t.text.toLower());
+            sql += QStringLiteral(" :") + t.text;
+            break;
+        case Tok::Op:
+            // SQLite adds texts as numbers ('a' + 'b' is 0): refused rather than answered differently.
+            if (t.op("+") && ((i > r.begin && toks[i - 1].kind == Tok::String)
+                              || (i + 1 < r.end && toks[i + 1].kind == Tok::String)))
+                return fail(makeDiag(err::keywordSyntax,
+                                     QStringLiteral("Сцепление строк знаком \"+\" встроенный сервер не выполняет: %1")
+                                         .arg(statementText(toks, r).left(200))));
+            if (t.op(",") && fromDepth == depth)
+                expectTable = true;
+            // SQLite answers NULL for a division by zero; the server refuses it.
+            if (t.op("/") || t.op("%")) {
+                sql += u' ' + t.text + QStringLiteral(" qv_divisor (");
+                closeBefore.insert(operandEnd(toks, i + 1, r.end));
+                break;
+            }
+            if (t.op("!<"))
+                sql += QStringLiteral(" >=");
+            else if (t.op("!>"))
+                sql += QStringLiteral(" <=");
+            else if (t.op("."))
+                sql += u'.';
+            else
+                sql += u' ' + t.text;
+            break;
+        case Tok::End: break;
+        }
+    }
+    for (size_t k = closeBefore.size(); k > 0; --k)
+        sql += QStringLiteral(" )");
+    if (!lists.empty() && !lists.back().alias.isEmpty())
+        sql += QStringLiteral(" as ") + lists.back().alias;
+
+    for (const QString &n : names)
+        if (!usedParams.count(n.toLower()))
+            return fail(makeDiag(0, QStringLiteral("Параметр %1 не найден").arg(n), QStringLiteral("07009")));
+
+    Stmt st;
+    const QByteArray utf8 = sql.toUtf8();
+    const char *rest = nullptr;
+    writes.clear();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st.st, &rest) != SQLITE_OK) {
+        Diag diag = sqliteDiag(db, sqlite3_errcode(db));
+        if (diag.nativeError == err::syntax || diag.nativeError == 0)
+            diag.message = QStringLiteral("%1 Инструкция: %2").arg(diag.message, statementText(toks, r).left(200));
+        return fail(diag);
+    }
+    if (!st.st || (rest && QByteArray(rest).trimmed().size()))
+        return fail(syntaxNear(statementText(toks, r).left(200)));
+    // Users hold only SELECT and EXECUTE: tables change through procedures,
+    // except for the administrators.
+    if (!writes.empty()) {
+        const std::vector<WriteTarget> targets = writes;
+        if (!isAdmin())
+            return fail(makeDiag(err::permission,
+                                 QStringLiteral("Отказано в разрешении %1 на объект \"%2\", база данных \"%3\", "
+                                                "схема \"dbo\".")
+                                     .arg(targets.front().verb, targets.front().table, targets.front().catalog)));
+        writes = targets;
+    }
+    if (deferred)
+        return fail(*deferred);
+    for (size_t k = 0; k < binds.size(); ++k)
+        bindValue(st.st, sqlite3_bind_parameter_index(st.st, QByteArray("@qv_lit_") + QByteArray::number(qulonglong(k + 1))),
+                  binds[k]);
+    for (int k = 0; k < names.size(); ++k) {
+        const int index = sqlite3_bind_parameter_index(st.st, (u':' + names[k]).toUtf8().constData());
+        if (index > 0)
+            bindValue(st.st, index, values[k]);
+    }
+    Diag diag;
+    bool own = false;
+    if (!sqlite3_stmt_readonly(st.st) && !beginOwnWrite(&own, &diag))
+        return fail(diag);
+    bool ok = true;
+    if (sqlite3_column_count(st.st) > 0) {
+        ok = collect(st.st, nullptr, out, &diag);
+    } else {
+        const int rc = sqlite3_step(st.st);
+        if (rc != SQLITE_DONE) {
+            diag = sqliteDiag(db, rc, target());
+            ok = false;
+        } else {
+            out.rowsAffected += sqlite3_changes(db);
+        }
+    }
+    sqlite3_reset(st.st);
+    if (own && !endOwnWrite(ok, ok ? &diag : nullptr))
+        ok = false;
+    if (!ok)
+        return fail(diag);
+    return true;
+}
+
+} // namespace qv::sql
