@@ -1222,6 +1222,16 @@ bool escapeUtf8Into(PacketText &text, const QByteArray &prefix, const char *s, q
             ++units;
             continue;
         }
+        // Two bytes of a letter of Cyrillic or another alphabet before U+0800:
+        // none of them is a character set apart below.
+        if (c >= 0xC2 && c <= 0xDF && e - p > 1 && (p[1] & 0xC0) == 0x80) {
+            out[0] = char(c);
+            out[1] = char(p[1]);
+            out += 2;
+            p += 2;
+            ++units;
+            continue;
+        }
         int extra;
         char32_t u;
         // Besides what is no UTF-8 at all, the characters a decoder may treat
@@ -1251,6 +1261,8 @@ void appendNumber(PacketText &text, T v)
     text.done(std::to_chars(out, out + 32, v).ptr);
 }
 
+void appendNumber(PacketText &text, double v) { text.done(putShortest(text.room(32), v)); }
+
 char *putPadded(char *out, int v, int width)
 {
     for (int i = width - 1; i >= 0; --i) {
@@ -1259,9 +1271,6 @@ char *putPadded(char *out, int v, int width)
     }
     return out + width;
 }
-
-// Julian days of 1 January of the year 1 and of 31 December 9999.
-constexpr qint64 firstDay = 1721426, lastDay = 5373484;
 
 // yyyymmdd of a Julian day; within the years 1 to 9999 without QDate, whose
 // three separate lookups of year, month and day cost more than the rest.
@@ -1277,18 +1286,7 @@ char *putDate(char *out, qint64 jd)
     }
     char *const start = out;
     int y, m, d;
-    if (jd >= firstDay && jd <= lastDay) {
-        // Days since 1 March of the year 0, split into 400-year eras.
-        const qint64 z = jd - 1721120;
-        const qint64 era = z / 146097;
-        const qint64 doe = z - era * 146097;
-        const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const qint64 mp = (5 * doy + 2) / 153;
-        d = int(doy - (153 * mp + 2) / 5 + 1);
-        m = int(mp < 10 ? mp + 3 : mp - 9);
-        y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-    } else {
+    if (!civilDate(jd, y, m, d)) {
         const QDate date = QDate::fromJulianDay(jd);
         y = date.year();
         m = date.month();
