@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <malloc.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -164,9 +165,22 @@ struct WideFolder {
     }
 };
 
+// The processor time this thread has had, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The worst key's processor time: on a busy machine the wall clock also counts
+// the time the process waited for a processor.
+double worstKeyCpuMs = 0;
+
 // One keystroke on the focused widget, until the grid shows what it found.
 double keyMs(QWidget *target, Qt::Key key, const QString &text = QString())
 {
+    const double cpu = threadCpuMs();
     QElapsedTimer timer;
     timer.start();
     if (text.isEmpty())
@@ -174,7 +188,9 @@ double keyMs(QWidget *target, Qt::Key key, const QString &text = QString())
     else // a letter of any alphabet, as the keyboard sends it
         QTest::sendKeyEvent(QTest::Click, target, key, text, Qt::NoModifier);
     QApplication::processEvents();
-    return timer.nsecsElapsed() / 1e6;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    worstKeyCpuMs = std::max(worstKeyCpuMs, threadCpuMs() - cpu);
+    return ms;
 }
 
 // The keys of incremental search over the page's rows: each one timed until
@@ -281,6 +297,7 @@ int main(int argc, char *argv[])
     note("  of which the packet into a dataset / typed sqlite3 pass", read.ratio, "x");
 
     millis("search keystroke until the grid is updated (worst key)", searchKeys(page), 10);
+    note("  the worst key's processor time, ms", worstKeyCpuMs, "");
 
     // Ten times the rows: the same ratio to the typed pass, within a margin.
     constexpr int bigRows = 10 * rowCount;

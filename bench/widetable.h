@@ -86,8 +86,10 @@ inline bool fill(const QString &file, int rows = rowCount)
 template <class Read>
 double sqlitePass(const QString &file, Read &&read)
 {
+    // Opened as the embedded server opens its catalogs: one thread per
+    // connection, so no call takes SQLite's mutex.
     sqlite3 *db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "select * from vWide", -1, &st, nullptr);
     QElapsedTimer timer;

@@ -38,25 +38,26 @@ char *putShortest(char *out, double v)
             const int scientific = significant + (significant > 1) + 4;
             if (fixed > scientific)
                 break;
+            // The digits are copied 16 at a time (a copy of a varying width
+            // is a library call), and the decimals, four at most, one by one.
             if (v < 0)
                 *out++ = '-';
-            if (k == 0) {
-                std::memcpy(out, digits, size_t(n));
-                return out + n;
-            }
             if (n > k) {
-                std::memcpy(out, digits, size_t(n - k));
+                std::memcpy(out, digits, 16);
                 out += n - k;
-                *out++ = '.';
-                std::memcpy(out, digits + n - k, size_t(k));
-                return out + k;
+                if (k > 0)
+                    *out++ = '.';
+                for (int i = n - k; i < n; ++i)
+                    *out++ = digits[i];
+                return out;
             }
             *out++ = '0';
             *out++ = '.';
-            std::memset(out, '0', size_t(k - n));
-            out += k - n;
-            std::memcpy(out, digits, size_t(n));
-            return out + n;
+            for (int i = n; i < k; ++i)
+                *out++ = '0';
+            for (int i = 0; i < n; ++i)
+                *out++ = digits[i];
+            return out;
         }
     }
     return std::to_chars(out, out + 32, v).ptr;

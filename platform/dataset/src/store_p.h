@@ -116,7 +116,7 @@ std::shared_ptr<DataStore> makeStore(const QList<Field> &fields, QString *error)
 
 // Text forms shared by packets and display.
 // The shortest text that reads back as v, exactly as std::to_chars writes it
-// (at most 32 characters), made without its general algorithm for the values
+// (out has room for 40 characters; at most 32 are written), made without its general algorithm for the values
 // lists mostly hold: whole numbers and numbers of up to four decimals.
 char *putShortest(char *out, double v);
 QString formatFloatShortest(double v);     // "." separator
