@@ -43,6 +43,18 @@ void addParm(TEntity &e, int id, const QString &name)
     e.Parms.Append(std::move(p));
 }
 
+// A view of the catalog "bench" as the metadata names it.
+std::unique_ptr<TEntity> benchView(int id, const QString &name)
+{
+    auto e = std::make_unique<TEntity>();
+    e->entity_id = id;
+    e->ecName = QStringLiteral("bench");
+    e->owner = QStringLiteral("dbo");
+    e->entType = QStringLiteral("VIEW");
+    e->entName = name;
+    return e;
+}
+
 // The process's resident memory in MB: now (VmRSS) or at its peak (VmHWM).
 double residentMb(const char *which)
 {
@@ -82,12 +94,7 @@ struct WideFolder {
         qv::NavigatorContext nc;
         nc.gate = gate;
         nav = std::make_unique<TNavigator>(nc);
-        auto wide = std::make_unique<TEntity>();
-        wide->entity_id = 1;
-        wide->ecName = QStringLiteral("bench");
-        wide->owner = QStringLiteral("dbo");
-        wide->entType = QStringLiteral("VIEW");
-        wide->entName = QStringLiteral("vWide");
+        auto wide = benchView(1, QStringLiteral("vWide"));
         addParm(*wide, 1, QStringLiteral("id"));
         for (int c = 1; c < 20; ++c)
             addParm(*wide, c + 1,
@@ -96,12 +103,7 @@ struct WideFolder {
                      : c % 4 == 2 ? QStringLiteral("d%1")
                                   : QStringLiteral("i%1"))
                         .arg(c));
-        auto small = std::make_unique<TEntity>();
-        small->entity_id = 2;
-        small->ecName = QStringLiteral("bench");
-        small->owner = QStringLiteral("dbo");
-        small->entType = QStringLiteral("VIEW");
-        small->entName = QStringLiteral("vSmall");
+        auto small = benchView(2, QStringLiteral("vSmall"));
         addParm(*small, 1, QStringLiteral("id"));
         addParm(*small, 2, QStringLiteral("s1"));
         entities.Append(std::move(wide));
