@@ -270,22 +270,6 @@ TEST_F(Tree, ChildFollowsTheParentSelection)
     items->SetPage(nullptr);
 }
 
-namespace {
-
-// A packet of the rows of small repeated until it holds at least bytes.
-QByteArray repeatedRows(const QByteArray &small, std::size_t bytes)
-{
-    const qsizetype at = small.indexOf("<ROW");
-    const qsizetype end = small.indexOf("/>", at) + 2;
-    const QByteArray rows = small.mid(at, end - at);
-    QByteArray out = small.left(at);
-    out.reserve(qsizetype(bytes) + small.size());
-    while (std::size_t(out.size()) < bytes)
-        out += rows;
-    return out + small.mid(end);
-}
-
-} // namespace
 
 // A large list is let go when its folder is left and asked again when it is
 // shown next; the selection made in it stays, and so do the rows of the
@@ -310,6 +294,7 @@ TEST_F(Tree, ALargeListLeftIsLetGoAndLoadedAgain)
     EXPECT_EQ(orders->Execute(cmdFolderLoad, {}, {}, &md.nav, res), 0);
     EXPECT_EQ(md.nav.sent.count("select * from cat.dbo.vOrders"), 2);
     EXPECT_EQ(orders->Data().Text(), large);
+    EXPECT_GT(orders->GetDataCount(), 100000);
     EXPECT_EQ(orders->Selected().FieldText("order_id"), "2");
     EXPECT_TRUE(items->HasData());
 
