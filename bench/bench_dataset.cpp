@@ -129,7 +129,7 @@ int main()
     QElapsedTimer fillTimer;
     fillTimer.start();
     const std::size_t raw = fillAndMeasure(src);
-    std::printf("%-58s %6.1f ms (no limit)\n", "append through the edit buffer", fillTimer.nsecsElapsed() / 1e6);
+    std::printf("%-68s %6.1f ms (no limit)\n", "append through the edit buffer", fillTimer.nsecsElapsed() / 1e6);
     const QByteArray text = src.packet();
     std::printf("packet text: %.1f MB\n", text.size() / 1048576.0);
 

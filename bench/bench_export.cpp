@@ -118,6 +118,6 @@ int main()
     const bool within = ok && ratio <= 2.0;
     std::printf("bare libxlsxwriter, 100,000 x 20 cells: %.0f ms\n", bare);
     std::printf("grid export, 100,000 x 20 cells:        %.0f ms\n", ours);
-    std::printf("%-58s %6.2fx (limit 2x) %s\n", "export against bare libxlsxwriter", ratio, within ? "ok" : "OVER");
+    std::printf("%-68s %6.2fx (limit 2x) %s\n", "export against bare libxlsxwriter", ratio, within ? "ok" : "OVER");
     return within ? 0 : 1;
 }

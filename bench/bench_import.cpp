@@ -83,7 +83,7 @@ void line(const char *what, double value, const char *unit, double limit, int &o
 {
     const bool ok = value <= limit;
     over += !ok;
-    std::printf("%-58s %8.1f %s (limit %.0f %s) %s\n", what, value, unit, limit, unit, ok ? "ok" : "OVER");
+    std::printf("%-68s %8.1f %s (limit %.0f %s) %s\n", what, value, unit, limit, unit, ok ? "ok" : "OVER");
 }
 
 // The workbook is written by a child run, so its writer's memory is not counted.

@@ -1,6 +1,7 @@
 // A view of 100,000 rows by 20 columns read through the embedded server into
-// result sets, and through the embedded gate into a data packet, against a bare
-// sqlite3_step loop over the same rows, side by side.
+// result sets, and through the embedded gate into a data packet, against a
+// typed sqlite3 pass over the same rows (each value read in its own storage
+// class), side by side.
 
 #include "benchutil.h"
 #include "widetable.h"
@@ -31,8 +32,10 @@ int main()
 
     constexpr int rounds = 5;
     bool failed = false;
+    const SideBySide asText = sideBySide(
+        rounds, [&] { return typedPass(file); }, [&] { return textPass(file); });
     const SideBySide served = sideBySide(
-        rounds, [&] { return bareStep(file); },
+        rounds, [&] { return typedPass(file); },
         [&] {
             QElapsedTimer timer;
             timer.start();
@@ -43,7 +46,7 @@ int main()
         });
     size_t packetSize = 0;
     const SideBySide gated = sideBySide(
-        rounds, [&] { return bareStep(file); },
+        rounds, [&] { return typedPass(file); },
         [&] {
             const char *err = nullptr, *data = nullptr;
             QElapsedTimer timer;
@@ -59,9 +62,10 @@ int main()
         return 1;
     }
     std::printf("rows %d x 20 columns, medians of %d rounds side by side\n", rowCount, rounds);
-    std::printf("bare sqlite3_step %.1f ms, embedded server %.1f ms, embedded gate into a packet %.1f ms (%.1f MB)\n",
+    std::printf("typed sqlite3 pass %.1f ms, embedded server %.1f ms, embedded gate into a packet %.1f ms (%.1f MB)\n",
                 gated.baseMs, served.measuredMs, gated.measuredMs, packetSize / 1e6);
-    note("embedded server / bare sqlite3_step", served.ratio, "x");
-    ratio("embedded gate into a packet / bare sqlite3_step", gated.ratio, 1.5);
+    note("sqlite3 pass reading every value as text / typed sqlite3 pass", asText.ratio, "x");
+    note("embedded server / typed sqlite3 pass", served.ratio, "x");
+    ratio("embedded gate into a packet / typed sqlite3 pass", gated.ratio, 1.4);
     return failures == 0 ? 0 : 1;
 }

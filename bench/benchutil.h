@@ -60,20 +60,27 @@ inline void ratio(const char *what, double value, double limit)
 {
     const bool ok = value <= limit;
     failures += !ok;
-    std::printf("%-58s %6.2fx (limit %.1fx) %s\n", what, value, limit, ok ? "ok" : "OVER");
+    std::printf("%-68s %6.2fx (limit %.1fx) %s\n", what, value, limit, ok ? "ok" : "OVER");
 }
 
 inline void millis(const char *what, double value, double limit)
 {
     const bool ok = value <= limit;
     failures += !ok;
-    std::printf("%-58s %6.1f ms (limit %.0f ms) %s\n", what, value, limit, ok ? "ok" : "OVER");
+    std::printf("%-68s %6.1f ms (limit %.0f ms) %s\n", what, value, limit, ok ? "ok" : "OVER");
+}
+
+inline void megabytes(const char *what, double value, double limit)
+{
+    const bool ok = value <= limit;
+    failures += !ok;
+    std::printf("%-68s %6.0f MB (limit %.0f MB) %s\n", what, value, limit, ok ? "ok" : "OVER");
 }
 
 // A figure printed for where the time goes, with no limit of its own.
 inline void note(const char *what, double value, const char *unit)
 {
-    std::printf("%-58s %6.2f%s\n", what, value, unit);
+    std::printf("%-68s %6.2f%s\n", what, value, unit);
 }
 
 } // namespace bench

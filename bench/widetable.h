@@ -1,7 +1,7 @@
 #pragma once
 // The wide view the speed checks read: 100,000 rows (or as many as asked) by 20 columns of texts,
-// integers, floats and dates (each row its own) in an embedded catalog "bench", the bare
-// sqlite3_step loop they are measured against, and the embedded gate on it.
+// integers, floats and dates (each row its own) in an embedded catalog "bench", the sqlite3
+// passes they are measured against, and the embedded gate on it.
 
 #include "qvGate.h"
 #include "qvSqlServer.h"
@@ -39,7 +39,8 @@ inline bool fill(const QString &file, int rows = rowCount)
                : c % 4 == 1 ? QStringLiteral(", s%1 nvarchar(40)").arg(c)
                : c % 4 == 2 ? QStringLiteral(", d%1 datetime").arg(c)
                             : QStringLiteral(", i%1 int").arg(c);
-    ddl += QStringLiteral("); create view vWide as select * from wide;");
+    ddl += QStringLiteral("); create view vWide as select * from wide;"
+                          " create view vSmall as select id, s1 from wide where id <= 100;");
     bool ok = check(sqlite3_exec(db, ddl.toUtf8().constData(), nullptr, nullptr, nullptr), db)
               && check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     sqlite3_stmt *st = nullptr;
@@ -80,10 +81,15 @@ inline bool fill(const QString &file, int rows = rowCount)
     return ok;
 }
 
-inline double bareStep(const QString &file)
+// One pass of sqlite3 over the wide view, in milliseconds: the statement
+// stepped to its end and each column read by read(st, column).
+template <class Read>
+double sqlitePass(const QString &file, Read &&read)
 {
+    // Opened as the embedded server opens its catalogs: one thread per
+    // connection, so no call takes SQLite's mutex.
     sqlite3 *db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "select * from vWide", -1, &st, nullptr);
     QElapsedTimer timer;
@@ -91,13 +97,38 @@ inline double bareStep(const QString &file)
     long long sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int c = 0; c < 20; ++c)
-            sink += sqlite3_column_bytes(st, c) + (sqlite3_column_type(st, c) == SQLITE_TEXT);
+            sink += read(st, c);
     const double ms = timer.nsecsElapsed() / 1e6;
     sqlite3_finalize(st);
     sqlite3_close(db);
     if (sink == 42)
         std::puts("");
     return ms;
+}
+
+// The baseline of the speed figures: every value read with the accessor of its
+// storage class, so that SQLite converts nothing (a text's bytes are asked
+// after its text, as a reader of the UTF-8 must).
+inline double typedPass(const QString &file)
+{
+    return sqlitePass(file, [](sqlite3_stmt *st, int c) -> long long {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(st, c);
+        case SQLITE_FLOAT: return static_cast<long long>(sqlite3_column_double(st, c));
+        case SQLITE_TEXT: return *sqlite3_column_text(st, c) + sqlite3_column_bytes(st, c);
+        case SQLITE_BLOB: return sqlite3_column_bytes(st, c) + (sqlite3_column_blob(st, c) != nullptr);
+        default: return 0;
+        }
+    });
+}
+
+// Every value's bytes asked for, which makes SQLite write each number out as
+// a text first: slower than the typed pass, printed only for comparison.
+inline double textPass(const QString &file)
+{
+    return sqlitePass(file, [](sqlite3_stmt *st, int c) -> long long {
+        return sqlite3_column_bytes(st, c) + (sqlite3_column_type(st, c) == SQLITE_TEXT);
+    });
 }
 
 // The demo databases and the wide catalog in dir: false (with a message on

@@ -33,6 +33,19 @@ function(qv_add_gtest target)
   endif()
 endfunction()
 
+# qv_write_if_changed(<file> <text>)
+# Writes the file only when its text differs, so that what depends on it is
+# not rebuilt by a configure that changed nothing.
+function(qv_write_if_changed file text)
+  if(EXISTS ${file})
+    file(READ ${file} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${file} "${text}")
+endfunction()
+
 # qv_add_plugin(<name> SOURCES ... LIBS ... [EXPORTS ...] [OUTPUT_DIRECTORY dir])
 # A plug-in or command library: loaded with dlopen, named exactly as the
 # deliverable (no "lib" prefix), placed next to qvhost. A version script keeps
@@ -49,7 +62,9 @@ function(qv_add_plugin name)
   endif()
   list(JOIN ARG_EXPORTS "; " exports)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
-  file(WRITE ${map} "{ global: ${exports}; local: *; };\n")
+  # The map is a link dependency: rewriting it unchanged on every configure
+  # would relink every plug-in of a built tree.
+  qv_write_if_changed(${map} "{ global: ${exports}; local: *; };\n")
   add_library(${name} MODULE ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
     LINK_DEPENDS ${map})

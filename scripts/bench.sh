@@ -6,6 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja
 cmake --build "$root/build" --target benchmarks
+# The figures are ratios measured side by side, but how busy the machine was
+# still tells how far to trust them.
+echo "== load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 status=0
 failed=()
 for b in "$root"/build/bench/bench_*; do
@@ -16,6 +19,7 @@ for b in "$root"/build/bench/bench_*; do
         failed+=("$(basename "$b")")
     fi
 done
+echo "== load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ $status -eq 0 ]; then
     echo "== every figure within its limit"
 else

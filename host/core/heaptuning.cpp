@@ -14,4 +14,11 @@ void keepFreedMemoryForLargeLists()
 #endif
 }
 
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace qv

@@ -15,4 +15,10 @@ void keepFreedMemoryForLargeLists();
 
 constexpr long long kKeptFreeBytes = 1LL << 30;
 
+// Hands what the heap keeps free back to the system: called once a large list
+// is let go (its folder left), so that a clerk who looked at one does not keep
+// its memory for the rest of the day. Not while a folder is refreshed, whose
+// next packet takes the same room again.
+void giveBackFreedMemory();
+
 } // namespace qv

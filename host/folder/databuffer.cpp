@@ -2,6 +2,8 @@
 
 #include "folder.h"
 
+#include <algorithm>
+
 bool TDataBuffer::open()
 {
     if (m_cds.isActive())
@@ -90,4 +92,17 @@ bool TDataBuffer::TakePacket(const QByteArray &packet)
 {
     DetachText();
     return m_cds.loadPacket(packet);
+}
+
+std::size_t TDataBuffer::Size() const
+{
+    return std::max(std::size_t(m_text.size()), m_cds.isActive() ? m_cds.memoryUsage() : 0);
+}
+
+void TDataBuffer::Unload()
+{
+    m_text = QByteArray();
+    m_rebuilt = QByteArray();
+    if (m_cds.isActive())
+        m_cds.close();
 }

@@ -54,6 +54,11 @@ public:
     }
     // Opens the dataset from packet (the text is emptied), without a notification.
     bool TakePacket(const QByteArray &packet);
+    // Bytes the data takes: the text's, or the open dataset's.
+    std::size_t Size() const;
+    // Lets the data go without a notification: what depends on it (the
+    // selection, the children's lists) stays as it was.
+    void Unload();
     void Assign(TDataBuffer &other) { SetText(other.Text()); }
 
 private:

@@ -258,6 +258,14 @@ void TFolder::SetCondition(const QString &text)
     m_data.SetText(nullptr);
 }
 
+bool TFolder::GiveBackLargeList()
+{
+    if (m_data.Size() < kGivenBackListBytes)
+        return false;
+    m_data.Unload();
+    return true;
+}
+
 int TFolder::ResolveMacro(const QString &name, QString &value)
 {
     TMacroContext context;

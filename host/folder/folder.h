@@ -162,6 +162,12 @@ public:
     void SetDescription(const QString &text);
     // The next load uses this condition instead of the folder's where text.
     void SetCondition(const QString &text);
+    // A list as large as kGivenBackListBytes or larger is not kept once its
+    // folder is left: it is loaded again when the folder is shown next. The
+    // selection stays, so the children still follow it and the grid marks it
+    // again. True when the list was let go.
+    bool GiveBackLargeList();
+    static constexpr std::size_t kGivenBackListBytes = 16 << 20;
     QString Filter() const { return m_filter; }
     QString FilterCaption() const { return m_filterCaption; }
 

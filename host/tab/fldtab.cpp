@@ -5,6 +5,7 @@
 #include "uExp2Exc.h"
 #include "uFilterDlg.h"
 #include "folderstatements.h"
+#include "heaptuning.h"
 #include "regionpanel.h"
 #include "tablogic.h"
 #include "qv/datagrid.h"
@@ -74,9 +75,9 @@ TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, 
     cdsBrw.setFilterCallback([this](const qv::ClientDataSet &ds) {
         if (m_searchFieldIndex < 0 || m_search.isEmpty())
             return true;
-        // Text columns are read in place: a keystroke reads every row.
-        const QStringView view = ds.textView(m_searchFieldIndex);
-        return view.isNull() ? m_search.accepts(ds.text(m_searchFieldIndex)) : m_search.accepts(view);
+        // Read in place, numbers and dates written over one scratch text: a
+        // keystroke reads every row.
+        return m_search.accepts(ds.plainTextView(m_searchFieldIndex, m_searchScratch));
     });
     cdsBrw.events().stateChange = [this](qv::ClientDataSet &ds) {
         if (ds.state() != qv::DataSetState::Browse && m_current)
@@ -529,8 +530,13 @@ void TfTab::clearGrid()
 void TfTab::ShowFolder(TFolder *folder)
 {
     StoreViewState();
+    TFolder *const left = m_current != folder ? m_current : nullptr;
     m_current = nullptr;
     clearGrid();
+    // A large list left goes back to the system with the grid's rows made of
+    // it; a list refreshed keeps the room for its next rows.
+    if (left && left->GiveBackLargeList())
+        qv::giveBackFreedMemory();
     m_rowsOf = folder;
     if (!folder)
         return;

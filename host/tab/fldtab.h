@@ -159,6 +159,7 @@ private:
     QString m_searchField;
     int m_searchFieldIndex = -1;
     qv::SearchMatcher m_search;
+    QString m_searchScratch; // the searched column's text of one row at a time
     // The search the rows shown were found by: a text that only grows on it
     // looks among them alone.
     bool m_searchApplied = false;

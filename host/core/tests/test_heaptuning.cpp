@@ -5,9 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+
+namespace {
+
+// The process's resident memory in bytes.
+long long residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
 
 TEST(HeapTuning, LargeBlocksComeFromTheHeapAndStayForTheNextOnes)
 {
@@ -30,4 +48,23 @@ TEST(HeapTuning, LargeBlocksComeFromTheHeapAndStayForTheNextOnes)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(mallinfo2().arena, held.arena);
     std::free(block);
+}
+
+TEST(HeapTuning, WhatIsGivenBackLeavesTheProcess)
+{
+    qv::keepFreedMemoryForLargeLists();
+    constexpr std::size_t big = std::size_t(96) << 20;
+    char *block = static_cast<char *>(std::malloc(big));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, big);
+    // A block after it keeps the freed one from the heap's top, as the rows of
+    // the next folder would.
+    char *after = static_cast<char *>(std::malloc(4096));
+    ASSERT_NE(after, nullptr);
+    std::free(block);
+    const long long kept = residentBytes();
+    ASSERT_GT(kept, 0);
+    qv::giveBackFreedMemory();
+    EXPECT_LE(residentBytes(), kept - (long long)(big) * 3 / 4);
+    std::free(after);
 }

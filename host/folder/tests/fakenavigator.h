@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -139,6 +140,19 @@ inline QByteArray packetOf(const QStringList &fields, const QList<QVariantList> 
         ds.post();
     }
     return ds.packet();
+}
+
+// The packet small with its first row repeated until it holds at least bytes.
+inline QByteArray repeatedRows(const QByteArray &small, std::size_t bytes)
+{
+    const qsizetype at = small.indexOf("<ROW "); // not <ROWDATA>
+    const qsizetype end = small.indexOf("/>", at) + 2;
+    const QByteArray rows = small.mid(at, end - at);
+    QByteArray out = small.left(at);
+    out.reserve(qsizetype(bytes) + small.size());
+    while (std::size_t(out.size()) < bytes)
+        out += rows;
+    return out + small.mid(end);
 }
 
 // Rows of a packet as "a|b|c" lines, in their order.

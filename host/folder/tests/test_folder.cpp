@@ -270,6 +270,40 @@ TEST_F(Tree, ChildFollowsTheParentSelection)
     items->SetPage(nullptr);
 }
 
+
+// A large list is let go when its folder is left and asked again when it is
+// shown next; the selection made in it stays, and so do the rows of the
+// children that follow it. A small list is kept.
+TEST_F(Tree, ALargeListLeftIsLetGoAndLoadedAgain)
+{
+    const QByteArray large =
+        repeatedRows(packetOf({"#order_id"}, {{1}, {2}}), TFolder::kGivenBackListBytes + 1);
+    md.nav.answers["select * from cat.dbo.vOrders"] = large;
+    orders->LoadChildren();
+    TFolder *items = orders->Children().Items(0);
+    QByteArray res;
+    orders->Execute(cmdFolderLoad, {}, {}, &md.nav, res);
+    orders->Selected().SetText(packetOf({"#order_id"}, {{2}}));
+    items->Execute(cmdFolderLoad, {}, {}, &md.nav, res);
+    ASSERT_TRUE(items->HasData());
+
+    EXPECT_TRUE(orders->GiveBackLargeList());
+    EXPECT_FALSE(orders->HasData());
+    EXPECT_TRUE(orders->Selected().HasData());
+    EXPECT_TRUE(items->HasData());
+    EXPECT_EQ(orders->Execute(cmdFolderLoad, {}, {}, &md.nav, res), 0);
+    EXPECT_EQ(md.nav.sent.count("select * from cat.dbo.vOrders"), 2);
+    EXPECT_EQ(orders->Data().Text(), large);
+    EXPECT_GT(orders->GetDataCount(), 100000);
+    EXPECT_EQ(orders->Selected().FieldText("order_id"), "2");
+    EXPECT_TRUE(items->HasData());
+
+    md.nav.answers["select * from cat.dbo.vOrders"] = packetOf({"#order_id"}, {{1}, {2}});
+    orders->Execute(cmdFolderReload, {}, {}, &md.nav, res);
+    EXPECT_FALSE(orders->GiveBackLargeList());
+    EXPECT_EQ(orders->GetDataCount(), 2);
+}
+
 TEST_F(Tree, FailedConditionLoadsNothing)
 {
     ordersNode->folderFilter = QStringLiteral("order_id = :[NOSUCH.x]");

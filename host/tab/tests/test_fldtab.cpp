@@ -483,3 +483,35 @@ TEST_F(Page, SearchListIsKept230NarrowerThanThePanel)
     }
     page->grab().save(QStringLiteral("fldtab-search-panel.png"));
 }
+
+// A large list goes when the clerk leaves its folder and comes again when the
+// folder is selected again, with the row that was selected; the child folder
+// still follows that row. Refreshing a folder keeps it shown.
+TEST_F(Page, ALargeListIsLetGoWhenItsFolderIsLeft)
+{
+    const QString ordersSql = QStringLiteral("select * from cat.dbo.vOrders");
+    md.nav.answers[ordersSql] = repeatedRows(packetOf(orderFields, {{2, "второй"}}), TFolder::kGivenBackListBytes);
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    QTreeWidgetItem *ordersItem = node(*page, "Заказы");
+    page->Tree()->setCurrentItem(ordersItem);
+    TFolder *ordersFolder = page->CurrentFolder();
+    ASSERT_TRUE(ordersFolder->HasData());
+    page->Grid()->setCurrentRow(3);
+    ASSERT_EQ(rowsOf(ordersFolder->Selected().Text()), QStringList{"2|второй"});
+    action(*page, "acRefresh")->trigger();
+    EXPECT_EQ(md.nav.sent.count(ordersSql), 2);
+    EXPECT_TRUE(ordersFolder->HasData());
+    page->Grid()->setCurrentRow(4);
+    ASSERT_EQ(rowsOf(ordersFolder->Selected().Text()), QStringList{"2|второй"});
+
+    page->Tree()->setCurrentItem(node(*page, "Позиции"));
+    EXPECT_FALSE(ordersFolder->HasData());
+    EXPECT_EQ(gridRows(*page), (QStringList{"20|2", "21|2"}));
+
+    page->Tree()->setCurrentItem(ordersItem);
+    EXPECT_EQ(md.nav.sent.count(ordersSql), 3);
+    EXPECT_TRUE(ordersFolder->HasData());
+    EXPECT_EQ(rowsOf(ordersFolder->Selected().Text()), QStringList{"2|второй"});
+    EXPECT_FALSE(page->Grid()->selectedBookmarks().isEmpty());
+}

@@ -583,6 +583,21 @@ QStringView ClientDataSet::textView(int f) const
     return m_store->cols[f].textAt(r);
 }
 
+QStringView ClientDataSet::plainTextView(int f, QString &scratch) const
+{
+    const QStringView view = textView(f);
+    if (!view.isNull())
+        return view;
+    const bool editing = m_evalRow == NoRow && (m_state == DataSetState::Edit || m_state == DataSetState::Insert);
+    if (m_store && f >= 0 && f < fieldCount() && !m_store->fields[f].isCalculated() && !editing) {
+        const quint32 r = currentRow();
+        if (r != NoRow && plainTextInto(m_store->cols[size_t(f)], r, scratch))
+            return scratch;
+    }
+    scratch = text(f);
+    return scratch;
+}
+
 QVariant ClientDataSet::oldValue(int f) const
 {
     if (!m_store || f < 0 || f >= fieldCount() || m_store->fields[f].isCalculated())

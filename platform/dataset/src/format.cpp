@@ -2,18 +2,73 @@
 
 #include "store_p.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <QTimeZone>
 
 namespace qv {
+
+char *putShortest(char *out, double v)
+{
+    // v is m / 10^k for the smallest k that reads back: with m below 10^15
+    // the double's step is finer than the last decimal, so no shorter text
+    // reads back and this one is the closest of its length.
+    static constexpr double scale[] = {1, 10, 100, 1000, 10000};
+    const double a = std::fabs(v);
+    if (a >= 1e-4 && a < 1e15) {
+        for (int k = 0; k < 5; ++k) {
+            const double t = a * scale[k];
+            if (t >= 1e15)
+                break;
+            const double m = std::nearbyint(t);
+            if (m / scale[k] != a)
+                continue;
+            char digits[24];
+            const int n = int(std::to_chars(digits, digits + sizeof digits, quint64(m)).ptr - digits);
+            int significant = n;
+            while (k == 0 && significant > 1 && digits[significant - 1] == '0')
+                --significant;
+            // std::to_chars writes the fixed form unless the scientific one
+            // ("d.ddde+XX", two exponent digits here) is shorter.
+            const int fixed = k == 0 ? n : n > k ? n + 1 : k + 2;
+            const int scientific = significant + (significant > 1) + 4;
+            if (fixed > scientific)
+                break;
+            // The digits are copied 16 at a time (a copy of a varying width
+            // is a library call), and the decimals, four at most, one by one.
+            if (v < 0)
+                *out++ = '-';
+            if (n > k) {
+                std::memcpy(out, digits, 16);
+                out += n - k;
+                if (k > 0)
+                    *out++ = '.';
+                for (int i = n - k; i < n; ++i)
+                    *out++ = digits[i];
+                return out;
+            }
+            *out++ = '0';
+            *out++ = '.';
+            for (int i = n; i < k; ++i)
+                *out++ = '0';
+            for (int i = 0; i < n; ++i)
+                *out++ = digits[i];
+            return out;
+        }
+    }
+    return std::to_chars(out, out + 32, v).ptr;
+}
 
 QString formatFloatShortest(double v)
 {
     if (!std::isfinite(v))
         return QStringLiteral("0");
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, res.ptr - buf);
+    return QString::fromLatin1(buf, putShortest(buf, v) - buf);
 }
 
 QString formatScaled(qint64 v, int scale)
@@ -226,6 +281,117 @@ QString plainText(const Column &c, quint32 r, const Field &f)
         break;
     }
     return QString();
+}
+
+namespace {
+
+char *putTwo(char *out, int v)
+{
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
+    return out + 2;
+}
+
+// dd.MM.yyyy for the years 1000 to 9999, where QDate's text has no other form.
+char *putPlainDate(char *out, qint64 jd)
+{
+    int y, m, d;
+    if (!civilDate(jd, y, m, d) || y < 1000)
+        return nullptr;
+    out = putTwo(out, d);
+    *out++ = '.';
+    out = putTwo(out, m);
+    *out++ = '.';
+    out = putTwo(out, y / 100);
+    return putTwo(out, y % 100);
+}
+
+// Whether a date and time of that Julian day reads in local time as it is
+// stored: QDateTime moves a time that falls in a gap of the local clock (a
+// change to summer time), so days with a change of the local offset, and days
+// outside the years looked at, are left to it.
+bool localTimeKeepsClock(qint64 day)
+{
+    static const QDate from(1900, 1, 1), to(2100, 1, 1);
+    static const std::vector<qint64> changes = [] {
+        std::vector<qint64> days;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        for (const QTimeZone::OffsetData &t :
+             zone.transitions(QDateTime(from, QTime(0, 0), Qt::UTC), QDateTime(to, QTime(0, 0), Qt::UTC)))
+            days.push_back(t.atUtc.date().toJulianDay());
+        return days;
+    }();
+    if (day < from.toJulianDay() || day >= to.toJulianDay())
+        return false;
+    // The change's UTC day and the local days next to it.
+    const auto near = std::lower_bound(changes.begin(), changes.end(), day - 1);
+    return near == changes.end() || *near > day + 1;
+}
+
+char *putPlainTime(char *out, qint64 ms)
+{
+    if (ms < 0 || ms >= 86400000)
+        return nullptr;
+    out = putTwo(out, int(ms / 3600000));
+    *out++ = ':';
+    out = putTwo(out, int(ms / 60000 % 60));
+    *out++ = ':';
+    return putTwo(out, int(ms / 1000 % 60));
+}
+
+} // namespace
+
+bool plainTextInto(const Column &c, quint32 r, QString &out)
+{
+    if (c.state[r] != CellState::Value) {
+        out.resize(0);
+        return true;
+    }
+    char buf[64];
+    char *end = nullptr;
+    switch (c.type) {
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc:
+        end = std::to_chars(buf, buf + sizeof buf, c.i32[r]).ptr;
+        break;
+    case FieldType::LongWord: case FieldType::LargeInt:
+        end = std::to_chars(buf, buf + sizeof buf, c.i64[r]).ptr;
+        break;
+    case FieldType::Float: case FieldType::Currency:
+        if (!std::isfinite(c.f64[r]))
+            return false;
+        end = putShortest(buf, c.f64[r]);
+        std::replace(buf, end, '.', ',');
+        break;
+    case FieldType::Date:
+        end = putPlainDate(buf, c.i32[r]);
+        break;
+    case FieldType::Time:
+        end = putPlainTime(buf, c.i32[r]);
+        break;
+    case FieldType::DateTime: {
+        const qint64 ms = c.i64[r];
+        const qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
+        if (!localTimeKeepsClock(day))
+            return false;
+        end = putPlainDate(buf, day);
+        if (end && ms != day * 86400000LL) {
+            *end++ = ' ';
+            end = putPlainTime(end, ms - day * 86400000LL);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (!end)
+        return false;
+    const qsizetype n = end - buf;
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = char16_t(buf[i]);
+    return true;
 }
 
 QString displayTextOf(const Column &c, quint32 r, const Field &f)

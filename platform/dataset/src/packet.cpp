@@ -1130,6 +1130,49 @@ private:
     char *m_end = nullptr;
 };
 
+// A cell's attribute start (` name="`) is copied at a fixed width where it
+// fits: copies of a few bytes of varying width cost a library call each, and
+// a packet has one per cell. The prefixes are made with room after them.
+constexpr qsizetype kPrefixCopy = 32;
+
+QByteArray paddedPrefix(const QByteArray &text)
+{
+    if (text.size() >= kPrefixCopy)
+        return text;
+    QByteArray padded(kPrefixCopy, '\0');
+    std::memcpy(padded.data(), text.constData(), size_t(text.size()));
+    padded.truncate(text.size()); // the bytes after it stay, as does the room
+    return padded;
+}
+
+// Writes prefix at out, which has room for it and kPrefixCopy bytes more.
+char *putPrefix(char *out, const QByteArray &prefix)
+{
+    const qsizetype n = prefix.size();
+    if (n < kPrefixCopy && prefix.capacity() >= kPrefixCopy)
+        std::memcpy(out, prefix.constData(), kPrefixCopy);
+    else
+        std::memcpy(out, prefix.constData(), size_t(n));
+    return out + n;
+}
+
+void putIntegerCell(PacketText &text, const QByteArray &prefix, qint64 v)
+{
+    char *out = putPrefix(text.room(prefix.size() + kPrefixCopy + 24), prefix);
+    out = std::to_chars(out, out + 24, v).ptr;
+    *out++ = '"';
+    text.done(out);
+}
+
+void putRealCell(PacketText &text, const QByteArray &prefix, double v)
+{
+    char *out = putPrefix(text.room(prefix.size() + kPrefixCopy + 40), prefix);
+    out = putShortest(out, v);
+    *out++ = '"';
+    text.done(out);
+}
+
+
 char *putUtf8(char *out, char16_t c)
 {
     *out++ = char(0xE0 | (c >> 12));
@@ -1190,9 +1233,7 @@ void escapeInto(PacketText &text, QStringView v, bool cell = false)
 bool escapeUtf8Into(PacketText &text, const QByteArray &prefix, const char *s, qsizetype n, qsizetype maxUnits)
 {
     // "&quot;" and an escaped control or escape character are six bytes of one.
-    char *const start = text.room(prefix.size() + n * 6 + 1);
-    std::memcpy(start, prefix.constData(), size_t(prefix.size()));
-    char *out = start + prefix.size();
+    char *out = putPrefix(text.room(prefix.size() + kPrefixCopy + n * 6 + 1), prefix);
     const auto *p = reinterpret_cast<const unsigned char *>(s);
     const auto *const e = p + n;
     const bool cut = maxUnits >= 0 && n > maxUnits; // never more UTF-16 units than bytes
@@ -1219,6 +1260,16 @@ bool escapeUtf8Into(PacketText &text, const QByteArray &prefix, const char *s, q
                 }
             }
             ++p;
+            ++units;
+            continue;
+        }
+        // Two bytes of a letter of Cyrillic or another alphabet before U+0800:
+        // none of them is a character set apart below.
+        if (c >= 0xC2 && c <= 0xDF && e - p > 1 && (p[1] & 0xC0) == 0x80) {
+            out[0] = char(c);
+            out[1] = char(p[1]);
+            out += 2;
+            p += 2;
             ++units;
             continue;
         }
@@ -1251,6 +1302,8 @@ void appendNumber(PacketText &text, T v)
     text.done(std::to_chars(out, out + 32, v).ptr);
 }
 
+void appendNumber(PacketText &text, double v) { text.done(putShortest(text.room(40), v)); }
+
 char *putPadded(char *out, int v, int width)
 {
     for (int i = width - 1; i >= 0; --i) {
@@ -1259,9 +1312,6 @@ char *putPadded(char *out, int v, int width)
     }
     return out + width;
 }
-
-// Julian days of 1 January of the year 1 and of 31 December 9999.
-constexpr qint64 firstDay = 1721426, lastDay = 5373484;
 
 // yyyymmdd of a Julian day; within the years 1 to 9999 without QDate, whose
 // three separate lookups of year, month and day cost more than the rest.
@@ -1277,18 +1327,7 @@ char *putDate(char *out, qint64 jd)
     }
     char *const start = out;
     int y, m, d;
-    if (jd >= firstDay && jd <= lastDay) {
-        // Days since 1 March of the year 0, split into 400-year eras.
-        const qint64 z = jd - 1721120;
-        const qint64 era = z / 146097;
-        const qint64 doe = z - era * 146097;
-        const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const qint64 mp = (5 * doy + 2) / 153;
-        d = int(doy - (153 * mp + 2) / 5 + 1);
-        m = int(mp < 10 ? mp + 3 : mp - 9);
-        y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
-    } else {
+    if (!civilDate(jd, y, m, d)) {
         const QDate date = QDate::fromJulianDay(jd);
         y = date.year();
         m = date.month();
@@ -1423,7 +1462,7 @@ void writeHead(PacketText &out, const QList<Field> &fields, std::vector<int> &st
         p.put(' ');
         escapeInto(p, fields[f].name);
         p.put("=\"");
-        prefix.push_back(p.finish());
+        prefix.push_back(paddedPrefix(p.finish()));
     }
 }
 
@@ -1750,23 +1789,17 @@ bool ClientDataSet::RowPacketWriter::addCells(const PacketCell *cells, qsizetype
             continue;
         case PacketCell::Int32: case PacketCell::Int64:
             if (isIntegerField(field.type) && integerFits(field.type, cell.integer)) {
-                out.put(prefix);
-                appendNumber(out, cell.integer);
-                out.put('"');
+                putIntegerCell(out, prefix, cell.integer);
                 continue;
             }
             if (field.type == FieldType::Float || field.type == FieldType::Currency) {
-                out.put(prefix);
-                appendNumber(out, double(cell.integer));
-                out.put('"');
+                putRealCell(out, prefix, double(cell.integer));
                 continue;
             }
             break;
         case PacketCell::Real:
             if (field.type == FieldType::Float || field.type == FieldType::Currency) {
-                out.put(prefix);
-                appendNumber(out, cell.real);
-                out.put('"');
+                putRealCell(out, prefix, cell.real);
                 continue;
             }
             break;
@@ -1788,9 +1821,7 @@ bool ClientDataSet::RowPacketWriter::addCells(const PacketCell *cells, qsizetype
             // The stored text's digits are the packet's: yyyymmdd[Thh:mm:sszzz].
             if (field.type == FieldType::DateTime || field.type == FieldType::Date) {
                 const char *p = cell.bytes;
-                char *o = out.room(prefix.size() + 24);
-                std::memcpy(o, prefix.constData(), size_t(prefix.size()));
-                o += prefix.size();
+                char *o = putPrefix(out.room(prefix.size() + kPrefixCopy + 24), prefix);
                 std::memcpy(o, p, 4);
                 std::memcpy(o + 4, p + 5, 2);
                 std::memcpy(o + 6, p + 8, 2);

@@ -115,6 +115,10 @@ struct DataStore
 std::shared_ptr<DataStore> makeStore(const QList<Field> &fields, QString *error);
 
 // Text forms shared by packets and display.
+// The shortest text that reads back as v, exactly as std::to_chars writes it
+// (out has room for 40 characters; at most 32 are written), made without its general algorithm for the values
+// lists mostly hold: whole numbers and numbers of up to four decimals.
+char *putShortest(char *out, double v);
 QString formatFloatShortest(double v);     // "." separator
 QString formatScaled(qint64 v, int scale); // fixed text with "."
 QString formatNumber(double v, const QString &format); // display formats, decimal comma
@@ -122,6 +126,33 @@ QString formatDateTime(const QDateTime &dt, const QString &format, bool hasDate,
 QString plainText(const Column &c, quint32 r, const Field &f);
 QString displayTextOf(const Column &c, quint32 r, const Field &f);
 QString variantText(const QVariant &v, const Field &f, bool display);
+
+// Year, month and day of a Julian day within the years 1 to 9999, without
+// QDate (whose three separate look-ups cost more than the rest); false
+// outside them.
+inline bool civilDate(qint64 jd, int &y, int &m, int &d)
+{
+    // Julian days of 1 January of the year 1 and of 31 December 9999.
+    constexpr qint64 firstDay = 1721426, lastDay = 5373484;
+    if (jd < firstDay || jd > lastDay)
+        return false;
+    // Days since 1 March of the year 0, split into 400-year eras.
+    const qint64 z = jd - 1721120;
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    return true;
+}
+
+// The plain text of a cell as plainText makes it, written over out (whose
+// room is kept from one cell to the next) with no QString of its own: false,
+// with out unspecified, for the kinds it does not write.
+bool plainTextInto(const Column &c, quint32 r, QString &out);
 
 inline qint64 msecsOfDateTime(const QDateTime &dt)
 {

@@ -58,3 +58,49 @@ TEST(DisplayText, NoValueShowsNothing)
     EXPECT_EQ(ds.text(0), "");
     EXPECT_EQ(ds.displayText(0), "");
 }
+
+// The plain text a search reads: the same as text() for every kind of field,
+// whether it is written over the scratch text or left to text().
+TEST(DisplayText, PlainTextViewReadsAsText)
+{
+    struct Case { FieldType type; int size; QVariantList values; };
+    const QList<Case> cases = {
+        {FieldType::Integer, 0, {0, 7, -12, 2147483647, -2147483647 - 1}},
+        {FieldType::SmallInt, 0, {-32768, 5}},
+        {FieldType::LargeInt, 0, {qlonglong(0), qlonglong(-9223372036854775807LL), qlonglong(1234567890123LL)}},
+        {FieldType::Float, 0, {0.0, -0.0, 1234.5, -0.25, 1e-05, 1e21, 123456789012.25, 0.1 + 0.2}},
+        {FieldType::Currency, 0, {1234.5, -7.0}},
+        {FieldType::BCD, 2, {"12345.50", "-0.01"}},
+        {FieldType::Date, 0, {QDate(2026, 12, 4), QDate(1000, 1, 1), QDate(999, 12, 31), QDate(9999, 12, 31)}},
+        {FieldType::Time, 0, {QTime(0, 0), QTime(13, 7, 9), QTime(23, 59, 59, 999)}},
+        // midnight, a time, milliseconds, days long past and far off, and the
+        // spring and autumn days a local clock may change on
+        {FieldType::DateTime, 0,
+         {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7)),
+          QDateTime(QDate(2026, 1, 2), QTime(0, 0, 0, 1)), QDateTime(QDate(1850, 6, 1), QTime(12, 0)),
+          QDateTime(QDate(2300, 6, 1), QTime(12, 0)), QDateTime(QDate(2010, 3, 28), QTime(2, 30)),
+          QDateTime(QDate(2010, 10, 31), QTime(2, 30)), QDateTime(QDate(2024, 3, 31), QTime(2, 30))}},
+        {FieldType::Boolean, 0, {true, false}},
+        {FieldType::String, 10, {"текст", ""}},
+    };
+    for (const Case &c : cases) {
+        ClientDataSet ds;
+        ds.createDataSet({Field("f", c.type, c.size, c.type == FieldType::BCD ? 12 : 0)});
+        for (const QVariant &v : c.values) {
+            ds.append();
+            ds.setValue(0, v);
+            ds.post();
+        }
+        ds.append(); // and a row with no value
+        ds.post();
+        QString scratch;
+        for (ds.first(); !ds.eof(); ds.next())
+            EXPECT_EQ(ds.plainTextView(0, scratch).toString(), ds.text(0)) << int(c.type) << " row " << ds.recNo();
+        // While a row is edited its buffer is read, as text() reads it.
+        ds.first();
+        ds.edit();
+        ds.setValue(0, c.values.last());
+        EXPECT_EQ(ds.plainTextView(0, scratch).toString(), ds.text(0)) << int(c.type) << " edited";
+        ds.cancel();
+    }
+}

@@ -3,6 +3,11 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 
 using namespace qv;
 
@@ -400,4 +405,35 @@ TEST(PacketReaders, AFieldNamedInOtherLetterCaseKeepsItsValue)
     ClientDataSet ds;
     ASSERT_TRUE(ds.loadPacket(packet));
     EXPECT_EQ(ds.value(0).toInt(), 7);
+}
+
+// Numbers are written as std::to_chars writes their shortest text, whichever
+// way the text is made: every kind of value a list holds, the edges of the
+// short way (the number of digits, the fixed and the scientific form) and
+// values it leaves to std::to_chars.
+TEST(PacketNumbers, ShortestTextAsStdToChars)
+{
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 0.1, 0.2, 0.3, 0.1 + 0.2, 1e-4, 1.5e-4, 1e-5, 0.001, 0.0012,
+                                  0.00125, 10, 100, 1000, 10000, 100000, 1e6, 1e7, 1234000, 12.5e6, 1e14, 1e15, 1e16,
+                                  999999999999999.0, 99999999999999.9, 9999999999999.99, 123456789012.25,
+                                  1.7976931348623157e308, 5e-324, 2.2250738585072014e-308, 1.0 / 3, 2.0 / 3, 1e21,
+                                  123.4567, 123.45678, 0.30000000000000004, 4.35, 4.345, 1e-3 * 7};
+    std::mt19937_64 rng(20261215);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale[] = {1, 10, 100, 1000, 10000, 100000};
+        const long long m = (long long)(rng() % 2000000000000000ULL) >> (rng() % 50);
+        const double v = double(m) / scale[rng() % 6];
+        values.push_back(rng() % 2 ? v : -v);
+        double any;
+        const quint64 bits = rng();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+    }
+    for (const double v : values) {
+        char expected[64], got[64];
+        const char *e = std::to_chars(expected, expected + sizeof expected, v).ptr;
+        const char *g = qv::putShortest(got, v);
+        ASSERT_EQ(std::string(got, size_t(g - got)), std::string(expected, size_t(e - expected))) << v;
+    }
 }

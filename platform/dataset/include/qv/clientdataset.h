@@ -186,6 +186,11 @@ public:
     QString displayText(int field) const;           // text through the field's display format
     QString decimalText(int field) const;           // exact fixed text with "." (BCD scale kept)
     QStringView textView(int field) const;          // text fields only, no copy; see lifetime above
+    // The plain text of text(), made without a QString of its own where it can
+    // be: a text field's characters in place, a number, date or time written
+    // over scratch (whose room serves the next row). Valid until the next
+    // change of the rows or of scratch. A search reads every row through here.
+    QStringView plainTextView(int field, QString &scratch) const;
     QVariant oldValue(int field) const;             // the value before the first unmerged change
     UpdateStatus updateStatus() const;
 
