@@ -1,6 +1,6 @@
 -- Inserts the item when its key is null, otherwise updates it; answers one row:
 -- 1 and the item's key. No quantity is below zero, and none below what load
--- orders already hold of the item.
+-- orders already hold of the item. An item of another act is refused.
 -- @param @raItem_id int
 -- @param @recAct_code int
 -- @param @raItem_SN int
@@ -81,6 +81,10 @@ where not exists (select 1 from expRecAct where recAct_id = @recAct_code);
 select raiserror('Грузовая позиция не найдена: возможно, её удалил другой пользователь.')
 where @raItem_id is not null and not exists (select 1 from expRaItem where raItem_id = @raItem_id and deleteRowDate is
        null);
+-- An item is changed only through its own act: a save of another act never moves it.
+select raiserror('Позиция приемного акта относится к другому акту: изменить её в этом акте нельзя.')
+where @raItem_id is not null and exists (select 1 from expRaItem where raItem_id = @raItem_id and deleteRowDate is null
+       and recAct_code <> @recAct_code);
 -- Load orders hold part of the item: it may not shrink below that.
 select raiserror(msg) from (
 select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', позиция ' || ifnull(@raItem_SN, '') || ': ' ||
