@@ -800,7 +800,12 @@ bool HeaderItemsEditor::saveDocument()
 
 void HeaderItemsEditor::abandonSave(int headerPoint, const QList<int> &itemPoints)
 {
+    // A statement refused here keeps its message for the user past the rollback.
+    const bool refused = m_sql.refused();
+    const QString why = m_sql.lastError();
     m_sql.exec(QStringLiteral("rollback"), false);
+    if (refused)
+        m_sql.refuse(why);
     m_doc.cancel();
     m_doc.restoreSavePoint(headerPoint);
     const QList<ItemSet> sets = itemSets();
