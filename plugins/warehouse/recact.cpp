@@ -445,8 +445,10 @@ bool RecActEditor::postPending(QString *error)
 bool RecActEditor::leaveItem()
 {
     // A new act always has its first item, filled in or not: that one is
-    // posted as it stands; any later untouched line is dropped as elsewhere.
-    if (m_itemData.state() == qv::DataSetState::Insert && m_itemData.isEmpty())
+    // posted as it stands; any later untouched line is dropped as elsewhere,
+    // and so is an untouched line of a stored act that has no items.
+    const bool newAct = m_doc.isActive() && m_doc.isNull(m_doc.fieldIndex(m_header.keyField));
+    if (newAct && m_itemData.state() == qv::DataSetState::Insert && m_itemData.isEmpty())
         return m_itemData.post();
     return HeaderItemsEditor::leaveItem();
 }

@@ -443,10 +443,18 @@ void HeaderItemsEditor::startNew()
 
 bool HeaderItemsEditor::copyItems()
 {
+    return renewItems(-1);
+}
+
+bool HeaderItemsEditor::renewItems(int keep)
+{
+    // The copy's lines are rows of a dataset made anew, never the loaded rows
+    // edited: a loaded row keeps its stored key underneath any edit, and
+    // deleting it would log a drop of the original's line.
     ClientDataSet rows;
     rows.cloneCursor(m_itemData);
     std::vector<std::vector<QVariant>> kept;
-    for (rows.first(); !rows.eof(); rows.next()) {
+    for (rows.first(); !rows.eof() && (keep < 0 || int(kept.size()) < keep); rows.next()) {
         std::vector<QVariant> row;
         for (int f = 0; f < rows.fieldCount(); ++f)
             row.push_back(rows.value(f));
@@ -483,16 +491,9 @@ bool HeaderItemsEditor::keepFirstItem()
 {
     if (m_itemData.isEmpty())
         return true;
-    while (m_itemData.recordCount() > 1) {
-        m_itemData.last();
-        if (!m_itemData.remove())
-            return false;
-    }
-    m_itemData.mergeChangeLog();
-    m_itemData.first();
-    // The kept item stays in edit state: OK saves it as a new item of the copy.
-    return m_itemData.edit() && m_itemData.setValue(m_items.keyField, nullVariant())
-           && m_itemData.setValue(m_items.headerRef, nullVariant());
+    // The kept item is a new line of the copy, left in edit state for the
+    // form's own clearing; OK saves it as a new item.
+    return renewItems(1) && m_itemData.edit();
 }
 
 bool HeaderItemsEditor::insertItem(bool copy) { return addItem(false, copy); }
@@ -501,8 +502,20 @@ bool HeaderItemsEditor::appendItem(bool copy) { return addItem(true, copy); }
 
 bool HeaderItemsEditor::addItem(bool atEnd, bool copy)
 {
-    if (!m_itemData.isActive() || (isEditing(m_itemData) && !leaveItem()))
+    if (!m_itemData.isActive())
         return false;
+    // A new line nobody typed into goes when it is left: the line added now
+    // takes its place, where the key was pressed.
+    const int left = m_itemData.state() == DataSetState::Insert ? m_itemData.insertRecNo() : 0;
+    const int count = m_itemData.recordCount();
+    if (isEditing(m_itemData) && !leaveItem())
+        return false;
+    if (left > 0 && !atEnd && m_itemData.recordCount() == count) {
+        if (left > count)
+            atEnd = true;
+        else if (!m_itemData.setRecNo(left))
+            return false;
+    }
     std::vector<QVariant> source;
     if (copy) {
         if (m_itemData.isEmpty())
@@ -682,6 +695,22 @@ bool HeaderItemsEditor::saveItemSet(ClientDataSet &data, const ItemSpec &desc)
     return saveItemRows(data, desc) && dropItemRows(data, desc);
 }
 
+// A stored line is changed or dropped only through its own document: a line
+// that came from another one (a copy's source) is refused, whatever path put
+// it here.
+bool HeaderItemsEditor::refuseForeignLine(ClientDataSet &data, const ItemSpec &desc)
+{
+    const int key = data.fieldIndex(desc.keyField);
+    const int ref = data.fieldIndex(desc.headerRef);
+    if (ref < 0 || data.isNull(key) || FieldValueToSQL(data, ref) == FieldValueToSQL(m_doc, m_header.keyField))
+        return false;
+    m_sql.refuse(QStringLiteral("Строка %1 относится к другому документу: этот документ не может её изменить "
+                                "или удалить. Документ не сохранен.")
+                     .arg(desc.numberField.isEmpty() ? QString() : data.text(data.fieldIndex(desc.numberField)))
+                     .simplified());
+    return true;
+}
+
 bool HeaderItemsEditor::saveItemRows(ClientDataSet &data, const ItemSpec &desc)
 {
     const QString headerKey = FieldValueToSQL(m_doc, m_header.keyField);
@@ -694,7 +723,7 @@ bool HeaderItemsEditor::saveItemRows(ClientDataSet &data, const ItemSpec &desc)
             || data.isNull(key))
             pending.push_back(data.bookmark());
     for (Bookmark bm : pending) {
-        if (!data.gotoBookmark(bm)) {
+        if (!data.gotoBookmark(bm) || refuseForeignLine(data, desc)) {
             ok = false;
             break;
         }
@@ -734,6 +763,10 @@ bool HeaderItemsEditor::dropItemRows(ClientDataSet &data, const ItemSpec &desc)
     for (data.first(); ok && !data.eof(); data.next()) {
         if (data.isNull(key))
             continue; // added and removed before any save
+        if (refuseForeignLine(data, desc)) {
+            ok = false;
+            break;
+        }
         // The drop answers like a save: its result and the key, in one row.
         QByteArray reply;
         ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply) && saveReplyOk(reply);
@@ -784,7 +817,12 @@ bool HeaderItemsEditor::saveDocument()
 
 void HeaderItemsEditor::abandonSave(int headerPoint, const QList<int> &itemPoints)
 {
+    // A statement refused here keeps its message for the user past the rollback.
+    const bool refused = m_sql.refused();
+    const QString why = m_sql.lastError();
     m_sql.exec(QStringLiteral("rollback"), false);
+    if (refused)
+        m_sql.refuse(why);
     m_doc.cancel();
     m_doc.restoreSavePoint(headerPoint);
     const QList<ItemSet> sets = itemSets();

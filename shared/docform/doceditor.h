@@ -211,6 +211,7 @@ protected:
     bool saveItemSet(ClientDataSet &data, const ItemSpec &desc);
     bool saveItemRows(ClientDataSet &data, const ItemSpec &desc);
     bool dropItemRows(ClientDataSet &data, const ItemSpec &desc);
+    bool refuseForeignLine(ClientDataSet &data, const ItemSpec &desc);
     // Whether this save drops the deleted items before it saves the header, not
     // after the items: for a header change that the database allows only once
     // those items are gone. By default the drops come last.
@@ -226,6 +227,9 @@ protected:
     // Turns the loaded items into unsaved copies; by default every item is kept
     // as a new row without its key and its header reference.
     virtual bool copyItems();
+    // Rebuilds the items from the first keep loaded rows (-1: all) as new rows
+    // without their keys and header references.
+    bool renewItems(int keep);
     // A new header record; by default an empty one (with the archive sign).
     virtual bool initNewHeader();
     // The arguments of one item's save, built from the description (the header

@@ -68,6 +68,12 @@ void showText(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(0);
 }
 
+// Both without a value, or equal.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return hasNoValue(a) ? hasNoValue(b) : !hasNoValue(b) && a == b;
+}
+
 } // namespace
 
 FieldBinder::FieldBinder(std::function<ClientDataSet &()> data)
@@ -106,11 +112,15 @@ bool FieldBinder::write(QWidget *from, const QString &field, const QVariant &val
     ClientDataSet &ds = m_data();
     if (!ds.isActive())
         return true;
+    const QVariant before = ds.value(field);
     const bool ok = ds.edit() && ds.setValue(field, value);
-    if (ok)
+    if (ok) {
         m_refused.remove(from);
-    else
+        m_refusedOver.remove(from);
+    } else {
         m_refused.insert(from, refusalNaming(ds.errorText(), field, captionOf(from, field)));
+        m_refusedOver.insert(from, before);
+    }
     // Others may have changed with it (the defaults of a new record); a text
     // still waiting to be mended stays as typed.
     m_updating = true;
@@ -133,7 +143,7 @@ void FieldBinder::writeText(QLineEdit *edit, const QString &field, const QString
     QString error;
     const QVariant value = parseFieldText(*def, text, m_typed.value(edit).withTime, captionOf(edit, field), &error);
     if (!error.isEmpty()) {
-        m_refused.insert(edit, error);
+        refuse(edit, field, error);
         return;
     }
     write(edit, field, value);
@@ -169,6 +179,7 @@ void FieldBinder::bindShown(QLineEdit *edit, const QString &field, bool withTime
 
 void FieldBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
 {
+    leaveWithControlTab(memo);
     m_bindings.push_back({memo, field, [memo](const QVariant &v) {
                               const QString text = hasNoValue(v) ? QString() : v.toString();
                               if (memo->toPlainText() != text)
@@ -181,7 +192,7 @@ void FieldBinder::bindMemo(QPlainTextEdit *memo, const QString &field)
         const Field *def = fieldDef(field);
         // A memo keeps what its field holds; the rest would be lost without a word.
         if (def && isTextType(def->type) && def->size > 0 && text.size() > def->size) {
-            m_refused.insert(memo, textLongerRefusal(captionOf(memo, field), def->size));
+            refuse(memo, field, textLongerRefusal(captionOf(memo, field), def->size));
             return;
         }
         write(memo, field, text.isEmpty() ? nullVariant() : QVariant(text));
@@ -235,14 +246,34 @@ void FieldBinder::bindChoice(QComboBox *box, const QString &field, const QList<Q
     });
 }
 
+void FieldBinder::refuse(QWidget *widget, const QString &field, const QString &message)
+{
+    m_refused.insert(widget, message);
+    ClientDataSet &ds = m_data();
+    m_refusedOver.insert(widget, ds.isActive() ? ds.value(field) : QVariant());
+}
+
 void FieldBinder::refresh()
 {
     ClientDataSet &ds = m_data();
-    m_refused.clear();
     m_updating = true;
-    for (const Binding &b : m_bindings)
-        b.show(ds.isActive() ? ds.value(b.field) : QVariant());
+    for (const Binding &b : m_bindings) {
+        const QVariant value = ds.isActive() ? ds.value(b.field) : QVariant();
+        const auto over = m_refusedOver.constFind(b.widget);
+        if (over != m_refusedOver.constEnd() && sameValue(over.value(), value))
+            continue; // still to be mended: the clerk's text stays in sight
+        m_refused.remove(b.widget);
+        m_refusedOver.remove(b.widget);
+        b.show(value);
+    }
     m_updating = false;
+}
+
+void FieldBinder::reset()
+{
+    m_refused.clear();
+    m_refusedOver.clear();
+    refresh();
 }
 
 // ============================================================================ EditorForm
@@ -396,6 +427,15 @@ void EditorForm::refreshView()
     m_binder.refresh();
 }
 
+bool EditorForm::runCommand(const std::function<void()> &command)
+{
+    if (!typedValuesAccepted())
+        return false;
+    command();
+    refreshView();
+    return true;
+}
+
 void EditorForm::setFixedDialog()
 {
     m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -429,6 +469,7 @@ void EditorForm::aboutToShow(int32_t)
 {
     if (!m_window)
         return;
+    m_binder.reset();
     refreshView();
     fitEditsToTexts();
     // A panel that sizes itself keeps the height of its contents; when the
@@ -620,10 +661,8 @@ QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const
     lay->addWidget(edit, 1);
     lay->addWidget(button);
     const PickerSpec copy = picker;
-    QObject::connect(button, &QToolButton::clicked, m_window.get(), [this, copy] {
-        docEditor().pick(copy, this);
-        refreshView();
-    });
+    QObject::connect(button, &QToolButton::clicked, m_window.get(),
+                     [this, copy] { runCommand([this, copy] { docEditor().pick(copy, this); }); });
     formOf(panel)->addRow(label, row);
     // The label's accelerator goes to the edit, not to the row around it.
     if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))
@@ -723,8 +762,7 @@ void HeaderItemsForm::itemButton(const QString &column)
 {
     for (const auto &[name, action] : m_itemButtons)
         if (name == column) {
-            action();
-            refreshView();
+            runCommand(action);
             return;
         }
 }

@@ -65,7 +65,14 @@ public:
     void bindChoice(QComboBox *box, const QString &field, const QList<QPair<QString, QString>> &items);
     // A text typed in code, as the user would (a calendar's pick).
     void type(QLineEdit *edit, const QString &text);
+    // Shows the current record again. A text its field refused stays in its
+    // edit, still refused, while the field holds what it held when the text
+    // was typed: a picker or any other command that refreshes the form never
+    // drops it in silence. A field that has changed since shows its new value.
     void refresh();
+    // Forgets every refused text and shows the current record (another
+    // document is shown).
+    void reset();
 
     // The first bound control (in binding order) holding a text its field
     // refused, or left empty while the record being written must have its
@@ -93,7 +100,10 @@ private:
     std::function<ClientDataSet &()> m_data;
     QList<Binding> m_bindings;
     QHash<QWidget *, Typed> m_typed;
+    // Refused typed texts: the message, and what the field held when typed.
     QHash<QWidget *, QString> m_refused;
+    QHash<QWidget *, QVariant> m_refusedOver;
+    void refuse(QWidget *widget, const QString &field, const QString &message);
     bool m_updating = false;
 };
 
@@ -178,6 +188,11 @@ public:
 
     // Shows the datasets again (after a load, a save, a pick or a rollback).
     virtual void refreshView();
+    // A command that changes the document from outside the edits (a picker):
+    // while an edit holds a text its field refused, the message naming the
+    // field is shown, the edit takes the focus and the command does not run;
+    // otherwise it runs and the view is shown again.
+    bool runCommand(const std::function<void()> &command);
     // False, with the message shown and the edit focused, while an edit holds a
     // text its field refused.
     bool typedValuesAccepted();

@@ -32,6 +32,12 @@ public:
     // "begin tran"; when it fails, whatever transaction the connection may
     // hold is ended, so that the next try starts clean.
     bool beginTran() const;
+    // A statement the form will not send: message is what the user is shown.
+    void refuse(const QString &message) const
+    {
+        m_error = message;
+        m_refused = true;
+    }
     QString lastError() const { return m_error; }
     // The last statement was refused here and never sent.
     bool refused() const { return m_refused; }

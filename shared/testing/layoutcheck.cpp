@@ -378,7 +378,7 @@ QStringList layoutProblems(QWidget *window, int minGridRows)
     return out;
 }
 
-QStringList keyboardProblems(QWidget *window, bool firstField)
+QStringList keyboardProblems(QWidget *window, bool firstField, const QStringList &required)
 {
     QStringList out;
     const QList<QWidget *> stops = qv::tabOrder(window);
@@ -412,6 +412,16 @@ QStringList keyboardProblems(QWidget *window, bool firstField)
     }
     if (reached != stops)
         out << QStringLiteral("Tab goes %1;\nthe order is %2").arg(names(reached), names(stops));
+    // The order the window's users are promised, run by run of Tab stops.
+    if (!required.isEmpty()) {
+        QStringList walked;
+        for (const QWidget *w : reached)
+            walked << w->objectName();
+        const qsizetype at = walked.indexOf(required.first());
+        if (at < 0 || walked.mid(at, required.size()) != required)
+            out << QStringLiteral("Tab goes %1;\nthe window's order is %2")
+                       .arg(walked.join(QStringLiteral(" → ")), required.join(QStringLiteral(" → ")));
+    }
     return out;
 }
 
@@ -432,13 +442,14 @@ QString saveWindowPicture(QWidget *window, const QString &name)
     return window->grab().save(path) ? path : QString();
 }
 
-QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name, int minGridRows, bool firstField)
+QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name, int minGridRows, bool firstField,
+                                     const QStringList &tabOrder)
 {
     window->show();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     saveWindowPicture(window, name);
-    return layoutProblems(window, minGridRows) + keyboardProblems(window, firstField);
+    return layoutProblems(window, minGridRows) + keyboardProblems(window, firstField, tabOrder);
 }
 
 } // namespace qv::testing

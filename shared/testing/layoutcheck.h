@@ -30,8 +30,11 @@ QStringList layoutProblems(QWidget *window, int minGridRows = 5);
 //   firstField (cards and documents), the focus is not in the field the window
 //   opens with: the one it marked, else its first editable field in Tab order;
 // - Tab does not go through the controls in reading order, or in the order the
-//   form keeps for some of them (qv::tabOrder).
-QStringList keyboardProblems(QWidget *window, bool firstField = false);
+//   form keeps for some of them (qv::tabOrder);
+// - with required (object names), Tab does not walk those controls one after
+//   the other in that order (the order a window's users were promised, which
+//   the form's own keepTabOrder list might not keep).
+QStringList keyboardProblems(QWidget *window, bool firstField = false, const QStringList &required = {});
 
 // Writes the window as it is drawn into <pictures folder>/<screen>/<name>.png
 // (<screen> the size of the window's screen, "1024x768") and returns the
@@ -43,6 +46,7 @@ QString saveWindowPicture(QWidget *window, const QString &name);
 // lets the layouts settle, keeps its picture and answers its layout and
 // keyboard problems.
 QStringList checkWindowAtOpeningSize(QWidget *window, const QString &name,
-                                     int minGridRows = 5, bool firstField = false);
+                                     int minGridRows = 5, bool firstField = false,
+                                     const QStringList &tabOrder = {});
 
 } // namespace qv::testing

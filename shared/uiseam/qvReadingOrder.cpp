@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -218,7 +219,52 @@ public:
     }
 };
 
+// Ctrl+Tab and Shift+Ctrl+Tab in an edit that keeps Tab for itself.
+class ControlTabLeaves : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool forward = key->key() == Qt::Key_Tab && mods == Qt::ControlModifier;
+        const bool back = (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab)
+                          && mods == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!forward && !back)
+            return false;
+        moveFocus(static_cast<QWidget *>(watched), forward);
+        return true;
+    }
+
+private:
+    // The next (or previous) control of the window's Tab chain, as Tab would find it.
+    static void moveFocus(QWidget *from, bool forward)
+    {
+        QWidget *w = from;
+        do {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (w == from)
+                return;
+            if (w->window() == from->window() && !from->isAncestorOf(w) && !w->focusProxy() && w->isVisible()
+                && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return;
+            }
+        } while (w);
+    }
+};
+
 } // namespace
+
+void leaveWithControlTab(QWidget *edit)
+{
+    if (edit)
+        edit->installEventFilter(new ControlTabLeaves(edit));
+}
 
 QList<QWidget *> readingOrder(QWidget *window)
 {

@@ -36,6 +36,11 @@ QList<QWidget *> tabOrder(QWidget *window);
 // Chains Tab through the window's controls in tabOrder().
 void orderTabsByReading(QWidget *window);
 
+// An edit that takes Tab and Enter itself (a memo) is left with Ctrl+Tab for
+// the next control and Shift+Ctrl+Tab for the one before, as Tab and
+// Shift+Tab leave any other control.
+void leaveWithControlTab(QWidget *edit);
+
 // Makes every window of the program keep the rules above each time it is
 // shown: Tab in reading order and, unless the window chose its focus itself,
 // the focus in its first field. Qt's own dialogs (message boxes, file

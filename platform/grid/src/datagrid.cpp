@@ -902,6 +902,16 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_view || watched == m_frozen)) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        // Down on the last line with a cell editor open (the editor passes the
+        // key on) commits the cell first, then does what Down does without one.
+        auto *view = static_cast<GridView *>(watched);
+        if (isEditable() && m_addsLines && view->isEditing() && ke->key() == Qt::Key_Down
+            && ke->modifiers() == Qt::NoModifier && currentRow() == m_model->rowCount() - 1) {
+            QWidget *editor = view->indexWidget(view->currentIndex());
+            auto *delegate = qobject_cast<CellDelegate *>(view->itemDelegateForIndex(view->currentIndex()));
+            if (editor && delegate && !delegate->finishEditing(editor))
+                return true;
+        }
         if (isEditable() && !m_view->isEditing()) {
             if (ke->key() == Qt::Key_Insert && ke->modifiers() == Qt::NoModifier) {
                 insertRow();

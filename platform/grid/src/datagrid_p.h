@@ -124,6 +124,9 @@ public:
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // Commits the cell being typed and closes its editor; false (the editor
+    // left open) while its text is not yet acceptable input.
+    bool finishEditing(QWidget *editor);
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;

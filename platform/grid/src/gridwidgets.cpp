@@ -386,14 +386,20 @@ bool CellDelegate::eventFilter(QObject *object, QEvent *event)
             // Qt's own handling lets the editor ignore the key, which then
             // reaches the window and presses its default button: Enter in a
             // cell commits the cell and the key goes no further.
-            if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->hasAcceptableInput())
-                return true;
-            emit commitData(editor);
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            finishEditing(editor);
             return true;
         }
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool CellDelegate::finishEditing(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->hasAcceptableInput())
+        return false;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 } // namespace qv::GridInternal

@@ -1191,3 +1191,41 @@ TEST_F(GridTest, EscTakesBackAnUntouchedNewRow)
     press(Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
 }
+
+// An edit that takes a row out of the dataset's filter takes it out of the
+// grid too: the grid draws the rows the dataset holds, no blank ones.
+TEST_F(GridTest, ARowEditedOutOfTheFilterLeavesNoBlankRow)
+{
+  for (bool byText : {false, true}) {
+    SCOPED_TRACE(byText ? "filter text" : "filter callback");
+    SetUp();
+    if (byText)
+        ASSERT_TRUE(ds.setFilterText("port = 'Tallinn'")) << ds.errorText().toStdString();
+    else
+        ds.setFilterCallback([](const ClientDataSet &d) { return d.value(1).toString() == "Tallinn"; });
+    ds.setFiltered(true);
+    grid->setEditable(true);
+    grid->refresh();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    QAbstractItemModel *m = grid->model();
+    const auto shownRows = [&] {
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString() + ":" + m->index(r, 1).data().toString();
+        return out;
+    };
+    EXPECT_TRUE(m->setData(m->index(0, 1), QStringLiteral("Riga"), Qt::EditRole));
+    EXPECT_EQ(shownRows(), QStringList({"5:Tallinn"}));
+    EXPECT_EQ(idsInOrder(ds), QList<int>({5}));
+    // Typed through the cell editor, as a clerk does.
+    ASSERT_TRUE(ds.locate("id", {5}));
+    grid->syncCurrentFromDataSet();
+    grid->view()->setCurrentIndex(m->index(0, 1));
+    grid->view()->edit(m->index(0, 1));
+    auto *editor = grid->view()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Kotka"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(m->rowCount(), 0) << shownRows().join(' ').toStdString();
+  }
+}

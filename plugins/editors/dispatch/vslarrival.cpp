@@ -183,22 +183,13 @@ TfVslArrival::TfVslArrival()
     formOf(call)->addRow(s("судовладелец"), m_owner);
 
     m_flag = addPicker(call, s("флаг"), s("flag_ename"), picker(s("dbeFlag")));
-    m_flag->installEventFilter(new DeleteKeyFilter(m_flag, [this] {
-        editor().clearFlag();
-        refreshView();
-    }));
+    m_flag->installEventFilter(new DeleteKeyFilter(m_flag, [this] { runCommand([this] { editor().clearFlag(); }); }));
     addText(call, s("капитан"), s("driverName"));
 
     m_impAgent = addPicker(call, s("агент на приходе"), s("impAgent_ename"), picker(s("dbeImpAgent")), true);
-    m_impAgent->installEventFilter(new DeleteKeyFilter(m_impAgent, [this] {
-        editor().clearImpAgent();
-        refreshView();
-    }));
+    m_impAgent->installEventFilter(new DeleteKeyFilter(m_impAgent, [this] { runCommand([this] { editor().clearImpAgent(); }); }));
     m_expAgent = addPicker(call, s("агент на отходе"), s("expAgent_ename"), picker(s("dbeExpAgent")), true);
-    m_expAgent->installEventFilter(new DeleteKeyFilter(m_expAgent, [this] {
-        editor().clearExpAgent();
-        refreshView();
-    }));
+    m_expAgent->installEventFilter(new DeleteKeyFilter(m_expAgent, [this] { runCommand([this] { editor().clearExpAgent(); }); }));
 
     addDate(call, s("дата прихода"), s("arive_date"), true);
     addDate(call, s("дата ген. акта"), s("genAct_date"), false);

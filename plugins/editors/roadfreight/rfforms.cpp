@@ -156,9 +156,11 @@ TfAgreement::TfAgreement()
     QLineEdit *client = addPicker(general, s("&клиент"), s("client_rname"), picker(s("dbeClient")));
     QLineEdit *executor = addPicker(general, s("&контрагент"), s("executor_rname"), picker(s("dbeExecutor")));
     // The order a contract is entered in: status and client, then number and
-    // date, then the counterparty; the form opens in the status.
-    qv::keepTabOrder({status, client, window()->findChild<QToolButton *>(s("dbeClientButton")), number, m_date, executor,
-                  window()->findChild<QToolButton *>(s("dbeExecutorButton"))});
+    // date, then the counterparty; the form opens in the status. The ellipsis
+    // buttons belong to their edits: the keyboard passes them by.
+    for (const char *button : {"dbeClientButton", "dbeExecutorButton"})
+        window()->findChild<QToolButton *>(s(button))->setFocusPolicy(Qt::NoFocus);
+    qv::keepTabOrder({status, client, number, m_date, executor});
 
     auto *lines = addPanel(s("Список услуг"));
     auto column = [](const char *field, const char *title, bool readOnly, bool button, int width) {

@@ -139,3 +139,45 @@ TEST_F(RecActWalkthrough, InsDeleteCopyAndEditOnFourItemsStoreExactlyWhatWasType
                   .toInt(),
               0);
 }
+
+// Only a new act keeps its first line untyped: a stored act left without
+// lines takes an added line nobody typed into back, whichever key added it.
+TEST_F(RecActWalkthrough, AnUntouchedLineOfAStoredActWithoutLinesIsNotStored)
+{
+    const char *res = nullptr;
+    ASSERT_EQ(open(cmdDocNew,
+                   [&] {
+                       qv::ClientDataSet &head = form.editor().document();
+                       head.setValue(u"recAct_number", u("ПА-пусто"));
+                       head.setValue(u"storage_code", 1);
+                       head.setValue(u"agreement_code", 1);
+                       head.setValue(u"shipper_code", 3);
+                       EXPECT_TRUE(type("cargoMark", u("A")));
+                       pressOk();
+                   },
+                   &res),
+              resChanged)
+        << errors().toStdString() << form.user.errors.join(u("; ")).toStdString();
+    const QList<int> keys = keysOf(res, "recAct_id");
+    ASSERT_EQ(keys.size(), 1);
+    const QByteArray act = nav->list(u("select recAct_id from frwd.dbo.vexpRecAct where recAct_id = %1").arg(keys[0]));
+    // Its one line deleted and stored so.
+    folder->select(act);
+    open(cmdDocEdit, [&] {
+        key(Qt::Key_Delete, Qt::ControlModifier);
+        pressOk();
+    });
+    ASSERT_EQ(stored(keys[0]), QStringList());
+    for (const auto mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        SCOPED_TRACE(mods == Qt::NoModifier ? "Ins" : "Ctrl+Ins");
+        folder->select(act);
+        open(cmdDocEdit, [&] {
+            key(Qt::Key_Insert, mods);
+            EXPECT_EQ(grid()->model()->rowCount(), 1) << "the new line is shown";
+            pressOk();
+        });
+        EXPECT_EQ(stored(keys[0]), QStringList()) << form.user.errors.join(u("; ")).toStdString();
+        EXPECT_TRUE(nav->statements.filter(u("expRecActItem_save")).size() == 1)
+            << "only the first act's line was ever saved";
+    }
+}

@@ -341,3 +341,55 @@ TEST_F(HeaderItems, UntouchedNewItemLineIsDroppedNotSaved)
     EXPECT_EQ(run(cmdDocEdit), resCancelled);
     EXPECT_FALSE(nav.statements.contains(QStringLiteral("begin tran")));
 }
+
+// Whatever put them there, lines of another document are never changed or
+// dropped by this one's save: the save is refused, rolled back, and says why.
+TEST_F(HeaderItems, LinesOfAnotherDocumentAreNeitherChangedNorDropped)
+{
+    struct Case
+    {
+        const char *name;
+        int cmd;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a stored line of another document dropped", cmdDocEdit, [this] {
+             items().first();
+             EXPECT_TRUE(items().edit() && items().setValue(u"doc_code", 7) && items().post());
+             items().mergeChangeLog();
+             EXPECT_TRUE(items().remove());
+         }},
+        {"a stored line of another document changed", cmdDocEdit, [this] {
+             items().first();
+             EXPECT_TRUE(items().edit() && items().setValue(u"doc_code", 7) && items().post());
+             items().mergeChangeLog();
+             EXPECT_TRUE(items().edit() && items().setValue(u"weight", 12) && items().post());
+         }},
+        {"a keyed line in a copy", cmdDocCopy, [this] {
+             items().first();
+             EXPECT_TRUE(items().edit() && items().setValue(u"item_id", 81) && items().setValue(u"doc_code", 8)
+                         && items().post());
+             items().mergeChangeLog();
+             EXPECT_TRUE(items().remove());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nav.statements.clear();
+        form.user.errors.clear();
+        folder.select(packet({intField("doc_id")}, {{8}}));
+        form.user.script = [&] {
+            c.edit();
+            EXPECT_FALSE(save());
+            return false;
+        };
+        form.user.answers = {true};
+        run(c.cmd);
+        EXPECT_TRUE(nav.statements.filter(QStringLiteral("docItem_drop")).isEmpty()
+                    && nav.statements.filter(QStringLiteral("@item_id=81")).isEmpty())
+            << nav.statements.join(u'\n').toStdString();
+        EXPECT_TRUE(nav.statements.contains(QStringLiteral("rollback")));
+        ASSERT_EQ(form.user.errors.size(), 1);
+        EXPECT_TRUE(form.user.errors[0].contains(QStringLiteral("другому документу"))) << form.user.errors[0].toStdString();
+    }
+}

@@ -182,3 +182,93 @@ TEST(FieldBinder, DatesReadAndTypedAsTheUserWritesThem)
         EXPECT_EQ(ds.value(0).toDateTime(), c.read) << c.what;
     }
 }
+
+namespace {
+
+// A stored document of two lines (10 and 20) opened for editing; script plays the clerk.
+void editTwoLines(DeclarationForm &form, RecordingNavigator &nav, ScriptedDialogs &user,
+                  const std::function<void(QTableView *)> &script)
+{
+    nav.answer = [](const QString &sql) -> Answer {
+        if (sql.contains(QLatin1String("doc_get")))
+            return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
+        if (sql.contains(QLatin1String("docItems_list")))
+            return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")},
+                                 {{81, 8, 10}, {82, 8, 20}})};
+        return {};
+    };
+    FakeFolder folder(&nav);
+    folder.select(packet({intField("doc_id")}, {{8}}));
+    form.setDialogs(&user);
+    user.answers = {true, true};
+    user.script = [&]() -> bool {
+        form.window()->show();
+        form.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.window()));
+        QTableView *view = form.itemsGrid()->view();
+        view->setFocus();
+        script(view);
+        form.window()->hide();
+        return false;
+    };
+    const char *res = nullptr;
+    form.Execute(cmdDocEdit, 0, 0, &folder, res);
+}
+
+QList<int> weights(qv::ClientDataSet &items)
+{
+    QList<int> out;
+    const qv::Bookmark keep = items.bookmark();
+    for (items.first(); !items.eof(); items.next())
+        out << items.value(u"weight").toInt();
+    items.gotoBookmark(keep);
+    return out;
+}
+
+} // namespace
+
+// Down on the last line with its cell editor open commits the cell and adds
+// a line under it, as Down does without an editor; what is typed next lands there.
+TEST(HeaderItemsForm, DownOnTheLastLineWithAnOpenEditorCommitsAndAddsALine)
+{
+    DeclarationForm form;
+    RecordingNavigator nav;
+    ScriptedDialogs user;
+    editTwoLines(form, nav, user, [&](QTableView *view) {
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("25"));
+        QTest::keyClick(editor, Qt::Key_Down);
+        EXPECT_EQ(view->model()->rowCount(), 3) << "a line is added";
+        EXPECT_EQ(view->currentIndex().row(), 2);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *next = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(next, nullptr);
+        QTest::keyClicks(next, QStringLiteral("30"));
+        QTest::keyClick(next, Qt::Key_Return);
+        EXPECT_EQ(weights(form.editor().items()), QList<int>({10, 25, 30}));
+    });
+}
+
+// Ins on a line just added with Down and not typed into puts the new line
+// where Ins was pressed (at the end), not above the last stored line.
+TEST(HeaderItemsForm, InsOnAnUntouchedAppendedLineAddsTheLineThere)
+{
+    DeclarationForm form;
+    RecordingNavigator nav;
+    ScriptedDialogs user;
+    editTwoLines(form, nav, user, [&](QTableView *view) {
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), 2);
+        QTest::keyClick(view, Qt::Key_Insert);
+        EXPECT_EQ(view->model()->rowCount(), 3);
+        EXPECT_EQ(view->currentIndex().row(), 2) << "the new line is where Ins was pressed";
+        QTest::keyClicks(view, QStringLiteral("5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(weights(form.editor().items()), QList<int>({10, 20, 5}));
+    });
+}

@@ -11,14 +11,17 @@
 
 namespace qvtest {
 
-inline QStringList openedWindowProblems(qv::EditorForm &form, IFolder *folder, int cmd, const QString &name)
+// tabOrder: the object names Tab must walk one after the other, where the
+// window's order is laid down (empty: only the order the form keeps).
+inline QStringList openedWindowProblems(qv::EditorForm &form, IFolder *folder, int cmd, const QString &name,
+                                        const QStringList &tabOrder = {})
 {
     ScriptedDialogs user;
     QStringList problems;
     bool shown = false;
     user.script = [&] {
         shown = true;
-        problems = qv::testing::checkWindowAtOpeningSize(form.window(), name, 5, true);
+        problems = qv::testing::checkWindowAtOpeningSize(form.window(), name, 5, true, tabOrder);
         form.window()->hide();
         return false;
     };

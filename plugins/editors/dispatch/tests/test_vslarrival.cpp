@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <dlfcn.h>
 
@@ -701,4 +703,95 @@ TEST(VslArrivalSaveToFile, MissingLibraryOrEntryDoesNothing)
     }
     EXPECT_EQ(calls->count, before);
     EXPECT_EQ(dispatch::arrivalCommands().fileName(), u("qv_arrivalcmd.so"));
+}
+
+// A date typed as no date stays in its edit through the flag's picker and
+// the Delete key that clears the flag: each names the field and waits; once
+// mended, a picker left with Esc keeps it and "Ок" stores it.
+TEST(VslArrival, ATypedDateSurvivesTheFlagPickerAndItsDeleteKey)
+{
+    Bench b;
+    b.selectKeys({5});
+    b.nav.pickResult = resCancelled; // the list left with Esc
+    QStringList saved;
+    b.user.script = [&] {
+        QDialog *w = b.form.window();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        auto *date = w->findChild<QLineEdit *>(u("genAct_date"));
+        auto *flag = w->findChild<QLineEdit *>(u("dbeFlag"));
+        const QString flagBefore = flag->text();
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, u("03032026"));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit *>(u("impFolderNumber")));
+        QTest::mouseClick(w->findChild<QToolButton *>(u("dbeFlagButton")), Qt::LeftButton);
+        flag->setFocus();
+        QTest::keyClick(flag, Qt::Key_Delete);
+        EXPECT_EQ(b.user.errors.size(), 2) << "the picker and the Delete key each name the field";
+        for (const QString &e : b.user.errors)
+            EXPECT_TRUE(e.contains(u("«дата ген. акта»")) && e.contains(u("03032026"))) << e.toStdString();
+        EXPECT_TRUE(b.nav.picks.isEmpty()) << "the picker waits for the date";
+        EXPECT_EQ(flag->text(), flagBefore) << "the flag stays";
+        EXPECT_EQ(date->text(), u("03032026"));
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        // Mended, the picker opens and is left with Esc: the date stays.
+        date->selectAll();
+        QTest::keyClicks(date, u("03.03.2026"));
+        QTest::mouseClick(w->findChild<QToolButton *>(u("dbeFlagButton")), Qt::LeftButton);
+        EXPECT_EQ(b.nav.picks.size(), 1);
+        EXPECT_EQ(date->text(), u("03.03.2026"));
+        if (const QString dir = qEnvironmentVariable("QV_TYPING_PICTURES"); !dir.isEmpty())
+            w->grab().save(dir + u("/vessel_call_after_picker.png"));
+        QTest::mouseClick(b.form.btnOk(), Qt::LeftButton);
+        saved = b.nav.statements.filter(u("_save"));
+        w->hide();
+        return w->result() == QDialog::Accepted;
+    };
+    b.user.answers = {true};
+    b.run(cmdDocEdit);
+    ASSERT_EQ(saved.size(), 1) << b.user.errors.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(saved[0].contains(u("@genAct_date='20260303 00:00'"))) << saved[0].toStdString();
+}
+
+// "судовладелец" keeps Tab and Enter for its text; Ctrl+Tab goes on to the
+// flag and Shift+Ctrl+Tab back to the English name, so the keyboard walks the
+// whole second panel in its order.
+TEST(VslArrival, CtrlTabLeavesTheOwnerAndTheKeyboardWalksThePanel)
+{
+    Bench b;
+    b.selectKeys({5});
+    QStringList walked;
+    b.user.script = [&] {
+        QWidget *w = b.form.window();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        auto *owner = w->findChild<QPlainTextEdit *>(u("dbeVehicleOwner"));
+        owner->setFocus();
+        const QString before = owner->toPlainText();
+        QTest::keyClick(owner, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), owner) << "Tab is text in the owner";
+        EXPECT_EQ(owner->toPlainText().size(), before.size() + 1);
+        QTest::keyClick(owner, Qt::Key_Backspace);
+        QTest::keyClick(owner, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), u("dbeVehicleE"));
+        owner->setFocus();
+        QTest::keyClick(owner, Qt::Key_Tab, Qt::ControlModifier);
+        for (int i = 0; i < 12 && QApplication::focusWidget(); ++i) {
+            walked << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        if (const QString dir = qEnvironmentVariable("QV_TYPING_PICTURES"); !dir.isEmpty())
+            w->grab().save(dir + u("/vessel_call_tab_path.png"));
+        w->hide();
+        return false;
+    };
+    b.user.answers = {true};
+    b.run(cmdDocEdit);
+    EXPECT_EQ(walked, QStringList({u("dbeFlag"), u("driverName"), u("dbeImpAgent"), u("dbeExpAgent"), u("arive_date"),
+                                   u("genAct_date"), u("impFolderNumber"), u("sailing_date"), u("manifest_date"),
+                                   u("expFolderNumber"), u("dbcArrivalStatus"), u("btnOk")}));
 }

@@ -280,6 +280,11 @@ TEST_F(VslArrivalDb, WindowIsUsableAtItsOpeningSize)
 {
     folder->select(nav->list(u("select * from frwd.dbo.vdspVesselArrival where arrival_id = "
                                "(select min(arrival_id) from frwd.dbo.vdspVesselArrival)")));
-    const QStringList problems = openedWindowProblems(form, folder.get(), cmdDocEdit, u("TfVslArrival"));
+    // The second panel is walked in the order its clerks enter a call.
+    const QStringList order = {u("dbeVehicleOwner"), u("dbeFlag"),         u("driverName"),
+                               u("dbeImpAgent"),     u("dbeExpAgent"),     u("arive_date"),
+                               u("genAct_date"),     u("impFolderNumber"), u("sailing_date"),
+                               u("manifest_date"),   u("expFolderNumber"), u("dbcArrivalStatus")};
+    const QStringList problems = openedWindowProblems(form, folder.get(), cmdDocEdit, u("TfVslArrival"), order);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

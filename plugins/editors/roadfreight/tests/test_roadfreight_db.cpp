@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -714,11 +718,13 @@ TEST_F(RoadfreightDb, EveryWindowIsUsableAtItsOpeningSize)
         const char *name;
         std::function<std::unique_ptr<qv::EditorForm>()> make;
         const char *view, *key;
+        QStringList tabOrder; // where the window's order is laid down
     } cases[] = {
-        {"TfRefClient", [] { return std::make_unique<TfRefClient>(); }, "vrefPartner", "partner_id"},
-        {"TfRefCmrCargo", [] { return std::make_unique<TfRefCmrCargo>(); }, "vcmrCargo", "comerCargo_id"},
-        {"TfRefCmrService", [] { return std::make_unique<TfRefCmrService>(); }, "vcmrService", "service_id"},
-        {"TfAgreement", [] { return std::make_unique<TfAgreement>(); }, "vcmrAgreement", "agreement_id"},
+        {"TfRefClient", [] { return std::make_unique<TfRefClient>(); }, "vrefPartner", "partner_id", {}},
+        {"TfRefCmrCargo", [] { return std::make_unique<TfRefCmrCargo>(); }, "vcmrCargo", "comerCargo_id", {}},
+        {"TfRefCmrService", [] { return std::make_unique<TfRefCmrService>(); }, "vcmrService", "service_id", {}},
+        {"TfAgreement", [] { return std::make_unique<TfAgreement>(); }, "vcmrAgreement", "agreement_id",
+         {u("cmbStatus"), u("dbeClient"), u("agrNumber"), u("agrStartDate"), u("dbeExecutor")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -726,7 +732,7 @@ TEST_F(RoadfreightDb, EveryWindowIsUsableAtItsOpeningSize)
         // The demo row with the longest texts would do as well; the first one holds real texts.
         folder->select(list(u("select * from frwd.dbo.%1 where %2 = (select min(%2) from frwd.dbo.%1)")
                                 .arg(u(c.view), u(c.key))));
-        const QStringList problems = openedWindowProblems(*form, folder.get(), cmdDocEdit, u(c.name));
+        const QStringList problems = openedWindowProblems(*form, folder.get(), cmdDocEdit, u(c.name), c.tabOrder);
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     }
 }
@@ -764,11 +770,96 @@ TEST_F(RoadfreightDb, ContractOpensInItsStatusAndTabsInItsOwnOrderThenTheButtons
     const char *res = nullptr;
     form.Execute(cmdDocEdit, 0, 0, folder.get(), res);
     EXPECT_EQ(user.runs, 1);
-    // Status, client with its picker button, number, date, counterparty with
-    // its picker button, then the services grid.
-    const QStringList expected = {u("cmbStatus"), u("dbeClient"), u("dbeClientButton"), u("agrNumber"),
-                                  u("agrStartDate"), u("dbeExecutor"), u("dbeExecutorButton"), u("dbgServices")};
-    ASSERT_EQ(reached.size(), expected.size()) << reached.join(u' ').toStdString();
-    EXPECT_EQ(reached.mid(0, 7), expected.mid(0, 7)) << reached.join(u' ').toStdString();
+    // Status, client, number, date, counterparty (the picker buttons are
+    // passed by), then the services grid.
+    const QStringList expected = {u("cmbStatus"), u("dbeClient"), u("agrNumber"), u("agrStartDate"),
+                                  u("dbeExecutor")};
+    ASSERT_EQ(reached.size(), expected.size() + 1) << reached.join(u' ').toStdString();
+    EXPECT_EQ(reached.mid(0, 5), expected) << reached.join(u' ').toStdString();
     EXPECT_EQ(buttons.join(u' '), u("btnOk btnApply btnCancel cmbStatus"));
+}
+
+// A contract's date typed as no date meets the client's and the
+// counterparty's pickers: each names the field and waits, the text stays.
+// Mended, a picker opened and left with Esc keeps it, and "Ок" stores it.
+TEST_F(RoadfreightContractDb, ATypedDateSurvivesThePickersAndIsStored)
+{
+    form.setDialogs(&user);
+    user.answers = {true};
+    const char *res = nullptr;
+    user.script = [&] {
+        QDialog *w = form.window();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        auto *number = w->findChild<QLineEdit *>(u("agrNumber"));
+        auto *date = w->findChild<QLineEdit *>(u("agrStartDate"));
+        number->setFocus();
+        QTest::keyClicks(number, u("P-33/2026"));
+        QTest::keyClick(number, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        QTest::keyClicks(date, u("03032026"));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), u("dbeExecutor"));
+        for (const char *button : {"dbeClientButton", "dbeExecutorButton"})
+            QTest::mouseClick(w->findChild<QToolButton *>(u(button)), Qt::LeftButton);
+        EXPECT_EQ(user.errors.size(), 2) << "each picker names the field";
+        for (const QString &e : user.errors)
+            EXPECT_TRUE(e.contains(u("«дата»")) && e.contains(u("03032026"))) << e.toStdString();
+        EXPECT_TRUE(nav->picks.isEmpty());
+        EXPECT_EQ(date->text(), u("03032026"));
+        EXPECT_EQ(number->text(), u("P-33/2026"));
+        // Mended; the client's list opened and left with nothing picked.
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, u("03.03.2026"));
+        QTest::mouseClick(w->findChild<QToolButton *>(u("dbeClientButton")), Qt::LeftButton);
+        EXPECT_EQ(nav->picks.size(), 1);
+        EXPECT_EQ(date->text(), u("03.03.2026"));
+        if (const QString dir = qEnvironmentVariable("QV_TYPING_PICTURES"); !dir.isEmpty())
+            w->grab().save(dir + u("/contract_after_picker.png"));
+        QTest::mouseClick(form.btnOk(), Qt::LeftButton);
+        w->hide();
+        return w->result() == QDialog::Accepted;
+    };
+    ASSERT_EQ(form.Execute(cmdDocNew, 0, 0, folder.get(), res), resChanged)
+        << user.errors.join(QStringLiteral("\n")).toStdString() << nav->errors.join(QStringLiteral("\n")).toStdString();
+    const QList<int> keys = keysOf(res, "agreement_id");
+    ASSERT_EQ(keys.size(), 1);
+    const Values row = got("cmrAgreement_get", "agreement_id", keys[0]);
+    EXPECT_EQ(row.at(u("agrNumber")).toString(), u("P-33/2026"));
+    EXPECT_EQ(row.at(u("agrStartDate")).toDate(), QDate(2026, 3, 3));
+}
+
+// "адрес полный" keeps Tab and Enter for its text; Ctrl+Tab goes on to the
+// next field and Shift+Ctrl+Tab back to the one before.
+TEST_F(RoadfreightDb, CtrlTabLeavesTheFullAddress)
+{
+    TfRefClient form;
+    ScriptedDialogs user;
+    select("vrefPartner", "partner_id", 1);
+    user.answers = {true};
+    QStringList reached;
+    user.script = [&] {
+        QWidget *w = form.window();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        for (const char *name : {"partner_raddress", "partner_eaddress"}) {
+            auto *memo = w->findChild<QPlainTextEdit *>(u(name));
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+            QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+            reached << QApplication::focusWidget()->objectName();
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        w->hide();
+        return false;
+    };
+    run(form, cmdDocEdit, user);
+    EXPECT_EQ(reached, QStringList({u("partner_raddress"), u("partner_ename"), u("partner_rsaddress"),
+                                    u("partner_eaddress"), u("dbeHolding"), u("partner_esaddress")}));
 }
