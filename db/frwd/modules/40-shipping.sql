@@ -232,9 +232,32 @@ left join refCountry dc on dc.country_a2id = dp.country_a2code
 left join refDockPlace ip on ip.dockPlace_id = o.intermedPort_code
 left join refCountry ic on ic.country_a2id = ip.country_a2code;
 
+-- What each source item has given to later documents: a receiving act item to
+-- load orders (one row per act item that gave anything), a load order item to
+-- bills and to underload lists (one row per item and kind of document; cargo
+-- is either loaded on a bill or listed as not loaded, never both, so the two
+-- rows add up). The quantity guards of the save procedures sum one item's rows:
+-- the item key reaches each giving table's index, as it could not through a
+-- grouping over the union. The lists read the views whole.
+create view vexpRaItemGiven as
+select raItem_code, sum(loiWghtGr) as wghtGr, sum(loiWghtNt) as wghtNt, sum(loiPktCnt) as pktCnt,
+       sum(loiPkgCnt) as pkgCnt, sum(loiTtlLng) as ttlLng, sum(loiTtlVlm) as ttlVlm
+from expLoadOrderItem
+where raItem_code is not null
+group by raItem_code;
+
+create view vexpLoItemGiven as
+select loItem_code, sum(bliWghtGr) as wghtGr, sum(bliWghtNt) as wghtNt, sum(bliPktCnt) as pktCnt,
+       sum(bliPkgCnt) as pkgCnt, sum(bliTtlLng) as ttlLng, sum(bliTtlVlm) as ttlVlm
+from expBll2loItem
+group by loItem_code
+union all
+select loItem_code, sum(uliWghtGr), sum(uliWghtNt), sum(uliPktCnt), sum(uliPkgCnt), sum(uliTtlLng), sum(uliTtlVlm)
+from expUnderloadListItem
+group by loItem_code;
+
 -- What of each load order item is on bills and underload lists, and what is
--- left for further ones: cargo is either loaded on a bill or listed as not
--- loaded, never both, so the two together never pass what was ordered.
+-- left for further ones.
 create view vexpLoadOrderItemAvailable as
 select i.loItem_id as loItem_code, i.loadOrder_code, o.loadOrder_number, o.loadOrder_date, i.raItem_code,
        i.loiWghtGr, i.loiWghtNt, i.loiPktCnt, i.loiPkgCnt, i.loiTtlLng, i.loiTtlVlm,
@@ -248,12 +271,7 @@ from expLoadOrderItem i
 join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
 left join (select loItem_code, sum(wghtGr) as wghtGr, sum(wghtNt) as wghtNt, sum(pktCnt) as pktCnt,
                   sum(pkgCnt) as pkgCnt, sum(ttlLng) as ttlLng, sum(ttlVlm) as ttlVlm
-           from (select loItem_code, bliWghtGr as wghtGr, bliWghtNt as wghtNt, bliPktCnt as pktCnt,
-                        bliPkgCnt as pkgCnt, bliTtlLng as ttlLng, bliTtlVlm as ttlVlm
-                 from expBll2loItem
-                 union all
-                 select loItem_code, uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm
-                 from expUnderloadListItem)
+           from vexpLoItemGiven
            group by loItem_code) b on b.loItem_code = i.loItem_id;
 
 -- A load order item as the bills and underload lists show it: its load order,
@@ -270,14 +288,6 @@ from vexpLoadOrderItemAvailable a
 join expLoadOrder o on o.loadOrder_id = a.loadOrder_code
 left join vexpRaItem r on r.raItem_id = a.raItem_code
 left join vdspVesselArrival va on va.arrival_id = o.arrival_code;
-
--- What the load orders hold of each receiving act item.
-create view vexpRaItemOrdered as
-select raItem_code, sum(loiWghtGr) as wghtGr, sum(loiWghtNt) as wghtNt, sum(loiPktCnt) as pktCnt,
-       sum(loiPkgCnt) as pkgCnt, sum(loiTtlLng) as ttlLng, sum(loiTtlVlm) as ttlVlm
-from expLoadOrderItem
-where raItem_code is not null
-group by raItem_code;
 
 -- The items of the load orders with their receiving act items. Not executed:
 -- what is on no bill yet. Available: what the act holds less what the other
@@ -310,7 +320,7 @@ select i.loItem_id, i.loadOrder_code, i.loItem_status, i.loItem_SN, i.raItem_cod
 from expLoadOrderItem i
 join vexpLoadOrderItemAvailable a on a.loItem_code = i.loItem_id
 left join vexpRaItem r on r.raItem_id = i.raItem_code
-left join vexpRaItemOrdered o on o.raItem_code = i.raItem_code;
+left join vexpRaItemGiven o on o.raItem_code = i.raItem_code;
 
 -- Receiving act items with what no load order holds yet, as candidates of a
 -- shipper's load order: the proposed quantities are all that is left, never
@@ -344,7 +354,7 @@ select null as loItem_id, null as loadOrder_code, 0 as loItem_status, null as lo
        ifnull(r.raiComTtlLng, 0) - ifnull(o.ttlLng, 0) as exstTtlLng,
        ifnull(r.raiComTtlVlm, 0) - ifnull(o.ttlVlm, 0) as exstTtlVlm
 from vexpRaItem r
-left join vexpRaItemOrdered o on o.raItem_code = r.raItem_id;
+left join vexpRaItemGiven o on o.raItem_code = r.raItem_id;
 
 create view vexpBillOfLading as
 select b.bll_id, b.bll_type, case b.bll_type when 'B' then 'BILL OF LADING' when 'M' then 'MATE''S RECEIPT' end as bll_typeName,

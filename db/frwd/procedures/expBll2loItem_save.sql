@@ -9,9 +9,9 @@ where not exists (select 1 from expBillOfLading where bll_id = @bll_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @exp_bll_items_id is not null and not exists (select 1 from expBll2loItem where exp_bll_items_id = @exp_bll_items_id);
 select raiserror('Позиция поручения не найдена: возможно, её удалил другой пользователь.') where not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_code);
--- What bills and underload lists hold of the load order item, and what this
--- line held of it before, in one pass over the item's lines (indexes on
--- loItem_code): a quantity may not grow past what the item ordered.
+-- What the load order item's other bill and underload lines hold (all it has
+-- given less what this line held of it before) and what this line held: a
+-- quantity may not grow past what the item ordered.
 select raiserror(msg) from (
 select 'Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(i.loItem_SN, '') || ': ' ||
        case
@@ -30,24 +30,16 @@ select 'Поручение ' || ifnull(o.loadOrder_number, '') || ', позиц�
        end as msg
 from expLoadOrderItem i
 join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
-join (select ifnull(sum(case when own = 1 then 0 else qWghtGr end), 0) as gr,
-             ifnull(sum(case when own = 1 then qWghtGr end), 0) as old_gr,
-             ifnull(sum(case when own = 1 then 0 else qWghtNt end), 0) as nt,
-             ifnull(sum(case when own = 1 then qWghtNt end), 0) as old_nt,
-             ifnull(sum(case when own = 1 then 0 else qPktCnt end), 0) as pkt,
-             ifnull(sum(case when own = 1 then qPktCnt end), 0) as old_pkt,
-             ifnull(sum(case when own = 1 then 0 else qPkgCnt end), 0) as pkg,
-             ifnull(sum(case when own = 1 then qPkgCnt end), 0) as old_pkg,
-             ifnull(sum(case when own = 1 then 0 else qTtlLng end), 0) as lng,
-             ifnull(sum(case when own = 1 then qTtlLng end), 0) as old_lng,
-             ifnull(sum(case when own = 1 then 0 else qTtlVlm end), 0) as vlm,
-             ifnull(sum(case when own = 1 then qTtlVlm end), 0) as old_vlm
-      from (select exp_bll_items_id = @exp_bll_items_id as own, bliWghtGr as qWghtGr, bliWghtNt as qWghtNt, bliPktCnt as qPktCnt,
-                   bliPkgCnt as qPkgCnt, bliTtlLng as qTtlLng, bliTtlVlm as qTtlVlm
-            from expBll2loItem where loItem_code = @loItem_code
-            union all
-            select 0, uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm
-            from expUnderloadListItem where loItem_code = @loItem_code)) t
+join (select g.gr - ifnull(l.bliWghtGr, 0) as gr, ifnull(l.bliWghtGr, 0) as old_gr,
+             g.nt - ifnull(l.bliWghtNt, 0) as nt, ifnull(l.bliWghtNt, 0) as old_nt,
+             g.pkt - ifnull(l.bliPktCnt, 0) as pkt, ifnull(l.bliPktCnt, 0) as old_pkt,
+             g.pkg - ifnull(l.bliPkgCnt, 0) as pkg, ifnull(l.bliPkgCnt, 0) as old_pkg,
+             g.lng - ifnull(l.bliTtlLng, 0) as lng, ifnull(l.bliTtlLng, 0) as old_lng,
+             g.vlm - ifnull(l.bliTtlVlm, 0) as vlm, ifnull(l.bliTtlVlm, 0) as old_vlm
+      from (select ifnull(sum(wghtGr), 0) as gr, ifnull(sum(wghtNt), 0) as nt, ifnull(sum(pktCnt), 0) as pkt,
+                   ifnull(sum(pkgCnt), 0) as pkg, ifnull(sum(ttlLng), 0) as lng, ifnull(sum(ttlVlm), 0) as vlm
+            from vexpLoItemGiven where loItem_code = @loItem_code) g
+      left join expBll2loItem l on l.exp_bll_items_id = @exp_bll_items_id and l.loItem_code = @loItem_code) t
 where i.loItem_id = @loItem_code)
 where msg is not null;
 insert into expBll2loItem (bll_code, loItem_code, bliWghtGr, bliWghtNt, bliPktCnt, bliPkgCnt, bliTtlLng, bliTtlVlm)

@@ -26,9 +26,9 @@ join expRecAct a on a.recAct_id = r.recAct_code
 left join refPartner po on po.partner_id = o.shipper_code
 left join refPartner pa on pa.partner_id = a.shipper_code
 where @raItem_code is not null and o.loadOrder_id = @loadOrder_code and a.shipper_code is not o.shipper_code;
--- The act item's other load orders and what this item held of it before,
--- in one pass over the orders of that act item (index expLoadOrderItem_raItem):
--- a quantity may not grow past what the act item holds.
+-- What the act item's other load orders hold (all it has given less what this
+-- item held of it before) and what this item held: a quantity may not grow
+-- past what the act item holds.
 select raiserror(msg) from (
 select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', позиция ' || ifnull(r.raItem_SN, '') || ': ' ||
        case
@@ -47,19 +47,16 @@ select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', пози�
        end as msg
 from expRaItem r
 join expRecAct a on a.recAct_id = r.recAct_code
-join (select ifnull(sum(case when loItem_id = @loItem_id then 0 else loiWghtGr end), 0) as gr,
-             ifnull(sum(case when loItem_id = @loItem_id then loiWghtGr end), 0) as old_gr,
-             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiWghtNt end), 0) as nt,
-             ifnull(sum(case when loItem_id = @loItem_id then loiWghtNt end), 0) as old_nt,
-             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiPktCnt end), 0) as pkt,
-             ifnull(sum(case when loItem_id = @loItem_id then loiPktCnt end), 0) as old_pkt,
-             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiPkgCnt end), 0) as pkg,
-             ifnull(sum(case when loItem_id = @loItem_id then loiPkgCnt end), 0) as old_pkg,
-             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiTtlLng end), 0) as lng,
-             ifnull(sum(case when loItem_id = @loItem_id then loiTtlLng end), 0) as old_lng,
-             ifnull(sum(case when loItem_id = @loItem_id then 0 else loiTtlVlm end), 0) as vlm,
-             ifnull(sum(case when loItem_id = @loItem_id then loiTtlVlm end), 0) as old_vlm
-      from expLoadOrderItem where raItem_code = @raItem_code) t
+join (select g.gr - ifnull(o.loiWghtGr, 0) as gr, ifnull(o.loiWghtGr, 0) as old_gr,
+             g.nt - ifnull(o.loiWghtNt, 0) as nt, ifnull(o.loiWghtNt, 0) as old_nt,
+             g.pkt - ifnull(o.loiPktCnt, 0) as pkt, ifnull(o.loiPktCnt, 0) as old_pkt,
+             g.pkg - ifnull(o.loiPkgCnt, 0) as pkg, ifnull(o.loiPkgCnt, 0) as old_pkg,
+             g.lng - ifnull(o.loiTtlLng, 0) as lng, ifnull(o.loiTtlLng, 0) as old_lng,
+             g.vlm - ifnull(o.loiTtlVlm, 0) as vlm, ifnull(o.loiTtlVlm, 0) as old_vlm
+      from (select ifnull(sum(wghtGr), 0) as gr, ifnull(sum(wghtNt), 0) as nt, ifnull(sum(pktCnt), 0) as pkt,
+                   ifnull(sum(pkgCnt), 0) as pkg, ifnull(sum(ttlLng), 0) as lng, ifnull(sum(ttlVlm), 0) as vlm
+            from vexpRaItemGiven where raItem_code = @raItem_code) g
+      left join expLoadOrderItem o on o.loItem_id = @loItem_id and o.raItem_code = @raItem_code) t
 where r.raItem_id = @raItem_code)
 where msg is not null;
 -- Bills and underload lists hold part of the item: it may not shrink below that.
@@ -81,18 +78,9 @@ select 'Поручение ' || ifnull(o.loadOrder_number, '') || ', позиц�
        end as msg
 from expLoadOrderItem i
 join expLoadOrder o on o.loadOrder_id = @loadOrder_code
-join (select ifnull(sum(qWghtGr), 0) as gr,
-             ifnull(sum(qWghtNt), 0) as nt,
-             ifnull(sum(qPktCnt), 0) as pkt,
-             ifnull(sum(qPkgCnt), 0) as pkg,
-             ifnull(sum(qTtlLng), 0) as lng,
-             ifnull(sum(qTtlVlm), 0) as vlm
-      from (select bliWghtGr as qWghtGr, bliWghtNt as qWghtNt, bliPktCnt as qPktCnt, bliPkgCnt as qPkgCnt,
-                   bliTtlLng as qTtlLng, bliTtlVlm as qTtlVlm
-            from expBll2loItem where loItem_code = @loItem_id
-            union all
-            select uliWghtGr, uliWghtNt, uliPktCnt, uliPkgCnt, uliTtlLng, uliTtlVlm
-            from expUnderloadListItem where loItem_code = @loItem_id)) t
+join (select ifnull(sum(wghtGr), 0) as gr, ifnull(sum(wghtNt), 0) as nt, ifnull(sum(pktCnt), 0) as pkt,
+             ifnull(sum(pkgCnt), 0) as pkg, ifnull(sum(ttlLng), 0) as lng, ifnull(sum(ttlVlm), 0) as vlm
+      from vexpLoItemGiven where loItem_code = @loItem_id) t
 where i.loItem_id = @loItem_id)
 where @loItem_id is not null and msg is not null;
 insert into expLoadOrderItem (loadOrder_code, raItem_code, loItem_SN, loiWghtGr, loiWghtNt, loiPktCnt, loiPkgCnt, loiTtlLng, loiTtlVlm)

@@ -118,13 +118,9 @@ select 'Приемный акт ' || ifnull(a.recAct_number, '') || ', пози�
        end as msg
 from expRaItem r
 join expRecAct a on a.recAct_id = r.recAct_code
-join (select ifnull(sum(loiWghtGr), 0) as gr,
-             ifnull(sum(loiWghtNt), 0) as nt,
-             ifnull(sum(loiPktCnt), 0) as pkt,
-             ifnull(sum(loiPkgCnt), 0) as pkg,
-             ifnull(sum(loiTtlLng), 0) as lng,
-             ifnull(sum(loiTtlVlm), 0) as vlm
-      from expLoadOrderItem where raItem_code = @raItem_id) t
+join (select ifnull(sum(wghtGr), 0) as gr, ifnull(sum(wghtNt), 0) as nt, ifnull(sum(pktCnt), 0) as pkt,
+             ifnull(sum(pkgCnt), 0) as pkg, ifnull(sum(ttlLng), 0) as lng, ifnull(sum(ttlVlm), 0) as vlm
+      from vexpRaItemGiven where raItem_code = @raItem_id) t
 where r.raItem_id = @raItem_id)
 where @raItem_id is not null and msg is not null;
 insert into expRaItem (recAct_code, raItem_SN, cargo_code, cargoDescr, containerN, containerT, containerS, containerF,

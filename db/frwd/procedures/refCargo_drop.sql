@@ -1,7 +1,9 @@
 select raiserror('Груз не найден: возможно, его удалил другой пользователь.')
 where not exists (select 1 from refCargo where cargo_id = @cargo_id);
 select raiserror('Груз нельзя удалить: с ним объединены другие грузы.')
-where exists (select 1 from refCargo where cargoJoin_code = @cargo_id and cargo_id <> @cargo_id);
+from refCargo
+where cargoJoin_code = @cargo_id and cargo_id <> @cargo_id
+limit 1;
 select raiserror('Груз нельзя удалить: он указан в приемном акте № ' || ifnull(a.recAct_number, '') || '.')
 from expRecAct a
 where a.mainCargo_code = @cargo_id

@@ -5,11 +5,17 @@
 select raiserror('Партнер не найден: возможно, его удалил другой пользователь.')
 where not exists (select 1 from refPartner where partner_id = @partner_id);
 select raiserror('Партнера нельзя удалить: он указан холдингом других партнеров.')
-where exists (select 1 from refPartner where holding_code = @partner_id);
+from refPartner
+where holding_code = @partner_id
+limit 1;
 select raiserror('Партнера нельзя удалить: он указан стивидором района.')
-where exists (select 1 from refRegion where regionOwner_code = @partner_id);
+from refRegion
+where regionOwner_code = @partner_id
+limit 1;
 select raiserror('Партнера нельзя удалить: он указан в договорах.')
-where exists (select 1 from cmrAgreement where client_code = @partner_id or executor_code = @partner_id);
+from cmrAgreement
+where client_code = @partner_id or executor_code = @partner_id
+limit 1;
 select raiserror('Партнера нельзя удалить: он указан в судозаходе ' || ifnull(v.vehicle_rname, ifnull(v.vehicle_ename, '')) || '.')
 from dspVesselArrival v
 where v.vehicleOwner_code = @partner_id or v.expAgent_code = @partner_id or v.impAgent_code = @partner_id

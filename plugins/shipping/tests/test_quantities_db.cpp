@@ -450,3 +450,46 @@ TEST_F(QuantityDb, AnActKeepsTheShipperOfItsOrders)
     EXPECT_TRUE(save({u("exec frwd.dbo.expRecAct_save @recAct_id=%1, @recAct_number='А-S', @shipper_code=4").arg(act)})
                     .isEmpty());
 }
+
+// What an item has given is read from one view per source kind: it counts every
+// later document the guards count, reads like the tables under it, and no login
+// writes through it.
+TEST_F(QuantityDb, WhatAnItemHasGivenIsAReadOnlyView)
+{
+    const int raItem = newActItem(newAct("Q-1"), 1, {100, 90, 10, 4, 50, 8});
+    const int loItem = saved(orderItemSave(u("null"), newOrder("Q-П1"), QString::number(raItem), 1, {40, 30, 4, 1, 20, 3}));
+    saved(orderItemSave(u("null"), newOrder("Q-П2"), QString::number(raItem), 1, {30.5, 20, 3, 1, 10, 2}));
+    saved(linkSave(u("null"), newBill("Q-B1"), loItem, {10.25, 5, 1, 0, 4, 1}));
+    saved(underloadSave(u("null"), newUnderloadList("Q-U1"), loItem, {5, 5, 1, 1, 1, 0.5}));
+    const struct
+    {
+        QString sql;
+        std::vector<double> given;
+    } reads[] = {
+        {u("select wghtGr, wghtNt, pktCnt, pkgCnt, ttlLng, ttlVlm from frwd.dbo.vexpRaItemGiven where raItem_code = %1")
+             .arg(raItem),
+         {70.5, 50, 7, 2, 30, 5}},
+        {u("select sum(wghtGr) as gr, sum(wghtNt) as nt, sum(pktCnt) as pkt, sum(pkgCnt) as pkg, sum(ttlLng) as lng, "
+           "sum(ttlVlm) as vlm from frwd.dbo.vexpLoItemGiven where loItem_code = %1")
+             .arg(loItem),
+         {15.25, 10, 2, 1, 5, 1.5}},
+    };
+    for (const auto &r : reads) {
+        qv::ClientDataSet &row = rows(r.sql);
+        ASSERT_FALSE(row.eof()) << r.sql.toStdString();
+        for (size_t k = 0; k < r.given.size(); ++k)
+            EXPECT_DOUBLE_EQ(row.value(int(k)).toDouble(), r.given[k]) << r.sql.toStdString() << ", column " << k;
+    }
+    const QByteArray before = ledger();
+    IDbGate *admin = db->adminGate();
+    ASSERT_NE(admin, nullptr);
+    for (const QString &sql : {u("update frwd.dbo.vexpRaItemGiven set wghtGr = 0 where raItem_code = %1").arg(raItem),
+                               u("delete from frwd.dbo.vexpLoItemGiven where loItem_code = %1").arg(loItem),
+                               u("insert into frwd.dbo.vexpLoItemGiven (loItem_code, wghtGr) values (%1, 1)").arg(loItem)}) {
+        EXPECT_TRUE(save({sql}).contains(u("представление"))) << "operator: " << sql.toStdString();
+        const char *data = nullptr, *error = nullptr;
+        EXPECT_FALSE(admin->Execute(sql.toUtf8().constData(), data, error, 0, true)) << "admin: " << sql.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(error ? error : "").contains(u("представление"))) << "admin: " << sql.toStdString();
+    }
+    EXPECT_EQ(before, ledger());
+}
