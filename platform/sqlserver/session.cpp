@@ -691,6 +691,10 @@ Diag sqliteDiag(sqlite3 *db, int rc, const WriteTarget *target = nullptr)
                         QStringLiteral("HY000"));
     default: break;
     }
+    // The authorizer's refusal of a read outside the catalogs.
+    static const QRegularExpression prohibited(QStringLiteral("^access to (.*) is prohibited$"));
+    if (auto m = prohibited.match(message); m.hasMatch())
+        return makeDiag(err::permission, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(m.captured(1)));
     if (message == QLatin1String("not authorized"))
         return makeDiag(err::permission, QStringLiteral("Отказано в разрешении: эта функция встроенному серверу "
                                                         "недоступна. (%1)")
@@ -848,6 +852,9 @@ struct Session::Private
     // While a procedure that keeps the log-ins runs (and its statements are
     // prepared) the logins table and the password functions are within reach.
     bool loginsAllowed = false;
+    // While a client's own statement is prepared and run: it calls only the
+    // functions a client may name and reads only the catalogs.
+    bool clientStatement = false;
     QByteArray serviceName; // the service catalog's name as SQLite reports it
     std::vector<QByteArray> catalogNames; // the attached catalogs, as SQLite names them
     std::vector<CheckedTable> checkedTables; // read by qv_check_row while the connection lives
@@ -883,12 +890,29 @@ struct Session::Private
                          const char *trigger)
     {
         auto *d = static_cast<Private *>(self);
+        // Views and triggers are the catalogs' own and call what they were
+        // written with; the statement itself reaches no helper of theirs, no
+        // SQLite built-in outside the list and no table-valued function of the
+        // connection's own schema (dbstat, pragma_...), whatever its spelling.
+        if (d->clientStatement && !trigger) {
+            if (action == SQLITE_FUNCTION && !clientStatementMayCall(detail)) {
+                deniedObject() = QString::fromUtf8(detail ? detail : "?");
+                return SQLITE_DENY;
+            }
+            if (action == SQLITE_READ && database
+                && (std::strcmp(database, "main") == 0 || std::strcmp(database, "temp") == 0)) {
+                deniedObject() = QString::fromUtf8(object ? object : "?");
+                return SQLITE_DENY;
+            }
+        }
         // The password hashes are for the log-in and the password procedures:
         // refused here, every spelling of a read reaches SQLite as this same
         // table, and so does every call of the password test.
         if (!d->loginsAllowed) {
-            if (action == SQLITE_READ && object && database && strcasecmp(object, "qvLogins") == 0
-                && strcasecmp(database, d->serviceName.constData()) == 0) {
+            // A table read for no column (count(*), exists) comes without
+            // its schema when the statement did not name one.
+            if (action == SQLITE_READ && object && strcasecmp(object, "qvLogins") == 0
+                && (!database || strcasecmp(database, d->serviceName.constData()) == 0)) {
                 deniedObject() = QStringLiteral("qvLogins");
                 return SQLITE_DENY;
             }
@@ -1177,6 +1201,17 @@ QString Session::loginName() const
 QString Session::currentCatalog() const
 {
     return d->current;
+}
+
+std::vector<Session::Function> Session::functions() const
+{
+    std::vector<Function> list;
+    Stmt st;
+    if (d->db && sqlite3_prepare_v2(d->db, "select distinct name, narg from pragma_function_list order by name, narg",
+                                    -1, &st.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st.st) == SQLITE_ROW)
+            list.push_back(Function{rawValue(st.st, 0).toString(), sqlite3_column_int(st.st, 1)});
+    return list;
 }
 
 int Session::trancount() const
@@ -2577,7 +2612,7 @@ std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &p
     if (parts.size() == 3)
         catalog = parts[0];
     // The password hashes are read by the log-in and by procedures only.
-    if (equalNoCase(parts.back(), QLatin1String("qvLogins")))
+    if (equalNoCase(parts.back(), QLatin1String("qvLogins")) || isSqliteOwnTable(parts.back()))
         return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(parts.back()));
     if (parts.size() > 3 || parts.back().isEmpty())
         return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(parts.back()),
@@ -2666,9 +2701,10 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     std::vector<SelectList> lists;
     static const char *const listEnds[] = {"from", "where", "into", "union", "order", "group", "having",
                                            "except", "intersect"};
-    static const char *const fromEnds[] = {"where", "group", "order", "having", "on", "union", "set",
-                                           "values", "select", "inner", "left", "right", "full", "cross",
-                                           "outer", "except", "intersect", "limit"};
+    // A join's "on" condition does not end the list: a comma after it names
+    // one more table.
+    static const char *const fromEnds[] = {"where", "group", "order", "having", "union", "set",
+                                           "values", "select", "except", "intersect", "limit"};
     int depth = 0;
     bool expectTable = false;
     int fromDepth = -1;
@@ -2750,6 +2786,10 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             continue;
         }
         expectTable = false;
+        // The translator's own helpers are written in by it alone.
+        if ((t.kind == Tok::Word || t.kind == Tok::QuotedName) && i + 1 < r.end && toks[i + 1].op("(")
+            && !clientMayCall(t.text.toUtf8().constData()) && isTranslatorHelper(t.text.toUtf8().constData()))
+            return fail(makeDiag(err::permission, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(t.text)));
         switch (t.kind) {
         case Tok::Word: {
             if (t.is("select")) {
@@ -2948,6 +2988,14 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         if (!usedParams.count(n.toLower()))
             return fail(makeDiag(0, QStringLiteral("Параметр %1 не найден").arg(n), QStringLiteral("07009")));
 
+    // Also while it steps: a statement SQLite prepares again is checked again.
+    struct ClientScope
+    {
+        bool &flag;
+        bool saved;
+        ~ClientScope() { flag = saved; }
+    } clientScope{clientStatement, clientStatement};
+    clientStatement = true;
     Stmt st;
     const QByteArray utf8 = sql.toUtf8();
     const char *rest = nullptr;
