@@ -2527,6 +2527,30 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         }
     }
     auto isInferred = [&inferred](int i) { return !inferred.empty() && inferred[size_t(i)]; };
+    // A value that leaves a column declared int fails the statement, as the
+    // server's conversion does; read as an int it would wrap.
+    std::vector<int> intColumns;
+    for (int i = 0; i < n; ++i)
+        if (!isInferred(i) && (*kinds)[size_t(i)] == ValueKind::Int)
+            intColumns.push_back(i);
+    auto overflows = [&]() {
+        for (int i : intColumns) {
+            const int type = sqlite3_column_type(st, i);
+            if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+                continue;
+            const double v = sqlite3_column_double(st, i);
+            if (type == SQLITE_INTEGER ? (sqlite3_column_int64(st, i) >= INT_MIN && sqlite3_column_int64(st, i) <= INT_MAX)
+                                       : (v > double(INT_MIN) - 1 && v < double(INT_MAX) + 1))
+                continue;
+            *error = makeDiag(err::overflow,
+                              QStringLiteral("Ошибка арифметического переполнения при преобразовании выражения в тип "
+                                             "данных int (столбец \"%1\").")
+                                  .arg(rs.columns[size_t(i)].name),
+                              QStringLiteral("22003"));
+            return true;
+        }
+        return false;
+    };
     int rc;
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
         // One row of values, reused: nothing of the rows stays behind (and the
@@ -2539,12 +2563,16 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
             std::vector<CellView> &cells = borrowedCells.held;
             cells.resize(size_t(n));
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (overflows())
+                    return false;
                 for (int i = 0; i < n; ++i)
                     cellOf(st, i, (*kinds)[size_t(i)], cells[size_t(i)], row[size_t(i)]);
                 sink->rowCells(cells.data(), cells.size());
             }
         } else {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (overflows())
+                    return false;
                 for (int i = 0; i < n; ++i)
                     row[size_t(i)] = columnValue(st, i, (*kinds)[size_t(i)]);
                 sink->row(row);
@@ -2559,6 +2587,8 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         return true;
     }
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (overflows())
+            return false;
         std::vector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
             row[i] = isInferred(i) ? rawValue(st, i) : columnValue(st, i, (*kinds)[size_t(i)]);
@@ -2762,6 +2792,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             }
         }
         if (t.op("(")) {
+            // After "from" or a comma of its list: a derived table, no name.
+            expectTable = false;
             ++depth;
             sql += QStringLiteral(" (");
             continue;

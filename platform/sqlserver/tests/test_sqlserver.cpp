@@ -131,6 +131,12 @@ protected:
                   "  || typeof(@b) || ':' || quote(@b) || '|' || typeof(@d) || ':' || quote(@d) || '|'\n"
                   "  || typeof(@m) || ':' || quote(@m) || '|' || typeof(@num) || ':' || quote(@num) || '|'\n"
                   "  || typeof(@f) || ':' || quote(@f) || '|' || typeof(@big) || ':' || quote(@big) as held;\n");
+        // A value that may leave the int its column declares.
+        writeFile(procs + QStringLiteral("/as_int.sql"),
+                  "-- @param @a bigint\n"
+                  "-- @resultset\n"
+                  "-- @column v int\n"
+                  "select @a as v;\n");
         writeFile(procs + QStringLiteral("/echo.sql"),
                   "-- @param @a int\n"
                   "-- @param @b nvarchar(50)\n"
@@ -1940,6 +1946,53 @@ TEST_F(SqlServerTest, TheLastAdministratorStays)
                                              "on a.gid = u.gid"))
                   .toInt(),
               1);
+}
+
+// The smaller gaps: a read of the log-ins for no column, a derived table, and
+// an int result column whose value leaves the int range.
+TEST_F(SqlServerTest, LoginsStayClosedDerivedTablesAnswerAndIntResultsDoNotWrap)
+{
+    auto op = loggedIn();
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    struct Case
+    {
+        const char *sql;
+        QVariant answer; // invalid: refused with `refusal`
+        int refusal = 0;
+    };
+    const Case cases[] = {
+        {"select count(*) as n from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins", {}, 229},
+        {"select exists (select 1 from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins) as n", {},
+         229},
+        {"select count(*) as n from service..qvUsers u join service..qvGroups g on u.gid = g.gid, service..qvLogins",
+         {}, 229},
+        {"select count(*) as n from service..qvUsers u left join service..qvGroups g on u.gid = g.gid, "
+         "service..qvGroups h",
+         4},
+        {"select * from (select 1 as a) x", 1},
+        {"select x.a from (select uid as a from service..qvUsers) x where x.a = 2", 2},
+        {"select count(*) as n from service..qvUsers u, (select 1 as a) x", 2},
+        {"select count(*) as n from (select uid from service..qvUsers) x join service..qvGroups g on g.gid = x.uid", 2},
+        {"exec frwd..as_int @a = 2147483647", 2147483647},
+        {"exec frwd..as_int @a = -2147483648", -2147483647 - 1},
+        {"exec frwd..as_int @a = 2147483648", {}, 8115},
+        {"exec frwd..as_int @a = -2147483649", {}, 8115},
+        {"exec frwd..as_int @a = 9223372036854775807", {}, 8115},
+    };
+    for (Session *s : {op.get(), admin.get()})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.sql);
+            const Outcome o = s->execute(QString::fromUtf8(c.sql));
+            if (!c.answer.isValid()) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.refusal) << firstError(o);
+                continue;
+            }
+            ASSERT_TRUE(o.ok) << firstError(o);
+            ASSERT_FALSE(o.sets.empty());
+            ASSERT_FALSE(o.sets[0].rows.empty());
+            EXPECT_EQ(o.sets[0].rows[0][0].toLongLong(), c.answer.toLongLong());
+        }
 }
 
 // A password longer than a log-in keeps is refused whole by both procedures:
