@@ -411,7 +411,7 @@ bool OdbcGate::readResultSet(SQLHSTMT stmt, ResultSet &set)
                 SQLGetData(stmt, i, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind);
                 if (ind != SQL_NULL_DATA)
                     v = QDateTime(QDate(t.year, t.month, t.day),
-                                  QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+                                  QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)), Qt::UTC);
                 break;
             }
             case SqlType::Binary:

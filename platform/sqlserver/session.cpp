@@ -41,11 +41,7 @@ struct Server::CatalogEntry
 Server::Server(QString serviceCatalog)
     : m_serviceCatalog(std::move(serviceCatalog))
 {
-    // Every date read is turned into local time. Without TZ the C library
-    // checks /etc/localtime again at each conversion, which costs more than
-    // reading the row; naming the same zone file once changes no result.
-    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
+    // Dates are read and written as wall-clock values, with no time zone.
 }
 
 Server::~Server() = default;
@@ -344,8 +340,8 @@ bool isStoredDateTime(const char *p, int n, QDate *date = nullptr, QTime *time =
 // The stored form read without the general parser.
 std::optional<QDateTime> storedDateTime(const char *p, int n)
 {
-    // A local date and time costs a time zone lookup to make; a column often
-    // holds the same one row after row.
+    // A column often holds the same date row after row. The value has no
+    // zone: a local one would be invalid for a time the clocks skip.
     thread_local char lastText[19] = {};
     thread_local QDateTime last;
     if (n == 19 && last.isValid() && std::memcmp(lastText, p, 19) == 0)
@@ -354,7 +350,7 @@ std::optional<QDateTime> storedDateTime(const char *p, int n)
     QTime time;
     if (!isStoredDateTime(p, n, &date, &time))
         return std::nullopt;
-    last = QDateTime(date, time);
+    last = QDateTime(date, time, Qt::UTC);
     std::memcpy(lastText, p, 19);
     return last;
 }
@@ -2527,10 +2523,11 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         }
     }
     auto isInferred = [&inferred](int i) { return !inferred.empty() && inferred[size_t(i)]; };
-    // A value that leaves a column declared int fails the statement, as the
-    // server's conversion does; read as an int it would wrap.
+    // A value that leaves a procedure's result column declared int fails the
+    // call, as the server's conversion does; read as an int it would wrap.
+    // (A table's int column holds no such value: its triggers refuse it.)
     std::vector<int> intColumns;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; useDeclared && i < n; ++i)
         if (!isInferred(i) && (*kinds)[size_t(i)] == ValueKind::Int)
             intColumns.push_back(i);
     auto overflows = [&]() {

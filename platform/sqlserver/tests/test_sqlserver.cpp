@@ -1995,6 +1995,106 @@ TEST_F(SqlServerTest, LoginsStayClosedDerivedTablesAnswerAndIntResultsDoNotWrap)
         }
 }
 
+// Sets the process's time zone for one scope and puts the old one back.
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char *zone)
+    {
+        if (const char *old = std::getenv("TZ"))
+            m_old = old;
+        m_had = std::getenv("TZ") != nullptr;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+// The server's datetime has no zone: in zones with summer time, a time the
+// local clocks skip is stored, compared and read back as written, in every
+// form a client writes it, through the plain call and the token reader.
+TEST_F(SqlServerTest, ADateTimeIsAWallClockValueInEveryZone)
+{
+    struct Zone
+    {
+        const char *tz;
+        QDate day; // local clocks skip 02:30 .. 03:30 of it (none in UTC)
+        QTime time;
+    };
+    const Zone zones[] = {
+        {"Europe/Riga", QDate(2026, 3, 29), QTime(3, 30)},
+        {"America/New_York", QDate(2026, 3, 8), QTime(2, 30)},
+        {"UTC", QDate(2026, 3, 29), QTime(3, 30)},
+    };
+    int serial = 0;
+    for (const Zone &zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        TimeZoneScope scope(zone.tz);
+        auto op = loggedIn();
+        const QString forms[] = {
+            zone.day.toString(u"yyyyMMdd") + zone.time.toString(u" hh:mm"),
+            zone.day.toString(u"dd.MM.yyyy") + zone.time.toString(u" hh:mm"),
+            zone.day.toString(u"yyyy-MM-dd") + zone.time.toString(u"Thh:mm:ss"),
+            zone.day.toString(u"yyyy-MM-dd") + zone.time.toString(u" hh:mm:ss"),
+        };
+        QStringList numbers;
+        for (const QString &form : forms) {
+            const QString number = QStringLiteral("TZ%1").arg(++serial);
+            numbers << QStringLiteral("'%1'").arg(number);
+            for (const QString &sql :
+                 {QStringLiteral("exec frwd..docItem_save @head_code = 1, @weight = 1, @cargo = '%1', @arrived = '%2'"),
+                  QStringLiteral("exec frwd..docItem_save @head_code = 1, @weight = 1, @cargo = '%1', "
+                                 "@arrived = '%2' -- the token reader")}) {
+                const Outcome o = op->execute(sql.arg(number, form));
+                ASSERT_TRUE(o.ok) << form.toStdString() << ": " << firstError(o);
+            }
+        }
+        const QString mine = numbers.join(QStringLiteral(", "));
+        const QString written = zone.day.toString(u"dd.MM.yyyy") + zone.time.toString(u" hh:mm");
+        EXPECT_EQ(scalar(*op, QStringLiteral("select count(*) from frwd..docItem where arrived = '%1' and "
+                                             "cargo in (%2)")
+                                  .arg(written, mine))
+                      .toInt(),
+                  8);
+        EXPECT_EQ(scalar(*op, QStringLiteral("select min(convert(varchar(19), arrived, 120)) from frwd..docItem "
+                                             "where cargo in (%1)")
+                                  .arg(mine))
+                      .toString(),
+                  zone.day.toString(u"yyyy-MM-dd") + zone.time.toString(u" hh:mm:ss"));
+        // Every row of the general path reads, the date among them.
+        const Outcome all = op->execute(QStringLiteral("select * from frwd..docItem where cargo in (%1)").arg(mine));
+        ASSERT_TRUE(all.ok) << firstError(all);
+        ASSERT_EQ(all.sets[0].rows.size(), 8u);
+        int column = -1;
+        for (size_t k = 0; k < all.sets[0].columns.size(); ++k)
+            if (all.sets[0].columns[k].name == QLatin1String("arrived"))
+                column = int(k);
+        ASSERT_GE(column, 0);
+        for (const auto &row : all.sets[0].rows) {
+            const QDateTime read = row[size_t(column)].toDateTime();
+            ASSERT_TRUE(read.isValid());
+            EXPECT_EQ(read.date(), zone.day);
+            EXPECT_EQ(read.time(), zone.time);
+        }
+        // A time outside the day's range is still refused.
+        const Outcome wrong = op->execute(
+            QStringLiteral("exec frwd..docItem_save @head_code = 1, @weight = 1, @cargo = 'x', @arrived = '%1'")
+                .arg(zone.day.toString(u"dd.MM.yyyy") + QStringLiteral(" 24:30")));
+        EXPECT_FALSE(wrong.ok);
+    }
+}
+
 // A password longer than a log-in keeps is refused whole by both procedures:
 // a cut one would lock its owner out.
 TEST_F(SqlServerTest, PasswordsOverTheLongestALoginKeepsAreRefusedNotCut)
