@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "timezonescope.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -869,10 +871,7 @@ TEST_F(EmbeddedGateTest, ADateTimeTheClocksSkipTravelsAsWritten)
     };
     for (const Zone &zone : zones) {
         SCOPED_TRACE(zone.tz);
-        const std::string old = std::getenv("TZ") ? std::getenv("TZ") : "";
-        const bool had = std::getenv("TZ") != nullptr;
-        setenv("TZ", zone.tz, 1);
-        tzset();
+        qv::test::TimeZoneScope scope(zone.tz);
         const char *error = nullptr;
         IDbGate *gate = connect("operator", "operator-pw", &error);
         ASSERT_NE(gate, nullptr) << (error ? error : "");
@@ -909,10 +908,5 @@ TEST_F(EmbeddedGateTest, ADateTimeTheClocksSkipTravelsAsWritten)
         ASSERT_NE(admin, nullptr);
         EXPECT_TRUE(run(admin, QStringLiteral("delete from frwd..expRecAct where recAct_number = '%1'").arg(number)).ok);
         admin->Disconnect();
-        if (had)
-            setenv("TZ", old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
     }
 }

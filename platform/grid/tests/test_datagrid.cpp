@@ -3,6 +3,7 @@
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
 #include "layoutcheck.h"
+#include "timezonescope.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -1213,10 +1214,7 @@ TEST_F(GridTest, ATimeTheClocksSkipIsShownAsWritten)
     };
     for (const Zone &zone : zones) {
         SCOPED_TRACE(zone.tz);
-        const std::string old = std::getenv("TZ") ? std::getenv("TZ") : "";
-        const bool had = std::getenv("TZ") != nullptr;
-        setenv("TZ", zone.tz, 1);
-        tzset();
+        qv::test::TimeZoneScope scope(zone.tz);
         ClientDataSet calls;
         Field arrived("arrived", FieldType::DateTime);
         arrived.displayFormat = "dd.mm.yyyy hh:nn";
@@ -1233,10 +1231,5 @@ TEST_F(GridTest, ATimeTheClocksSkipIsShownAsWritten)
         for (int row = 0; row < 2; ++row)
             EXPECT_EQ(cell(row, 1), QString::fromLatin1(zone.shown));
         grid->setDataSet(&ds);
-        if (had)
-            setenv("TZ", old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
     }
 }

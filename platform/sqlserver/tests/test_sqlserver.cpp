@@ -1,5 +1,6 @@
 #include "qvSqlServer.h"
 #include "sqlserver_p.h"
+#include "timezonescope.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -1995,32 +1996,6 @@ TEST_F(SqlServerTest, LoginsStayClosedDerivedTablesAnswerAndIntResultsDoNotWrap)
         }
 }
 
-// Sets the process's time zone for one scope and puts the old one back.
-class TimeZoneScope
-{
-public:
-    explicit TimeZoneScope(const char *zone)
-    {
-        if (const char *old = std::getenv("TZ"))
-            m_old = old;
-        m_had = std::getenv("TZ") != nullptr;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
-
 // The server's datetime has no zone: in zones with summer time, a time the
 // local clocks skip is stored, compared and read back as written, in every
 // form a client writes it, through the plain call and the token reader.
@@ -2040,7 +2015,7 @@ TEST_F(SqlServerTest, ADateTimeIsAWallClockValueInEveryZone)
     int serial = 0;
     for (const Zone &zone : zones) {
         SCOPED_TRACE(zone.tz);
-        TimeZoneScope scope(zone.tz);
+        qv::test::TimeZoneScope scope(zone.tz);
         auto op = loggedIn();
         const QString forms[] = {
             zone.day.toString(u"yyyyMMdd") + zone.time.toString(u" hh:mm"),
