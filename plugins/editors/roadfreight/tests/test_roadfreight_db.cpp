@@ -37,14 +37,22 @@ Values oneRow(const QByteArray &packet)
 }
 
 // Every expected value is in the row, compared as text; the first difference otherwise.
+// A value as text; a date and time as its wall-clock reading (it has no zone).
+QString valueText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz");
+    return v.toString();
+}
+
 QString differs(const Values &row, const Values &expected)
 {
     if (row.empty())
         return u("нет строки");
     for (const auto &[field, value] : expected) {
         const auto it = row.find(field);
-        const QString have = it == row.end() || qv::hasNoValue(it->second) ? u("<null>") : it->second.toString();
-        const QString want = value.isNull() ? u("<null>") : value.toString();
+        const QString have = it == row.end() || qv::hasNoValue(it->second) ? u("<null>") : valueText(it->second);
+        const QString want = value.isNull() ? u("<null>") : valueText(value);
         if (have != want)
             return field + u(": ") + have + u(" != ") + want;
     }
