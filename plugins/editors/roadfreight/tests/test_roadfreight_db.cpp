@@ -485,7 +485,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     Values stored = header;
     stored[u("client_rname")] = u("ООО «Уголь-Экспорт»");
     stored[u("executor_rname")] = u("АО «Восточный порт»");
-    stored[u("agrStartDate")] = date.toString(Qt::ISODate);
 
     // new, with two lines
     user.script = [&] {
@@ -501,7 +500,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     ASSERT_EQ(created.size(), 1);
     const int id = created[0];
     Values row = got("cmrAgreement_get", "agreement_id", id);
-    row[u("agrStartDate")] = row[u("agrStartDate")].toDateTime().toString(Qt::ISODate);
     EXPECT_EQ(differs(row, stored), QString());
     auto lines = linesOf(id);
     ASSERT_EQ(lines.size(), 2u);
@@ -520,7 +518,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     select("vcmrAgreement", "agreement_id", id);
     user.script = [&] {
         Values loaded = oneRow(doc().packet());
-        loaded[u("agrStartDate")] = loaded[u("agrStartDate")].toDateTime().toString(Qt::ISODate);
         EXPECT_EQ(differs(loaded, stored), QString());
         EXPECT_EQ(items().recordCount(), 2);
         EXPECT_TRUE(gotoLine(first));
@@ -556,7 +553,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     EXPECT_NE(copied[0], id);
     stored[u("agrNumber")] = u("7/2026-К");
     row = got("cmrAgreement_get", "agreement_id", copied[0]);
-    row[u("agrStartDate")] = row[u("agrStartDate")].toDateTime().toString(Qt::ISODate);
     EXPECT_EQ(differs(row, stored), QString());
     const auto copiedLines = linesOf(copied[0]);
     ASSERT_EQ(copiedLines.size(), 1u);
