@@ -1,5 +1,6 @@
 #include "odbcgate.h"
 #include "gatecore.h"
+#include "qvPassword.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -54,10 +55,7 @@ QString odbcLoginRefusal(const TLoginInfo *login)
     if (holdsBrace(login->UserName))
         return QStringLiteral("Имя пользователя не может содержать фигурные скобки \"{\" и \"}\": драйвер базы данных "
                               "прочтет их как конец значения.");
-    if (holdsBrace(login->Password))
-        return QStringLiteral("Пароль не может содержать фигурные скобки \"{\" и \"}\": драйвер базы данных прочтет "
-                              "их как конец значения. Смените пароль или обратитесь к администратору.");
-    return {};
+    return qvPasswordRefusal(QString::fromUtf8(login->Password, qsizetype(strnlen(login->Password, QV_TEXT_SIZE))));
 }
 
 QByteArray odbcDataSourceString(const QString &dataSource, const TLoginInfo *login)
@@ -413,7 +411,7 @@ bool OdbcGate::readResultSet(SQLHSTMT stmt, ResultSet &set)
                 SQLGetData(stmt, i, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind);
                 if (ind != SQL_NULL_DATA)
                     v = QDateTime(QDate(t.year, t.month, t.day),
-                                  QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+                                  QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)), Qt::UTC);
                 break;
             }
             case SqlType::Binary:

@@ -1,5 +1,6 @@
 #include "passwordchange.h"
 
+#include "qvPassword.h"
 #include "sqlliteral.h"
 
 namespace qv {
@@ -10,8 +11,8 @@ QString PasswordChange::Check(const QString &current, const QString &newPassword
     const QString nw = newPassword.trimmed();
     if (nw.size() < kMinLength)
         return QStringLiteral("Длина пароля 6 или более символов.");
-    if (const QString tooLong = CheckMaxLength(nw); !tooLong.isEmpty())
-        return tooLong;
+    if (const QString refusal = qvPasswordRefusal(nw); !refusal.isEmpty())
+        return refusal;
     // The log-in takes the password as typed: one kept with blanks around it
     // would not let its owner in.
     if (nw != newPassword)
@@ -27,13 +28,6 @@ QString PasswordChange::Statement(const QString &current, const QString &newPass
 {
     return QStringLiteral("sp_password ") + sqlTextLiteral(current.trimmed()) + QStringLiteral(", ")
            + sqlTextLiteral(newPassword.trimmed());
-}
-
-QString PasswordChange::CheckMaxLength(const QString &newPassword)
-{
-    if (newPassword.size() > kMaxLength)
-        return QStringLiteral("Пароль не может быть длиннее %1 символов.").arg(kMaxLength);
-    return {};
 }
 
 QString PasswordChange::SuccessMessage()

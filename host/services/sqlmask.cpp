@@ -313,10 +313,11 @@ QString maskSecretsInError(const QString &errorText, const QString &sql)
 {
     if (!carriesSecrets(sql) && !carriesSecrets(errorText))
         return errorText;
-    QStringList secrets = secretValues(sql) + secretValues(errorText);
-    secrets.removeDuplicates();
-    std::sort(secrets.begin(), secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    return maskQuotedLiterals(errorText, secrets);
+    // The values of the statement sent are the secrets. The text's own words
+    // are not: a message that names sp_password reads on as prose (and the
+    // window's table of states and numbers follows it), and any statement it
+    // quotes has its literals masked below.
+    return maskQuotedLiterals(errorText, secretValues(sql));
 }
 
 } // namespace qv

@@ -19,7 +19,8 @@ QString maskSecrets(const QString &sql);
 
 // A server's error text about the statement sql, as it may be shown: when the
 // statement or the text itself carries secrets, every quoted literal in the text
-// becomes '***' (a message may quote the statement).
+// becomes '***' (a message may quote the statement), and so does each of the
+// statement's secret values where the text holds it bare; nothing else changes.
 QString maskSecretsInError(const QString &errorText, const QString &sql);
 
 } // namespace qv

@@ -129,6 +129,10 @@ Diag sqliteDiag(sqlite3 *db, int rc, const WriteTarget *target)
                         QStringLiteral("HY000"));
     default: break;
     }
+    // The authorizer's refusal of a read outside the catalogs.
+    static const QRegularExpression prohibited(QStringLiteral("^access to (.*) is prohibited$"));
+    if (auto m = prohibited.match(message); m.hasMatch())
+        return makeDiag(err::permission, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(m.captured(1)));
     if (message == QLatin1String("not authorized"))
         return makeDiag(err::permission, QStringLiteral("Отказано в разрешении: эта функция встроенному серверу "
                                                         "недоступна. (%1)")

@@ -114,12 +114,29 @@ int Session::Private::authorize(void *self, int action, const char *object, cons
                                    const char *trigger)
 {
     auto *d = static_cast<Private *>(self);
+    // Views and triggers are the catalogs' own and call what they were
+    // written with; the statement itself reaches no helper of theirs, no
+    // SQLite built-in outside the list and no table-valued function of the
+    // connection's own schema (dbstat, pragma_...), whatever its spelling.
+    if (d->clientStatement && !trigger) {
+        if (action == SQLITE_FUNCTION && !clientStatementMayCall(detail)) {
+            deniedObject() = QString::fromUtf8(detail ? detail : "?");
+            return SQLITE_DENY;
+        }
+        if (action == SQLITE_READ && database
+            && (std::strcmp(database, "main") == 0 || std::strcmp(database, "temp") == 0)) {
+            deniedObject() = QString::fromUtf8(object ? object : "?");
+            return SQLITE_DENY;
+        }
+    }
     // The password hashes are for the log-in and the password procedures:
     // refused here, every spelling of a read reaches SQLite as this same
     // table, and so does every call of the password test.
     if (!d->loginsAllowed) {
-        if (action == SQLITE_READ && object && database && strcasecmp(object, "qvLogins") == 0
-            && strcasecmp(database, d->serviceName.constData()) == 0) {
+        // A table read for no column (count(*), exists) comes without
+        // its schema when the statement did not name one.
+        if (action == SQLITE_READ && object && strcasecmp(object, "qvLogins") == 0
+            && (!database || strcasecmp(database, d->serviceName.constData()) == 0)) {
             deniedObject() = QStringLiteral("qvLogins");
             return SQLITE_DENY;
         }

@@ -152,6 +152,15 @@ public:
     bool isLoggedIn() const;
     QString loginName() const;
     QString currentCatalog() const;
+    // Every function the connection has registered, SQLite's own included,
+    // with its number of arguments (-1: any): what a client statement must
+    // not reach unless it is listed.
+    struct Function
+    {
+        QString name;
+        int arguments = 0;
+    };
+    std::vector<Function> functions() const;
 
     // Runs a batch of statements; stops at the first failing one.
     Outcome execute(const QString &text);

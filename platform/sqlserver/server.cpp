@@ -21,11 +21,7 @@ struct Server::CatalogEntry
 Server::Server(QString serviceCatalog)
     : m_serviceCatalog(std::move(serviceCatalog))
 {
-    // Every date read is turned into local time. Without TZ the C library
-    // checks /etc/localtime again at each conversion, which costs more than
-    // reading the row; naming the same zone file once changes no result.
-    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
+    // Dates are read and written as wall-clock values, with no time zone.
 }
 
 Server::~Server() = default;

@@ -120,6 +120,17 @@ QString Session::currentCatalog() const
     return d->current;
 }
 
+std::vector<Session::Function> Session::functions() const
+{
+    std::vector<Function> list;
+    Stmt st;
+    if (d->db && sqlite3_prepare_v2(d->db, "select distinct name, narg from pragma_function_list order by name, narg",
+                                    -1, &st.st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st.st) == SQLITE_ROW)
+            list.push_back(Function{rawValue(st.st, 0).toString(), sqlite3_column_int(st.st, 1)});
+    return list;
+}
+
 int Session::trancount() const
 {
     return d->trancount;

@@ -305,6 +305,9 @@ struct Session::Private
     // While a procedure that keeps the log-ins runs (and its statements are
     // prepared) the logins table and the password functions are within reach.
     bool loginsAllowed = false;
+    // While a client's own statement is prepared and run: it calls only the
+    // functions a client may name and reads only the catalogs.
+    bool clientStatement = false;
     QByteArray serviceName; // the service catalog's name as SQLite reports it
     std::vector<QByteArray> catalogNames; // the attached catalogs, as SQLite names them
     std::vector<CheckedTable> checkedTables; // read by qv_check_row while the connection lives

@@ -116,6 +116,17 @@ QString sqlStateOf(int nativeError);
 // Registers qv_check_row(table index, values...) over the session's tables.
 void registerValueChecks(sqlite3 *db, const std::vector<CheckedTable> *tables);
 
+// The functions a statement a client sends may call by name (the documented
+// list), the helpers the translator writes into such a statement in their
+// place, and the two together: what the authorizer lets a client statement
+// reach (clientfunctions.cpp).
+bool clientMayCall(const char *name);
+bool isTranslatorHelper(const char *name);
+bool clientStatementMayCall(const char *name);
+// A name SQLite answers for itself rather than a catalog's table or view: its
+// schema tables, the pragma tables and the virtual tables of its modules.
+bool isSqliteOwnTable(const QString &name);
+
 // Opens an SQLite connection with the server's collation, LIKE, functions and
 // busy timeout; context may be null (tools with no log-in).
 sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString *error);

@@ -16,7 +16,7 @@ std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &p
     if (parts.size() == 3)
         catalog = parts[0];
     // The password hashes are read by the log-in and by procedures only.
-    if (equalNoCase(parts.back(), QLatin1String("qvLogins")))
+    if (equalNoCase(parts.back(), QLatin1String("qvLogins")) || isSqliteOwnTable(parts.back()))
         return makeDiag(229, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(parts.back()));
     if (parts.size() > 3 || parts.back().isEmpty())
         return makeDiag(err::invalidObject, QStringLiteral("Недопустимое имя объекта \"%1\".").arg(parts.back()),
@@ -105,9 +105,10 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     std::vector<SelectList> lists;
     static const char *const listEnds[] = {"from", "where", "into", "union", "order", "group", "having",
                                            "except", "intersect"};
-    static const char *const fromEnds[] = {"where", "group", "order", "having", "on", "union", "set",
-                                           "values", "select", "inner", "left", "right", "full", "cross",
-                                           "outer", "except", "intersect", "limit"};
+    // A join's "on" condition does not end the list: a comma after it names
+    // one more table.
+    static const char *const fromEnds[] = {"where", "group", "order", "having", "union", "set",
+                                           "values", "select", "except", "intersect", "limit"};
     int depth = 0;
     bool expectTable = false;
     int fromDepth = -1;
@@ -165,6 +166,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             }
         }
         if (t.op("(")) {
+            // After "from" or a comma of its list: a derived table, no name.
+            expectTable = false;
             ++depth;
             sql += QStringLiteral(" (");
             continue;
@@ -189,6 +192,10 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             continue;
         }
         expectTable = false;
+        // The translator's own helpers are written in by it alone.
+        if ((t.kind == Tok::Word || t.kind == Tok::QuotedName) && i + 1 < r.end && toks[i + 1].op("(")
+            && !clientMayCall(t.text.toUtf8().constData()) && isTranslatorHelper(t.text.toUtf8().constData()))
+            return fail(makeDiag(err::permission, QStringLiteral("Отказано в разрешении на объект \"%1\".").arg(t.text)));
         switch (t.kind) {
         case Tok::Word: {
             if (t.is("select")) {
@@ -387,6 +394,14 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         if (!usedParams.count(n.toLower()))
             return fail(makeDiag(0, QStringLiteral("Параметр %1 не найден").arg(n), QStringLiteral("07009")));
 
+    // Also while it steps: a statement SQLite prepares again is checked again.
+    struct ClientScope
+    {
+        bool &flag;
+        bool saved;
+        ~ClientScope() { flag = saved; }
+    } clientScope{clientStatement, clientStatement};
+    clientStatement = true;
     Stmt st;
     const QByteArray utf8 = sql.toUtf8();
     const char *rest = nullptr;

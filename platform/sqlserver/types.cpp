@@ -147,6 +147,30 @@ QString dateTimeText(const QDateTime &value)
     return value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+namespace {
+
+// The text read in one of the formats as a wall-clock value: the server's
+// datetime has no zone, and a local QDateTime is invalid for a time the local
+// clocks skip when summer time starts.
+QDateTime wallClock(const QString &text, QLatin1StringView format)
+{
+    qsizetype split = format.indexOf(QLatin1Char(' '));
+    if (split < 0)
+        split = format.indexOf(QLatin1Char('T'));
+    if (split < 0) {
+        const QDate d = QDate::fromString(text, format);
+        return d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime();
+    }
+    const qsizetype at = text.indexOf(format.at(split));
+    if (at < 0)
+        return {};
+    const QDate d = QDate::fromString(text.left(at), format.left(split));
+    const QTime t = QTime::fromString(text.mid(at + 1), format.mid(split + 1));
+    return d.isValid() && t.isValid() ? QDateTime(d, t, Qt::UTC) : QDateTime();
+}
+
+} // namespace
+
 std::optional<QDateTime> parseDateTime(const QString &input, int style)
 {
     const QString text = input.trimmed();
@@ -162,14 +186,14 @@ std::optional<QDateTime> parseDateTime(const QString &input, int style)
     };
     Q_UNUSED(style);
     for (const char *format : formats) {
-        QDateTime dt = QDateTime::fromString(text, QLatin1String(format));
-        if (dt.isValid())
-            return dt;
         if (QLatin1String(format).startsWith(QLatin1String("hh"))) {
             const QTime time = QTime::fromString(text, QLatin1String(format));
             if (time.isValid())
-                return QDateTime(QDate(1900, 1, 1), time);
+                return QDateTime(QDate(1900, 1, 1), time, Qt::UTC);
+            continue;
         }
+        if (const QDateTime dt = wallClock(text, QLatin1String(format)); dt.isValid())
+            return dt;
     }
     return std::nullopt;
 }
@@ -237,9 +261,11 @@ std::optional<QString> plainDateTimeText(QStringView input)
 
 bool inDateTimeRange(const QDateTime &value)
 {
-    static const QDateTime first(QDate(1753, 1, 1), QTime(0, 0));
-    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 997));
-    return value >= first && value <= last;
+    // Compared as wall-clock values, whatever zone the value was made in.
+    static const QDateTime first(QDate(1753, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 997), Qt::UTC);
+    const QDateTime v(value.date(), value.time(), Qt::UTC);
+    return v >= first && v <= last;
 }
 
 Diag dateRangeDiag(const QString &from)
@@ -474,7 +500,7 @@ std::optional<QDateTime> compactDate(qlonglong v)
     if (v < 17530101 || v > 99991231)
         return std::nullopt;
     const QDate d(int(v / 10000), int(v / 100 % 100), int(v % 100));
-    return d.isValid() ? std::optional<QDateTime>(QDateTime(d, QTime(0, 0))) : std::nullopt;
+    return d.isValid() ? std::optional<QDateTime>(QDateTime(d, QTime(0, 0), Qt::UTC)) : std::nullopt;
 }
 
 } // namespace

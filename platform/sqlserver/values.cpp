@@ -56,8 +56,8 @@ bool isStoredDateTime(const char *p, int n, QDate *date = nullptr, QTime *time =
 // The stored form read without the general parser.
 std::optional<QDateTime> storedDateTime(const char *p, int n)
 {
-    // A local date and time costs a time zone lookup to make; a column often
-    // holds the same one row after row.
+    // A column often holds the same date row after row. The value has no
+    // zone: a local one would be invalid for a time the clocks skip.
     thread_local char lastText[19] = {};
     thread_local QDateTime last;
     if (n == 19 && last.isValid() && std::memcmp(lastText, p, 19) == 0)
@@ -66,7 +66,7 @@ std::optional<QDateTime> storedDateTime(const char *p, int n)
     QTime time;
     if (!isStoredDateTime(p, n, &date, &time))
         return std::nullopt;
-    last = QDateTime(date, time);
+    last = QDateTime(date, time, Qt::UTC);
     std::memcpy(lastText, p, 19);
     return last;
 }
@@ -334,6 +334,31 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         }
     }
     auto isInferred = [&inferred](int i) { return !inferred.empty() && inferred[size_t(i)]; };
+    // A value that leaves a procedure's result column declared int fails the
+    // call, as the server's conversion does; read as an int it would wrap.
+    // (A table's int column holds no such value: its triggers refuse it.)
+    std::vector<int> intColumns;
+    for (int i = 0; useDeclared && i < n; ++i)
+        if (!isInferred(i) && (*kinds)[size_t(i)] == ValueKind::Int)
+            intColumns.push_back(i);
+    auto overflows = [&]() {
+        for (int i : intColumns) {
+            const int type = sqlite3_column_type(st, i);
+            if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+                continue;
+            const double v = sqlite3_column_double(st, i);
+            if (type == SQLITE_INTEGER ? (sqlite3_column_int64(st, i) >= INT_MIN && sqlite3_column_int64(st, i) <= INT_MAX)
+                                       : (v > double(INT_MIN) - 1 && v < double(INT_MAX) + 1))
+                continue;
+            *error = makeDiag(err::overflow,
+                              QStringLiteral("Ошибка арифметического переполнения при преобразовании выражения в тип "
+                                             "данных int (столбец \"%1\").")
+                                  .arg(rs.columns[size_t(i)].name),
+                              QStringLiteral("22003"));
+            return true;
+        }
+        return false;
+    };
     int rc;
     if (sink && std::find(inferred.begin(), inferred.end(), true) == inferred.end() && sink->begin(rs.columns)) {
         // One row of values, reused: nothing of the rows stays behind (and the
@@ -346,12 +371,16 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
             std::vector<CellView> &cells = borrowedCells.held;
             cells.resize(size_t(n));
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (overflows())
+                    return false;
                 for (int i = 0; i < n; ++i)
                     cellOf(st, i, (*kinds)[size_t(i)], cells[size_t(i)], row[size_t(i)]);
                 sink->rowCells(cells.data(), cells.size());
             }
         } else {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (overflows())
+                    return false;
                 for (int i = 0; i < n; ++i)
                     row[size_t(i)] = columnValue(st, i, (*kinds)[size_t(i)]);
                 sink->row(row);
@@ -366,6 +395,8 @@ bool Session::Private::collect(sqlite3_stmt *st, const std::vector<Column> *decl
         return true;
     }
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (overflows())
+            return false;
         std::vector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
             row[i] = isInferred(i) ? rawValue(st, i) : columnValue(st, i, (*kinds)[size_t(i)]);

@@ -2,6 +2,7 @@
 
 #include "adminids.h"
 #include "db_utils.h"
+#include "qvPassword.h"
 #include "qvText.h"
 #include "qvUiPrompter.h"
 
@@ -206,10 +207,9 @@ bool UserCard::saveUser()
         cdsUser.mergeChangeLog();
         return true;
     }
-    // A log-in keeps at most 128 characters: a longer password is refused
-    // whole, as a cut one would lock its owner out.
-    if (newPassword.size() > 128) {
-        dialogs().error(dialogParent(), QStringLiteral("Пароль нового входа не может быть длиннее 128 символов."));
+    // The new log-in's password keeps the rule every password keeps.
+    if (const QString refusal = qvPasswordRefusal(newPassword); !newPassword.isEmpty() && !refusal.isEmpty()) {
+        dialogs().error(dialogParent(), refusal);
         return false;
     }
     const QString cat = m_link.catalog();

@@ -864,7 +864,7 @@ bool LoadOrderEditor::initNewHeader()
     }
     if (vesselCallOfParent(m_sql.folder(), m_buffer) && m_doc.edit()) {
         copyColumns(m_buffer, m_doc, names("arrival_id>arrival_code vehicle_rname vehicle_ename flag_rname flag_ename arive_date"));
-        m_doc.setValue(u"loadOrder_date", QDateTime(QDate::currentDate(), QTime(0, 0)));
+        m_doc.setValue(u"loadOrder_date", QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
     }
     return true;
 }

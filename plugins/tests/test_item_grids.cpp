@@ -428,7 +428,7 @@ const GridKind kKinds[] = {
     {"UnderloadItems", [] { return Form{std::make_unique<TfUL_list>(), nullptr}; }, "dbgPos", "underloadList_id",
      underloadList, fillUnderloadItem, [](int i) { return QString::number(i + 1) + u("/"); }, "uliWghtGr",
      {u("77")}, u("77/"), {},
-     "select cast(uliWghtGr as int) || '/' || ifnull(cast(uliWghtNt as int), '') as line from frwd.dbo.vexpUnderloadListItem "
+     "select cast(uliWghtGr as int) || '/' || isnull(cast(uliWghtNt as int), '') as line from frwd.dbo.vexpUnderloadListItem "
      "where underloadList_code = %1 order by ulItem_id", false, false},
     {"GroupVariables", [] { return Form{nullptr, std::make_unique<TfGroup>()}; }, "", "gid", group, fillVariable,
      labelled, "varName", {u("NEW"), u("D"), u("V")}, u("NEW"), {},
@@ -674,7 +674,7 @@ TEST_F(ItemGridRoutes, GroupVariableTypedOnANewLine)
     EXPECT_EQ(result, resChanged) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
     qv::ClientDataSet r;
     ASSERT_TRUE(r.loadPacket(gate().list(
-        u("select varName || '|' || ifnull(varDescr, '') || '|' || varValue as line from service.dbo.qvUVariables "
+        u("select varName || '|' || isnull(varDescr, '') || '|' || varValue as line from service.dbo.qvUVariables "
           "where ucode = %1 order by varName").arg(key))));
     QStringList got;
     for (r.first(); !r.eof(); r.next())

@@ -153,9 +153,9 @@ bool sqlLiteral(const QVariant &v, FieldType type, const QString &dateFormat, QS
     case FieldType::DateTime: {
         QDateTime dt;
         if (v.typeId() == QMetaType::QDate)
-            dt = QDateTime(v.toDate(), QTime(0, 0));
+            dt = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
         else if (v.typeId() == QMetaType::QTime)
-            dt = QDateTime(QDate(1899, 12, 30), v.toTime());
+            dt = QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC);
         else
             dt = v.toDateTime();
         if (!dt.isValid()) {

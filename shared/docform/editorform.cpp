@@ -572,9 +572,9 @@ QCalendarWidget *EditorForm::openCalendar(QLineEdit *edit, bool withTime)
 {
     // Opens on the date in the edit, or on today when it holds none.
     const QString typed = edit->text().trimmed();
-    QDateTime current = QDateTime::fromString(typed, dateFormat(true));
+    QDateTime current = typedDateTime(typed);
     if (!current.isValid())
-        current = QDateTime(QDate::fromString(typed.left(10), dateFormat(false)), QTime(0, 0));
+        current = QDateTime(QDate::fromString(typed.left(10), dateFormat(false)), QTime(0, 0), Qt::UTC);
     auto *popup = new QFrame(edit, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setObjectName(QStringLiteral("calendarPopup"));
@@ -589,7 +589,7 @@ QCalendarWidget *EditorForm::openCalendar(QLineEdit *edit, bool withTime)
     QObject::connect(calendar, &QCalendarWidget::activated, popup, [this, edit, popup, current, withTime](QDate date) {
         // The time typed before stays with the new date.
         const QTime time = withTime && current.isValid() ? current.time() : QTime(0, 0);
-        m_binder.type(edit, QDateTime(date, time).toString(dateFormat(withTime)));
+        m_binder.type(edit, QDateTime(date, time, Qt::UTC).toString(dateFormat(withTime)));
         popup->close();
         edit->setFocus();
     });

@@ -28,12 +28,14 @@ QVariant parseDate(const Field &field, const QString &text, bool withTime, const
             return t;
     } else {
         // A date-and-time field takes a time wherever one is typed.
-        QDateTime dt = QDateTime::fromString(typed, dateFormat(field.type != FieldType::Date));
+        QDateTime dt = typedDateTime(typed);
+        if (field.type == FieldType::Date && typed.contains(u' '))
+            dt = QDateTime();
         // A date typed without its time stands for midnight.
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(typed, dateFormat(false));
             if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
+                dt = QDateTime(d, QTime(0, 0), Qt::UTC);
         }
         // The database keeps dates from 01.01.1753 to 31.12.9999 only.
         if (dt.isValid() && dt.date() < QDate(1753, 1, 1)) {
@@ -55,6 +57,18 @@ QVariant parseDate(const Field &field, const QString &text, bool withTime, const
 QString dateFormat(bool withTime)
 {
     return withTime ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("dd.MM.yyyy");
+}
+
+QDateTime typedDateTime(const QString &typed)
+{
+    // Read as the wall-clock value typed: the database's dates have no zone,
+    // and a local QDateTime is invalid for a time the clocks skip in spring.
+    const qsizetype blank = typed.indexOf(u' ');
+    if (blank < 0)
+        return {};
+    const QDate d = QDate::fromString(typed.left(blank), dateFormat(false));
+    const QTime t = QTime::fromString(typed.mid(blank + 1), QStringLiteral("HH:mm"));
+    return d.isValid() && t.isValid() ? QDateTime(d, t, Qt::UTC) : QDateTime();
 }
 
 QVariant parseFieldText(const Field &field, const QString &text, bool withTime, const QString &caption,

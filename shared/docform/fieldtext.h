@@ -6,6 +6,7 @@
 
 #include "qv/fieldtype.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -15,6 +16,8 @@ struct Field;
 
 // "dd.MM.yyyy" or "dd.MM.yyyy HH:mm".
 QString dateFormat(bool withTime);
+// "dd.MM.yyyy HH:mm" read as a date and time with no zone; invalid for any other text.
+QDateTime typedDateTime(const QString &typed);
 
 // The value of text for the field: null for a blank text; an invalid QVariant
 // with *error set when the text is no value of the field's type or does not

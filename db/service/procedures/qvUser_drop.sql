@@ -1,4 +1,5 @@
--- Removes a user with its folder tree and its log-in. Administrators only.
+-- Removes a user with its folder tree and its log-in. Administrators only;
+-- the last member of the administrators' groups stays.
 -- @param @uid int
 -- @resultset
 -- @column result int not null
@@ -7,6 +8,10 @@ where not exists (
     select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.srvName = suser_sname());
 select raiserror('Пользователь не найден.')
 where not exists (select 1 from qvUsers where uid = @uid);
+select raiserror('Нельзя удалить последнего администратора: после этого никто не сможет управлять пользователями '
+    || 'и группами. Сначала назначьте администратором другого пользователя.')
+where exists (select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.uid = @uid)
+  and not exists (select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.uid <> @uid);
 delete from qvFolderColumns where folder_code in (select folder_id from qvFolders where uid = @uid);
 delete from qvFolders where uid = @uid;
 delete from qvLogins where login_name = (select srvName from qvUsers where uid = @uid);

@@ -1,7 +1,8 @@
 -- Adds (no @uid) or changes a user; answers the user's key. A user is also a
 -- log-in: a log-in name that does not exist yet is created with the password
 -- given, which is kept only as a hash (refused whole, never cut, when it is
--- longer than a log-in's password may be). Administrators only.
+-- longer than a log-in's password may be). Administrators only; the last
+-- member of the administrators' groups stays in one.
 -- @param @uid int
 -- @param @gid int
 -- @param @srvName nvarchar(128)
@@ -22,6 +23,12 @@ select raiserror('Не указана группа пользователя.')
 where @gid is null or not exists (select 1 from qvGroups where gid = @gid);
 select raiserror('Пользователь не найден.')
 where @uid is not null and not exists (select 1 from qvUsers where uid = @uid);
+select raiserror('Нельзя перевести последнего администратора в группу без прав администратора: '
+    || 'после этого никто не сможет управлять пользователями и группами. Сначала назначьте администратором другого пользователя.')
+where @uid is not null
+  and exists (select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.uid = @uid)
+  and not exists (select 1 from qvAdminGroups where gid = @gid)
+  and not exists (select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.uid <> @uid);
 select raiserror('Системное имя "' || @srvName || '" уже занято другим пользователем.')
 where exists (select 1 from qvUsers where srvName = @srvName and uid is not coalesce(@uid, -1));
 select raiserror('Вход "' || @srvName || '" не существует: задайте пароль нового входа.')

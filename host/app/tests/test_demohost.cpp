@@ -15,6 +15,7 @@
 #include "qvextension.h"
 #include "scripteddialogs.h"
 #include "tabwiring.h"
+#include "timezonescope.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -194,4 +195,68 @@ TEST_F(DemoHost, VesselCallPickerShowsItsDatesWhole)
     folderServices->SelectFromFolder(qvGuid(kVesselCallsGuid), nullptr, 0x7FFFFFFD, nullptr, data);
     EXPECT_GT(rows, 0);
     EXPECT_TRUE(problems.isEmpty()) << lines(problems);
+}
+
+// The server's datetime has no zone: a receiving act saved through its
+// procedure for a time the local clocks skip shows in the acts' folder as
+// written, under a zone with summer time and under UTC.
+TEST_F(DemoHost, AnActsTimeTheClocksSkipShowsInItsFolderAsWritten)
+{
+    window->show();
+    auto *page = qobject_cast<TfTab *>(window->ActiveTab());
+    ASSERT_NE(page, nullptr);
+    QTreeWidget *tree = page->Tree();
+    for (const char *zone : {"Europe/Riga", "UTC"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        const QString number = u("TZ-") + QString::fromLatin1(zone).left(6);
+        const QByteArray save = u("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='%1', "
+                                  "@recAct_date='20260329 03:30'")
+                                    .arg(number)
+                                    .toUtf8();
+        const char *data = nullptr;
+        const char *err = nullptr;
+        ASSERT_TRUE(window->Navigator().OpenQuery(save.constData(), data, err, gateModeOpen, false, false))
+            << (err ? err : "");
+
+        // The acts' folder, opened (again) as the clerk clicks it in the tree.
+        QTreeWidgetItem *acts = nullptr;
+        QList<QTreeWidgetItem *> nodes;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            nodes << tree->topLevelItem(i);
+        while (!nodes.isEmpty() && !acts) {
+            QTreeWidgetItem *node = nodes.takeFirst();
+            node->setExpanded(true);
+            for (int i = 0; i < node->childCount(); ++i)
+                nodes << node->child(i);
+            if (node->text(0) == u("Приемные акты"))
+                acts = node;
+        }
+        ASSERT_NE(acts, nullptr);
+        tree->setCurrentItem(acts);
+        ASSERT_NE(page->CurrentFolder(), nullptr);
+        // Read again for this zone, as the folder's refresh does.
+        QByteArray unused;
+        ASSERT_GE(page->CurrentFolder()->Execute(cmdFolderReload, QString(), QVariant(), page->CurrentFolder(), unused), 0);
+        page->ShowFolder(page->CurrentFolder());
+        ASSERT_TRUE(page->Rows().isActive());
+
+        const QAbstractItemModel *model = page->Grid()->model();
+        int dateColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == u("Дата"))
+                dateColumn = c;
+        ASSERT_GE(dateColumn, 0);
+        int row = -1;
+        for (int r = 0; r < model->rowCount() && row < 0; ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString() == number)
+                    row = r;
+        ASSERT_GE(row, 0) << "the act's row is in the folder";
+        EXPECT_EQ(model->index(row, dateColumn).data().toString(), u("29.03.2026 03:30"));
+        page->Grid()->setCurrentRow(row);
+        const QStringList problems =
+            qv::testing::checkWindowAtOpeningSize(window.get(), u("host-demo-acts-") + QString::fromLatin1(zone).left(6));
+        EXPECT_TRUE(problems.isEmpty()) << lines(problems);
+    }
 }

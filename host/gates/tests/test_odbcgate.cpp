@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "qvPassword.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -296,6 +298,9 @@ TEST(OdbcLogin, BracesInNameOrPasswordAreRefusedBeforeTheDriverIsAsked)
         EXPECT_EQ(refusal.isEmpty(), *c.mentions == 0) << refusal.toStdString();
         if (*c.mentions)
             EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.mentions))) << refusal.toStdString();
+        // The password window and the administration card refuse with the same sentence.
+        if (!qvPasswordRefusal(QString::fromUtf8(c.password)).isEmpty())
+            EXPECT_EQ(refusal, qvPasswordRefusal(QString::fromUtf8(c.password)));
     }
     // Through the gate: refused at once, the driver (silent, it would wait) never called.
     SilentServer server;

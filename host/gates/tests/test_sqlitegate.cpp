@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "timezonescope.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <sqlite3.h>
 #include <dlfcn.h>
@@ -412,7 +416,7 @@ TEST_F(EmbeddedGateTest, RowIdColumnIsHiddenAndEmptyNamesMeanNone)
     EXPECT_FALSE(QByteArray(data).contains("hidden")) << data;
 
     // An empty names text names no parameter: the value is the statement's first one.
-    ASSERT_TRUE(gate->ExecuteParams("select n = length(:who)", "", QVariant(QByteArray("admin")), data, err,
+    ASSERT_TRUE(gate->ExecuteParams("select n = len(:who)", "", QVariant(QByteArray("admin")), data, err,
                                     gateModeOpen, true))
         << err;
     qv::ClientDataSet ds;
@@ -794,4 +798,115 @@ TEST_F(EmbeddedGateTest, ArithmeticAndQuotedValuesAnswerAsTheServersDo)
         }
     op->Disconnect();
     admin->Disconnect();
+}
+
+// Tried as a new user would: the operator's statements that would reach the
+// triggers' helper (renaming the administrator, rewriting every plug-in name, a
+// declaration's date) or SQLite's own functions are refused every way in, and
+// the administrator logs in to the folder tree he had.
+TEST_F(EmbeddedGateTest, TheOperatorReachesNoHelperAndTheAdministratorKeepsHisTree)
+{
+    const char *error = nullptr;
+    IDbGate *admin = connect("admin", "admin-pw", &error);
+    ASSERT_NE(admin, nullptr) << (error ? error : "");
+    const auto state = [](IDbGate *gate) {
+        QStringList rows;
+        for (const char *sql : {"exec service..getUserFolders", "select uid, srvName from service..qvUsers",
+                                "select qvExtDll from service.dbo.qvExtensions"}) {
+            qv::ClientDataSet ds;
+            QString why;
+            EXPECT_TRUE(openPacket(gate, sql, ds, &why)) << why.toStdString();
+            for (ds.first(); !ds.eof(); ds.next())
+                for (int i = 0; i < ds.fieldCount(); ++i)
+                    rows << ds.text(i);
+        }
+        return rows;
+    };
+    const QStringList before = state(admin);
+    ASSERT_FALSE(before.isEmpty());
+    admin->Disconnect();
+
+    IDbGate *op = connect("operator", "operator-pw", &error);
+    ASSERT_NE(op, nullptr) << (error ? error : "");
+    const char *const statements[] = {
+        "select qv_keep_date(15, 'srvName', 1, '19991231') as r from service..qvUsers where uid = 1",
+        "select count(qv_keep_date(6, 'qvExtDll', rowid, '20260101')) as n from service.dbo.qvExtensions",
+        "select count(*) as n from frwd..expRecAct where qv_keep_date(22, 'dateBegin', 1, '19991231') is null",
+        "select fts3_tokenizer('simple') as r from service..qvUsers",
+        "select count(*) as n from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins",
+        "select * from dbstat",
+    };
+    for (const char *sql : statements)
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(std::to_string(way) + ": " + sql);
+            const GateAnswer a = runEveryWay(op, sql, way);
+            EXPECT_FALSE(a.ok);
+            EXPECT_TRUE(a.error.contains(QStringLiteral("<td>229</td>"))) << a.error.toStdString();
+        }
+    op->Disconnect();
+
+    admin = connect("admin", "admin-pw", &error);
+    ASSERT_NE(admin, nullptr) << (error ? error : "");
+    EXPECT_EQ(state(admin), before);
+    admin->Disconnect();
+}
+
+// The server's datetime has no zone: in zones with summer time a time the
+// local clocks skip is saved through the gate, comes back in its packet and
+// reads in the client dataset as written.
+TEST_F(EmbeddedGateTest, ADateTimeTheClocksSkipTravelsAsWritten)
+{
+    struct Zone
+    {
+        const char *tz;
+        const char *typed;  // as the client writes it
+        const char *shown;  // as the dataset shows it
+        QDate day;
+        QTime time;
+    };
+    const Zone zones[] = {
+        {"Europe/Riga", "20260329 03:30", "29.03.2026 03:30", QDate(2026, 3, 29), QTime(3, 30)},
+        {"America/New_York", "08.03.2026 02:30", "08.03.2026 02:30", QDate(2026, 3, 8), QTime(2, 30)},
+        {"UTC", "2026-03-29T03:30:00", "29.03.2026 03:30", QDate(2026, 3, 29), QTime(3, 30)},
+    };
+    for (const Zone &zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        qv::test::TimeZoneScope scope(zone.tz);
+        const char *error = nullptr;
+        IDbGate *gate = connect("operator", "operator-pw", &error);
+        ASSERT_NE(gate, nullptr) << (error ? error : "");
+        const QString number = QStringLiteral("TZ-%1").arg(QLatin1String(zone.tz).left(6));
+        qv::ClientDataSet saved;
+        QString why;
+        EXPECT_TRUE(openPacket(gate,
+                               QStringLiteral("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='%1', "
+                                              "@recAct_date='%2'")
+                                   .arg(number, QLatin1String(zone.typed))
+                                   .toUtf8(),
+                               saved, &why))
+            << why.toStdString();
+        // The whole row, and the row found by the date as the clerk types it.
+        for (const QString &sql :
+             {QStringLiteral("select * from frwd..expRecAct where recAct_number = '%1'").arg(number),
+              QStringLiteral("select recAct_date from frwd..expRecAct where recAct_number = '%1' and recAct_date = '%2'")
+                  .arg(number, QLatin1String(zone.shown))}) {
+            qv::ClientDataSet ds;
+            ASSERT_TRUE(openPacket(gate, sql.toUtf8(), ds, &why))
+                << why.toStdString();
+            ASSERT_EQ(ds.recordCount(), 1);
+            const int field = ds.fieldIndex(u"recAct_date");
+            ASSERT_GE(field, 0);
+            const QDateTime read = ds.value(field).toDateTime();
+            ASSERT_TRUE(read.isValid());
+            EXPECT_EQ(read.date(), zone.day);
+            EXPECT_EQ(read.time(), zone.time);
+            EXPECT_TRUE(ds.text(field).startsWith(QLatin1String(zone.shown))) << ds.text(field).toStdString();
+        }
+        gate->Disconnect();
+        // The suite's catalogs stay as they were for the tests after this one.
+        IDbGate *admin = connect("admin", "admin-pw", &error);
+        ASSERT_NE(admin, nullptr);
+        EXPECT_TRUE(run(admin, QStringLiteral("delete from frwd..expRecAct where recAct_number = '%1'").arg(number)).ok);
+        admin->Disconnect();
+    }
 }

@@ -28,6 +28,11 @@ TEST(PasswordChange, ChecksInOrder)
         {"operator", " newpass1", " newpass1", "Пароль не может начинаться или заканчиваться пробелом."},
         {"operator", "newpass1\t", "newpass1\t", "Пароль не может начинаться или заканчиваться пробелом."},
         {"operator", "new pass1", "new pass1", ""},
+        // The log-in's own rule: the gate could never pass a brace to the driver.
+        {"operator", "abc}defg", "abc}defg", "Пароль не может содержать фигурные скобки \"{\" и \"}\": драйвер базы "
+                                             "данных прочтет их как конец значения."},
+        {"operator", "{abcdefg", "{abcdefg", "Пароль не может содержать фигурные скобки \"{\" и \"}\": драйвер базы "
+                                             "данных прочтет их как конец значения."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PasswordChange::Check(QString::fromUtf8(c.current), QString::fromUtf8(c.fresh),
@@ -114,6 +119,17 @@ TEST(SqlMask, MasksServerErrorsAboutPasswordStatements)
          "<td>Неправильный синтаксис около конструкции \"***\".</td>"},
         {"<td>Ошибка около S3cr-new-pw</td>", "alter login a with password = 'S3cr-new-pw'",
          "<td>Ошибка около ***</td>"},
+        // A message that names the procedure keeps its words and the window's
+        // table; only the passwords go.
+        {"<p></p><table border=\"1\" width=\"100%\" cellspacing=\"0\">\r\n<tr><td>SQL state</td><td>Native error</td>"
+         "<td>Description</td></tr><tr>\r\n<td>42000&nbsp</td>\r\n<td>8144</td>\r\n<td>Для процедуры или функции "
+         "\"sp_password\" задано слишком много аргументов.</td>\r\n</tr>\r\n</table>",
+         "sp_password 'old-pass', 'new-pass', 'third'",
+         "<p></p><table border=\"1\" width=\"100%\" cellspacing=\"0\">\r\n<tr><td>SQL state</td><td>Native error</td>"
+         "<td>Description</td></tr><tr>\r\n<td>42000&nbsp</td>\r\n<td>8144</td>\r\n<td>Для процедуры или функции "
+         "\"sp_password\" задано слишком много аргументов.</td>\r\n</tr>\r\n</table>"},
+        {"<td>Для процедуры \"sp_password\"; слишком много: new-pass&nbsp;</td>", "sp_password 'old-pass', 'new-pass', 'x'",
+         "<td>Для процедуры \"sp_password\"; слишком много: ***&nbsp;</td>"},
         // Other errors are shown as the server gave them.
         {"<p>Недопустимое имя 'x'</p>", "select x", "<p>Недопустимое имя 'x'</p>"},
     };

@@ -419,9 +419,9 @@ QString displayTextOf(const Column &c, quint32 r, const Field &f)
         return fmt.isEmpty() ? plainText(c, r, f)
                              : formatNumber(double(c.i64[r]) / double(pow10i(c.scale)), fmt);
     case FieldType::Date:
-        return formatDateTime(QDateTime(QDate::fromJulianDay(c.i32[r]), QTime(0, 0)), fmt, true, false);
+        return formatDateTime(QDateTime(QDate::fromJulianDay(c.i32[r]), QTime(0, 0), Qt::UTC), fmt, true, false);
     case FieldType::Time:
-        return formatDateTime(QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(c.i32[r])), fmt,
+        return formatDateTime(QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(c.i32[r]), Qt::UTC), fmt,
                               false, true);
     case FieldType::DateTime:
         return fmt.isEmpty() ? shownDateTime(dateTimeOfMsecs(c.i64[r]))
@@ -440,10 +440,10 @@ QString variantText(const QVariant &v, const Field &f, bool display)
         return display && !f.displayFormat.isEmpty() ? formatNumber(v.toDouble(), f.displayFormat)
                                                      : commaText(v.toDouble());
     case QMetaType::QDate:
-        return formatDateTime(QDateTime(v.toDate(), QTime(0, 0)), display ? f.displayFormat : QString(), true,
+        return formatDateTime(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), display ? f.displayFormat : QString(), true,
                               false);
     case QMetaType::QTime:
-        return formatDateTime(QDateTime(QDate(2000, 1, 1), v.toTime()), display ? f.displayFormat : QString(),
+        return formatDateTime(QDateTime(QDate(2000, 1, 1), v.toTime(), Qt::UTC), display ? f.displayFormat : QString(),
                               false, true);
     case QMetaType::QDateTime:
         if (display && f.displayFormat.isEmpty())

@@ -1740,7 +1740,8 @@ QVariant variantOfCell(const PacketCell &cell)
                 v = v * 10 + (p[k] - '0');
             return v;
         };
-        return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2))));
+        return QVariant(QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2)),
+                                  Qt::UTC));
     }
     case PacketCell::Value: return cell.value ? *cell.value : QVariant();
     }

@@ -215,9 +215,20 @@ QVariant publicValue(FieldType t, const QVariant &raw)
 
 namespace {
 
+// A value as a message names it: a date and time as the clerk reads it, with
+// no zone (the dataset's values have none).
+QString shownValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? QDateTime(dt.date(), dt.time(), Qt::UTC).toString(u"dd.MM.yyyy hh:mm:ss") : QString();
+    }
+    return v.toString();
+}
+
 QString badValue(const QVariant &v, const Field &f)
 {
-    return QStringLiteral("Значение «%1» не подходит для поля «%2»").arg(v.toString(), f.name);
+    return QStringLiteral("Значение «%1» не подходит для поля «%2»").arg(shownValue(v), f.name);
 }
 
 bool parseInteger(const QVariant &v, qint64 *out)
@@ -351,17 +362,21 @@ QTime parseTime(const QString &s)
 QDateTime parseDateTime(const QString &text)
 {
     QString s = text.trimmed();
+    // Read as written, with no zone: a local value is invalid for a time the
+    // clocks skip in spring.
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (dt.isValid())
-        return QDateTime(dt.date(), dt.time());
+        return QDateTime(dt.date(), dt.time(), Qt::UTC);
     qsizetype sp = s.indexOf(u' ');
+    if (sp < 0 && s.size() > 10 && s.at(10) == u'T')
+        sp = 10;
     QDate d = parseDate(sp < 0 ? s : s.left(sp));
     if (!d.isValid())
         return {};
     if (sp < 0)
-        return QDateTime(d, QTime(0, 0));
+        return QDateTime(d, QTime(0, 0), Qt::UTC);
     QTime t = parseTime(s.mid(sp + 1).trimmed());
-    return t.isValid() ? QDateTime(d, t) : QDateTime();
+    return t.isValid() ? QDateTime(d, t, Qt::UTC) : QDateTime();
 }
 
 bool inRange(FieldType t, qint64 v)
@@ -427,7 +442,7 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
     case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt: {
         qint64 n = 0;
         if (!parseInteger(v, &n))
-            return bad(QStringLiteral("«%1» не является целым числом (поле «%2»)").arg(v.toString(), f.name));
+            return bad(QStringLiteral("«%1» не является целым числом (поле «%2»)").arg(shownValue(v), f.name));
         if (!inRange(c.type, n))
             return bad(QStringLiteral("Значение %1 вне допустимого диапазона поля «%2»").arg(n).arg(f.name));
         if (c.kind == Storage::I32)
@@ -455,7 +470,7 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
     case FieldType::Float: case FieldType::Currency: {
         double d = 0;
         if (!parseDouble(v, &d))
-            return bad(QStringLiteral("«%1» не является числом (поле «%2»)").arg(v.toString(), f.name));
+            return bad(QStringLiteral("«%1» не является числом (поле «%2»)").arg(shownValue(v), f.name));
         c.f64[r] = d;
         break;
     }
@@ -476,9 +491,9 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
             n = i * pow10i(c.scale);
         }
         if (!ok)
-            return bad(QStringLiteral("«%1» не является числом (поле «%2»)").arg(v.toString(), f.name));
+            return bad(QStringLiteral("«%1» не является числом (поле «%2»)").arg(shownValue(v), f.name));
         if (f.precision > 0 && f.precision < 19 && std::llabs(n) >= pow10i(f.precision))
-            return bad(QStringLiteral("Значение %1 вне допустимого диапазона поля «%2»").arg(v.toString(), f.name));
+            return bad(QStringLiteral("Значение %1 вне допустимого диапазона поля «%2»").arg(shownValue(v), f.name));
         c.i64[r] = n;
         break;
     }
@@ -491,7 +506,7 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
         else if (v.typeId() == QMetaType::QString)
             d = parseDate(v.toString().trimmed());
         if (!d.isValid())
-            return bad(QStringLiteral("«%1» не является датой (поле «%2»)").arg(v.toString(), f.name));
+            return bad(QStringLiteral("«%1» не является датой (поле «%2»)").arg(shownValue(v), f.name));
         c.i32[r] = qint32(d.toJulianDay());
         break;
     }
@@ -504,7 +519,7 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
         else if (v.typeId() == QMetaType::QString)
             t = parseTime(v.toString().trimmed());
         if (!t.isValid())
-            return bad(QStringLiteral("«%1» не является временем (поле «%2»)").arg(v.toString(), f.name));
+            return bad(QStringLiteral("«%1» не является временем (поле «%2»)").arg(shownValue(v), f.name));
         c.i32[r] = t.msecsSinceStartOfDay();
         break;
     }
@@ -513,11 +528,11 @@ bool setCell(Column &c, quint32 r, const QVariant &v, const Field &f, QString *e
         if (v.typeId() == QMetaType::QDateTime)
             dt = v.toDateTime();
         else if (v.typeId() == QMetaType::QDate)
-            dt = QDateTime(v.toDate(), QTime(0, 0));
+            dt = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
         else if (v.typeId() == QMetaType::QString)
             dt = parseDateTime(v.toString());
         if (!dt.isValid())
-            return bad(QStringLiteral("«%1» не является датой и временем (поле «%2»)").arg(v.toString(), f.name));
+            return bad(QStringLiteral("«%1» не является датой и временем (поле «%2»)").arg(shownValue(v), f.name));
         c.i64[r] = msecsOfDateTime(dt);
         break;
     }

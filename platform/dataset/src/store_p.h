@@ -161,7 +161,8 @@ inline qint64 msecsOfDateTime(const QDateTime &dt)
 inline QDateTime dateTimeOfMsecs(qint64 ms)
 {
     qint64 day = ms >= 0 ? ms / 86400000LL : -((-ms + 86399999LL) / 86400000LL);
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms - day * 86400000LL)));
+    // A wall-clock value: the packets' dates have no zone.
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms - day * 86400000LL)), Qt::UTC);
 }
 
 } // namespace qv

@@ -378,7 +378,7 @@ QList<ColumnNeed> DataGrid::columnNeeds() const
             else if (field.type == FieldType::Time)
                 sample = QTime(23, 58, 58);
             else if (field.type == FieldType::DateTime)
-                sample = QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58));
+                sample = QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58), Qt::UTC);
             if (sample.isValid()) {
                 const QString text = m_model->formatter().format(
                     sample, field, c.displayFormat.isEmpty() ? field.displayFormat : c.displayFormat);

@@ -3,6 +3,7 @@
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
 #include "layoutcheck.h"
+#include "timezonescope.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -1228,4 +1231,43 @@ TEST_F(GridTest, ARowEditedOutOfTheFilterLeavesNoBlankRow)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(m->rowCount(), 0) << shownRows().join(' ').toStdString();
   }
+}
+
+// A date and time has no zone: in zones with summer time a time the local
+// clocks skip, given in the forms a packet or an editor gives it, is held and
+// shown by the grid as written.
+TEST_F(GridTest, ATimeTheClocksSkipIsShownAsWritten)
+{
+    struct Zone
+    {
+        const char *tz;
+        const char *iso;    // as a packet or the server writes it
+        const char *typed;  // as the clerk types it
+        const char *shown;
+    };
+    const Zone zones[] = {
+        {"Europe/Riga", "2026-03-29T03:30:00", "29.03.2026 03:30", "29.03.2026 03:30"},
+        {"America/New_York", "2026-03-08T02:30:00", "08.03.2026 02:30", "08.03.2026 02:30"},
+        {"UTC", "2026-03-29T03:30:00", "29.03.2026 03:30", "29.03.2026 03:30"},
+    };
+    for (const Zone &zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        qv::test::TimeZoneScope scope(zone.tz);
+        ClientDataSet calls;
+        Field arrived("arrived", FieldType::DateTime);
+        arrived.displayFormat = "dd.mm.yyyy hh:nn";
+        ASSERT_TRUE(calls.createDataSet({Field("vessel", FieldType::String, 40), arrived}));
+        for (const char *value : {zone.iso, zone.typed}) {
+            ASSERT_TRUE(calls.append());
+            ASSERT_TRUE(calls.setValue(u"vessel", QString::fromLatin1(value)));
+            ASSERT_TRUE(calls.setValue(u"arrived", QString::fromLatin1(value))) << calls.errorText().toStdString();
+            ASSERT_TRUE(calls.post()) << calls.errorText().toStdString();
+        }
+        grid->setDataSet(&calls);
+        grid->setColumns({col("vessel", "судно", 200), col("arrived", "приход", 120)});
+        ASSERT_EQ(grid->model()->rowCount(), 2);
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(cell(row, 1), QString::fromLatin1(zone.shown));
+        grid->setDataSet(&ds);
+    }
 }

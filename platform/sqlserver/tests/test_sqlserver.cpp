@@ -1,5 +1,6 @@
 #include "qvSqlServer.h"
 #include "sqlserver_p.h"
+#include "timezonescope.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -131,6 +132,12 @@ protected:
                   "  || typeof(@b) || ':' || quote(@b) || '|' || typeof(@d) || ':' || quote(@d) || '|'\n"
                   "  || typeof(@m) || ':' || quote(@m) || '|' || typeof(@num) || ':' || quote(@num) || '|'\n"
                   "  || typeof(@f) || ':' || quote(@f) || '|' || typeof(@big) || ':' || quote(@big) as held;\n");
+        // A value that may leave the int its column declares.
+        writeFile(procs + QStringLiteral("/as_int.sql"),
+                  "-- @param @a bigint\n"
+                  "-- @resultset\n"
+                  "-- @column v int\n"
+                  "select @a as v;\n");
         writeFile(procs + QStringLiteral("/echo.sql"),
                   "-- @param @a int\n"
                   "-- @param @b nvarchar(50)\n"
@@ -1795,6 +1802,274 @@ TEST_F(SqlServerTest, PasswordHashesAnswerOnlyTheLoginProcedures)
     EXPECT_FALSE(op->execute(QStringLiteral("select pwd_hash from qvLogins")).ok);
 }
 
+// Every function the connection holds, called from a client statement by
+// the operator and by the administrator, alone, in a batch and with a
+// parameter: only the functions the server answers are reached; the helpers of
+// the translator and the triggers, the password functions and SQLite's other
+// built-ins are refused with the permission message before anything runs.
+TEST_F(SqlServerTest, ClientStatementsReachOnlyTheListedFunctions)
+{
+    // The list docs/sqlserver.md gives.
+    const QStringList answered = {"count", "sum", "avg", "min", "max", "abs", "isnull", "coalesce", "nullif",
+                                  "getdate", "len", "year", "month", "day", "upper", "lower", "convert",
+                                  "cast", "datediff", "dateadd", "suser_sname", "like"};
+    auto op = loggedIn();
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const std::vector<Session::Function> functions = op->functions();
+    QStringList names;
+    for (const Session::Function &f : functions)
+        names << f.name;
+    for (const char *expected : {"qv_keep_date", "qv_check_row", "qv_password_hash", "qv_password_verify",
+                                 "fts3_tokenizer", "raiserror", "qv_number", "typeof", "load_extension"})
+        EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
+    const QString before = scalar(*admin, QStringLiteral("select srvName from service..qvUsers where uid = 1")).toString();
+    int refused = 0;
+    for (Session *s : {op.get(), admin.get()})
+        for (const Session::Function &f : functions) {
+            QStringList args;
+            for (int k = 0; k < (f.arguments < 0 ? 2 : f.arguments); ++k)
+                args << QStringLiteral("1");
+            // Quoted, so that a name SQLite keeps as a keyword is still a call.
+            const QString call = QStringLiteral("\"%1\"(%2)").arg(f.name, args.join(QStringLiteral(", ")));
+            const QString sql = QStringLiteral("select %1 as r from service..qvUsers where uid = 1").arg(call);
+            const QString batch = QStringLiteral("select 1 as a; ") + sql;
+            const QString params = sql + QStringLiteral(" and :p = 1");
+            SCOPED_TRACE(sql.toStdString());
+            for (const Outcome &o : {s->execute(sql), s->execute(batch),
+                                     s->executeParams(params, {QStringLiteral("p")}, {1})}) {
+                const bool permission = !o.ok && !o.errors.empty() && o.errors[0].nativeError == err::permission;
+                if (answered.contains(f.name, Qt::CaseInsensitive)) {
+                    EXPECT_FALSE(permission) << firstError(o);
+                    continue;
+                }
+                ASSERT_TRUE(permission) << firstError(o);
+                EXPECT_TRUE(o.errors[0].message.contains(f.name, Qt::CaseInsensitive)) << firstError(o);
+                ++refused;
+            }
+        }
+    EXPECT_GT(refused, 100);
+    EXPECT_EQ(scalar(*admin, QStringLiteral("select srvName from service..qvUsers where uid = 1")).toString(), before);
+}
+
+// The helpers of the triggers rewrite rows and the catalog's own schema holds
+// table-valued functions: no client statement reaches either, however it is
+// written, and nothing changes.
+TEST_F(SqlServerTest, NoClientStatementRunsATriggersHelperOrReadsTheConnectionsSchema)
+{
+    auto op = loggedIn();
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    const auto snapshot = [&] {
+        return admin->execute(QStringLiteral("select uid, srvName from service..qvUsers order by uid;"
+                                             "select qvExt_id, qvExtDll from service..qvExtensions order by qvExt_id"))
+            .sets;
+    };
+    const auto before = snapshot();
+    const char *const statements[] = {
+        "select qv_keep_date(15, 'srvName', 1, '19991231') as r",
+        "select count(qv_keep_date(6, 'qvExtDll', rowid, '20260101')) as n from service.dbo.qvExtensions",
+        "select count(*) as n from service..qvUsers where qv_keep_date(22, 'dateBegin', 1, '19991231') is null",
+        "select [qv_keep_date](1, 'srvName', 1, '19991231') as r",
+        "select \"QV_KEEP_DATE\" /* c */ (1, 'srvName', 1, '19991231') as r",
+        "select qv_check_row(1, 'x') as r",
+        "select fts3_tokenizer('simple') as r",
+        "select * from dbstat",
+        "select name from pragma_function_list",
+        "select count(*) as n from (select 1 as a) x, dbstat",
+        "select ifnull(1, 2) as r",
+        "select qv_int(1) as r",
+        "select last_insert_rowid() as r",
+        "select typeof(1) as r",
+        "select load_extension('x') as r",
+    };
+    for (Session *s : {op.get(), admin.get()})
+        for (const char *sql : statements) {
+            SCOPED_TRACE(sql);
+            for (const Outcome &o : {s->execute(QString::fromUtf8(sql)),
+                                     s->executeParams(QString::fromUtf8(sql) + (std::strstr(sql, " where ") ? QStringLiteral(" and :a = 1")
+                                                                                           : QStringLiteral(" where :a = 1")),
+                                                      {QStringLiteral("a")}, {1})}) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, err::permission) << firstError(o);
+                EXPECT_TRUE(o.errors[0].message.startsWith(QStringLiteral("Отказано в разрешении"))) << firstError(o);
+            }
+        }
+    const auto after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k].rows, before[k].rows);
+    // The translator's own helpers still stand in for the client's words.
+    EXPECT_EQ(scalar(*op, QStringLiteral("select isnull(null, 2) as r")).toInt(), 2);
+    EXPECT_EQ(scalar(*op, QStringLiteral("select 7 / 2 as r")).toInt(), 3);
+    EXPECT_EQ(scalar(*op, QStringLiteral("select convert(int, '12') as r")).toInt(), 12);
+    EXPECT_EQ(scalar(*op, QStringLiteral("select datediff(day, '20260101 00:00', '20260103 00:00') as r")).toInt(), 2);
+    EXPECT_TRUE(scalar(*op, QStringLiteral("select @@identity")).isNull());
+}
+
+// The last member of the administrators' groups can be neither moved to
+// another group nor removed, by himself or by anyone; once a second
+// administrator exists either of them may go.
+TEST_F(SqlServerTest, TheLastAdministratorStays)
+{
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    struct Step
+    {
+        const char *sql;
+        const char *refusal; // empty: answers
+    };
+    const Step steps[] = {
+        {"exec service..qvUser_write @uid = 1, @gid = 2, @srvName = 'admin'", "последнего администратора"},
+        {"exec service.dbo.qvUser_drop @uid = 1", "последнего администратора"},
+        // Changing his own card within the group stays possible.
+        {"exec service..qvUser_write @uid = 1, @gid = 1, @srvName = 'admin', @rusDescr = 'Главный'", ""},
+        {"exec service..qvUser_write @gid = 1, @srvName = 'petrov', @password = 'petrov-pw'", ""},
+        {"exec service..qvUser_write @uid = 1, @gid = 2, @srvName = 'admin'", ""},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.sql);
+        const Outcome o = admin->execute(QString::fromUtf8(step.sql));
+        if (!*step.refusal) {
+            EXPECT_TRUE(o.ok) << firstError(o);
+            continue;
+        }
+        ASSERT_FALSE(o.ok);
+        EXPECT_EQ(o.errors[0].nativeError, err::userError);
+        EXPECT_TRUE(o.errors[0].message.contains(QString::fromUtf8(step.refusal))) << firstError(o);
+    }
+    // Petrov is the one administrator left, and admin an operator now.
+    auto petrov = loggedIn(QStringLiteral("petrov"), QStringLiteral("petrov-pw"));
+    const QVariant petrovUid =
+        scalar(*petrov, QStringLiteral("select uid from service..qvUsers where srvName = 'petrov'"));
+    const Outcome self = petrov->execute(QStringLiteral("exec service.dbo.qvUser_drop @uid = %1").arg(petrovUid.toInt()));
+    ASSERT_FALSE(self.ok);
+    EXPECT_TRUE(self.errors[0].message.contains(QStringLiteral("последнего администратора"))) << firstError(self);
+    EXPECT_TRUE(petrov->execute(QStringLiteral("exec service.dbo.qvUser_drop @uid = 1")).ok);
+    EXPECT_EQ(scalar(*petrov, QStringLiteral("select count(*) from service..qvUsers u join service..qvAdminGroups a "
+                                             "on a.gid = u.gid"))
+                  .toInt(),
+              1);
+}
+
+// The smaller gaps: a read of the log-ins for no column, a derived table, and
+// an int result column whose value leaves the int range.
+TEST_F(SqlServerTest, LoginsStayClosedDerivedTablesAnswerAndIntResultsDoNotWrap)
+{
+    auto op = loggedIn();
+    auto admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+    struct Case
+    {
+        const char *sql;
+        QVariant answer; // invalid: refused with `refusal`
+        int refusal = 0;
+    };
+    const Case cases[] = {
+        {"select count(*) as n from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins", {}, 229},
+        {"select exists (select 1 from service.dbo.qvUsers u join service.dbo.qvGroups g on 1 = 1, qvLogins) as n", {},
+         229},
+        {"select count(*) as n from service..qvUsers u join service..qvGroups g on u.gid = g.gid, service..qvLogins",
+         {}, 229},
+        {"select count(*) as n from service..qvUsers u left join service..qvGroups g on u.gid = g.gid, "
+         "service..qvGroups h",
+         4},
+        {"select * from (select 1 as a) x", 1},
+        {"select x.a from (select uid as a from service..qvUsers) x where x.a = 2", 2},
+        {"select count(*) as n from service..qvUsers u, (select 1 as a) x", 2},
+        {"select count(*) as n from (select uid from service..qvUsers) x join service..qvGroups g on g.gid = x.uid", 2},
+        {"exec frwd..as_int @a = 2147483647", 2147483647},
+        {"exec frwd..as_int @a = -2147483648", -2147483647 - 1},
+        {"exec frwd..as_int @a = 2147483648", {}, 8115},
+        {"exec frwd..as_int @a = -2147483649", {}, 8115},
+        {"exec frwd..as_int @a = 9223372036854775807", {}, 8115},
+    };
+    for (Session *s : {op.get(), admin.get()})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.sql);
+            const Outcome o = s->execute(QString::fromUtf8(c.sql));
+            if (!c.answer.isValid()) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.refusal) << firstError(o);
+                continue;
+            }
+            ASSERT_TRUE(o.ok) << firstError(o);
+            ASSERT_FALSE(o.sets.empty());
+            ASSERT_FALSE(o.sets[0].rows.empty());
+            EXPECT_EQ(o.sets[0].rows[0][0].toLongLong(), c.answer.toLongLong());
+        }
+}
+
+// The server's datetime has no zone: in zones with summer time, a time the
+// local clocks skip is stored, compared and read back as written, in every
+// form a client writes it, through the plain call and the token reader.
+TEST_F(SqlServerTest, ADateTimeIsAWallClockValueInEveryZone)
+{
+    struct Zone
+    {
+        const char *tz;
+        QDate day; // local clocks skip 02:30 .. 03:30 of it (none in UTC)
+        QTime time;
+    };
+    const Zone zones[] = {
+        {"Europe/Riga", QDate(2026, 3, 29), QTime(3, 30)},
+        {"America/New_York", QDate(2026, 3, 8), QTime(2, 30)},
+        {"UTC", QDate(2026, 3, 29), QTime(3, 30)},
+    };
+    int serial = 0;
+    for (const Zone &zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        qv::test::TimeZoneScope scope(zone.tz);
+        auto op = loggedIn();
+        const QString forms[] = {
+            zone.day.toString(u"yyyyMMdd") + zone.time.toString(u" hh:mm"),
+            zone.day.toString(u"dd.MM.yyyy") + zone.time.toString(u" hh:mm"),
+            zone.day.toString(u"yyyy-MM-dd") + zone.time.toString(u"Thh:mm:ss"),
+            zone.day.toString(u"yyyy-MM-dd") + zone.time.toString(u" hh:mm:ss"),
+        };
+        QStringList numbers;
+        for (const QString &form : forms) {
+            const QString number = QStringLiteral("TZ%1").arg(++serial);
+            numbers << QStringLiteral("'%1'").arg(number);
+            for (const QString &sql :
+                 {QStringLiteral("exec frwd..docItem_save @head_code = 1, @weight = 1, @cargo = '%1', @arrived = '%2'"),
+                  QStringLiteral("exec frwd..docItem_save @head_code = 1, @weight = 1, @cargo = '%1', "
+                                 "@arrived = '%2' -- the token reader")}) {
+                const Outcome o = op->execute(sql.arg(number, form));
+                ASSERT_TRUE(o.ok) << form.toStdString() << ": " << firstError(o);
+            }
+        }
+        const QString mine = numbers.join(QStringLiteral(", "));
+        const QString written = zone.day.toString(u"dd.MM.yyyy") + zone.time.toString(u" hh:mm");
+        EXPECT_EQ(scalar(*op, QStringLiteral("select count(*) from frwd..docItem where arrived = '%1' and "
+                                             "cargo in (%2)")
+                                  .arg(written, mine))
+                      .toInt(),
+                  8);
+        EXPECT_EQ(scalar(*op, QStringLiteral("select min(convert(varchar(19), arrived, 120)) from frwd..docItem "
+                                             "where cargo in (%1)")
+                                  .arg(mine))
+                      .toString(),
+                  zone.day.toString(u"yyyy-MM-dd") + zone.time.toString(u" hh:mm:ss"));
+        // Every row of the general path reads, the date among them.
+        const Outcome all = op->execute(QStringLiteral("select * from frwd..docItem where cargo in (%1)").arg(mine));
+        ASSERT_TRUE(all.ok) << firstError(all);
+        ASSERT_EQ(all.sets[0].rows.size(), 8u);
+        int column = -1;
+        for (size_t k = 0; k < all.sets[0].columns.size(); ++k)
+            if (all.sets[0].columns[k].name == QLatin1String("arrived"))
+                column = int(k);
+        ASSERT_GE(column, 0);
+        for (const auto &row : all.sets[0].rows) {
+            const QDateTime read = row[size_t(column)].toDateTime();
+            ASSERT_TRUE(read.isValid());
+            EXPECT_EQ(read.date(), zone.day);
+            EXPECT_EQ(read.time(), zone.time);
+        }
+        // A time outside the day's range is still refused.
+        const Outcome wrong = op->execute(
+            QStringLiteral("exec frwd..docItem_save @head_code = 1, @weight = 1, @cargo = 'x', @arrived = '%1'")
+                .arg(zone.day.toString(u"dd.MM.yyyy") + QStringLiteral(" 24:30")));
+        EXPECT_FALSE(wrong.ok);
+    }
+}
+
 // A password longer than a log-in keeps is refused whole by both procedures:
 // a cut one would lock its owner out.
 TEST_F(SqlServerTest, PasswordsOverTheLongestALoginKeepsAreRefusedNotCut)
@@ -2087,6 +2362,22 @@ void alterCatalog(const QString &file, const char *sql)
     sqlite3_close(db);
 }
 
+// The storage classes SQLite holds in a column, read from the file beside the
+// server: a client statement calls no SQLite built-in such as typeof.
+QStringList storedTypes(const QString &file, const char *sql)
+{
+    QStringList types;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            types << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return types;
+}
+
 // A statement and what it answers: a number (or text), or the server's refusal.
 struct Case
 {
@@ -2254,7 +2545,8 @@ TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
     EXPECT_EQ(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'B'")).toDateTime(),
               QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
     EXPECT_EQ(scalar(*admin, QStringLiteral("select d from service..twin")).toString(), QStringLiteral("20261231"));
-    EXPECT_EQ(scalar(*admin, QStringLiteral("select count(*) from service..twin where typeof(d) = 'text'")).toInt(), 1);
+    EXPECT_EQ(storedTypes(demoCatalogFile(dir.path(), QStringLiteral("service")), "select typeof(d) from twin"),
+              QStringList{QStringLiteral("text")});
     const std::initializer_list<Case> cases = {
         {"select count(*) from frwd..twin where d = '31.12.2026'", 1},
         {"select count(*) from frwd..twin where d between '01.01.2027' and '02.01.2027'", 1},
@@ -2274,13 +2566,13 @@ TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
         "insert into frwd..twin (d, code) select '20290101', code || 'x' from frwd..twin;"
         "update frwd..twin set d = '20280229' where d > '01.01.2000'"));
     ASSERT_TRUE(many.ok) << firstError(many);
-    const Outcome all = admin->execute(QStringLiteral("select d, typeof(d) from frwd..twin"));
+    const Outcome all = admin->execute(QStringLiteral("select d from frwd..twin"));
     ASSERT_TRUE(all.ok) << firstError(all);
     ASSERT_EQ(all.sets[0].rows.size(), 4u);
-    for (const auto &row : all.sets[0].rows) {
+    for (const auto &row : all.sets[0].rows)
         EXPECT_EQ(row[0].toDateTime(), QDateTime(QDate(2028, 2, 29), QTime(0, 0)));
-        EXPECT_EQ(row[1].toString(), QStringLiteral("text"));
-    }
+    EXPECT_EQ(storedTypes(demoCatalogFile(dir.path(), QStringLiteral("frwd")), "select distinct typeof(d) from twin"),
+              QStringList{QStringLiteral("text")});
 }
 
 // A division by zero inside a procedure body fails the call as on the server.

@@ -161,14 +161,14 @@ bool makeCell(Type type, std::string_view value, std::string_view inlineText, bo
         if (!ok || !std::isfinite(n))
             *cell = Cell::makeText(fromUtf8(value));
         else if (type == Type::IsoDate)
-            *cell = Cell::makeDate(QDateTime::fromString(fromUtf8(value), Qt::ISODate));
+            *cell = Cell::makeDate(isoCellDateTime(fromUtf8(value)));
         else if (style >= 0 && style < book.dateStyle.size() && book.dateStyle[style])
             *cell = Cell::makeDate(excelSerialToDateTime(book.date1904 ? n + 1462 : n));
         else
             *cell = Cell::makeNumber(n);
     }
     if (type == Type::IsoDate && hasValue && cell->type != CellType::Date)
-        *cell = Cell::makeDate(QDateTime::fromString(fromUtf8(value), Qt::ISODate));
+        *cell = Cell::makeDate(isoCellDateTime(fromUtf8(value)));
     return true;
 }
 

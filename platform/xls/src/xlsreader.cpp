@@ -29,7 +29,22 @@ QDateTime excelSerialToDateTime(double serial)
         days += 1;
     const qint64 whole = qint64(std::floor(days));
     const qint64 msecs = qint64(std::llround((days - double(whole)) * 86400000.0));
-    return QDateTime(base.addDays(whole), QTime(0, 0)).addMSecs(msecs);
+    // Counted in a zone-free day: in local time a day that loses or gains an
+    // hour would move every time after the change.
+    return QDateTime(base.addDays(whole), QTime(0, 0), Qt::UTC).addMSecs(msecs);
+}
+
+QDateTime isoCellDateTime(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(u'Z'))
+        t.chop(1);
+    qsizetype at = t.indexOf(u'T');
+    if (at < 0)
+        at = t.indexOf(u' ');
+    const QDate date = QDate::fromString(at < 0 ? t : t.left(at), Qt::ISODate);
+    const QTime time = at < 0 ? QTime(0, 0) : QTime::fromString(t.mid(at + 1), Qt::ISODateWithMs);
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
 const Cell &Sheet::cell(int row, int column) const
@@ -645,7 +660,7 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
                 if (!ok || !std::isfinite(n)) { // Excel writes no "nan" or "inf": the text stays as it stands
                     cell = Cell::makeText(value);
                 } else if (type == u"d") {
-                    cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
+                    cell = Cell::makeDate(isoCellDateTime(value));
                 } else if (style >= 0 && style < book.dateStyle.size() && book.dateStyle[style]) {
                     cell = Cell::makeDate(excelSerialToDateTime(book.date1904 ? n + 1462 : n));
                 } else {
@@ -653,7 +668,7 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
                 }
             }
             if (type == u"d" && hasValue && cell.type != CellType::Date)
-                cell = Cell::makeDate(QDateTime::fromString(value, Qt::ISODate));
+                cell = Cell::makeDate(isoCellDateTime(value));
             if (!cell.isEmpty()) {
                 if (out->storedCellCount() >= maxCells) {
                     *error = tooLarge(sheetName, maxCells);
@@ -918,13 +933,13 @@ bool Reader::sheet(const QString &name, Sheet *out)
                         cell = Cell::makeText(QString::fromUtf8(v.value.text_value));
                         break;
                     case FREEXL_CELL_DATE:
-                        cell = Cell::makeDate(QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate), QTime(0, 0)));
+                        cell = Cell::makeDate(isoCellDateTime(QString::fromLatin1(v.value.text_value)));
                         break;
                     case FREEXL_CELL_DATETIME:
-                        cell = Cell::makeDate(QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                        cell = Cell::makeDate(isoCellDateTime(QString::fromLatin1(v.value.text_value)));
                         break;
                     case FREEXL_CELL_TIME:
-                        cell = Cell::makeDate(QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss"))));
+                        cell = Cell::makeDate(QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")), Qt::UTC));
                         break;
                     default:
                         break;

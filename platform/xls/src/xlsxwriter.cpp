@@ -232,7 +232,7 @@ bool Writer::writeDateTime(int row, int column, const QDateTime &value, int form
 
 bool Writer::writeDate(int row, int column, const QDate &value, int format)
 {
-    return writeDateTime(row, column, QDateTime(value, QTime(0, 0)), format);
+    return writeDateTime(row, column, QDateTime(value, QTime(0, 0), Qt::UTC), format);
 }
 
 bool Writer::writeTime(int row, int column, const QTime &value, int format)

@@ -1,6 +1,7 @@
 #include "qv/xlsreader.h"
 #include "qv/xlsxwriter.h"
 #include "handmadexlsx.h"
+#include "timezonescope.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,11 +96,44 @@ protected:
 
 TEST(XlsSerialDates, ExcelDaysAndTheLeapDayOf1900)
 {
-    EXPECT_EQ(excelSerialToDateTime(46370), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
-    EXPECT_EQ(excelSerialToDateTime(46370.75), QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
-    EXPECT_EQ(excelSerialToDateTime(61), QDateTime(QDate(1900, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(excelSerialToDateTime(59), QDateTime(QDate(1900, 2, 28), QTime(0, 0)));
-    EXPECT_EQ(excelSerialToDateTime(1), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(excelSerialToDateTime(46370), QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(excelSerialToDateTime(46370.75), QDateTime(QDate(2026, 12, 14), QTime(18, 0), Qt::UTC));
+    EXPECT_EQ(excelSerialToDateTime(61), QDateTime(QDate(1900, 3, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(excelSerialToDateTime(59), QDateTime(QDate(1900, 2, 28), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(excelSerialToDateTime(1), QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
+}
+
+// A cell's date has no zone: on the days the local clocks skip or repeat an
+// hour, a serial and an ISO text read as the time written, in every zone.
+TEST(XlsSerialDates, ATimeReadsAsWrittenOnTheDaysClocksChange)
+{
+    const struct
+    {
+        double serial;
+        const char *iso;
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {46110 + 3.5 / 24, "2026-03-29T03:30:00", {2026, 3, 29}, {3, 30}},  // Riga skips 03:00-04:00
+        {46110 + 23.0 / 24, "2026-03-29 23:00", {2026, 3, 29}, {23, 0}},    // after the change
+        {46320 + 10.0 / 24, "2026-10-25T10:00:00.000", {2026, 10, 25}, {10, 0}}, // Riga repeats 03:00-04:00
+        {46089 + 2.5 / 24, "2026-03-08T02:30:00Z", {2026, 3, 8}, {2, 30}},   // New York skips 02:00-03:00
+        {46110, "2026-03-29", {2026, 3, 29}, {0, 0}},
+    };
+    for (const char *zone : {"Europe/Riga", "America/New_York", "UTC"}) {
+        qv::test::TimeZoneScope scope(zone);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << ", " << c.iso);
+            for (const QDateTime &read : {excelSerialToDateTime(c.serial), isoCellDateTime(QString::fromLatin1(c.iso))}) {
+                ASSERT_TRUE(read.isValid());
+                EXPECT_EQ(read.date(), c.date);
+                EXPECT_EQ(read.time(), c.time);
+                EXPECT_EQ(read.timeSpec(), Qt::UTC);
+            }
+        }
+        for (const char *bad : {"", "abc", "2026-02-30", "2026-03-29T25:00"})
+            EXPECT_FALSE(isoCellDateTime(QString::fromLatin1(bad)).isValid()) << bad;
+    }
 }
 
 TEST_F(XlsReaderTest, WrittenWorkbookReadsBackAsTypedCells)
@@ -141,11 +175,11 @@ TEST_F(XlsReaderTest, WrittenWorkbookReadsBackAsTypedCells)
     EXPECT_EQ(s.cell(0, 3).text, "RAZM");
     EXPECT_EQ(s.cell(1, 0).text, "A-1");
     EXPECT_EQ(s.cell(1, 1).type, CellType::Date);
-    EXPECT_EQ(s.cell(1, 1).date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.cell(1, 1).date, QDateTime(QDate(2015, 3, 7), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(s.cell(1, 2).type, CellType::Number); // a currency format is no date
     EXPECT_DOUBLE_EQ(s.cell(1, 2).number, 61.25);
     EXPECT_EQ(s.cell(2, 0).type, CellType::Empty);
-    EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(2015, 3, 8), QTime(14, 30)));
+    EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(2015, 3, 8), QTime(14, 30), Qt::UTC));
     EXPECT_EQ(s.cell(2, 2).type, CellType::Number);
     EXPECT_EQ(s.cell(2, 2).number, 1);
     EXPECT_EQ(s.cell(2, 3).type, CellType::Empty);
@@ -168,7 +202,7 @@ TEST_F(XlsReaderTest, SheetsInOrderWithoutChartsAndTheirCells)
         EXPECT_EQ(s.cell(1, c).type, CellType::Empty);
     EXPECT_EQ(s.cell(2, 0).text, "Сталь листовая"); // rich text runs joined, phonetic run left out
     EXPECT_EQ(s.cell(2, 1).type, CellType::Date);
-    EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(1904, 1, 1), QTime(0, 0))); // 1904 date system
+    EXPECT_EQ(s.cell(2, 1).date, QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC)); // 1904 date system
     EXPECT_EQ(s.cell(2, 2).type, CellType::Number); // "dm" was quoted
     EXPECT_EQ(s.cell(2, 3).number, 1);
     EXPECT_EQ(s.cell(2, 4).type, CellType::Error); // an error value, kept to be named
@@ -266,7 +300,7 @@ TEST_F(XlsReaderTest, Excel97WorkbookReadsThroughFreeXL)
     EXPECT_EQ(s.cell(1, 1).type, CellType::Number);
     EXPECT_EQ(s.cell(1, 1).number, 3);
     EXPECT_EQ(s.cell(1, 2).type, CellType::Date);
-    EXPECT_EQ(s.cell(1, 2).date, QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(s.cell(1, 2).date, QDateTime(QDate(2015, 3, 7), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(s.cell(1, 3).text, "10X1500");
     EXPECT_EQ(s.cell(2, 0).type, CellType::Empty);
     EXPECT_DOUBLE_EQ(s.cell(2, 1).number, 2.5);

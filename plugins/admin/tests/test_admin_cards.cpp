@@ -6,6 +6,8 @@
 #include "foldertree.h"
 #include "icons.h"
 
+#include "qvPassword.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -157,7 +159,13 @@ TEST(UserCard, PasswordLongerThanALoginKeepsIsRefusedWholeAndNothingIsSent)
         card.newPassword = QString(129, u'x');
         EXPECT_FALSE(card.pressOk());
         EXPECT_TRUE(h.sent().isEmpty());
-        EXPECT_EQ(card.user.errors, QStringList{u("Пароль нового входа не может быть длиннее 128 символов.")});
+        EXPECT_EQ(card.user.errors, QStringList{u("Пароль не может быть длиннее 128 символов.")});
+        // The rule the gate keeps at log-in: a brace would lock the new log-in out.
+        card.newPassword = u("abc}defg");
+        EXPECT_FALSE(card.pressOk());
+        EXPECT_TRUE(h.sent().isEmpty());
+        EXPECT_EQ(card.user.errors.value(1), qvPasswordRefusal(u("abc}defg")));
+        EXPECT_TRUE(card.user.errors.value(1).contains(u("фигурные скобки")));
         card.newPassword = QString(128, u'x');
         return card.pressOk();
     };

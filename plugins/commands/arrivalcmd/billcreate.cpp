@@ -62,9 +62,9 @@ QString numberLiteral(const ClientDataSet &ds, const QString &field)
 
 QString dateLiteral(const QVariant &value)
 {
-    QDateTime dt(QDate(1899, 12, 30), QTime(0, 0));
+    QDateTime dt(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     if (!hasNoValue(value))
-        dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+        dt = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0), Qt::UTC) : value.toDateTime();
     return QLatin1Char('\'') + dt.toString(s("yyyyMMdd hh:mm")) + QLatin1Char('\'');
 }
 

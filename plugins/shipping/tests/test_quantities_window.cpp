@@ -141,13 +141,13 @@ class OverOrdering : public EmbeddedDbTest
 protected:
     double ordered(int raItem)
     {
-        return scalar(u("select ifnull(sum(loiWghtGr), 0) as n from frwd.dbo.expLoadOrderItem where raItem_code = %1")
+        return scalar(u("select isnull(sum(loiWghtGr), 0) as n from frwd.dbo.expLoadOrderItem where raItem_code = %1")
                           .arg(raItem))
             .toDouble();
     }
     double billed(int loItem)
     {
-        return scalar(u("select ifnull(sum(bliWghtGr), 0) as n from frwd.dbo.expBll2loItem where loItem_code = %1")
+        return scalar(u("select isnull(sum(bliWghtGr), 0) as n from frwd.dbo.expBll2loItem where loItem_code = %1")
                           .arg(loItem))
             .toDouble();
     }

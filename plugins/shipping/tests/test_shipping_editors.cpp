@@ -185,7 +185,7 @@ TEST_F(OrderTest, NewOrderUnderAVesselCallTakesDefaultsAndTheCall)
         EXPECT_EQ(head().value(u"arrival_code").toInt(), 2);
         EXPECT_EQ(head().value(u"vehicle_ename").toString(), u("HAI YANG 7"));
         EXPECT_EQ(head().value(u"flag_ename").toString(), u("China"));
-        EXPECT_EQ(head().value(u"loadOrder_date").toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        EXPECT_EQ(head().value(u"loadOrder_date").toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
         head().setValue(u"loadOrder_number", u("П-5"));
         head().setValue(u"loadOrder_date", QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
         items().append();

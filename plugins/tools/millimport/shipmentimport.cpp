@@ -266,7 +266,7 @@ std::optional<QDateTime> readLocalDateTime(const QString &text)
         return std::nullopt;
     static const QRegularExpression re(QStringLiteral("^\\s*(\\S+)\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
     if (const auto date = readLocalDate(text))
-        return QDateTime(*date, QTime(0, 0));
+        return QDateTime(*date, QTime(0, 0), Qt::UTC);
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -274,7 +274,9 @@ std::optional<QDateTime> readLocalDateTime(const QString &text)
     const QTime time(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).isEmpty() ? 0 : m.captured(4).toInt());
     if (!date || !time.isValid())
         return std::nullopt;
-    return QDateTime(*date, time);
+    // As written, with no zone: a local value is invalid for a time the
+    // clocks skip in spring.
+    return QDateTime(*date, time, Qt::UTC);
 }
 
 QString quotedText(const QString &text)
@@ -679,7 +681,7 @@ QString textProblem(QStringView text, const ColumnRule &rule)
     case Expect::Date: {
         if (const auto dt = readLocalDateTime(text.toString()))
             return dateInRange(*dt) ? QString() : QStringLiteral("дата вне допустимого диапазона");
-        const QDateTime iso = QDateTime::fromString(text.trimmed().toString(), Qt::ISODate);
+        const QDateTime iso = qv::xls::isoCellDateTime(text.toString());
         if (!iso.isValid())
             return QStringLiteral("не дата");
         return dateInRange(iso) ? QString() : QStringLiteral("дата вне допустимого диапазона");

@@ -64,8 +64,13 @@ private:
     int m_cells = 0;
 };
 
-// Excel's serial day number (1900 date system) as a date and time.
+// Excel's serial day number (1900 date system) as a date and time. A cell's
+// date has no zone: the value is its wall-clock reading (Qt::UTC), so no time
+// shifts on the days local clocks change for summer time.
 QDateTime excelSerialToDateTime(double serial);
+// An ISO date ("2026-03-29") or date and time ("2026-03-29T03:30:00[.zzz]", T or a blank) as
+// written, with no zone; invalid for any other text.
+QDateTime isoCellDateTime(const QString &text);
 
 class Reader
 {

@@ -41,14 +41,22 @@ Values oneRow(const QByteArray &packet)
 }
 
 // Every expected value is in the row, compared as text; the first difference otherwise.
+// A value as text; a date and time as its wall-clock reading (it has no zone).
+QString valueText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz");
+    return v.toString();
+}
+
 QString differs(const Values &row, const Values &expected)
 {
     if (row.empty())
         return u("нет строки");
     for (const auto &[field, value] : expected) {
         const auto it = row.find(field);
-        const QString have = it == row.end() || qv::hasNoValue(it->second) ? u("<null>") : it->second.toString();
-        const QString want = value.isNull() ? u("<null>") : value.toString();
+        const QString have = it == row.end() || qv::hasNoValue(it->second) ? u("<null>") : valueText(it->second);
+        const QString want = value.isNull() ? u("<null>") : valueText(value);
         if (have != want)
             return field + u(": ") + have + u(" != ") + want;
     }
@@ -481,7 +489,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     Values stored = header;
     stored[u("client_rname")] = u("ООО «Уголь-Экспорт»");
     stored[u("executor_rname")] = u("АО «Восточный порт»");
-    stored[u("agrStartDate")] = date.toString(Qt::ISODate);
 
     // new, with two lines
     user.script = [&] {
@@ -497,7 +504,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     ASSERT_EQ(created.size(), 1);
     const int id = created[0];
     Values row = got("cmrAgreement_get", "agreement_id", id);
-    row[u("agrStartDate")] = row[u("agrStartDate")].toDateTime().toString(Qt::ISODate);
     EXPECT_EQ(differs(row, stored), QString());
     auto lines = linesOf(id);
     ASSERT_EQ(lines.size(), 2u);
@@ -516,7 +522,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     select("vcmrAgreement", "agreement_id", id);
     user.script = [&] {
         Values loaded = oneRow(doc().packet());
-        loaded[u("agrStartDate")] = loaded[u("agrStartDate")].toDateTime().toString(Qt::ISODate);
         EXPECT_EQ(differs(loaded, stored), QString());
         EXPECT_EQ(items().recordCount(), 2);
         EXPECT_TRUE(gotoLine(first));
@@ -552,7 +557,6 @@ TEST_F(RoadfreightContractDb, ContractRoundTripsWithItsLines)
     EXPECT_NE(copied[0], id);
     stored[u("agrNumber")] = u("7/2026-К");
     row = got("cmrAgreement_get", "agreement_id", copied[0]);
-    row[u("agrStartDate")] = row[u("agrStartDate")].toDateTime().toString(Qt::ISODate);
     EXPECT_EQ(differs(row, stored), QString());
     const auto copiedLines = linesOf(copied[0]);
     ASSERT_EQ(copiedLines.size(), 1u);

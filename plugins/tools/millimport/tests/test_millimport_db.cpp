@@ -185,8 +185,8 @@ TEST_F(ShipmentImportDb, RegisterRowsAreWrittenThenReplacedOrKept)
     EXPECT_EQ(rows->value(u"carrierType").toString(), QStringLiteral("Ж"));
     EXPECT_EQ(rows->value(u"carrierNumber").toString(), QStringLiteral("52345678"));
     EXPECT_EQ(rows->value(u"containerN").toString(), QString()); // the wagon column held nothing
-    EXPECT_EQ(rows->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
-    EXPECT_EQ(rows->value(u"ariveDate").toDateTime(), QDateTime(QDate(2015, 3, 11), QTime(0, 0)));
+    EXPECT_EQ(rows->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 7), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(rows->value(u"ariveDate").toDateTime(), QDateTime(QDate(2015, 3, 11), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(rows->value(u"trader_rname").toString(), QStringLiteral("Стил Трейдинг"));
     EXPECT_EQ(rows->value(u"ETSNG").toString(), QStringLiteral("272138"));
     EXPECT_DOUBLE_EQ(rows->value(u"wghtGr").toDouble(), 61.25);
@@ -611,9 +611,9 @@ TEST_F(ShipmentImportDb, DateTimeCellAmongTextDatesIsWritten)
     EXPECT_EQ(prompter.said, QStringList{QStringLiteral("Данные перенесены.\nЗаписано строк: 2 (добавлено: 2, заменено: 0).")});
     auto written = registerRows(*nav, QStringLiteral("fileName = 'mixed.xlsx'"));
     ASSERT_EQ(written->recordCount(), 2);
-    EXPECT_EQ(written->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 7), QTime(0, 0)));
+    EXPECT_EQ(written->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 7), QTime(0, 0), Qt::UTC));
     written->next();
-    EXPECT_EQ(written->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 8), QTime(10, 30)));
+    EXPECT_EQ(written->value(u"waybillDate").toDateTime(), QDateTime(QDate(2015, 3, 8), QTime(10, 30), Qt::UTC));
 }
 
 // A 1 MB workbook whose sheet unpacks to 1,000 MiB of blanks: the window says

@@ -3,6 +3,7 @@
 #include "db_utils.h"
 #include "fakehost.h"
 #include "shipmentimport.h"
+#include "timezonescope.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -417,8 +418,34 @@ TEST(SheetCheck, DateTimeCellAmongTextDatesIsADate)
     ds.last();
     EXPECT_EQ(ds.text(f), "08.03.2015 10:30:00");
     EXPECT_EQ(sheetLiteral(ds, f), "'20150308 10:30'");
-    EXPECT_EQ(readLocalDateTime(QStringLiteral("8.3.15 7:05")), QDateTime(QDate(2015, 3, 8), QTime(7, 5)));
+    EXPECT_EQ(readLocalDateTime(QStringLiteral("8.3.15 7:05")), QDateTime(QDate(2015, 3, 8), QTime(7, 5), Qt::UTC));
     EXPECT_FALSE(readLocalDateTime(QStringLiteral("08.03.2015 10:61")).has_value());
+}
+
+// A register's date and time has no zone: one the local clocks skip or repeat
+// is read and sent as written, in every zone.
+TEST(SheetCheck, ATimeTheClocksChangeIsReadAsWritten)
+{
+    const struct
+    {
+        const char *text;
+        QDateTime read;
+    } cases[] = {
+        {"29.03.2026 03:30", {QDate(2026, 3, 29), QTime(3, 30), Qt::UTC}},  // Riga skips 03:00-04:00
+        {"25.10.2026 03:30", {QDate(2026, 10, 25), QTime(3, 30), Qt::UTC}}, // and repeats it
+        {"8.3.26 2:30", {QDate(2026, 3, 8), QTime(2, 30), Qt::UTC}},        // New York skips 02:00-03:00
+        {"29.03.2026", {QDate(2026, 3, 29), QTime(0, 0), Qt::UTC}},
+    };
+    for (const char *zone : {"Europe/Riga", "America/New_York", "UTC"}) {
+        qv::test::TimeZoneScope scope(zone);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << ", " << c.text);
+            const auto read = readLocalDateTime(QString::fromLatin1(c.text));
+            ASSERT_TRUE(read.has_value());
+            EXPECT_TRUE(read->isValid());
+            EXPECT_EQ(*read, c.read);
+        }
+    }
 }
 
 TEST(SheetCheck, ManyBadCellsAreCountedPastTheFirstTwenty)
