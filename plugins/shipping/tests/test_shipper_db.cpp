@@ -289,10 +289,12 @@ TEST_F(ShipperDb, AnOrderEmptiedAndGivenAnotherShipperInOneSave)
                 kinds << u(proc);
     EXPECT_EQ(kinds, (QStringList{u("expLoadOrderItem_drop"), u("expLoadOrder_save"), u("expLoadOrderItem_save")}));
     EXPECT_EQ(scalar(u("select shipper_code from frwd.dbo.expLoadOrder where loadOrder_id = %1").arg(m_order3)).toInt(), 4);
-    EXPECT_EQ(scalar(u("select group_concat(raItem_code) as n from frwd.dbo.expLoadOrderItem where loadOrder_code = %1")
-                         .arg(m_order3))
-                  .toInt(),
-              m_act4Item);
+    // Its one line is the new shipper's item (in functions the server answers).
+    auto &lines = rows(u("select count(*) as n, min(raItem_code) as item from frwd.dbo.expLoadOrderItem "
+                         "where loadOrder_code = %1")
+                           .arg(m_order3));
+    EXPECT_EQ(lines.value(u"n").toInt(), 1);
+    EXPECT_EQ(lines.value(u"item").toInt(), m_act4Item);
 
     // The same shipper kept: the drop goes after the item saves, as always.
     form.user.script = [&] {
