@@ -1,9 +1,6 @@
 #include "packet_p.h"
 
 #include <QXmlStreamReader>
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -317,58 +314,15 @@ QString broken(const QString &detail) { return QStringLiteral("Пакет дан
 
 namespace {
 
-// Asks for a large buffer's untouched bytes to be backed by huge pages where
-// the system offers them: each fresh small page costs a fault, and the packet
-// of a large view has thousands of them, which on some machines (virtual
-// ones above all) cost more than writing the packet.
-void adviseHugePages(char *p, qsizetype n)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr qsizetype threshold = 8 << 20;
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    if (n < threshold)
-        return;
-    const uintptr_t begin = (uintptr_t(p) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (uintptr_t(p) + uintptr_t(n)) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(n);
-#endif
-}
-
-// The same for a large QByteArray, over the whole block its bytes live in and
-// never a part of it. Advice on a part of a mapping splits it in two, and a
-// block that spans two mappings cannot be remapped when it grows: realloc then
-// copies every byte into fresh memory instead of moving the pages.
-void adviseHugePages(QByteArray &bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::size_t threshold = 8 << 20;
-    if (bytes.capacity() < qsizetype(threshold))
-        return;
-    // The header Qt's allocator got from malloc, the bytes following it.
-    char *const block = reinterpret_cast<char *>(bytes.data_ptr().d_ptr());
-    if (!block)
-        return;
-    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = uintptr_t(block) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(block) + malloc_usable_size(block) + page - 1) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(bytes);
-#endif
-}
-
-// Reserves room for n elements in a vector; a large one's fresh pages come as huge pages.
+// Reserves room for n elements in a vector. Fresh pages are left to the
+// kernel's default: asking for huge pages on large buffers made a loaded
+// machine compact memory at each fault, which cost more than the small
+// pages' faults it saved.
 template <class V>
 void reserveLarge(V &v, std::size_t n)
 {
-    if (v.capacity() >= n)
-        return;
-    v.reserve(n);
-    adviseHugePages(reinterpret_cast<char *>(v.data()), qsizetype(v.capacity() * sizeof(*v.data())));
+    if (v.capacity() < n)
+        v.reserve(n);
 }
 
 // A reader for packets as packets are written: elements, attributes in quotes,
@@ -1079,7 +1033,6 @@ public:
         if (storage.capacity() > expected && storage.isDetached()) {
             m_bytes = std::move(storage);
             m_bytes.resize(m_bytes.capacity());
-            adviseHugePages(m_bytes); // room made for this packet may be fresh
             m_p = m_bytes.data();
             m_end = m_p + m_bytes.size();
         } else {
@@ -1120,7 +1073,6 @@ private:
     {
         const qsizetype used = m_bytes.isEmpty() ? 0 : m_p - m_bytes.data();
         m_bytes.resize(std::max(used + n, m_bytes.size() * 2));
-        adviseHugePages(m_bytes);
         m_p = m_bytes.data() + used;
         m_end = m_bytes.data() + m_bytes.size();
     }
@@ -1872,7 +1824,6 @@ QByteArray ClientDataSet::packetCopy(const char *text)
         return QByteArray("");
     const qsizetype n = qsizetype(std::strlen(text));
     QByteArray copy(n, Qt::Uninitialized);
-    adviseHugePages(copy.data(), n);
     std::memcpy(copy.data(), text, size_t(n));
     return copy;
 }
