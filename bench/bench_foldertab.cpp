@@ -260,6 +260,17 @@ int main(int argc, char *argv[])
     if (!folder.open(dir.path()))
         return 1;
     TfTab &page = *folder.page;
+    // "--folder N": the folder selected, then refreshed N times, and nothing
+    // else, for a profiler to see where its time goes.
+    if (argc == 3 && std::strcmp(argv[1], "--folder") == 0) {
+        QAction *refresh = page.findChild<QAction *>(QStringLiteral("acRefresh"));
+        folder.select(0);
+        for (int i = std::atoi(argv[2]); refresh && i > 0; --i) {
+            refresh->trigger();
+            QApplication::processEvents();
+        }
+        return page.Rows().recordCount() == rowCount ? 0 : 1;
+    }
     constexpr int rounds = 5;
     SideBySide shown;
     if (!folder.shown(file, rowCount, rounds, &shown))

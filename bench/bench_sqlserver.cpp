@@ -8,7 +8,7 @@
 
 #include <QTemporaryDir>
 
-int main()
+int main(int argc, char *argv[])
 {
     using namespace bench;
     QTemporaryDir dir;
@@ -30,6 +30,15 @@ int main()
     if (!gate)
         return 1;
 
+    // "--gate N": only the gate, N times, for a profiler to see where its time goes.
+    if (argc == 3 && std::strcmp(argv[1], "--gate") == 0) {
+        for (int i = std::atoi(argv[2]); i > 0; --i) {
+            const char *err = nullptr, *data = nullptr;
+            if (!gate->Execute("select * from bench.dbo.vWide", data, err, gateModeOpen, true))
+                return 1;
+        }
+        return 0;
+    }
     constexpr int rounds = 5;
     bool failed = false;
     const SideBySide asText = sideBySide(
