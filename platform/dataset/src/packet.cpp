@@ -5,9 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <string>
 #include <string_view>
-#include <limits>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace qv {
 
@@ -73,11 +77,15 @@ const TypeName &nameOf(FieldType t)
     return typeNames[0];
 }
 
-int digits(QStringView s, qsizetype from, qsizetype n, bool *ok)
+// The parsers of a cell's text take it as 16-bit units (a decoded value) or
+// as the packet's own bytes (a value of plain characters read in place): the
+// same code for both, so that both read a text alike.
+template <class Ch>
+int digits(const Ch *s, qsizetype from, qsizetype n, bool *ok)
 {
     int v = 0;
     for (qsizetype i = from; i < from + n; ++i) {
-        const char16_t c = s[i].unicode();
+        const auto c = char16_t(std::make_unsigned_t<Ch>(s[i]));
         if (c < u'0' || c > u'9') {
             *ok = false;
             return 0;
@@ -109,26 +117,43 @@ bool readUtf8Sequence(const unsigned char *s, const unsigned char *e, char32_t &
     return u >= least[extra] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
 }
 
-bool parseDate8(QStringView s, qint64 *jd)
+// The Julian day of a date of the years 1 to 9999, as QDate counts it, without
+// QDate's calendar look-ups; false for a day no calendar has (QDate has no
+// year 0 either).
+bool julianDayOf(int y, int m, int d, qint64 *jd)
 {
-    if (s.size() != 8)
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
         return false;
-    bool ok = true;
-    const QDate d(digits(s, 0, 4, &ok), digits(s, 4, 2, &ok), digits(s, 6, 2, &ok));
-    if (!ok || !d.isValid())
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
         return false;
-    *jd = d.toJulianDay();
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    *jd = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
     return true;
 }
 
-// hh:mm:sszzz, or hh:mm:ss
-bool parseTime(QStringView s, int *ms)
+template <class Ch>
+bool parseDate8(const Ch *s, qsizetype n, qint64 *jd)
 {
-    if ((s.size() != 11 && s.size() != 8) || s[2] != u':' || s[5] != u':')
+    if (n != 8)
+        return false;
+    bool ok = true;
+    const int y = digits(s, 0, 4, &ok), m = digits(s, 4, 2, &ok), d = digits(s, 6, 2, &ok);
+    return ok && julianDayOf(y, m, d, jd);
+}
+
+// hh:mm:sszzz, or hh:mm:ss
+template <class Ch>
+bool parseTime(const Ch *s, qsizetype n, int *ms)
+{
+    if ((n != 11 && n != 8) || s[2] != ':' || s[5] != ':')
         return false;
     bool ok = true;
     const int h = digits(s, 0, 2, &ok), m = digits(s, 3, 2, &ok), sec = digits(s, 6, 2, &ok);
-    const int z = s.size() == 11 ? digits(s, 8, 3, &ok) : 0;
+    const int z = n == 11 ? digits(s, 8, 3, &ok) : 0;
     if (!ok || h > 23 || m > 59 || sec > 59)
         return false;
     *ms = ((h * 60 + m) * 60 + sec) * 1000 + z;
@@ -136,19 +161,20 @@ bool parseTime(QStringView s, int *ms)
 }
 
 // Plain decimal integers are by far the most common cells; read them without a detour.
-bool parseInt64(QStringView v, qint64 *out)
+template <class Ch>
+bool parseInt64(const Ch *v, qsizetype n, qint64 *out)
 {
-    qsizetype i = 0, n = v.size();
+    qsizetype i = 0;
     bool neg = false;
-    if (n && (v[0] == u'-' || v[0] == u'+')) {
-        neg = v[0] == u'-';
+    if (n && (v[0] == '-' || v[0] == '+')) {
+        neg = v[0] == '-';
         ++i;
     }
     if (i == n || n - i > 19)
         return false;
     quint64 u = 0;
     for (; i < n; ++i) {
-        const char16_t ch = v[i].unicode();
+        const auto ch = char16_t(std::make_unsigned_t<Ch>(v[i]));
         if (ch < u'0' || ch > u'9')
             return false;
         u = u * 10 + (ch - u'0');
@@ -159,20 +185,75 @@ bool parseInt64(QStringView v, qint64 *out)
     return true;
 }
 
-bool parseFloat(QStringView v, double *out)
+template <class Ch>
+bool parseFloat(const Ch *v, qsizetype n, double *out)
 {
     char buf[64];
-    if (v.isEmpty() || v.size() >= qsizetype(sizeof buf))
+    if (n == 0 || n >= qsizetype(sizeof buf))
         return false;
-    for (qsizetype i = 0; i < v.size(); ++i) {
-        const char16_t ch = v[i].unicode();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto ch = char16_t(std::make_unsigned_t<Ch>(v[i]));
         if (ch > 127)
             return false;
         buf[i] = char(ch);
     }
     const char *begin = buf + (buf[0] == '+' ? 1 : 0);
-    auto res = std::from_chars(begin, buf + v.size(), *out);
-    return res.ec == std::errc() && res.ptr == buf + v.size() && std::isfinite(*out);
+    auto res = std::from_chars(begin, buf + n, *out);
+    return res.ec == std::errc() && res.ptr == buf + n && std::isfinite(*out);
+}
+
+// A cell of a number, date or time column from its text; false for a text
+// the column cannot take, or for a column of another kind.
+template <class Ch>
+bool parseFixedCell(Column &c, quint32 r, const Ch *v, qsizetype n)
+{
+    switch (c.type) {
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt: {
+        qint64 x = 0;
+        if (!parseInt64(v, n, &x))
+            return false;
+        if (c.kind == Storage::I32) {
+            if (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())
+                return false;
+            c.i32[r] = qint32(x);
+        } else {
+            c.i64[r] = x;
+        }
+        break;
+    }
+    case FieldType::Float: case FieldType::Currency:
+        if (!parseFloat(v, n, &c.f64[r]))
+            return false;
+        break;
+    case FieldType::Date: {
+        qint64 jd = 0;
+        if (!parseDate8(v, n, &jd))
+            return false;
+        c.i32[r] = qint32(jd);
+        break;
+    }
+    case FieldType::Time:
+        if (!parseTime(v, n, &c.i32[r]))
+            return false;
+        break;
+    case FieldType::DateTime: {
+        qint64 jd = 0;
+        int ms = 0;
+        if (n == 8) {
+            if (!parseDate8(v, n, &jd))
+                return false;
+        } else if (n < 10 || v[8] != 'T' || !parseDate8(v, 8, &jd) || !parseTime(v + 9, n - 9, &ms)) {
+            return false;
+        }
+        c.i64[r] = jd * 86400000LL + ms;
+        break;
+    }
+    default:
+        return false;
+    }
+    c.state[r] = CellState::Value;
+    return true;
 }
 
 // XML can carry no control character but tab, line feed and carriage return,
@@ -214,6 +295,27 @@ bool unescapeControls(QStringView v, QString *out)
     return true;
 }
 
+// The bytes a bin.hex value spells; false for a text that is no such value.
+bool unhex(QStringView v, QByteArray *b)
+{
+    if (v.size() % 2)
+        return false;
+    b->resize(v.size() / 2);
+    auto hex = [](char16_t ch) -> int {
+        if (ch >= u'0' && ch <= u'9') return ch - u'0';
+        if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
+        if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < b->size(); ++i) {
+        const int a = hex(v[2 * i].unicode()), d = hex(v[2 * i + 1].unicode());
+        if (a < 0 || d < 0)
+            return false;
+        (*b)[i] = char(a * 16 + d);
+    }
+    return true;
+}
+
 bool parseCell(Column &c, quint32 r, QStringView v)
 {
     switch (c.type) {
@@ -229,37 +331,11 @@ bool parseCell(Column &c, quint32 r, QStringView v)
         c.setText(r, v);
         return true;
     case FieldType::Blob: case FieldType::Bytes: {
-        if (v.size() % 2)
+        QByteArray b;
+        if (!unhex(v, &b))
             return false;
-        QByteArray b(v.size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < b.size(); ++i) {
-            auto hex = [](char16_t ch) -> int {
-                if (ch >= u'0' && ch <= u'9') return ch - u'0';
-                if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
-                if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
-                return -1;
-            };
-            const int a = hex(v[2 * i].unicode()), d = hex(v[2 * i + 1].unicode());
-            if (a < 0 || d < 0)
-                return false;
-            b[i] = char(a * 16 + d);
-        }
         c.setBytes(r, b.constData(), b.size());
         return true;
-    }
-    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
-    case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt: {
-        qint64 n = 0;
-        if (!parseInt64(v, &n))
-            return false;
-        if (c.kind == Storage::I32) {
-            if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-                return false;
-            c.i32[r] = qint32(n);
-        } else {
-            c.i64[r] = n;
-        }
-        break;
     }
     case FieldType::Boolean:
         if (v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1")
@@ -269,40 +345,12 @@ bool parseCell(Column &c, quint32 r, QStringView v)
         else
             return false;
         break;
-    case FieldType::Float: case FieldType::Currency: {
-        if (!parseFloat(v, &c.f64[r]))
-            return false;
-        break;
-    }
     case FieldType::BCD:
         if (!parseScaledText(v, c.scale, &c.i64[r]))
             return false;
         break;
-    case FieldType::Date: {
-        qint64 jd = 0;
-        if (!parseDate8(v, &jd))
-            return false;
-        c.i32[r] = qint32(jd);
-        break;
-    }
-    case FieldType::Time:
-        if (!parseTime(v, &c.i32[r]))
-            return false;
-        break;
-    case FieldType::DateTime: {
-        qint64 jd = 0;
-        int ms = 0;
-        if (v.size() == 8) {
-            if (!parseDate8(v, &jd))
-                return false;
-        } else if (v.size() < 10 || v[8] != u'T' || !parseDate8(v.left(8), &jd) || !parseTime(v.mid(9), &ms)) {
-            return false;
-        }
-        c.i64[r] = jd * 86400000LL + ms;
-        break;
-    }
-    case FieldType::Unknown:
-        return false;
+    default:
+        return parseFixedCell(c, r, reinterpret_cast<const char16_t *>(v.utf16()), v.size());
     }
     c.state[r] = CellState::Value;
     return true;
@@ -313,17 +361,6 @@ QString broken(const QString &detail) { return QStringLiteral("Пакет дан
 } // namespace
 
 namespace {
-
-// Reserves room for n elements in a vector. Fresh pages are left to the
-// kernel's default: asking for huge pages on large buffers made a loaded
-// machine compact memory at each fault, which cost more than the small
-// pages' faults it saved.
-template <class V>
-void reserveLarge(V &v, std::size_t n)
-{
-    if (v.capacity() < n)
-        v.reserve(n);
-}
 
 // A reader for packets as packets are written: elements, attributes in quotes,
 // the five named entities and character references, nothing else. It reads
@@ -337,8 +374,14 @@ void reserveLarge(V &v, std::size_t n)
 class FastPacketReader
 {
 public:
-    explicit FastPacketReader(const QByteArray &utf8)
-        : p(utf8.constData()), end(utf8.constData() + utf8.size())
+    // parts: how many parts the rows are read in (0: as many as suit their size).
+    explicit FastPacketReader(const QByteArray &utf8, int parts = 0)
+        : p(utf8.constData()), end(utf8.constData() + utf8.size()), m_parts(parts)
+    {
+    }
+    // A reader of one part of the rows.
+    FastPacketReader(const char *begin, const char *end, const std::vector<QByteArray> &names)
+        : p(begin), end(end), m_names(names)
     {
     }
 
@@ -697,27 +740,165 @@ private:
         return false;
     }
 
+    // The rows: counted first, so that every column is made its full size at
+    // once, then read in parts, each on a thread of its own when the packet
+    // is large. A part begins where a row does: no value holds a raw "<", so
+    // every "<ROW" in a packet this reader takes opens a row. The texts of each
+    // part go to buffers of its own, joined once every part is read.
+    struct RowPart
+    {
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        quint32 first = 0; // the store's number of its first row
+        quint32 rows = 0;
+        std::vector<std::vector<char16_t>> chars; // a Text column's characters, by field
+        std::vector<std::vector<char>> bytes;     // a Bin column's bytes, by field
+        bool ok = false;
+    };
+
     bool readRows(DataStore &st)
     {
-        const int nf = int(st.fields.size());
-        std::vector<quint32> seen(size_t(nf), 0);
+        const char *const rowsEnd = findRowsEnd();
+        if (!rowsEnd)
+            return false;
+        std::vector<RowPart> parts = splitRows(p, rowsEnd, partsFor(rowsEnd - p));
+        forEachPart(parts.size(), [&parts](size_t k) { parts[k].rows = countRows(parts[k].begin, parts[k].end); });
+        quint64 total = 0;
+        for (RowPart &part : parts) {
+            part.first = quint32(total);
+            total += part.rows;
+        }
+        if (total >= std::numeric_limits<quint32>::max())
+            return false;
+        sizeStore(st, quint32(total));
+        forEachPart(parts.size(), [&](size_t k) {
+            FastPacketReader reader(parts[k].begin, parts[k].end, m_names);
+            parts[k].ok = reader.readPart(st, parts[k]);
+        });
+        for (const RowPart &part : parts)
+            if (!part.ok)
+                return false;
+        joinTexts(st, parts);
+        p = rowsEnd;
+        return closeTag("ROWDATA");
+    }
+
+    // Where the rows end: the first "</ROWDATA" after them. A packet whose
+    // rows do not end there is one this reader gives up on anyway.
+    const char *findRowsEnd() const
+    {
+        static constexpr std::string_view close = "</ROWDATA";
+        const std::string_view rest(p, size_t(end - p));
+        const size_t at = rest.find(close);
+        return at == std::string_view::npos ? nullptr : p + at;
+    }
+
+    static bool isRowOpen(const char *q, const char *e)
+    {
+        return e - q > 4 && std::memcmp(q, "<ROW", 4) == 0 && !nameChar(q[4]);
+    }
+
+    // The first row opening at or after from, or e.
+    static const char *nextRowStart(const char *from, const char *e)
+    {
+        while (from < e) {
+            const auto *q = static_cast<const char *>(std::memchr(from, '<', size_t(e - from)));
+            if (!q)
+                return e;
+            if (isRowOpen(q, e))
+                return q;
+            from = q + 1;
+        }
+        return e;
+    }
+
+    static quint32 countRows(const char *b, const char *e)
+    {
+        quint32 n = 0;
+        for (const char *q = nextRowStart(b, e); q < e; q = nextRowStart(q + 1, e))
+            ++n;
+        return n;
+    }
+
+    // A part per megabyte of rows, as many as there are processors (or as
+    // many as asked for), so that a small packet is read on the calling thread.
+    size_t partsFor(qsizetype bytes) const
+    {
+        if (m_parts > 0)
+            return size_t(m_parts);
+        constexpr qsizetype partBytes = 1 << 20;
+        const size_t processors = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        return std::clamp(size_t(bytes / partBytes), size_t(1), processors);
+    }
+
+    static std::vector<RowPart> splitRows(const char *b, const char *e, size_t count)
+    {
+        std::vector<RowPart> parts(count);
+        const char *at = b;
+        for (size_t k = 0; k < count; ++k) {
+            parts[k].begin = at;
+            at = k + 1 == count ? e : nextRowStart(std::max(at, b + (e - b) * qsizetype(k + 1) / qsizetype(count)), e);
+            parts[k].end = at;
+        }
+        return parts;
+    }
+
+    // Runs read(k) for every part: the first on this thread, the others each
+    // on a thread of its own (on this one too, should no thread start).
+    template <class Read>
+    static void forEachPart(size_t count, Read &&read)
+    {
+        std::vector<std::thread> threads;
+        size_t started = 1;
+        try {
+            for (; started < count; ++started)
+                threads.emplace_back(read, started);
+        } catch (const std::system_error &) {
+        }
+        read(0);
+        for (size_t k = started; k < count; ++k)
+            read(k);
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+    // Every row unmodified and every cell null until its attribute is read.
+    static void sizeStore(DataStore &st, quint32 rows)
+    {
+        st.status.assign(rows, quint8(UpdateStatus::Unmodified));
+        st.order.resize(rows);
+        std::iota(st.order.begin(), st.order.end(), quint32(0));
+        for (Column &c : st.cols) {
+            c.state.assign(rows, CellState::Null);
+            switch (c.kind) {
+            case Storage::I32: c.i32.assign(rows, 0); break;
+            case Storage::I64: c.i64.assign(rows, 0); break;
+            case Storage::F64: c.f64.assign(rows, 0); break;
+            case Storage::U8: c.u8.assign(rows, 0); break;
+            case Storage::Text: case Storage::Bin: c.off.assign(rows, 0); c.len.assign(rows, 0); break;
+            case Storage::None: break;
+            }
+        }
+    }
+
+    // The rows of one part into the store's rows part.first on; texts into
+    // the part's own buffers.
+    bool readPart(DataStore &st, RowPart &part)
+    {
+        const size_t nf = st.fields.size();
+        part.chars.resize(nf);
+        part.bytes.resize(nf);
+        std::vector<quint32> seen(nf, 0); // the last row (counted from 1) that set each field
         std::vector<char16_t> text;
         std::vector<std::string_view> others;
-        quint32 rowNo = 0;
-        const char *const rowsStart = p;
-        for (;;) {
+        const quint32 last = part.first + part.rows;
+        for (quint32 r = part.first;; ++r) {
             skipSpace();
-            if (closeTag("ROWDATA"))
-                return true;
-            if (!openTag("ROW"))
+            if (p == end)
+                return r == last;
+            if (r == last || !openTag("ROW"))
                 return false;
-            ++rowNo;
-            if (rowNo == kSampleRows + 1 || rowNo % kCheckRows == 0)
-                reserveLikeSoFar(st, rowsStart, rowNo - 1);
-            const quint32 r = st.addRow();
-            st.order.push_back(r);
-            for (Column &c : st.cols)
-                c.state[r] = CellState::Null;
+            const quint32 mark = r - part.first + 1;
             int hint = 0;
             const char *n, *v;
             size_t nl, vl;
@@ -738,31 +919,11 @@ private:
                         return false;
                     continue;
                 }
-                if (seen[size_t(fi)] == rowNo)
+                if (seen[size_t(fi)] == mark)
                     return false; // the same attribute twice: an XML error
-                seen[size_t(fi)] = rowNo;
+                seen[size_t(fi)] = mark;
                 hint = fi + 1;
-                Column &col = st.cols[size_t(fi)];
-                if (col.kind == Storage::Text) {
-                    // Straight into the column's characters, unless escape pairs need turning back.
-                    const std::size_t at = col.chars.size();
-                    bool escaped = false;
-                    if (!decode(v, vl, col.chars, &escaped))
-                        return false;
-                    if (!escaped) {
-                        col.off[r] = quint32(at);
-                        col.len[r] = quint32(col.chars.size() - at);
-                        col.state[r] = CellState::Value;
-                        continue;
-                    }
-                    text.assign(col.chars.begin() + qsizetype(at), col.chars.end());
-                    col.chars.resize(at);
-                } else {
-                    text.clear();
-                    if (!decode(v, vl, text))
-                        return false;
-                }
-                if (!parseCell(col, r, QStringView(text.data(), qsizetype(text.size()))))
+                if (!readCell(st.cols[size_t(fi)], r, v, vl, part.chars[size_t(fi)], part.bytes[size_t(fi)], text))
                     return false;
             }
             bool empty = false;
@@ -776,40 +937,110 @@ private:
         }
     }
 
-    // The rows read so far tell how many more the rest of the text holds:
-    // room for them all at once spares the columns growing a step at a time,
-    // and each step's copy of all they hold. Rows later in a packet may be
-    // longer than the first ones, so the guess is checked again now and then.
-    static constexpr quint32 kSampleRows = 64;
-    static constexpr quint32 kCheckRows = 4096;
-    void reserveLikeSoFar(DataStore &st, const char *rowsStart, quint32 rowsRead) const
+    // Decodes a value as decode() does, its plain characters (and two-byte
+    // letters) without a call for each.
+    static bool decodeText(const char *v, size_t n, std::vector<char16_t> &out, bool *escaped)
     {
-        const double scale = double(end - rowsStart) / double(std::max<qsizetype>(p - rowsStart, 1));
-        auto wanted = [scale](std::size_t sofar, std::size_t capacity, std::size_t extra) -> std::size_t {
-            const auto projected = std::size_t(double(sofar) * scale) + extra;
-            // A guess still within the room is left alone; one beyond it gets some to spare.
-            return projected <= capacity ? 0 : std::size_t(double(projected) * 1.15);
-        };
-        if (const std::size_t rows = wanted(rowsRead, st.status.capacity(), 16)) {
-            for (Column &c : st.cols) {
-                reserveLarge(c.state, rows);
-                switch (c.kind) {
-                case Storage::I32: reserveLarge(c.i32, rows); break;
-                case Storage::I64: reserveLarge(c.i64, rows); break;
-                case Storage::F64: reserveLarge(c.f64, rows); break;
-                case Storage::U8: reserveLarge(c.u8, rows); break;
-                case Storage::Text: case Storage::Bin: reserveLarge(c.off, rows); reserveLarge(c.len, rows); break;
-                case Storage::None: break;
-                }
+        const size_t at = out.size();
+        out.resize(at + n); // never more characters than bytes
+        char16_t *o = out.data() + at;
+        const auto *s = reinterpret_cast<const unsigned char *>(v);
+        const auto *const e = s + n;
+        while (s < e) {
+            const unsigned char c = *s;
+            if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') {
+                *o++ = char16_t(c);
+                ++s;
+            } else if (c >= 0xC2 && c <= 0xDF && e - s > 1 && (s[1] & 0xC0) == 0x80) {
+                *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
+                s += 2;
+            } else {
+                break;
             }
-            reserveLarge(st.status, rows);
-            reserveLarge(st.order, rows);
         }
-        for (Column &c : st.cols) {
-            if (const std::size_t n = wanted(c.chars.size(), c.chars.capacity(), 64))
-                reserveLarge(c.chars, n);
-            if (const std::size_t n = wanted(c.bytes.size(), c.bytes.capacity(), 64))
-                reserveLarge(c.bytes, n);
+        out.resize(size_t(o - out.data()));
+        return s == e || decode(reinterpret_cast<const char *>(s), size_t(e - s), out, escaped);
+    }
+
+    // One cell, as parseCell reads its decoded text; a text or binary value
+    // into the part's buffers, numbers and dates of plain characters in place.
+    static bool readCell(Column &col, quint32 r, const char *v, size_t vl, std::vector<char16_t> &chars,
+                         std::vector<char> &bytes, std::vector<char16_t> &text)
+    {
+        switch (col.kind) {
+        case Storage::Text: {
+            const size_t at = chars.size();
+            bool escaped = false;
+            if (!decodeText(v, vl, chars, &escaped))
+                return false;
+            if (escaped) {
+                QString plain;
+                if (!unescapeControls(QStringView(chars.data() + at, qsizetype(chars.size() - at)), &plain))
+                    return false;
+                chars.resize(at);
+                const auto *u = reinterpret_cast<const char16_t *>(plain.utf16());
+                chars.insert(chars.end(), u, u + plain.size());
+            }
+            col.off[r] = quint32(at);
+            col.len[r] = quint32(chars.size() - at);
+            col.state[r] = CellState::Value;
+            return true;
+        }
+        case Storage::Bin: {
+            text.clear();
+            QByteArray b;
+            if (!decode(v, vl, text) || !unhex(QStringView(text.data(), qsizetype(text.size())), &b))
+                return false;
+            col.off[r] = quint32(bytes.size());
+            col.len[r] = quint32(b.size());
+            bytes.insert(bytes.end(), b.constData(), b.constData() + b.size());
+            col.state[r] = CellState::Value;
+            return true;
+        }
+        case Storage::None:
+            return false;
+        default:
+            // What reads from the bytes is plain characters, the same text decoded.
+            if (parseFixedCell(col, r, v, qsizetype(vl)))
+                return true;
+            text.clear();
+            return decode(v, vl, text) && parseCell(col, r, QStringView(text.data(), qsizetype(text.size())));
+        }
+    }
+
+    // Each text column's characters end to end, in the order of the parts.
+    static void joinTexts(DataStore &st, std::vector<RowPart> &parts)
+    {
+        for (size_t f = 0; f < st.cols.size(); ++f) {
+            Column &c = st.cols[f];
+            if (c.kind == Storage::Text)
+                join(c, c.chars, parts, &RowPart::chars, f);
+            else if (c.kind == Storage::Bin)
+                join(c, c.bytes, parts, &RowPart::bytes, f);
+        }
+    }
+    template <class T>
+    static void join(Column &c, std::vector<T> &into, std::vector<RowPart> &parts,
+                     std::vector<std::vector<T>> RowPart::*buffers, size_t f)
+    {
+        if (parts.size() == 1) {
+            into = std::move((parts[0].*buffers)[f]);
+            return;
+        }
+        size_t total = 0;
+        for (RowPart &part : parts)
+            total += (part.*buffers)[f].size();
+        into.reserve(total);
+        for (RowPart &part : parts) {
+            std::vector<T> &own = (part.*buffers)[f];
+            const auto base = quint32(into.size());
+            into.insert(into.end(), own.begin(), own.end());
+            std::vector<T>().swap(own);
+            if (base == 0)
+                continue;
+            for (quint32 r = part.first; r < part.first + part.rows; ++r)
+                if (c.state[r] == CellState::Value)
+                    c.off[r] += base;
         }
     }
 
@@ -817,6 +1048,7 @@ private:
     const char *end;
     std::vector<QByteArray> m_names;
     std::vector<std::string> m_noField; // attribute names known to name no field in any letter case
+    int m_parts = 0;
 };
 
 // Gives back what a vector holds beyond its size when that is worth a copy
@@ -866,9 +1098,9 @@ std::shared_ptr<DataStore> PacketIo::parse(const QByteArray &utf8, QString *erro
     return readGeneral(utf8, error);
 }
 
-std::shared_ptr<DataStore> PacketIo::readFast(const QByteArray &packet)
+std::shared_ptr<DataStore> PacketIo::readFast(const QByteArray &packet, int parts)
 {
-    auto store = FastPacketReader(afterLeadingBlanks(packet)).read();
+    auto store = FastPacketReader(afterLeadingBlanks(packet), parts).read();
     if (store)
         finishStore(*store);
     return store;

@@ -14,7 +14,9 @@ struct PacketIo
     // written (null when it gives up, without a message), and the general XML
     // reader for everything else. Whatever the fast one reads, the general one
     // reads the same; parse() takes the fast one's result when there is one.
-    static std::shared_ptr<DataStore> readFast(const QByteArray &utf8);
+    // parts: how many parts the fast reader reads the rows in, each on a
+    // thread of its own (0: as many as suit the packet's size).
+    static std::shared_ptr<DataStore> readFast(const QByteArray &utf8, int parts = 0);
     static std::shared_ptr<DataStore> readGeneral(const QByteArray &utf8, QString *error);
     // The packet of the given rows, in that order.
     static QByteArray write(const DataStore &store, const std::vector<quint32> &rows);

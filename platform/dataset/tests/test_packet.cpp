@@ -278,10 +278,12 @@ QByteArray rewritten(const std::shared_ptr<DataStore> &store)
 // The fast reader may give up on anything, but what it reads the general XML
 // reader reads the same way, and what the general one refuses it refuses too;
 // loading a packet then never depends on which reader took it.
-TEST(PacketReaders, AcceptAndRefuseTheSameTexts)
+namespace {
+
+std::vector<ReaderCase> readerCases()
 {
     const QByteArray row = R"(<ROW n="1" s="x" f="1.5"/>)";
-    const ReaderCase cases[] = {
+    return {
         {"as written", readersPacket(kDecl, row), true},
         {"no declaration", readersPacket("", row), true},
         {"declaration with encoding", readersPacket(R"(<?xml version="1.0" encoding="UTF-8"?>)", row), true},
@@ -323,7 +325,13 @@ TEST(PacketReaders, AcceptAndRefuseTheSameTexts)
         {"not a number", readersPacket(kDecl, R"(<ROW f="nan"/>)"), false},
         {"escaped NUL", readersPacket(kDecl, "<ROW s=\"\xEE\x80\x80\xEE\x80\x80\"/>"), false},
     };
-    for (const ReaderCase &c : cases) {
+}
+
+} // namespace
+
+TEST(PacketReaders, AcceptAndRefuseTheSameTexts)
+{
+    for (const ReaderCase &c : readerCases()) {
         SCOPED_TRACE(c.what);
         QString error;
         const auto general = PacketIo::readGeneral(c.text, &error);
@@ -400,11 +408,136 @@ TEST(PacketReaders, AFieldNamedInOtherLetterCaseKeepsItsValue)
     const auto general = PacketIo::readGeneral(packet, &error);
     ASSERT_TRUE(general) << error.toStdString();
     const auto fast = PacketIo::readFast(packet);
-    if (fast)
+    if (fast) {
         EXPECT_EQ(rewritten(fast), rewritten(general));
+    }
     ClientDataSet ds;
     ASSERT_TRUE(ds.loadPacket(packet));
     EXPECT_EQ(ds.value(0).toInt(), 7);
+}
+
+// ---- rows read in parts, each on a thread of its own
+
+namespace {
+
+// Rows of every type and of the forms a packet may give them: nulls, texts
+// with entities, references, control characters and letters of one to four
+// bytes, blanks and line breaks between rows, a row written with an end tag,
+// an attribute of no field, a number spelt with a character reference.
+QByteArray variedRows(int count)
+{
+    ClientDataSet ds;
+    EXPECT_TRUE(ds.createDataSet(everyType()));
+    const QVariantList sample = sampleRow();
+    const QString texts[] = {QStringLiteral("Груз 17-3"), QStringLiteral("a&b<c>\"d\"'e"), QString(),
+                             QStringLiteral("\U0001F6A2 судно"), QStringLiteral("упр\x01\x1F") + QChar(0xE000),
+                             QStringLiteral("строка\r\nвторая\tтаб")};
+    for (int r = 0; r < count; ++r) {
+        EXPECT_TRUE(ds.append());
+        for (int i = 0; i < sample.size(); ++i) {
+            if (i == 9)
+                continue; // the autoincrement numbers itself
+            if ((r + i) % 7 == 3 && i != 0) {
+                ds.setValue(i, nullVariant());
+                continue;
+            }
+            QVariant v = sample[i];
+            switch (ds.field(i).type) {
+            case FieldType::String: v = texts[size_t(r) % std::size(texts)].left(20); break;
+            case FieldType::Memo: v = texts[size_t(r + 1) % std::size(texts)].repeated(1 + r % 3); break;
+            case FieldType::Integer: v = r * 7919 - 40000; break;
+            case FieldType::Float: v = r * 1.25 - 3.5; break;
+            case FieldType::Date: v = QDate(2026, 1, 1).addDays(r * 37 % 900 - 450); break;
+            case FieldType::DateTime: v = QDateTime(QDate(2025, 3, 30).addDays(r % 40), QTime(0, 0).addSecs(r * 611)); break;
+            default: break;
+            }
+            EXPECT_TRUE(ds.setValue(i, v)) << i << ds.errorText().toStdString();
+        }
+        EXPECT_TRUE(ds.post()) << ds.errorText().toStdString();
+    }
+    QByteArray text = ds.packet();
+    text.replace("/><ROW ", "/>\n \t<ROW ");
+    const qsizetype middle = text.indexOf("<ROW ", text.size() / 2);
+    if (middle > 0) {
+        const qsizetype close = text.indexOf("/>", middle);
+        text.replace(close, 2, "></ROW >");
+        text.insert(middle + 4, " RowState=\"4\"");
+    }
+    text.replace(" i2=\"-32768\"", " i2=\"&#45;32768\"");
+    return text;
+}
+
+} // namespace
+
+// However many parts the rows are read in, the store is the one a single
+// reader makes: every packet the readers are tried on, taken or refused
+// alike, and rows of every kind cut at any place, parts with no row at all
+// included.
+TEST(PacketReaders, RowsReadInPartsAsInOne)
+{
+    struct Input
+    {
+        std::string what;
+        QByteArray text;
+    };
+    std::vector<Input> inputs;
+    for (const ReaderCase &c : readerCases())
+        inputs.push_back({c.what, c.text});
+    for (int rows : {1, 2, 3, 64, 501})
+        inputs.push_back({"varied rows: " + std::to_string(rows), variedRows(rows)});
+    for (const Input &in : inputs) {
+        SCOPED_TRACE(in.what);
+        const auto whole = PacketIo::readFast(in.text, 1);
+        QString error;
+        const auto general = PacketIo::readGeneral(in.text, &error);
+        if (in.what.rfind("varied rows", 0) == 0) {
+            ASSERT_TRUE(whole) << "the fast reader gave up on rows as they are written";
+            ASSERT_TRUE(general) << error.toStdString();
+            EXPECT_EQ(rewritten(whole), rewritten(general));
+        }
+        for (int parts : {2, 3, 5, 16}) {
+            SCOPED_TRACE(parts);
+            const auto inParts = PacketIo::readFast(in.text, parts);
+            EXPECT_EQ(bool(inParts), bool(whole));
+            EXPECT_EQ(rewritten(inParts), rewritten(whole));
+            if (inParts && whole) {
+                EXPECT_EQ(inParts->order, whole->order);
+                EXPECT_EQ(inParts->status, whole->status);
+                EXPECT_EQ(inParts->lastAutoInc, whole->lastAutoInc);
+                for (size_t f = 0; f < whole->cols.size(); ++f)
+                    EXPECT_EQ(inParts->cols[f].state, whole->cols[f].state) << "field " << f;
+            }
+        }
+    }
+}
+
+// The packet's dates are read without QDate, and read as QDate reads them:
+// every day of the years where the leap rules differ, the first and last
+// days a date can have, and days no calendar has.
+TEST(PacketReaders, DatesReadAsTheCalendarHasThem)
+{
+    QByteArray rows;
+    std::vector<std::pair<QByteArray, QDate>> days;
+    for (int year : {1, 4, 100, 1600, 1700, 1899, 1900, 2000, 2024, 2025, 2100, 9999})
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 1; day <= 31; ++day)
+                days.push_back({QByteArray::number(year).rightJustified(4, '0') + QByteArray::number(month).rightJustified(2, '0')
+                                    + QByteArray::number(day).rightJustified(2, '0'),
+                                QDate(year, month, day)});
+    for (const char *odd : {"00000101", "00001231", "20241301", "20240001", "20240100", "20240132", "20230229"})
+        days.push_back({odd, QDate()});
+    for (const auto &[text, date] : days) {
+        SCOPED_TRACE(text.constData());
+        const QByteArray packet = R"(<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="d" fieldtype="date"/>)"
+                                  R"(<FIELD attrname="t" fieldtype="dateTime"/></FIELDS></METADATA><ROWDATA><ROW d=")"
+                                  + text + R"(" t=")" + text + R"(T10:20:30000"/></ROWDATA></DATAPACKET>)";
+        ClientDataSet ds;
+        ASSERT_EQ(ds.loadPacket(packet), date.isValid());
+        if (date.isValid()) {
+            EXPECT_EQ(ds.value(0).toDate(), date);
+            EXPECT_EQ(ds.value(1).toDateTime(), QDateTime(date, QTime(10, 20, 30), Qt::UTC));
+        }
+    }
 }
 
 // Numbers are written as std::to_chars writes their shortest text, whichever
