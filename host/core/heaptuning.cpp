@@ -11,6 +11,10 @@ void keepFreedMemoryForLargeLists()
     mallopt(M_MMAP_MAX, 0);
     // What the heap has free at its top goes back to the system only beyond this.
     mallopt(M_TRIM_THRESHOLD, int(kKeptFreeBytes));
+    // One heap for every thread: a large list is read on several threads, and
+    // what they take would otherwise stay in heaps of their own, which neither
+    // the next list's reading nor giveBackFreedMemory() gets back.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

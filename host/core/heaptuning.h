@@ -10,7 +10,8 @@ namespace qv {
 // and the next ones come as fresh pages, each a fault (dear on virtual
 // machines, and slower still the busier the machine is). From this call on
 // they come from the heap, which keeps what is freed, up to kKeptFreeBytes
-// at its top, for the next ones. Called once, first thing in main.
+// at its top, for the next ones; every thread takes from that one heap.
+// Called once, first thing in main.
 void keepFreedMemoryForLargeLists();
 
 constexpr long long kKeptFreeBytes = 1LL << 30;

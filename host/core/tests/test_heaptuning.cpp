@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,4 +69,29 @@ TEST(HeapTuning, WhatIsGivenBackLeavesTheProcess)
     qv::giveBackFreedMemory();
     EXPECT_LE(residentBytes(), kept - (long long)(big) * 3 / 4);
     std::free(after);
+}
+
+// A large list is read on several threads: what they take and let go is
+// given back as well, including what ends up free at the top of the heap
+// they took it from.
+TEST(HeapTuning, WhatOtherThreadsFreedIsGivenBackToo)
+{
+    qv::keepFreedMemoryForLargeLists();
+    constexpr std::size_t piece = std::size_t(8) << 20;
+    constexpr int pieces = 12;
+    std::thread reader([] {
+        std::vector<char *> taken;
+        for (int i = 0; i < pieces; ++i) {
+            taken.push_back(static_cast<char *>(std::malloc(piece)));
+            ASSERT_NE(taken.back(), nullptr);
+            std::memset(taken.back(), 1, piece);
+        }
+        for (char *p : taken)
+            std::free(p);
+    });
+    reader.join();
+    const long long kept = residentBytes();
+    ASSERT_GT(kept, 0);
+    qv::giveBackFreedMemory();
+    EXPECT_LE(residentBytes(), kept - (long long)(piece * pieces) * 3 / 4);
 }
