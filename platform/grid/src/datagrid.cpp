@@ -589,8 +589,13 @@ bool DataGrid::sortByMarks()
     if (!ds || !ds->isActive())
         return true;
     QString err;
+    const QString before = ds->indexName();
     const bool ok = sortDataSetByMarks(*ds, m_model->columns(), &err);
-    refresh();
+    // No column marked and no index let go: the rows keep the order the views
+    // show, and reading them again (a large list's hundred rows measured anew)
+    // would change nothing.
+    if (!ok || !ds->indexName().isEmpty() || !before.isEmpty())
+        refresh();
     if (!ok)
         fail(err);
     return ok;

@@ -226,6 +226,41 @@ TEST_F(GridTest, SelectionSurvivesResort)
     EXPECT_EQ(grid->selectedBookmarks().size(), 6);
 }
 
+// Sorting by the marks reads the rows again only when their order may change:
+// with no column marked the views are left as they are.
+TEST_F(GridTest, SortingWithNoMarkLeavesTheViewsAlone)
+{
+    auto shownIds = [this] {
+        QList<Bookmark> rows;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            rows.append(grid->model()->bookmarkAt(r));
+        return idsOf(rows);
+    };
+    int resets = 0;
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    ASSERT_TRUE(SortGridByMarks(*grid));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(shownIds(), (QList<int>{1, 2, 3, 4, 5, 6}));
+
+    GridColumns cols = grid->columns();
+    cols[2].sortMarker = SortMarker::Up;
+    cols[2].sortIndex = 1;
+    grid->setColumn(2, cols[2]);
+    resets = 0;
+    ASSERT_TRUE(SortGridByMarks(*grid));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(shownIds(), (QList<int>{3, 1, 5, 2, 4, 6}));
+
+    // The mark taken away: back in the natural order.
+    cols[2].sortMarker = SortMarker::None;
+    cols[2].sortIndex = 0;
+    grid->setColumn(2, cols[2]);
+    resets = 0;
+    ASSERT_TRUE(SortGridByMarks(*grid));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(shownIds(), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(GridTest, SelectsManyBookmarks)
 {
     QList<Bookmark> all;
