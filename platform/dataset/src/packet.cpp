@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -820,15 +821,14 @@ private:
         return n;
     }
 
-    // A part per megabyte of rows, as many as there are processors (or as
-    // many as asked for), so that a small packet is read on the calling thread.
+    // A part per quarter of a megabyte of rows (or as many as asked for), so
+    // that a small packet is read in one part on the calling thread.
     size_t partsFor(qsizetype bytes) const
     {
         if (m_parts > 0)
             return size_t(m_parts);
-        constexpr qsizetype partBytes = 1 << 20;
-        const size_t processors = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-        return std::clamp(size_t(bytes / partBytes), size_t(1), processors);
+        constexpr qsizetype partBytes = 256 << 10;
+        return std::clamp(size_t(bytes / partBytes), size_t(1), size_t(64));
     }
 
     static std::vector<RowPart> splitRows(const char *b, const char *e, size_t count)
@@ -843,21 +843,26 @@ private:
         return parts;
     }
 
-    // Runs read(k) for every part: the first on this thread, the others each
-    // on a thread of its own (on this one too, should no thread start).
+    // Runs read(k) for every part, on this thread and up to as many others
+    // as there are processors, each taking the next part not yet taken: a
+    // thread a busy machine holds back leaves its parts to the others.
     template <class Read>
     static void forEachPart(size_t count, Read &&read)
     {
+        std::atomic<size_t> next{0};
+        auto work = [&next, &read, count] {
+            for (size_t k = next++; k < count; k = next++)
+                read(k);
+        };
+        const size_t processors = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
         std::vector<std::thread> threads;
-        size_t started = 1;
         try {
-            for (; started < count; ++started)
-                threads.emplace_back(read, started);
+            while (threads.size() + 1 < std::min(count, processors))
+                threads.emplace_back(work);
         } catch (const std::system_error &) {
+            // Fewer threads: the parts are all taken all the same.
         }
-        read(0);
-        for (size_t k = started; k < count; ++k)
-            read(k);
+        work();
         for (std::thread &t : threads)
             t.join();
     }
