@@ -1,0 +1,193 @@
+#include "packetcells_p.h"
+
+#include "packet_p.h"
+
+namespace qv::packetcells {
+
+// Packet names of each field type; the first entry of a type is the one written.
+const TypeName typeNames[] = {
+    {FieldType::String, "string", nullptr},
+    {FieldType::FixedChar, "string", "FixedChar"},
+    {FieldType::WideString, "string.uni", nullptr},
+    {FieldType::Guid, "string", "Guid"},
+    {FieldType::ShortInt, "i1", nullptr},
+    {FieldType::Byte, "ui1", nullptr},
+    {FieldType::SmallInt, "i2", nullptr},
+    {FieldType::Word, "ui2", nullptr},
+    {FieldType::Integer, "i4", nullptr},
+    {FieldType::AutoInc, "i4", "Autoinc"},
+    {FieldType::LongWord, "ui4", nullptr},
+    {FieldType::LargeInt, "i8", nullptr},
+    {FieldType::Boolean, "boolean", nullptr},
+    {FieldType::Float, "r8", nullptr},
+    {FieldType::Currency, "r8", "Money"},
+    {FieldType::BCD, "fixed", nullptr},
+    {FieldType::Date, "date", nullptr},
+    {FieldType::Time, "time", nullptr},
+    {FieldType::DateTime, "dateTime", nullptr},
+    {FieldType::Memo, "bin.hex", "Text"},
+    {FieldType::Blob, "bin.hex", "Binary"},
+    {FieldType::Bytes, "bin.hex", nullptr},
+    {FieldType::WideString, "string.uni", "WideText"},
+    {FieldType::Memo, "bin.hex", "WideText"},
+    {FieldType::Blob, "bin.hex", "Graphics"},
+    {FieldType::Float, "r4", nullptr},
+    {FieldType::BCD, "fixedFMT", nullptr},
+    {FieldType::DateTime, "SQLdateTime", nullptr},
+};
+
+FieldType typeOf(QStringView fieldtype, QStringView subtype, bool *ok)
+{
+    // An exact (type, subtype) pair first, then the type alone.
+    for (const TypeName &t : typeNames)
+        if (fieldtype == QLatin1StringView(t.fieldtype) && t.subtype
+            && subtype.compare(QLatin1StringView(t.subtype), Qt::CaseInsensitive) == 0) {
+            *ok = true;
+            return t.type;
+        }
+    for (const TypeName &t : typeNames)
+        if (fieldtype == QLatin1StringView(t.fieldtype) && !t.subtype) {
+            *ok = true;
+            return t.type;
+        }
+    *ok = false;
+    return FieldType::Unknown;
+}
+
+const TypeName &nameOf(FieldType t)
+{
+    for (const TypeName &n : typeNames)
+        if (n.type == t)
+            return n;
+    return typeNames[0];
+}
+
+// Reads the UTF-8 sequence of two to four bytes at s (its lead byte 0x80 or
+// above, e its end): its code point, and how many bytes follow the lead.
+// False for what is no well-formed sequence: a stray or cut byte, an overlong
+// form, a surrogate, or beyond U+10FFFF.
+bool readUtf8Sequence(const unsigned char *s, const unsigned char *e, char32_t &u, int &extra)
+{
+    const unsigned char c = *s;
+    if ((c & 0xE0) == 0xC0) { extra = 1; u = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { extra = 2; u = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { extra = 3; u = c & 0x07; }
+    else return false;
+    if (e - s <= extra)
+        return false;
+    for (int k = 1; k <= extra; ++k) {
+        if ((s[k] & 0xC0) != 0x80)
+            return false;
+        u = (u << 6) | (s[k] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    return u >= least[extra] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
+}
+
+// The Julian day of a date of the years 1 to 9999, as QDate counts it, without
+// QDate's calendar look-ups; false for a day no calendar has (QDate has no
+// year 0 either).
+bool julianDayOf(int y, int m, int d, qint64 *jd)
+{
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    *jd = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return true;
+}
+
+// Turns the pairs back into their characters; a lone escape character stays
+// as it is. False for a NUL, which no text of a dataset holds.
+bool unescapeControls(QStringView v, QString *out)
+{
+    out->reserve(v.size());
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c == kControlEscape && i + 1 < v.size()) {
+            const char16_t n = v[i + 1].unicode();
+            if (n == kEscapedEscape) {
+                out->append(QChar(kControlEscape));
+                ++i;
+                continue;
+            }
+            if (n >= kControlEscape && n < kControlEscape + 0x20 && isEscapedControl(char16_t(n - kControlEscape))) {
+                if (n == kControlEscape)
+                    return false;
+                out->append(QChar(char16_t(n - kControlEscape)));
+                ++i;
+                continue;
+            }
+        }
+        out->append(QChar(c));
+    }
+    return true;
+}
+
+// The bytes a bin.hex value spells; false for a text that is no such value.
+bool unhex(QStringView v, QByteArray *b)
+{
+    if (v.size() % 2)
+        return false;
+    b->resize(v.size() / 2);
+    auto hex = [](char16_t ch) -> int {
+        if (ch >= u'0' && ch <= u'9') return ch - u'0';
+        if (ch >= u'A' && ch <= u'F') return ch - u'A' + 10;
+        if (ch >= u'a' && ch <= u'f') return ch - u'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < b->size(); ++i) {
+        const int a = hex(v[2 * i].unicode()), d = hex(v[2 * i + 1].unicode());
+        if (a < 0 || d < 0)
+            return false;
+        (*b)[i] = char(a * 16 + d);
+    }
+    return true;
+}
+
+bool parseCell(Column &c, quint32 r, QStringView v)
+{
+    switch (c.type) {
+    case FieldType::String: case FieldType::FixedChar: case FieldType::WideString:
+    case FieldType::Guid: case FieldType::Memo:
+        if (v.contains(QChar(kControlEscape))) {
+            QString plain;
+            if (!unescapeControls(v, &plain))
+                return false;
+            c.setText(r, plain);
+            return true;
+        }
+        c.setText(r, v);
+        return true;
+    case FieldType::Blob: case FieldType::Bytes: {
+        QByteArray b;
+        if (!unhex(v, &b))
+            return false;
+        c.setBytes(r, b.constData(), b.size());
+        return true;
+    }
+    case FieldType::Boolean:
+        if (v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1")
+            c.u8[r] = 1;
+        else if (v.compare(u"false", Qt::CaseInsensitive) == 0 || v == u"0")
+            c.u8[r] = 0;
+        else
+            return false;
+        break;
+    case FieldType::BCD:
+        if (!parseScaledText(v, c.scale, &c.i64[r]))
+            return false;
+        break;
+    default:
+        return parseFixedCell(c, r, reinterpret_cast<const char16_t *>(v.utf16()), v.size());
+    }
+    c.state[r] = CellState::Value;
+    return true;
+}
+
+} // namespace qv::packetcells
