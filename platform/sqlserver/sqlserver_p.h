@@ -73,6 +73,19 @@ std::optional<QDateTime> parseDateTime(const QString &text, int style = 0);
 // ("yyyyMMdd[ hh:mm[:ss]]", "yyyy-MM-dd[ hh:mm:ss]", "dd.MM.yyyy") and within
 // the server's range; nothing for any other text (parseDateTime reads those).
 std::optional<QString> plainDateTimeText(QStringView text);
+// Whether the parts of a stored "yyyy-MM-dd hh:mm:ss" (each from its digits,
+// so 0..9999 and 0..99) make a date QDate::isValid and a time QTime::isValid
+// take: the same answers without the calendar's lookups, which cost more than
+// reading the row when every row holds dates. There is no year 0000.
+inline bool isValidDateTimeParts(int y, int mo, int d, int h, int mi, int s)
+{
+    static constexpr unsigned char days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+        return false;
+    if (d <= days[mo - 1])
+        return true;
+    return mo == 2 && d == 29 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
 // The server's datetime range: 1753-01-01 00:00:00 ... 9999-12-31 23:59:59.997.
 bool inDateTimeRange(const QDateTime &value);
 // A stored date's text from what a direct write left in a date column: a

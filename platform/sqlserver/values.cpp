@@ -44,7 +44,7 @@ bool isStoredDateTime(const char *p, int n, QDate *date = nullptr, QTime *time =
         return v;
     };
     const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
-    if (!digits || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s))
+    if (!digits || !isValidDateTimeParts(y, mo, d, h, mi, s))
         return false;
     if (date)
         *date = QDate(y, mo, d);

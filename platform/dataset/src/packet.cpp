@@ -89,7 +89,7 @@ QByteArray paddedPrefix(const QByteArray &text)
 }
 
 // Writes prefix at out, which has room for it and kPrefixCopy bytes more.
-char *putPrefix(char *out, const QByteArray &prefix)
+Q_ALWAYS_INLINE char *putPrefix(char *out, const QByteArray &prefix)
 {
     const qsizetype n = prefix.size();
     if (n < kPrefixCopy && prefix.capacity() >= kPrefixCopy)
@@ -168,6 +168,23 @@ void escapeInto(PacketText &text, QStringView v, bool cell = false)
     text.done(out);
 }
 
+// For each first byte of a text's UTF-8: 1, a character written as it is
+// (printable ASCII other than & < > "); 2, the first of two bytes of a
+// character before U+0800 (none of which is written otherwise); 0, the rest.
+struct ByteTable
+{
+    unsigned char of[256] = {};
+    unsigned char operator[](unsigned char c) const { return of[c]; }
+};
+constexpr ByteTable kUtf8Plain = [] {
+    ByteTable t;
+    for (int c = 0x20; c < 0x80; ++c)
+        t.of[c] = c == '&' || c == '<' || c == '>' || c == '"' ? 0 : 1;
+    for (int c = 0xC2; c <= 0xDF; ++c)
+        t.of[c] = 2;
+    return t;
+}();
+
 // Writes prefix, the text of UTF-8 bytes s as escapeInto writes a cell of the
 // QString QString::fromUtf8(s, n) cut to maxUnits UTF-16 units (none: no cut),
 // and the closing quote. False, with nothing written, where the two could
@@ -182,6 +199,24 @@ bool escapeUtf8Into(PacketText &text, const QByteArray &prefix, const char *s, q
     const bool cut = maxUnits >= 0 && n > maxUnits; // never more UTF-16 units than bytes
     qsizetype units = 0;
     while (p < e) {
+        if (!cut) {
+            // Runs of what goes over as it is (the units need no count with
+            // no cut to make): most of a text, a byte or a pair at a time.
+            while (p < e) {
+                const unsigned char k = kUtf8Plain[*p];
+                if (k == 1) {
+                    *out++ = char(*p++);
+                } else if (k == 2 && e - p > 1 && (p[1] & 0xC0) == 0x80) {
+                    std::memcpy(out, p, 2);
+                    out += 2;
+                    p += 2;
+                } else {
+                    break;
+                }
+            }
+            if (p == e)
+                break;
+        }
         const unsigned char c = *p;
         if (cut && units == maxUnits)
             break;

@@ -311,6 +311,9 @@ TEST(PacketOfRows, CellsWriteWhatTheValuesTheyStandForWrite)
         "\x80", "\xC0\x80", "\xED\xA0\x80", "\xD0", "\xE2\x82", "\xF5\x80\x80\x80", "\xFF", "\xEF\xBB\xBFx",
         "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xEF\xB7\x90", "\xF0\x9F\xBF\xBE", "12", "-7", "1,5", "true", "20240131",
         "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "2024-01-31 12:30:05",
+        // Runs of plain bytes and pairs broken by each kind of thing that is not one.
+        "Груз 12-3 & <ящик> \"№7\"\tё", "абв\xC2", "аб\xC2Zв", "z\xDF\xBFy\x7F~ \x01Ж", "ёё\xE2\x82\xACёё\xF0\x9F\x98\x80ё",
+        "Ёж\xC1\xBF", "\xC2\x80\xDF\xBF",
     };
     const QByteArray dates[] = {"2024-01-31 12:30:05", "0001-01-01 00:00:00", "9999-12-31 23:59:59", "2024-02-29 00:00:01"};
     const qint64 integers[] = {0, -1, 1, 127, 128, 255, 32767, 32768, -32769, 65536, 2147483647LL, -2147483648LL,

@@ -969,6 +969,25 @@ TEST_F(SqlServerTest, PlainCallsHandEachParameterTypeTheValueTheTokenReaderDoes)
     expectPlainAnswersAsTokens(texts);
 }
 
+TEST(DateTexts, StoredPartsAreValidExactlyWhenQtTakesThem)
+{
+    // Every date four and two digits can spell, the year 0000 included, and
+    // the times around each part's limit.
+    int differ = 0;
+    for (int y = 0; y <= 9999; ++y)
+        for (int mo = 0; mo <= 13; ++mo)
+            for (int d = 0; d <= 32; ++d)
+                if (isValidDateTimeParts(y, mo, d, 0, 0, 0) != QDate::isValid(y, mo, d) && ++differ < 5)
+                    ADD_FAILURE() << y << '-' << mo << '-' << d;
+    const int parts[] = {0, 1, 23, 24, 58, 59, 60, 99};
+    for (int h : parts)
+        for (int mi : parts)
+            for (int s : parts)
+                EXPECT_EQ(isValidDateTimeParts(2024, 2, 29, h, mi, s), QTime::isValid(h, mi, s))
+                    << h << ':' << mi << ':' << s;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(DateTexts, PlainFormsReadAsTheGeneralParserReadsThem)
 {
     // taken: the quick reader answers it (the rest are left to the parser).
