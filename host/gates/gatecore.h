@@ -83,6 +83,9 @@ public:
     void addRow(const QVariant *values, size_t count);
     void addCells(const PacketCell *cells, size_t count);
     bool failed() const { return !m_error.isEmpty(); }
+    // See RowPacketWriter::spare and reserve.
+    qsizetype spareBytes() const { return m_writer->spare(); }
+    void reserveBytes(qsizetype bytes) { m_writer->reserve(bytes); }
     // Moves the packet, or the reason it could not be made, into set.
     void finishInto(ResultSet &set);
     // The writer, for the next builder, once the packet is finished.

@@ -34,17 +34,19 @@ bool isStoredDateTime(const char *p, int n, QDate *date = nullptr, QTime *time =
 {
     if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
         return false;
-    bool digits = true;
-    auto num = [p, &digits](int at, int len) {
-        int v = 0;
+    // Every digit read without a branch; one that is none shows at the end.
+    unsigned notDigit = 0;
+    auto num = [p, &notDigit](int at, int len) {
+        unsigned v = 0;
         for (int k = at; k < at + len; ++k) {
-            digits = digits && p[k] >= '0' && p[k] <= '9';
-            v = v * 10 + (p[k] - '0');
+            const unsigned digit = unsigned(static_cast<unsigned char>(p[k])) - '0';
+            notDigit |= digit > 9;
+            v = v * 10 + digit;
         }
-        return v;
+        return int(v);
     };
     const int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
-    if (!digits || !isValidDateTimeParts(y, mo, d, h, mi, s))
+    if (notDigit || !isValidDateTimeParts(y, mo, d, h, mi, s))
         return false;
     if (date)
         *date = QDate(y, mo, d);
@@ -133,9 +135,13 @@ QVariant columnValue(sqlite3_stmt *st, int i, ValueKind kind)
 
 // A column value as a cell: the common cases in the form they were read, every
 // other one as columnValue makes it (into spare, which outlives the row's use).
+// The value is asked of the statement once: each of the statement's column
+// calls checks the statement and the column again. (The value is not
+// protected by a mutex; the connection is used by one thread at a time.)
 void cellOf(sqlite3_stmt *st, int i, ValueKind kind, CellView &cell, QVariant &spare)
 {
-    const int type = sqlite3_column_type(st, i);
+    sqlite3_value *value = sqlite3_column_value(st, i);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL) {
         cell.kind = CellView::Null;
         return;
@@ -143,7 +149,7 @@ void cellOf(sqlite3_stmt *st, int i, ValueKind kind, CellView &cell, QVariant &s
     switch (kind) {
     case ValueKind::Int:
         if (type == SQLITE_INTEGER) {
-            const qint64 v = sqlite3_column_int64(st, i);
+            const qint64 v = sqlite3_value_int64(value);
             if (v >= INT_MIN && v <= INT_MAX) {
                 cell.kind = CellView::Int;
                 cell.integer = v;
@@ -154,29 +160,29 @@ void cellOf(sqlite3_stmt *st, int i, ValueKind kind, CellView &cell, QVariant &s
     case ValueKind::BigInt:
         if (type == SQLITE_INTEGER) {
             cell.kind = CellView::BigInt;
-            cell.integer = sqlite3_column_int64(st, i);
+            cell.integer = sqlite3_value_int64(value);
             return;
         }
         break;
     case ValueKind::Double:
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             cell.kind = CellView::Double;
-            cell.real = sqlite3_column_double(st, i);
+            cell.real = sqlite3_value_double(value);
             return;
         }
         break;
     case ValueKind::Text:
         if (type == SQLITE_TEXT) {
             cell.kind = CellView::Text;
-            cell.bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-            cell.size = sqlite3_column_bytes(st, i);
+            cell.bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cell.size = sqlite3_value_bytes(value);
             return;
         }
         break;
     case ValueKind::DateTime:
         if (type == SQLITE_TEXT) {
-            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-            const int n = sqlite3_column_bytes(st, i);
+            const char *p = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            const int n = sqlite3_value_bytes(value);
             if (isStoredDateTime(p, n)) {
                 cell.kind = CellView::DateTime;
                 cell.bytes = p;

@@ -2,8 +2,12 @@
 // so that the host and the demo run with no server at all. Its data source
 // element names the folder of the catalog files and the catalogs in it:
 //   <main default="true" gate="embedded" serviceDb="service" dataDir="/path" catalogs="service;frwd"/>
+// and may name how many rows of a result set its packet is written alongside
+// the reading before a thread of its own takes the writing over:
+//   packetThreadRows="5000" (the default)
 #include "gatecore.h"
 #include "qvSqlServer.h"
+#include "rowpipeline.h"
 
 #include <QDir>
 
@@ -114,19 +118,30 @@ struct AnswerCache
     }
 };
 
+// Rows of a result set after which its packet is written on a thread of its
+// own: a save, a procedure's answer or a small folder never starts one.
+constexpr qsizetype kPacketThreadRows = 5000;
+
 // Writes the rows of each result set straight into its packet while the
-// server reads them, so that a large view is never held as values.
+// server reads them, so that a large view is never held as values. Past
+// threadRows rows of a set, a thread writes them while this one reads on.
 class PacketSink final : public sql::RowSink
 {
 public:
     // storage: bytes the first set's packet may be written over.
-    PacketSink(QByteArray storage, AnswerCache &cache)
-        : m_storage(std::move(storage)), m_cache(cache)
+    PacketSink(QByteArray storage, AnswerCache &cache, RowPipeline &pipeline, qsizetype threadRows)
+        : m_storage(std::move(storage)), m_cache(cache), m_pipeline(pipeline), m_threadRows(threadRows)
     {
     }
+    // The writer thread is joined before the builders it writes into go.
+    ~PacketSink() override { m_pipeline.stop(); }
+    PacketSink(const PacketSink &) = delete;
+    PacketSink &operator=(const PacketSink &) = delete;
 
     bool begin(const std::vector<sql::Column> &columns) override
     {
+        m_pipeline.finish(); // the last set's rows are all in its packet
+        m_rows = 0;
         AnswerShape &shape = m_cache.shapeOf(columns);
         m_builders.push_back(std::make_unique<PacketBuilder>(shape.fields, std::move(m_storage), std::move(shape.writer)));
         m_lenders.push_back(&shape);
@@ -139,6 +154,11 @@ public:
     bool takesCells() const override { return true; }
     void rowCells(const sql::CellView *cells, size_t count) override
     {
+        if (m_pipeline.active()
+            || (++m_rows > m_threadRows && m_pipeline.start(*m_builders.back(), m_lenders.back()->fields))) {
+            m_pipeline.add(cells, count);
+            return;
+        }
         m_cells.resize(count);
         for (size_t i = 0; i < count; ++i) {
             const sql::CellView &in = cells[i];
@@ -167,6 +187,7 @@ public:
     // The packet of the next streamed set, in the order the sets came.
     void finishNext(ResultSet &set)
     {
+        m_pipeline.finish();
         PacketBuilder &builder = *m_builders[m_taken];
         builder.finishInto(set);
         m_cache.giveBack(m_lenders[m_taken], builder.takeWriter());
@@ -180,6 +201,9 @@ private:
     std::vector<const AnswerShape *> m_lenders; // the shape each builder's writer came from
     std::vector<PacketCell> m_cells;
     size_t m_taken = 0;
+    RowPipeline &m_pipeline;
+    const qsizetype m_threadRows;
+    qsizetype m_rows = 0; // of the set being read
 };
 
 // Hands the session's result sets to a sink for the time of one call.
@@ -209,6 +233,9 @@ protected:
                           QStringLiteral("Встроенная база данных не поддерживает вход с паролем Windows: войдите "
                                          "с именем пользователя и паролем."));
 
+        bool given = false;
+        const qlonglong threadRows = sourceAttribute(QStringLiteral("packetThreadRows")).toLongLong(&given);
+        m_packetThreadRows = given && threadRows > 0 ? qsizetype(threadRows) : kPacketThreadRows;
         auto server = std::make_unique<sql::Server>(sourceAttribute(QStringLiteral("serviceDb")));
         const QDir dir(sourceAttribute(QStringLiteral("dataDir")));
         const QStringList catalogs = sourceAttribute(QStringLiteral("catalogs")).split(u';', Qt::SkipEmptyParts);
@@ -248,7 +275,7 @@ protected:
         if (!m_session)
             return notConnected();
         const bool stream = wantRows && packetsWanted();
-        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers);
+        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers, m_pipeline, m_packetThreadRows);
         sql::Outcome out;
         {
             const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
@@ -273,7 +300,7 @@ protected:
             values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
         }
         const bool stream = wantRows && packetsWanted();
-        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers);
+        PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers, m_pipeline, m_packetThreadRows);
         sql::Outcome out;
         {
             const SinkInstalled installed(*m_session, stream ? &sink : nullptr);
@@ -336,6 +363,8 @@ private:
     std::unique_ptr<sql::Server> m_server;
     std::unique_ptr<sql::Session> m_session;
     AnswerCache m_answers;
+    RowPipeline m_pipeline; // its batches kept from one large answer to the next
+    qsizetype m_packetThreadRows = kPacketThreadRows;
 };
 
 std::vector<std::unique_ptr<EmbeddedGate>> &liveGates()

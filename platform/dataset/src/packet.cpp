@@ -41,6 +41,12 @@ public:
         return m_p;
     }
     void done(char *p) { m_p = p; }
+    qsizetype spare() const { return m_end - m_p; }
+    void reserve(qsizetype n)
+    {
+        if (spare() < n)
+            grow(n);
+    }
     void put(char c) { *room(1) = c; ++m_p; }
     void put(const char *s, qsizetype n)
     {
@@ -842,6 +848,17 @@ QByteArray ClientDataSet::RowPacketWriter::finish()
     QByteArray packet = d->out.finish();
     d->active = false;
     return packet;
+}
+
+qsizetype ClientDataSet::RowPacketWriter::spare() const
+{
+    return d && d->active ? d->out.spare() : 0;
+}
+
+void ClientDataSet::RowPacketWriter::reserve(qsizetype bytes)
+{
+    if (d && d->active)
+        d->out.reserve(bytes);
 }
 
 QByteArray ClientDataSet::packetCopy(const char *text)

@@ -354,6 +354,11 @@ public:
     bool addCells(const PacketCell *cells, qsizetype count, QString *error);
     // The packet; the writer is empty afterwards.
     QByteArray finish();
+    // Bytes the rows can still take before the packet's buffer grows, and room
+    // made for more: a caller that writes the rows on another thread makes it
+    // from its own, so that the large block comes from that thread's heap.
+    qsizetype spare() const;
+    void reserve(qsizetype bytes);
 
 private:
     struct Private;
