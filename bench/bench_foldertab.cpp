@@ -271,6 +271,16 @@ int main(int argc, char *argv[])
         }
         return page.Rows().recordCount() == rowCount ? 0 : 1;
     }
+    // "--search N": the folder selected, then the search keys typed N times,
+    // and nothing else, for a profiler to see where a keystroke's time goes.
+    if (argc == 3 && std::strcmp(argv[1], "--search") == 0) {
+        folder.select(0);
+        for (int i = std::atoi(argv[2]); i > 0; --i) {
+            page.SearchEdit()->clear(); // the rows stay as the last key left them
+            searchKeys(page);
+        }
+        return page.Rows().recordCount() == rowCount ? 0 : 1;
+    }
     constexpr int rounds = 5;
     SideBySide shown;
     if (!folder.shown(file, rowCount, rounds, &shown))

@@ -75,6 +75,8 @@ TfTab::TfTab(const qv::TabContext &context, int32_t allowedCommands, Mode mode, 
     cdsBrw.setFilterCallback([this](const qv::ClientDataSet &ds) {
         if (m_searchFieldIndex < 0 || m_search.isEmpty())
             return true;
+        if (m_searchFieldIndex == m_searchFindsNoneIn)
+            return false;
         // Read in place, numbers and dates written over one scratch text: a
         // keystroke reads every row.
         return m_search.accepts(ds.plainTextView(m_searchFieldIndex, m_searchScratch));
@@ -515,6 +517,7 @@ void TfTab::clearGrid()
     m_searchFieldIndex = -1;
     edSearchValue->clear();
     m_search = qv::SearchMatcher();
+    m_searchFindsNoneIn = -1;
     m_searchApplied = false;
     dbgBrw->setAutoFitColumns(false);
     dbgBrw->setFrozenColumns(0);
@@ -785,6 +788,12 @@ void TfTab::applyGridFilter()
     if (!cdsBrw.isActive())
         return;
     m_search = qv::SearchMatcher(edSearchValue->text());
+    // Letters looked for among dates or numbers find nothing, and no row's
+    // text need be made to know it.
+    const QStringView characters =
+        m_searchFieldIndex >= 0 ? cdsBrw.plainTextCharacters(m_searchFieldIndex) : QStringView();
+    m_searchFindsNoneIn =
+        !characters.isNull() && !m_search.canBeWithin(characters) ? m_searchFieldIndex : -1;
     const QString expr = GridFilter();
     if (expr != cdsBrw.filterText() && !cdsBrw.setFilterText(expr))
         m_ctx.dialogs->error(this, cdsBrw.errorText());

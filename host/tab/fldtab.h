@@ -159,6 +159,9 @@ private:
     QString m_searchField;
     int m_searchFieldIndex = -1;
     qv::SearchMatcher m_search;
+    // The searched column (its index) whose every plain text lacks a
+    // character of the search: no row of it is read, none passes.
+    int m_searchFindsNoneIn = -1;
     QString m_searchScratch; // the searched column's text of one row at a time
     // The search the rows shown were found by: a text that only grows on it
     // looks among them alone.

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -246,6 +247,19 @@ bool SearchMatcher::accepts(QStringView value) const
             return true;
     }
     return false;
+}
+
+bool SearchMatcher::canBeWithin(QStringView characters) const
+{
+    // A surrogate pair can only be within a value that holds one.
+    if (m_folded.empty())
+        return m_text.isEmpty() || std::any_of(characters.begin(), characters.end(), [](QChar c) { return c.isSurrogate(); });
+    const char16_t *table = foldTable();
+    for (const char16_t t : m_folded)
+        if (std::none_of(characters.begin(), characters.end(),
+                         [&](QChar c) { return folded(table, c.unicode()) == t; }))
+            return false;
+    return true;
 }
 
 QString countText(int count)

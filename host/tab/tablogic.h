@@ -69,6 +69,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
     // Letters compare without their case, as when both texts are upper-cased.
     bool accepts(QStringView value) const;
+    // Whether a value made of these characters alone can hold the text:
+    // false when the text has a character none of them is, in any case.
+    bool canBeWithin(QStringView characters) const;
 
 private:
     QString m_text;

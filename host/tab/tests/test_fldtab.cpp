@@ -322,6 +322,136 @@ TEST_F(Page, ColumnWidthsStayWhileTheClerkTypesASearch)
     }
 }
 
+// Key by key, the rows a search finds are the rows found by reading every
+// row's plain text, in their order: texts lengthened, shortened and cleared,
+// letters of both alphabets in any case, dates and numbers as they read,
+// another column chosen from the keyboard (letters among dates find none),
+// and a condition on the folder at the same time.
+TEST_F(Page, TypedSearchFindsWhatReadingEveryRowFinds)
+{
+    TEntity *lots = md.entity(3, "VIEW", "vLots");
+    Metadata::parm(lots, 31, "lot_id", specialKey | specialVisible);
+    for (const char *name : {"name", "arrived", "weight", "pieces"})
+        Metadata::parm(lots, 32 + int(lots->Parms.Count()), QLatin1String(name), specialVisible);
+    Metadata::node(sm.Root.get(), 3)->folderText = QStringLiteral("Партии");
+    ClientDataSet source;
+    ASSERT_TRUE(source.createDataSet({Field("lot_id", FieldType::Integer), Field("name", FieldType::String, 50),
+                                      Field("arrived", FieldType::DateTime), Field("weight", FieldType::Float),
+                                      Field("pieces", FieldType::Integer)}));
+    const QDate day(2024, 1, 3);
+    const QList<QVariantList> values = {
+        {"Груз 15-1", QDateTime(day, QTime(10, 30)), 5.25, 1},
+        {"ГРУЗ 150", QDateTime(day, QTime(0, 0)), 1000.5, 12},
+        {"Cargo груз", QDateTime(day.addDays(31), QTime(10, 3, 7)), -0.75, 3},
+        {QVariant(), QVariant(), QVariant(), QVariant()},
+        {"Ёлка", QDateTime(day.addYears(-3), QTime(23, 59)), 15.25, 120},
+        {"елка 10", QDateTime(day.addDays(1), QTime(10, 30)), 0.0, 2},
+        {"груз", QDateTime(day.addDays(9), QTime(1, 2, 3)), 250.0, 21},
+        {"груз 5000-1", QDateTime(day.addDays(-2), QTime(12, 0)), 5.0, 5},
+    };
+    for (int i = 0; i < values.size(); ++i) {
+        source.append();
+        source.setValue(0, i + 1);
+        for (int f = 0; f < values[i].size(); ++f)
+            source.setValue(f + 1, values[i][f]);
+        ASSERT_TRUE(source.post()) << source.errorText().toStdString();
+    }
+    md.nav.answers["select * from cat.dbo.vLots"] = source.packet();
+
+    auto page = makePage();
+    page->InitRoot(nullptr);
+    page->Tree()->setCurrentItem(node(*page, "Партии"));
+    page->SearchField()->setCurrentIndex(1); // "name"
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->activateWindow();
+    QLineEdit *edit = page->SearchEdit();
+    QComboBox *column = page->SearchField();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    bool onlyMany = false; // the condition: more than 2 pieces
+    auto expected = [&] {
+        QList<int> out;
+        const QString searched = edit->text().trimmed();
+        const int f = source.fieldIndex(column->currentData().toString());
+        for (source.first(); !source.eof(); source.next())
+            if ((!onlyMany || source.value(4).toInt() > 2)
+                && (searched.isEmpty() || source.text(f).contains(searched, Qt::CaseInsensitive)))
+                out << source.value(0).toInt();
+        return out;
+    };
+    auto shown = [&] {
+        QList<int> out;
+        DataSetModel *model = page->Grid()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data().toInt();
+        return out;
+    };
+    enum Do { Type, Back, Clear, Down, Up, Condition, NoCondition };
+    struct Step {
+        Do what;
+        const char *text = "";
+    } steps[] = {
+        {Type, "Г"}, {Type, "р"}, {Type, "УЗ"}, {Type, " "}, {Type, "1"}, {Type, "5"}, {Type, "0"}, {Type, "9"},
+        {Back}, {Back}, {Back}, {Back}, {Back}, {Type, "-1"}, {Clear}, {Type, "ё"}, {Back}, {Type, "Ё"}, {Type, "л"},
+        {Clear}, {Type, "cARGO"}, {Back}, {Type, "о з"},
+        // to the dates with the text typed: letters among dates
+        {Down}, {Back}, {Back}, {Clear}, {Type, "03.01"}, {Type, ".2024 10:3"}, {Back}, {Type, "0"}, {Clear},
+        {Type, "2021"}, {Clear}, {Type, "г"},
+        // to the numbers
+        {Down}, {Clear}, {Type, "5,25"}, {Back}, {Back}, {Type, "0,7"}, {Clear}, {Type, "-"},
+        {Down}, {Clear}, {Type, "1"}, {Type, "2"}, {Back}, {Type, "20"},
+        // back to the names, a condition on the folder with the search
+        {Up}, {Up}, {Up}, {Clear}, {Type, "груз"}, {Condition}, {Type, " 1"}, {Back}, {Back}, {Type, "5"},
+        {Clear}, {Type, "л"}, {NoCondition}, {Type, "к"}, {Clear},
+    };
+    int some = 0, none = 0;
+    for (const Step &s : steps) {
+        switch (s.what) {
+        case Type: // a letter of any alphabet, as the keyboard sends it
+            for (const QChar c : QString::fromUtf8(s.text))
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            break;
+        case Back: QTest::keyClick(edit, Qt::Key_Backspace); break;
+        case Clear:
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            break;
+        case Down:
+        case Up:
+            column->setFocus();
+            QTest::keyClick(column, s.what == Down ? Qt::Key_Down : Qt::Key_Up);
+            edit->setFocus();
+            break;
+        case Condition:
+        case NoCondition: {
+            onlyMany = s.what == Condition;
+            std::vector<FilterCondition> conditions(onlyMany ? 1 : 0);
+            if (onlyMany) {
+                conditions[0].fldName = "pieces";
+                conditions[0].colTitle = "pieces";
+                conditions[0].filterOper = foGreater;
+                conditions[0].firstValue = "2";
+            }
+            page->SetConditions(conditions);
+            break;
+        }
+        }
+        QApplication::processEvents();
+        const QString where = column->currentData().toString() + QStringLiteral(": \"") + edit->text() + u'"';
+        const QList<int> found = expected();
+        EXPECT_EQ(shown(), found) << where.toStdString();
+        EXPECT_EQ(page->Rows().recordCount(), found.size()) << where.toStdString();
+        some += !found.isEmpty() && found.size() < values.size();
+        none += found.isEmpty() && !edit->text().trimmed().isEmpty();
+    }
+    // The steps find some rows, no row and every row along the way.
+    EXPECT_GT(some, 20);
+    EXPECT_GT(none, 5);
+}
+
 TEST_F(Page, RegionsFollowTheirActions)
 {
     auto page = makePage();

@@ -270,3 +270,31 @@ TEST(Picker, PlacedOverItsCaller)
     EXPECT_EQ(pickerGeometry(designed, QRect(10, 30, 900, 340)), designed);
     EXPECT_EQ(pickerGeometry(designed, QRect(10, 30, 900, 341)).height(), 301);
 }
+
+// Whether a search can be within a value made of some characters alone: each
+// of its characters, in any case, must be one of them.
+TEST(Search, CanBeWithinAValueOfSomeCharacters)
+{
+    const QString dates = QStringLiteral(" -.:0123456789");
+    struct Case {
+        const char *search;
+        QString characters;
+        bool possible;
+    } cases[] = {
+        {"", dates, true},
+        {"  ", dates, true},
+        {"12.05", dates, true},
+        {" 2024 10:3", dates, true}, // trimmed
+        {"-1", dates, true},
+        {"г", dates, false},
+        {"12a", dates, false},
+        {"5,25", dates, false},
+        {"\xF0\x9F\x93\xA6", dates, false}, // a surrogate pair
+        {"\xF0\x9F\x93\xA6", QStringLiteral("a\xD83D\xDCE6"), true},
+        {"ГрУз", QStringLiteral("груз"), true},
+        {"ёЁ", QStringLiteral("ё"), true},
+        {"груз", QStringLiteral("гру"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SearchMatcher(QString::fromUtf8(c.search)).canBeWithin(c.characters), c.possible) << c.search;
+}

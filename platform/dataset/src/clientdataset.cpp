@@ -598,6 +598,27 @@ QStringView ClientDataSet::plainTextView(int f, QString &scratch) const
     return scratch;
 }
 
+QStringView ClientDataSet::plainTextCharacters(int f) const
+{
+    if (!m_store || f < 0 || f >= fieldCount() || m_store->fields[f].isCalculated())
+        return {};
+    // A negative number; a date of a year before the first, which QDate
+    // writes with a minus.
+    switch (m_store->fields[f].type) {
+    case FieldType::ShortInt: case FieldType::Byte: case FieldType::SmallInt: case FieldType::Word:
+    case FieldType::Integer: case FieldType::AutoInc: case FieldType::LongWord: case FieldType::LargeInt:
+        return u"-0123456789";
+    case FieldType::Date:
+        return u"-.0123456789";
+    case FieldType::Time:
+        return u":0123456789";
+    case FieldType::DateTime:
+        return u" -.:0123456789";
+    default:
+        return {};
+    }
+}
+
 QVariant ClientDataSet::oldValue(int f) const
 {
     if (!m_store || f < 0 || f >= fieldCount() || m_store->fields[f].isCalculated())

@@ -104,3 +104,57 @@ TEST(DisplayText, PlainTextViewReadsAsText)
         ds.cancel();
     }
 }
+
+// The characters a search may rule out a column by: every plain text of an
+// integer, date or time column is made of them alone, the years before the
+// first and the days a local clock changes on included; texts, fractions and
+// calculated fields may hold any.
+TEST(DisplayText, PlainTextsHoldOnlyTheirColumnsCharacters)
+{
+    struct Case { FieldType type; QVariantList values; bool listed; };
+    const QList<Case> cases = {
+        {FieldType::Integer, {0, -12, 2147483647, -2147483647 - 1}, true},
+        {FieldType::SmallInt, {-32768, 5}, true},
+        {FieldType::Word, {65535}, true},
+        {FieldType::AutoInc, {17}, true},
+        {FieldType::LargeInt, {qlonglong(-9223372036854775807LL), qlonglong(1234567890123LL)}, true},
+        {FieldType::Date, {QDate(2026, 12, 4), QDate(999, 12, 31), QDate(1, 1, 1), QDate(-44, 3, 15)}, true},
+        {FieldType::Time, {QTime(0, 0), QTime(23, 59, 59, 999)}, true},
+        {FieldType::DateTime,
+         {QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 1, 2), QTime(9, 5, 7)),
+          QDateTime(QDate(1850, 6, 1), QTime(12, 0)), QDateTime(QDate(999, 6, 1), QTime(12, 0)),
+          QDateTime(QDate(2010, 3, 28), QTime(2, 30)), QDateTime(QDate(2024, 10, 27), QTime(2, 30))},
+         true},
+        {FieldType::Float, {1e21, -0.25}, false},
+        {FieldType::Currency, {1234.5}, false},
+        {FieldType::Boolean, {true}, false},
+        {FieldType::String, {"12.05.2024"}, false},
+    };
+    for (const Case &c : cases) {
+        ClientDataSet ds;
+        ds.createDataSet({Field("f", c.type, c.type == FieldType::String ? 20 : 0)});
+        for (const QVariant &v : c.values) {
+            ds.append();
+            ds.setValue(0, v);
+            ds.post();
+        }
+        const QStringView characters = ds.plainTextCharacters(0);
+        EXPECT_EQ(!characters.isNull(), c.listed) << int(c.type);
+        if (characters.isNull())
+            continue;
+        QString scratch;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            const QString text = ds.text(0);
+            EXPECT_FALSE(text.isEmpty()) << int(c.type) << " row " << ds.recNo();
+            for (QChar ch : text)
+                EXPECT_TRUE(characters.contains(ch)) << int(c.type) << " " << text.toStdString();
+        }
+    }
+    // A calculated field's text is whatever its owner makes it.
+    ClientDataSet ds;
+    Field calc("c", FieldType::Integer);
+    calc.calculate = [](const ClientDataSet &) { return QVariant(QStringLiteral("итого")); };
+    ds.createDataSet({Field("n", FieldType::Integer), calc});
+    EXPECT_TRUE(ds.plainTextCharacters(1).isNull());
+    EXPECT_TRUE(ds.plainTextCharacters(5).isNull());
+}

@@ -133,6 +133,9 @@ protected:
 
 signals:
     void buttonClicked(const QModelIndex &index);
+
+private:
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
 
 } // namespace qv::GridInternal

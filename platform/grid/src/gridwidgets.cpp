@@ -10,8 +10,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <QTextLayout>
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace qv::GridInternal {
 
@@ -334,16 +336,86 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     return size;
 }
 
+namespace {
+
+// One line of a cell's text laid out as the style lays it out, its glyphs
+// kept for drawing; false when the text takes more than one line.
+bool layOneLine(QTextLayout &layout, const QTextOption &option, int width)
+{
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(width);
+    const bool one = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    return one;
+}
+
+} // namespace
+
+// A cell of one line of text: the style paints the cell without its text and
+// the text is shaped once (twice when it is elided), where the style shapes
+// it four times (to measure the cell, to elide, to lay out and to draw),
+// which made most of a grid's repaint after a search key. Anything else (a
+// wrapped text, a check box or an icon, the focused cell, a cell being
+// edited) is the style's own paint.
+void CellDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const bool plain = !(opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator
+                                         | QStyleOptionViewItem::HasDecoration))
+                       && !(opt.state & (QStyle::State_Editing | QStyle::State_HasFocus)) && !opt.text.isEmpty();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(textMargin, 0, -textMargin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    if (!plain || !layOneLine(layout, textOption, textRect.width())) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    // The text's line is placed by its height before any eliding.
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                             layout.boundingRect().size().toSize(), textRect);
+    std::optional<QTextLayout> elided;
+    if (layout.lineAt(0).naturalTextWidth() > textRect.width()) {
+        elided.emplace(QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, textRect.width()), opt.font);
+        if (!layOneLine(*elided, textOption, textRect.width())) {
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
+    }
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // The colour the style draws a cell's text in.
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+    (elided ? *elided : layout).draw(painter, QPointF(textRect.x(), placed.top()));
+    painter->restore();
+}
+
 void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (!hasButton(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        paintCell(painter, option, index);
         return;
     }
     const QRect btn = buttonRect(option.rect);
     QStyleOptionViewItem o(option);
     o.rect.setRight(btn.left() - 1);
-    QStyledItemDelegate::paint(painter, o, index);
+    paintCell(painter, o, index);
     QStyleOptionButton b;
     b.rect = btn;
     b.text = QStringLiteral("…");

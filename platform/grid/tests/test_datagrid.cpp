@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -549,6 +550,69 @@ TEST_F(GridTest, AScrollBarIsPaintedAgainOnlyWhenItLooksOtherwise)
         EXPECT_TRUE(bar->isVisible()) << c.every;
     }
     bar->removeEventFilter(&counter);
+}
+
+// A plain cell's text is laid out once by the grid's own delegate: every cell
+// must look as Qt's delegate paints it, whatever the row's look, its state,
+// the text's width or the row's height.
+TEST_F(GridTest, CellsLookAsQtsDelegatePaintsThem)
+{
+    ds.last();
+    ASSERT_TRUE(ds.append());
+    ds.setValue(0, 7);
+    ds.setValue(1, QStringLiteral("Петропавловск-Камчатский, причал 12"));
+    ds.setValue(2, -0.25);
+    ASSERT_TRUE(ds.post());
+    grid->resize(600, 300);
+    showGrid(grid.get());
+    QTableView *view = grid->view();
+    QAbstractItemDelegate *ours = view->itemDelegate();
+    QStyledItemDelegate qts;
+    // The viewport as ours paints it, then as Qt's does.
+    auto both = [&] {
+        QApplication::processEvents();
+        const QImage mine = view->viewport()->grab().toImage();
+        view->setItemDelegate(&qts);
+        const QImage theirs = view->viewport()->grab().toImage();
+        view->setItemDelegate(ours);
+        return std::make_pair(mine, theirs);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+    } cases[] = {
+        {"plain rows", [] {}},
+        {"a row bold, coloured and on a background",
+         [&] {
+             grid->setRowStyle([](const ClientDataSet &row) {
+                 RowStyle st;
+                 if (row.value(0).toInt() % 2) {
+                     st.bold = true;
+                     st.foreground = QColor(Qt::darkRed);
+                     st.background = QColor(255, 255, 200);
+                 }
+                 return st;
+             });
+         }},
+        {"rows selected, the current cell focused",
+         [&] {
+             view->setFocus();
+             grid->selectBookmarks({ds.bookmark()});
+             view->selectRow(2);
+         }},
+        {"a column too narrow for its texts", [&] { view->setColumnWidth(1, 40); }},
+        {"a disabled grid", [&] { grid->setEnabled(false); }},
+        {"rows of two lines", [&] {
+             grid->setEnabled(true);
+             view->setColumnWidth(1, 90);
+             grid->setRowLines(2);
+         }},
+    };
+    for (const Case &c : cases) {
+        c.set();
+        const auto [mine, theirs] = both();
+        EXPECT_TRUE(mine == theirs) << c.what;
+    }
 }
 
 TEST_F(GridTest, EditingWritesTheDataSet)

@@ -191,6 +191,11 @@ public:
     // over scratch (whose room serves the next row). Valid until the next
     // change of the rows or of scratch. A search reads every row through here.
     QStringView plainTextView(int field, QString &scratch) const;
+    // Every character the field's plain text can hold: the digits and marks
+    // of its integers, dates and times. Null where any may occur (texts,
+    // fractions, calculated fields): a search for a text with a character
+    // outside it finds no row without reading one.
+    QStringView plainTextCharacters(int field) const;
     QVariant oldValue(int field) const;             // the value before the first unmerged change
     UpdateStatus updateStatus() const;
 
