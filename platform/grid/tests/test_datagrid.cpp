@@ -239,26 +239,25 @@ TEST_F(GridTest, SortingWithNoMarkLeavesTheViewsAlone)
     };
     int resets = 0;
     QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    // Marks the weight column (or takes its mark away), sorts, and answers how
+    // often the views read the rows again.
+    auto sortByWeight = [&](SortMarker marker) {
+        GridColumn weight = grid->columns()[2];
+        weight.sortMarker = marker;
+        weight.sortIndex = marker == SortMarker::None ? 0 : 1;
+        grid->setColumn(2, weight);
+        resets = 0;
+        EXPECT_TRUE(SortGridByMarks(*grid));
+        return resets;
+    };
     ASSERT_TRUE(SortGridByMarks(*grid));
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(shownIds(), (QList<int>{1, 2, 3, 4, 5, 6}));
 
-    GridColumns cols = grid->columns();
-    cols[2].sortMarker = SortMarker::Up;
-    cols[2].sortIndex = 1;
-    grid->setColumn(2, cols[2]);
-    resets = 0;
-    ASSERT_TRUE(SortGridByMarks(*grid));
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(sortByWeight(SortMarker::Up), 1);
     EXPECT_EQ(shownIds(), (QList<int>{3, 1, 5, 2, 4, 6}));
-
     // The mark taken away: back in the natural order.
-    cols[2].sortMarker = SortMarker::None;
-    cols[2].sortIndex = 0;
-    grid->setColumn(2, cols[2]);
-    resets = 0;
-    ASSERT_TRUE(SortGridByMarks(*grid));
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(sortByWeight(SortMarker::None), 1);
     EXPECT_EQ(shownIds(), (QList<int>{1, 2, 3, 4, 5, 6}));
 }
 
