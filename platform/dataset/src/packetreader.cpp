@@ -481,8 +481,9 @@ private:
         return n;
     }
 
-    // A part per quarter of a megabyte of rows (or as many as asked for), so
-    // that a small packet is read in one part on the calling thread.
+    // A part per quarter of a megabyte of rows, 64 at most (or as many as
+    // asked for), so that a small packet is read in one part on the calling
+    // thread and a large one in parts enough for the threads to share out.
     size_t partsFor(qsizetype bytes) const
     {
         if (m_parts > 0)
