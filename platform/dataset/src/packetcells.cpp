@@ -84,24 +84,6 @@ bool readUtf8Sequence(const unsigned char *s, const unsigned char *e, char32_t &
     return u >= least[extra] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
 }
 
-// The Julian day of a date of the years 1 to 9999, as QDate counts it, without
-// QDate's calendar look-ups; false for a day no calendar has (QDate has no
-// year 0 either).
-bool julianDayOf(int y, int m, int d, qint64 *jd)
-{
-    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
-        return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
-        return false;
-    const int a = (14 - m) / 12;
-    const qint64 yy = qint64(y) + 4800 - a;
-    const int mm = m + 12 * a - 3;
-    *jd = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-    return true;
-}
-
 // Turns the pairs back into their characters; a lone escape character stays
 // as it is. False for a NUL, which no text of a dataset holds.
 bool unescapeControls(QStringView v, QString *out)

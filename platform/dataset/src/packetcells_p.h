@@ -43,11 +43,6 @@ int digits(const Ch *s, qsizetype from, qsizetype n, bool *ok)
 // form, a surrogate, or beyond U+10FFFF.
 bool readUtf8Sequence(const unsigned char *s, const unsigned char *e, char32_t &u, int &extra);
 
-// The Julian day of a date of the years 1 to 9999, as QDate counts it, without
-// QDate's calendar look-ups; false for a day no calendar has (QDate has no
-// year 0 either).
-bool julianDayOf(int y, int m, int d, qint64 *jd);
-
 template <class Ch>
 bool parseDate8(const Ch *s, qsizetype n, qint64 *jd)
 {

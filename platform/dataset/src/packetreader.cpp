@@ -534,17 +534,8 @@ private:
         st.status.assign(rows, quint8(UpdateStatus::Unmodified));
         st.order.resize(rows);
         std::iota(st.order.begin(), st.order.end(), quint32(0));
-        for (Column &c : st.cols) {
-            c.state.assign(rows, CellState::Null);
-            switch (c.kind) {
-            case Storage::I32: c.i32.assign(rows, 0); break;
-            case Storage::I64: c.i64.assign(rows, 0); break;
-            case Storage::F64: c.f64.assign(rows, 0); break;
-            case Storage::U8: c.u8.assign(rows, 0); break;
-            case Storage::Text: case Storage::Bin: c.off.assign(rows, 0); c.len.assign(rows, 0); break;
-            case Storage::None: break;
-            }
-        }
+        for (Column &c : st.cols)
+            c.fill(rows, CellState::Null);
     }
 
     // The rows of one part into the store's rows part.first on; texts into

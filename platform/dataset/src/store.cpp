@@ -64,6 +64,19 @@ void Column::addRow()
     }
 }
 
+void Column::fill(std::size_t rows, CellState s)
+{
+    state.assign(rows, s);
+    switch (kind) {
+    case Storage::I32: i32.assign(rows, 0); break;
+    case Storage::I64: i64.assign(rows, 0); break;
+    case Storage::F64: f64.assign(rows, 0); break;
+    case Storage::U8: u8.assign(rows, 0); break;
+    case Storage::Text: case Storage::Bin: off.assign(rows, 0); len.assign(rows, 0); break;
+    case Storage::None: break;
+    }
+}
+
 void Column::reserve(std::size_t n)
 {
     state.reserve(n);

@@ -43,6 +43,7 @@ struct Column
     mutable std::size_t keyGarbage = 0;
 
     void addRow();               // a new Empty cell
+    void fill(std::size_t rows, CellState s); // rows cells in state s, their values zero
     void reserve(std::size_t n);
     void shrink();
     void setNoValue(quint32 r, CellState s) { state[r] = s; }
@@ -126,6 +127,24 @@ QString formatDateTime(const QDateTime &dt, const QString &format, bool hasDate,
 QString plainText(const Column &c, quint32 r, const Field &f);
 QString displayTextOf(const Column &c, quint32 r, const Field &f);
 QString variantText(const QVariant &v, const Field &f, bool display);
+
+// The Julian day of a date of the years 1 to 9999, as QDate counts it, without
+// QDate's calendar look-ups (civilDate's inverse); false for a day no
+// calendar has (QDate has no year 0 either).
+inline bool julianDayOf(int y, int m, int d, qint64 *jd)
+{
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    *jd = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return true;
+}
 
 // Year, month and day of a Julian day within the years 1 to 9999, without
 // QDate (whose three separate look-ups cost more than the rest); false
