@@ -65,6 +65,7 @@ QWidget *withButton(QLineEdit *edit, const std::function<void()> &onClick)
     button->setText(QStringLiteral("..."));
     QObject::connect(button, &QToolButton::clicked, onClick);
     row->addWidget(button);
+    qv::attachPickerKey(edit, button);
     return box;
 }
 

@@ -203,10 +203,8 @@ QLineEdit *ShippingFormOn<Base>::addAction(TFlGrpPanel *panel, const QString &la
     button->setText(s("…"));
     lay->addWidget(edit, 1);
     lay->addWidget(button);
-    QObject::connect(button, &QToolButton::clicked, this->window(), [this, action] {
-        action();
-        this->refreshView();
-    });
+    QObject::connect(button, &QToolButton::clicked, this->window(), [this, action] { this->runCommand(action); });
+    qv::attachPickerKey(edit, button);
     this->formOf(panel)->addRow(label, row);
     return edit;
 }
@@ -456,11 +454,12 @@ TfLoadOrder::TfLoadOrder()
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(s("Добавить груз в поручение"), [this] {
-            m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
-                TfSelRAItems picker(exst, slct, window(), &dialogs());
-                return dialogs().exec(picker) == QDialog::Accepted;
+            runCommand([this] {
+                m_editor.addCargo(dialogs(), [this](qv::ClientDataSet &exst, qv::ClientDataSet &slct) {
+                    TfSelRAItems picker(exst, slct, window(), &dialogs());
+                    return dialogs().exec(picker) == QDialog::Accepted;
+                });
             });
-            refreshView();
         });
         menu.addAction(s("Выровнять КВХ с наличием"), [this] { alignSelected(); });
         menu.addSeparator();
@@ -569,11 +568,10 @@ TfExpBll::TfExpBll()
     QObject::connect(m_goods, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(s("Добавить пустой"), [this] { m_goods->appendRow(); });
-        menu.addAction(s("Скопировать строку"), [this] { editor().appendItem(true); refreshView(); });
+        menu.addAction(s("Скопировать строку"), [this] { runCommand([this] { editor().appendItem(true); }); });
         menu.addSeparator();
         menu.addAction(s("Собрать все отгрузки"), [this] {
-            shipping::sumLinksIntoGoods(editor().links(), editor().goods());
-            refreshView();
+            runCommand([this] { shipping::sumLinksIntoGoods(editor().links(), editor().goods()); });
         });
         menu.addAction(s("Собрать по параметрам"))->setEnabled(false);
         menu.addSeparator();
@@ -586,13 +584,14 @@ TfExpBll::TfExpBll()
     QObject::connect(m_links, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(s("Добавить поручения"), [this] {
-            editor().addOrders(dialogs(), [this](shipping::ItemChoice &choice, shipping::BillRuleChoice &rules) {
-                TfBll_selLO wizard(choice, window());
-                const bool done = wizard.runWizard();
-                rules = wizard.rules();
-                return done;
+            runCommand([this] {
+                editor().addOrders(dialogs(), [this](shipping::ItemChoice &choice, shipping::BillRuleChoice &rules) {
+                    TfBll_selLO wizard(choice, window());
+                    const bool done = wizard.runWizard();
+                    rules = wizard.rules();
+                    return done;
+                });
             });
-            refreshView();
         });
         menu.exec(m_links->mapToGlobal(at));
     });
@@ -645,11 +644,12 @@ TfUL_list::TfUL_list()
     QObject::connect(m_grid, &QWidget::customContextMenuRequested, window(), [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(s("Добавить"), [this] {
-            m_editor.addItems(dialogs(), [this](shipping::ItemChoice &choice) {
-                TfUL_selLO wizard(choice, window());
-                return wizard.runWizard();
+            runCommand([this] {
+                m_editor.addItems(dialogs(), [this](shipping::ItemChoice &choice) {
+                    TfUL_selLO wizard(choice, window());
+                    return wizard.runWizard();
+                });
             });
-            refreshView();
         });
         menu.addSeparator();
         menu.addAction(s("Удалить"), [this] {

@@ -11,8 +11,10 @@
 #include "../shipping/forms.h"
 #include "customs.h"
 #include "embeddedtest.h"
+#include "refbooks.h"
 #include "rfforms.h"
 #include "uRecAct.h"
+#include "vslarrival.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <map>
@@ -681,4 +686,523 @@ TEST_F(ItemGridRoutes, GroupVariableTypedOnANewLine)
         got << r.text(0);
     EXPECT_EQ(got, QStringList({u("L1||v"), u("L2||v"), u("NEW|D|V")}));
     EXPECT_TRUE(qv::testing::QtWarnings::seen().isEmpty()) << qv::testing::QtWarnings::seen().join(QLatin1Char('\n')).toStdString();
+}
+
+// ---------------------------------------------------------------- "Применить", then a line
+
+namespace {
+
+enum class Origin { New, Copy, StoredAfterIns };
+enum class After { Change, Remove, Insert };
+
+const char *originName(Origin o)
+{
+    switch (o) {
+    case Origin::New: return "New";
+    case Origin::Copy: return "Copy";
+    case Origin::StoredAfterIns: return "StoredAfterIns";
+    }
+    return "";
+}
+const char *afterName(After a)
+{
+    switch (a) {
+    case After::Change: return "Change";
+    case After::Remove: return "CtrlDel";
+    case After::Insert: return "Ins";
+    }
+    return "";
+}
+
+// What the cases of one grid need beyond its GridKind: the header of a new
+// document, the cell a change types into, and how a line of the grid's
+// dataset reads as the stored query reads it back.
+struct ApplyKind
+{
+    const GridKind *kind;
+    std::function<std::unique_ptr<qv::EditorForm>()> make;
+    std::vector<std::pair<const char *, QVariant>> header;
+    const char *changeField;
+    QString changeText;
+    std::function<QString(qv::ClientDataSet &)> labelOf;
+    bool copies = true;
+};
+
+QString textOf(qv::ClientDataSet &d, const char *field) { return d.text(d.fieldIndex(u(field))); }
+
+// The load order's lines come from the act items' picker and its grid takes
+// no typing: a line is changed through the editor as the picker changes it,
+// and Ins adds none.
+int loadOrder(ItemGrids &t)
+{
+    return newDocument<TfLoadOrder>(t, "loadOrder_id",
+                                    {{"loadOrder_number", u("П-применить")}, {"arrival_code", 2}, {"shipper_code", 3},
+                                     {"loadInst_code", 1}});
+}
+void fillOrderItem(qv::ClientDataSet &items, int i)
+{
+    items.setValue(u"loItem_SN", i + 1);
+    items.setValue(u"raItem_code", i % 2 + 1); // the demo act's two items
+    items.setValue(u"loiWghtGr", 10.0 * (i + 1));
+}
+const GridKind kLoadOrderKind = {
+    "LoadOrderItems", [] { return Form{std::make_unique<TfLoadOrder>(), nullptr}; }, "dbgLoItem", "loadOrder_id",
+    loadOrder, fillOrderItem, [](int i) { return QString::number(10 * (i + 1)); }, "loiWghtGr", {}, QString(), {},
+    "select cast(loiWghtGr as int) as w from frwd.dbo.expLoadOrderItem where loadOrder_code = %1", false, false};
+
+const ApplyKind kApplyKinds[] = {
+    {&kKinds[0], [] { return std::make_unique<TfGTD>(); },
+     {{"cstmDocType_code", u("ДТ")}, {"cstmDocNumber", u("10702030/151226/0000777")},
+      {"dateBegin", QDateTime(QDate(2026, 12, 15), QTime(9, 0))}},
+     "cargoDescription", u("CHG"), [](qv::ClientDataSet &d) { return textOf(d, "cargoDescription"); }},
+    {&kKinds[1], [] { return std::make_unique<TfAgreement>(); },
+     {{"agrNumber", u("С-применить")}, {"agrStartDate", QDateTime(QDate(2026, 3, 2), QTime(0, 0))}, {"agrStatus", 1},
+      {"client_code", 3}, {"executor_code", 2}},
+     "serviceAmount", u("55"),
+     [](qv::ClientDataSet &d) {
+         return QString::number(d.value(u"serviceAmount").toDouble(), 'f', 0) + u("/") + textOf(d, "service_code");
+     }},
+    {&kKinds[2], [] { return std::make_unique<TfRecAct>(); },
+     {{"recAct_number", u("ПА-применить")}, {"storage_code", 1}, {"agreement_code", 1}, {"shipper_code", 3}},
+     "containerN", u("CHG"), [](qv::ClientDataSet &d) { return textOf(d, "containerN"); }},
+    {&kKinds[3], [] { return std::make_unique<TfExpBll>(); },
+     {{"bllNumber", u("К-применить")}, {"arrival_code", 2}},
+     "cargoMark", u("CHG"), [](qv::ClientDataSet &d) { return textOf(d, "cargoMark"); }},
+    {&kKinds[4], [] { return std::make_unique<TfUL_list>(); },
+     {{"underloadList_number", u("СН-применить")}, {"underloadList_date", QDateTime(QDate(2026, 12, 15), QTime(0, 0))},
+      {"arrival_code", 2}},
+     "uliWghtGr", u("55"),
+     [](qv::ClientDataSet &d) {
+         return QString::number(d.value(u"uliWghtGr").toDouble(), 'f', 0) + u("/")
+                + (d.isNull(d.fieldIndex(u"uliWghtNt")) ? QString() : QString::number(d.value(u"uliWghtNt").toDouble(), 'f', 0));
+     }},
+    {&kLoadOrderKind, [] { return std::make_unique<TfLoadOrder>(); },
+     {{"loadOrder_number", u("П-применить")}, {"arrival_code", 2}, {"shipper_code", 3}, {"loadInst_code", 1}},
+     nullptr, u("55"), [](qv::ClientDataSet &d) { return QString::number(d.value(u"loiWghtGr").toDouble(), 'f', 0); }},
+};
+
+struct ApplyCase
+{
+    const ApplyKind *kind;
+    Origin origin;
+    After after;
+};
+
+void PrintTo(const ApplyCase &c, std::ostream *os)
+{
+    *os << c.kind->kind->name << ", " << originName(c.origin) << ", " << afterName(c.after);
+}
+
+class ApplyThenEdit : public ItemGrids, public ::testing::WithParamInterface<ApplyCase>
+{
+public:
+    // The lines the grid shows, as the stored query reads them back.
+    QStringList shownLines(qv::DataGrid *grid, const ApplyKind &k)
+    {
+        qv::ClientDataSet &items = *grid->model()->dataSet();
+        QStringList out;
+        const qv::Bookmark keep = items.isEmpty() ? qv::Bookmark{} : items.bookmark();
+        int n = 0;
+        for (items.first(); !items.eof(); items.next()) {
+            const QString label = k.labelOf(items);
+            out << (kind->numbered ? QString::number(++n) + u(":") + label : label);
+        }
+        if (keep.isValid())
+            items.gotoBookmark(keep);
+        if (!kind->numbered)
+            std::sort(out.begin(), out.end());
+        return out;
+    }
+    QStringList storedSorted(int key)
+    {
+        QStringList got = stored(key);
+        if (!kind->numbered)
+            std::sort(got.begin(), got.end());
+        return got;
+    }
+    // A new line typed with the keys on the current line, as the clerk types it.
+    void typeNewLine(qv::DataGrid *grid)
+    {
+        press(Qt::Key_Insert);
+        goToColumn(grid, u(kind->startField));
+        for (int i = 0; i < kind->typed.size(); ++i) {
+            typeText(kind->typed[i]);
+            press(Qt::Key_Return);
+            if (i + 1 < kind->typed.size())
+                press(Qt::Key_Right);
+        }
+        if (kind->finishLine)
+            kind->finishLine(*this, grid);
+    }
+    void pressApply(QWidget &window)
+    {
+        auto *apply = window.findChild<QPushButton *>(u("btnApply"));
+        ASSERT_NE(apply, nullptr);
+        QTest::mouseClick(apply, Qt::LeftButton);
+    }
+};
+
+std::vector<ApplyCase> applyCases()
+{
+    std::vector<ApplyCase> out;
+    for (const ApplyKind &k : kApplyKinds)
+        for (Origin o : {Origin::New, Origin::Copy, Origin::StoredAfterIns})
+            for (After a : {After::Change, After::Remove, After::Insert})
+                if (o != Origin::Copy || k.copies)
+                    out.push_back({&k, o, a});
+    return out;
+}
+
+} // namespace
+
+// "Применить" stores the lines; a change, a Ctrl+Del or a new line after it is
+// saved by "Ок" under the same document, and no other document is touched.
+TEST_P(ApplyThenEdit, TheNextSaveKeepsTheLinesApplyStored)
+{
+    const ApplyCase c = GetParam();
+    const ApplyKind &k = *c.kind;
+    kind = k.kind;
+    // A stored document of two lines: the one edited, or the original a copy is made of.
+    int source = 0;
+    QStringList sourceLines;
+    if (c.origin != Origin::New) {
+        source = kind->document(*this);
+        ASSERT_GT(source, 0) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+        Form seed = kind->make();
+        setLines(seed, source, 2);
+        if (HasFatalFailure())
+            return;
+        sourceLines = storedSorted(source);
+    }
+    Form form{k.make(), nullptr};
+    QStringList expected;
+    const int cmd = c.origin == Origin::New ? cmdDocNew : c.origin == Origin::Copy ? cmdDocCopy : cmdDocEdit;
+    const char *res = nullptr;
+    const int result = run(form, cmd, [&](QDialog &window) {
+        qv::DataGrid *grid = gridOf(window);
+        ASSERT_NE(grid, nullptr);
+        qv::ClientDataSet &items = *grid->model()->dataSet();
+        // A new document's header, or what a copy clears (its number).
+        if (c.origin != Origin::StoredAfterIns) {
+            qv::ClientDataSet &head = form.document->docEditor().document();
+            if (head.state() == qv::DataSetState::Browse)
+                head.edit();
+            for (const auto &[field, value] : k.header)
+                ASSERT_TRUE(head.setValue(u(field), value)) << field;
+            form.document->refreshView();
+        }
+        grid->view()->setFocus();
+        // The line "Применить" stores: typed with the keys on a new line where
+        // the keys add lines, else given as a picker gives it.
+        // A copy that starts without lines gets one as a new document does.
+        if (c.origin != Origin::Copy || items.isEmpty()) {
+            if (kind->addsLines) {
+                if (!items.isEmpty())
+                    grid->setCurrentRow(0);
+                typeNewLine(grid);
+            } else if (items.isEmpty()) {
+                ASSERT_TRUE(items.append());
+                kind->fillLine(items, 0);
+                ASSERT_TRUE(items.post()) << items.errorText().toStdString();
+                grid->refresh();
+            }
+        }
+        const int line = std::max(0, grid->currentRow());
+        ASSERT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+        pressApply(window);
+        ASSERT_TRUE(user.errors.isEmpty()) << "Применить: " << user.errors.join(u("; ")).toStdString();
+
+        grid->view()->setFocus();
+        grid->setCurrentRow(line);
+        switch (c.after) {
+        case After::Change:
+            if (k.changeField) {
+                goToColumn(grid, u(k.changeField));
+                typeText(k.changeText);
+                press(Qt::Key_Return);
+            } else {
+                // As the act items' picker changes a line: in the editor's dataset.
+                ASSERT_TRUE(items.edit());
+                ASSERT_TRUE(items.setValue(u(kind->startField), k.changeText.toDouble()));
+                ASSERT_TRUE(items.post()) << items.errorText().toStdString();
+                QCoreApplication::processEvents();
+            }
+            break;
+        case After::Remove:
+            press(Qt::Key_Delete, Qt::ControlModifier);
+            break;
+        case After::Insert:
+            if (kind->addsLines) {
+                typeNewLine(grid);
+            } else {
+                // Lines come only from a picker: Ins adds none.
+                press(Qt::Key_Insert);
+                EXPECT_EQ(items.state(), qv::DataSetState::Browse);
+            }
+            break;
+        }
+        EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+        expected = shownLines(grid, k);
+        pressOk(window);
+    }, source, &res);
+    EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+    EXPECT_NE(result, resFailed) << errors().toStdString();
+    const int key = c.origin == Origin::StoredAfterIns ? source : keysOf(res, kind->keyField).value(0);
+    ASSERT_GT(key, 0) << errors().toStdString();
+    EXPECT_EQ(storedSorted(key), expected)
+        << gate().statements.mid(std::max(0, int(gate().statements.size()) - 30)).join(u("\n")).toStdString();
+    if (c.origin == Origin::Copy)
+        EXPECT_EQ(storedSorted(source), sourceLines) << "the original of the copy";
+    EXPECT_TRUE(qv::testing::QtWarnings::seen().isEmpty()) << qv::testing::QtWarnings::seen().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryItemEditor, ApplyThenEdit, ::testing::ValuesIn(applyCases()),
+                         [](const ::testing::TestParamInfo<ApplyCase> &i) {
+                             return std::string(i.param.kind->kind->name) + "_" + originName(i.param.origin) + "_"
+                                    + afterName(i.param.after);
+                         });
+
+// ---------------------------------------------------------------- a cell being typed, then a header picker
+
+namespace {
+
+struct CellThenPicker
+{
+    int kind;               // into kKinds
+    const char *cellField;  // the cell typed into, its editor left open
+    const char *typed;
+    const char *button;     // the header picker's "…"
+    const char *pickSql;    // what the list answers when something is picked
+    const char *readBack;   // the typed cell of the document's first line
+    bool picked;            // picked, or the list left with Esc
+};
+
+void PrintTo(const CellThenPicker &c, std::ostream *os)
+{
+    *os << kKinds[c.kind].name << ", " << c.cellField << ", " << c.button << (c.picked ? ", picked" : ", Esc");
+}
+
+const CellThenPicker kCellThenPicker[] = {
+    {0, "cargoDescription", "TYPED", "dbeCstmDocTypeDescrButton",
+     "select cstmDocType_id, cstmDocType_descr from frwd.dbo.cstmDocType order by cstmDocType_id",
+     "select cargoDescription from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1 order by cstmDeclCargo_SN", true},
+    {0, "cargoDescription", "TYPED", "dbeCstmDocTypeDescrButton", "",
+     "select cargoDescription from frwd.dbo.cstmDeclCargo where cstmDeclDoc_code = %1 order by cstmDeclCargo_SN", false},
+    {1, "serviceAmount", "4321", "dbeClientButton", "select partner_id, partner_rname from frwd.dbo.vrefPartner where partner_id = 3",
+     "select cast(serviceAmount as int) as a from frwd.dbo.cmrAgrService where agreement_code = %1 order by agrService_id", true},
+    {1, "serviceAmount", "4321", "dbeClientButton", "",
+     "select cast(serviceAmount as int) as a from frwd.dbo.cmrAgrService where agreement_code = %1 order by agrService_id", false},
+    {2, "cargoMark", "MARK9", "dbeStorageNameButton",
+     "select storage_id, storage_name, storage_sname from frwd.dbo.refStorage where storage_id = 1",
+     "select cargoMark from frwd.dbo.vexpRaItem where recAct_code = %1 order by raItem_SN", true},
+    {2, "cargoMark", "MARK9", "dbeStorageNameButton", "",
+     "select cargoMark from frwd.dbo.vexpRaItem where recAct_code = %1 order by raItem_SN", false},
+};
+
+class CellThenPickerCase : public ItemGrids, public ::testing::WithParamInterface<CellThenPicker>
+{
+protected:
+    void TearDown() override
+    {
+        gate().pickResult = resOk;
+        gate().pickPacket.clear();
+    }
+};
+
+} // namespace
+
+// F2 on a line's cell, text typed and the editor left open, then a click on a
+// header "…" (which takes no focus): what was typed is stored by "Ок",
+// whether something was picked or the list was left with Esc.
+TEST_P(CellThenPickerCase, TheOpenCellIsKeptThroughThePicker)
+{
+    const CellThenPicker c = GetParam();
+    kind = &kKinds[c.kind];
+    const int key = kind->document(*this);
+    ASSERT_GT(key, 0) << errors().toStdString();
+    Form form = kind->make();
+    setLines(form, key, 2);
+    if (HasFatalFailure())
+        return;
+    const int picksBefore = gate().picks.size();
+    const int result = run(form, cmdDocEdit, [&](QDialog &window) {
+        qv::DataGrid *grid = gridOf(window);
+        ASSERT_NE(grid, nullptr);
+        grid->view()->setFocus();
+        grid->setCurrentRow(0);
+        goToColumn(grid, u(c.cellField));
+        press(Qt::Key_F2);
+        typeText(u(c.typed));
+        ASSERT_NE(QApplication::focusWidget(), grid->view()) << "the cell editor is open";
+        if (c.picked) {
+            gate().pickPacket = gate().list(u(c.pickSql));
+            gate().pickResult = resOk;
+        } else {
+            gate().pickResult = resCancelled;
+        }
+        auto *button = window.findChild<QToolButton *>(u(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(gate().picks.size(), picksBefore + 1) << "the picker ran";
+        EXPECT_TRUE(user.errors.isEmpty()) << user.errors.join(u("; ")).toStdString();
+        shot(&window, (std::string("cell-then-picker-") + kind->name + (c.picked ? "-picked" : "-esc")).c_str());
+        pressOk(window);
+    }, key);
+    EXPECT_EQ(result, resChanged) << errors().toStdString() << user.errors.join(u("; ")).toStdString();
+    qv::ClientDataSet &r = rows(u(c.readBack).arg(key));
+    r.first();
+    EXPECT_EQ(r.text(0), u(c.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderPickers, CellThenPickerCase, ::testing::ValuesIn(kCellThenPicker),
+                         [](const ::testing::TestParamInfo<CellThenPicker> &i) {
+                             return std::string(kKinds[i.param.kind].name) + (i.param.picked ? "_Picked" : "_Esc");
+                         });
+
+// The act's header pickers take the form's one command path: a waybill date
+// typed half ("0503") stops the shipper's list with the message naming the
+// field, and nothing is picked.
+TEST_F(ItemGridRoutes, ActPickerWaitsForAHalfTypedDate)
+{
+    kind = &kKinds[2];
+    const int key = receivingAct(*this);
+    ASSERT_GT(key, 0);
+    Form form = kind->make();
+    const int picksBefore = gate().picks.size();
+    user.answers = {true};
+    run(form, cmdDocEdit, [&](QDialog &window) {
+        auto *date = window.findChild<QLineEdit *>(u("dbeWaybillDate"));
+        ASSERT_NE(date, nullptr);
+        QTest::mouseClick(date, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), date);
+        typeText(u("0503"));
+        auto *button = window.findChild<QToolButton *>(u("dbeShipperRnameButton"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(gate().picks.size(), picksBefore) << "the list never opened";
+        ASSERT_EQ(user.errors.size(), 1);
+        EXPECT_TRUE(user.errors[0].contains(u("накладн"))) << user.errors[0].toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        window.reject();
+    }, key);
+}
+
+// ---------------------------------------------------------------- the picker key
+
+namespace {
+
+struct PickerWindow
+{
+    const char *name;
+    std::function<std::unique_ptr<qv::EditorForm>()> make;
+};
+
+const PickerWindow kPickerWindows[] = {
+    {"Declaration", [] { return std::make_unique<TfGTD>(); }},
+    {"Contract", [] { return std::make_unique<TfAgreement>(); }},
+    {"VesselCall", [] { return std::make_unique<TfVslArrival>(); }},
+    {"ReceivingAct", [] { return std::make_unique<TfRecAct>(); }},
+    {"LoadInstruction", [] { return std::make_unique<TfLoadInstr>(); }},
+    {"LoadOrder", [] { return std::make_unique<TfLoadOrder>(); }},
+    {"Bill", [] { return std::make_unique<TfExpBll>(); }},
+    {"UnderloadList", [] { return std::make_unique<TfUL_list>(); }},
+    {"Partner", [] { return std::make_unique<TfRefClient>(); }},
+    {"StoragePlace", [] { return std::make_unique<TfStPlace>(); }},
+    {"DockPlace", [] { return std::make_unique<TfDockPlace>(); }},
+    {"RefStorage", [] { return std::make_unique<TfRefStorage>(); }},
+};
+
+class PickerKeys : public ItemGrids, public ::testing::WithParamInterface<PickerWindow>
+{
+};
+
+// The edit a "…" belongs to: the one line edit of the row the button sits in.
+QLineEdit *editOf(QToolButton *button)
+{
+    const QList<QLineEdit *> edits = button->parentWidget()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+    return edits.size() == 1 ? edits.first() : nullptr;
+}
+
+} // namespace
+
+// Every field with a "…" names the picker key in its tooltip, and F4 or
+// Alt+Down on it presses its button, so that a clerk without a mouse fills it;
+// the Tab order the form keeps is not changed for it.
+TEST_P(PickerKeys, EveryPickerOpensFromItsField)
+{
+    const PickerWindow w = GetParam();
+    Form form{w.make(), nullptr};
+    int fields = 0;
+    run(form, cmdDocNew, [&](QDialog &window) {
+        for (QToolButton *button : window.findChildren<QToolButton *>()) {
+            if (button->text() != u("…") || !button->isVisible())
+                continue;
+            QLineEdit *edit = editOf(button);
+            if (!edit || button->toolTip() == u("Календарь"))
+                continue;
+            ++fields;
+            const std::string name = edit->objectName().toStdString();
+            EXPECT_TRUE(edit->toolTip().contains(qv::kPickerKeyHint)) << name << ": " << edit->toolTip().toStdString();
+            EXPECT_TRUE(edit->focusPolicy() & Qt::TabFocus || button->focusPolicy() & Qt::TabFocus)
+                << name << ": the keyboard reaches neither the field nor its button";
+            if (!(edit->focusPolicy() & Qt::TabFocus))
+                continue;
+            // The key is watched, not the command behind it: that is the
+            // button's, tried by the pickers' own cases.
+            QObject::disconnect(button, &QToolButton::clicked, nullptr, nullptr);
+            QSignalSpy clicks(button, &QToolButton::clicked);
+            edit->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), edit) << name;
+            press(Qt::Key_F4);
+            press(Qt::Key_Down, Qt::AltModifier);
+            EXPECT_EQ(clicks.size(), 2) << name;
+        }
+        window.reject();
+    });
+    EXPECT_GT(fields, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, PickerKeys, ::testing::ValuesIn(kPickerWindows),
+                         [](const ::testing::TestParamInfo<PickerWindow> &i) { return std::string(i.param.name); });
+
+// The flag of a vessel call and the client of a contract, whose "…" the Tab
+// order passes by: Tab reaches the field, F4 opens the list and what is picked
+// is shown.
+TEST_F(ItemGridRoutes, ThePickerKeyFillsAFieldTheTabOrderReaches)
+{
+    struct Route
+    {
+        std::function<std::unique_ptr<qv::EditorForm>()> make;
+        const char *edit;
+        const char *pickSql;
+        const char *shown;
+    };
+    const Route routes[] = {
+        {[] { return std::make_unique<TfVslArrival>(); }, "dbeFlag",
+         "select country_a2id, country_rname, country_ename from frwd.dbo.refCountry order by country_a2id", "flag_ename"},
+        {[] { return std::make_unique<TfAgreement>(); }, "dbeClient",
+         "select partner_id, partner_rname from frwd.dbo.vrefPartner where partner_id = 3", "client_rname"},
+    };
+    for (const Route &r : routes) {
+        Form form{r.make(), nullptr};
+        gate().pickPacket = gate().list(u(r.pickSql));
+        const int picksBefore = gate().picks.size();
+        run(form, cmdDocNew, [&](QDialog &window) {
+            auto *edit = window.findChild<QLineEdit *>(u(r.edit));
+            ASSERT_NE(edit, nullptr) << r.edit;
+            // Tab from the first field until the edit has the focus (Ctrl+Tab
+            // out of a memo, where Tab is a character).
+            for (int i = 0; i < 40 && QApplication::focusWidget() != edit; ++i)
+                press(Qt::Key_Tab, qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()) ? Qt::ControlModifier
+                                                                                               : Qt::NoModifier);
+            ASSERT_EQ(QApplication::focusWidget(), edit) << r.edit;
+            press(Qt::Key_F4);
+            EXPECT_EQ(gate().picks.size(), picksBefore + 1) << r.edit;
+            EXPECT_FALSE(edit->text().isEmpty()) << r.edit;
+            EXPECT_EQ(edit->text(), form.document->docEditor().document().text(
+                                        form.document->docEditor().document().fieldIndex(u(r.shown))));
+            window.reject();
+        });
+        gate().pickPacket.clear();
+    }
 }

@@ -44,6 +44,7 @@ QWidget *withButton(QLineEdit *edit, QToolButton **button)
     (*button)->setObjectName(edit->objectName() + QStringLiteral("Button"));
     lay->addWidget(edit, 1);
     lay->addWidget(*button);
+    qv::attachPickerKey(edit, *button);
     return row;
 }
 
@@ -114,10 +115,12 @@ TfRecAct::TfRecAct()
     grid->setContentsMargins(0, 0, 0, 0);
     qv::FieldBinder &b = binder();
 
-    auto text = [&](const char *name, const char *field) {
+    // caption: how a message names the field; the labels of this layout sit
+    // beside the edits without being their buddies.
+    auto text = [&](const char *name, const char *field, const char *caption) {
         auto *e = new QLineEdit(host);
         e->setObjectName(s(name));
-        b.bindText(e, s(field));
+        b.bindText(e, s(field), s(caption));
         return e;
     };
     auto shown = [&](const char *name, const char *field) {
@@ -132,11 +135,12 @@ TfRecAct::TfRecAct()
         QWidget *row = withButton(edit, &button);
         const QString name = s(pickerName);
         QObject::connect(button, &QToolButton::clicked, window(), [this, name] {
-            if (name == QLatin1String("dbeAgrNumber"))
-                editor().pickContract(this);
-            else
-                editor().pick(picker(name), this);
-            refreshView();
+            runCommand([this, name] {
+                if (name == QLatin1String("dbeAgrNumber"))
+                    editor().pickContract(this);
+                else
+                    editor().pick(picker(name), this);
+            });
         });
         return row;
     };
@@ -150,12 +154,12 @@ TfRecAct::TfRecAct()
         return l;
     };
 
-    QLineEdit *actNumber = text("dbeActNumber", "recAct_number");
+    QLineEdit *actNumber = text("dbeActNumber", "recAct_number", "номер акта");
     lettersWide(actNumber, 8);
     grid->addWidget(label("ПРИЕМНЫЙ АКТ №", true), 0, 0);
     grid->addWidget(actNumber, 0, 1);
     grid->addWidget(label("ДАТА", true), 0, 2);
-    grid->addWidget(dateWide(text("DBDateTimeEditEh1", "recAct_date")), 0, 3);
+    grid->addWidget(dateWide(text("DBDateTimeEditEh1", "recAct_date", "дата акта")), 0, 3);
     grid->addWidget(label("склад №"), 0, 4);
     grid->addWidget(pickerRow(lettersWide(shown("dbeStorageName", "storage_name"), 14), "dbeStorageName"), 0, 5);
 
@@ -173,14 +177,14 @@ TfRecAct::TfRecAct()
     grid->addWidget(label("трейдер"), 3, 4);
     grid->addWidget(pickerRow(lettersWide(shown("dbeTrader", "trader_rname"), 14), "dbeTrader"), 3, 5);
     grid->addWidget(label("получатель"), 4, 0);
-    QLineEdit *consignee = text("dbeConsigneeRname", "consignee_rname");
+    QLineEdit *consignee = text("dbeConsigneeRname", "consignee_rname", "получатель");
     grid->addWidget(pickerRow(consignee, "dbeConsigneeRname"), 4, 1, 1, 3);
     grid->addWidget(label("страна назн."), 4, 4);
     grid->addWidget(pickerRow(lettersWide(shown("dbeDestCountry_rname", "destCountry_rname"), 10), "dbeDestCountry_rname"), 4, 5);
     grid->addWidget(label("примечание"), 5, 0);
-    grid->addWidget(text("dbeRemark", "remark"), 5, 1, 1, 5);
+    grid->addWidget(text("dbeRemark", "remark", "примечание"), 5, 1, 1, 5);
     grid->addWidget(label("примечание*"), 6, 0);
-    grid->addWidget(text("dbeRemarkSpecial", "remarkSpecial"), 6, 1, 1, 5);
+    grid->addWidget(text("dbeRemarkSpecial", "remarkSpecial", "примечание*"), 6, 1, 1, 5);
 
     // waybill group
     auto *gbWaybill = new QGroupBox(s("  накладная  "), host);
@@ -192,23 +196,22 @@ TfRecAct::TfRecAct()
     host = gbWaybill;
     {
         QLabel *number = label("&накладная №");
-        QLineEdit *edit = text("dbeWaybillNumber", "waybillNumber");
+        QLineEdit *edit = text("dbeWaybillNumber", "waybillNumber", "накладная №");
         number->setBuddy(edit); // Alt+Н goes to the number; the "&" is its mark, not a character
         wb->addWidget(number, 0, 0);
         wb->addWidget(edit, 0, 1);
     }
     wb->addWidget(label("отправ"), 0, 2);
-    wb->addWidget(dateWide(text("dbeWaybillDate", "waybillDate")), 0, 3);
+    wb->addWidget(dateWide(text("dbeWaybillDate", "waybillDate", "дата накладной")), 0, 3);
     wb->addWidget(label("раскред"), 0, 4);
-    wb->addWidget(dateWide(text("dbeWaybillDirectDate", "waybillDirectDate")), 0, 5);
+    wb->addWidget(dateWide(text("dbeWaybillDirectDate", "waybillDirectDate", "дата раскредитования")), 0, 5);
     wb->addWidget(label("транспорт"), 1, 0);
     {
-        QLineEdit *carrier = text("dbeCarrierNumber", "carrierNumber");
+        QLineEdit *carrier = text("dbeCarrierNumber", "carrierNumber", "номер транспорта");
         QToolButton *button = nullptr;
         wb->addWidget(withButton(carrier, &button), 1, 1);
         QObject::connect(button, &QToolButton::clicked, window(), [this] {
-            dbeCarrierNumberEditButtons0Click();
-            refreshView();
+            runCommand([this] { dbeCarrierNumberEditButtons0Click(); });
         });
     }
     wb->addWidget(label("тип"), 1, 2);
@@ -289,10 +292,7 @@ TfRecAct::TfRecAct()
         a->setObjectName(s(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(a, &QAction::triggered, window(), [this, run] {
-            run();
-            refreshView();
-        });
+        QObject::connect(a, &QAction::triggered, window(), [this, run] { runCommand(run); });
         m_itemsMenu->addAction(a);
         return a;
     };

@@ -743,9 +743,19 @@ bool HeaderItemsEditor::saveItemRows(ClientDataSet &data, const ItemSpec &desc)
             ok = false;
             break;
         }
-        if (data.isNull(key)) {
-            if (!data.edit() || !data.setValue(key, m_buffer.value(desc.keyField))
-                || !data.post()) {
+        // The line is this header's from now on: a later save of the same
+        // window ("Применить", then a change) must find it so, not take it for
+        // another document's line.
+        const int ref = data.fieldIndex(desc.headerRef);
+        const bool newKey = data.isNull(key);
+        const bool newRef = ref >= 0 && FieldValueToSQL(data, ref) != headerKey;
+        if (newKey || newRef) {
+            bool written = data.edit();
+            if (written && newKey)
+                written = data.setValue(key, m_buffer.value(desc.keyField));
+            if (written && newRef)
+                written = data.setValue(ref, m_doc.value(m_header.keyField));
+            if (!written || !data.post()) {
                 data.cancel();
                 ok = false;
                 break;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -373,7 +374,7 @@ EditorForm::EditorForm()
     top->addLayout(buttons);
 
     QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
-        if (!typedValuesAccepted())
+        if (!commitCellEdits() || !typedValuesAccepted())
             return;
         const auto close = docEditor().pressOk(dialogs(), m_window.get());
         refreshView();
@@ -381,7 +382,7 @@ EditorForm::EditorForm()
             m_window->accept();
     });
     QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
-        if (!typedValuesAccepted())
+        if (!commitCellEdits() || !typedValuesAccepted())
             return;
         docEditor().pressApply(dialogs(), m_window.get());
         refreshView();
@@ -406,6 +407,59 @@ void EditorForm::dropWindow()
         (void)m_window.release();
 }
 
+bool isPickerKey(const QKeyEvent &event)
+{
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_F4 && mods == Qt::NoModifier)
+        || (event.key() == Qt::Key_Down && mods == Qt::AltModifier);
+}
+
+namespace {
+
+// Presses the field's "…" for its picker key, and keeps the key named in the
+// field's tooltip, whatever tooltip the form gives the field after this.
+class PickerKey : public QObject
+{
+public:
+    PickerKey(QLineEdit *edit, QAbstractButton *button)
+        : QObject(edit)
+        , m_button(button)
+    {
+        nameKey(edit);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        if (event->type() == QEvent::KeyPress && isPickerKey(*static_cast<QKeyEvent *>(event))) {
+            if (m_button && m_button->isEnabled() && m_button->isVisible())
+                m_button->click();
+            return true;
+        }
+        if (event->type() == QEvent::Show || event->type() == QEvent::ToolTip)
+            nameKey(edit);
+        return false;
+    }
+
+private:
+    static void nameKey(QLineEdit *edit)
+    {
+        const QString tip = edit->toolTip();
+        if (!tip.endsWith(kPickerKeyHint))
+            edit->setToolTip(tip.isEmpty() ? kPickerKeyHint : tip + u'\n' + kPickerKeyHint);
+    }
+
+    QPointer<QAbstractButton> m_button;
+};
+
+} // namespace
+
+void attachPickerKey(QLineEdit *edit, QAbstractButton *button)
+{
+    edit->installEventFilter(new PickerKey(edit, button));
+}
+
 bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *parent)
 {
     QWidget *edit = nullptr;
@@ -427,9 +481,22 @@ void EditorForm::refreshView()
     m_binder.refresh();
 }
 
+bool EditorForm::commitCellEdits()
+{
+    // A "…" button takes no focus on a click, so an open cell editor is still
+    // open when its command runs: the refresh after it would throw the typed
+    // text away unseen.
+    if (!m_window)
+        return true;
+    for (DataGrid *grid : m_window->findChildren<DataGrid *>())
+        if (!grid->commitCellEdit())
+            return false;
+    return true;
+}
+
 bool EditorForm::runCommand(const std::function<void()> &command)
 {
-    if (!typedValuesAccepted())
+    if (!commitCellEdits() || !typedValuesAccepted())
         return false;
     command();
     refreshView();
@@ -663,6 +730,7 @@ QLineEdit *EditorForm::addPicker(TFlGrpPanel *panel, const QString &label, const
     const PickerSpec copy = picker;
     QObject::connect(button, &QToolButton::clicked, m_window.get(),
                      [this, copy] { runCommand([this, copy] { docEditor().pick(copy, this); }); });
+    attachPickerKey(edit, button);
     formOf(panel)->addRow(label, row);
     // The label's accelerator goes to the edit, not to the row around it.
     if (auto *caption = qobject_cast<QLabel *>(formOf(panel)->labelForField(row)))

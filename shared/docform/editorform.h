@@ -24,6 +24,7 @@
 #include <memory>
 
 class QCalendarWidget;
+class QAbstractButton;
 class QCheckBox;
 class QKeyEvent;
 class QComboBox;
@@ -112,6 +113,14 @@ private:
 // (the value its field holds is not the one the user sees).
 bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *parent);
 
+// The key that opens a field's picker from the keyboard, the same in every
+// window: F4, or Alt+Down as in a drop-down list. The field's tooltip names it.
+inline const QString kPickerKeyHint = QStringLiteral("F4 или Alt+Вниз: выбор из списка");
+bool isPickerKey(const QKeyEvent &event);
+// Lets the picker key on edit press button (the same command as a click);
+// the edit's tooltip, whenever it is shown, ends with kPickerKeyHint.
+void attachPickerKey(QLineEdit *edit, QAbstractButton *button);
+
 // The panels of a form: as large as its contents would like, scrolling when
 // the window cannot be that large.
 class BodyScrollArea : public QScrollArea
@@ -196,6 +205,9 @@ public:
     // False, with the message shown and the edit focused, while an edit holds a
     // text its field refused.
     bool typedValuesAccepted();
+    // Writes what an open cell editor of the window's grids holds into its
+    // dataset; false when the dataset refused it (the grid has said why).
+    bool commitCellEdits();
 
 protected:
     UiPrompter &ownDialogs() override;

@@ -199,9 +199,11 @@ void DataGrid::dataSetScrolled(ClientDataSet &ds)
         syncCurrentFromDataSet();
 }
 
-// A row inserted or finished in code shows (or goes) as soon as control is
-// back in the event loop: the state may change in the middle of the grid's own
-// edit, where the model must not be reset.
+// A row inserted, posted or dropped in code shows (or goes, or moves) as soon
+// as control is back in the event loop: the state may change in the middle of
+// the grid's own edit, where the model must not be reset. A post in code is
+// followed as much as an insert: the row may have left the filter or moved
+// under the index, and the rows taken before would show blanks for it.
 void DataGrid::dataSetStateChanged(ClientDataSet &ds)
 {
     if (&ds != m_model->dataSet() || m_refreshQueued)
@@ -211,7 +213,7 @@ void DataGrid::dataSetStateChanged(ClientDataSet &ds)
         m_refreshQueued = false;
         ClientDataSet *d = m_model->dataSet();
         const bool inserting = d && d->state() == DataSetState::Insert;
-        if (inserting != m_model->hasPendingRow())
+        if (inserting != m_model->hasPendingRow() || m_model->behindDataSet())
             followRows();
     }, Qt::QueuedConnection);
 }
@@ -888,6 +890,31 @@ bool DataGrid::postRow()
     return true;
 }
 
+bool DataGrid::commitCellEdit()
+{
+    for (GridView *view : {m_view, m_frozen}) {
+        if (!view->isEditing())
+            continue;
+        const QModelIndex at = view->currentIndex();
+        QWidget *editor = view->indexWidget(at);
+        auto *delegate = qobject_cast<CellDelegate *>(view->itemDelegateForIndex(at));
+        if (!editor || !delegate)
+            continue;
+        m_error.clear();
+        if (!delegate->finishEditing(editor)) {
+            const QString caption = m_model->columns().value(at.column()).titleLevels().join(QStringLiteral(", "));
+            fail(QStringLiteral("Значение в колонке «%1» введено не полностью.").arg(caption));
+            editor->setFocus();
+            return false;
+        }
+        if (!m_error.isEmpty()) {
+            view->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DataGrid::removeCurrentRow()
 {
     ClientDataSet *ds = m_model->dataSet();
@@ -916,6 +943,17 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
             auto *delegate = qobject_cast<CellDelegate *>(view->itemDelegateForIndex(view->currentIndex()));
             if (editor && delegate && !delegate->finishEditing(editor))
                 return true;
+        }
+        // The picker key of the editors' fields (F4, Alt+Down) presses a
+        // picker cell's ellipsis button, for a clerk who works without a mouse.
+        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if (!view->isEditing()
+            && ((ke->key() == Qt::Key_F4 && mods == Qt::NoModifier) || (ke->key() == Qt::Key_Down && mods == Qt::AltModifier))) {
+            const QModelIndex cur = m_view->currentIndex();
+            if (cur.isValid() && cur.data(DataSetModel::EditButtonRole).toBool()) {
+                emit editButtonClicked(m_model->columns().value(cur.column()).fieldName);
+                return true;
+            }
         }
         if (isEditable() && !m_view->isEditing()) {
             if (ke->key() == Qt::Key_Insert && ke->modifiers() == Qt::NoModifier) {

@@ -1369,3 +1369,112 @@ TEST_F(GridTest, ATimeTheClocksSkipIsShownAsWritten)
         grid->setDataSet(&ds);
     }
 }
+
+// A row posted in code (a picker, a calculated field) that no longer passes
+// the filter leaves the grid too: the grid shows what the dataset holds, not
+// blank rows where the snapshot went stale.
+TEST(GridFilterFollow, ARowPostedOutOfTheFilterLeavesTheGrid)
+{
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet({Field("id", FieldType::Integer), Field("name", FieldType::String, 20)}));
+    int id = 0;
+    for (const char *name : {"alpha", "beta", "alpine", "gamma", "alto"}) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, ++id);
+        ds.setValue(1, QString::fromLatin1(name));
+        ASSERT_TRUE(ds.post());
+    }
+    ds.mergeChangeLog();
+    ds.setFilterOptions(FilterCaseInsensitive);
+    ASSERT_TRUE(ds.setFilterText(QStringLiteral("name < 'b'")));
+    ds.setFiltered(true);
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setColumns({col("id", "№"), col("name", "имя")});
+    grid.setDataSet(&ds);
+    showGrid(&grid);
+
+    const auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            rows << grid.model()->index(r, 0).data().toString() + u':' + grid.model()->index(r, 1).data().toString();
+        return rows;
+    };
+    ASSERT_EQ(shown(), QStringList({"1:alpha", "3:alpine", "5:alto"}));
+
+    ds.first();
+    ds.next();
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue(1, QStringLiteral("zeta")));
+    ASSERT_TRUE(ds.post()) << ds.errorText().toStdString();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(idsInOrder(ds), QList<int>({1, 5}));
+    EXPECT_EQ(shown(), QStringList({"1:alpha", "5:alto"}));
+    EXPECT_EQ(grid.model()->bookmarkAt(grid.currentRow()), ds.bookmark());
+
+    // A change that keeps the row in the filter and its place shows at once too.
+    ds.first();
+    ASSERT_TRUE(ds.edit());
+    ASSERT_TRUE(ds.setValue(1, QStringLiteral("Alps")));
+    ASSERT_TRUE(ds.post());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), QStringList({"1:Alps", "5:alto"}));
+}
+
+// The picker key of the editors' fields presses a picker cell's "…" too; on a
+// cell without one it does nothing.
+TEST_F(GridTest, ThePickerKeyPressesTheCellButton)
+{
+    GridColumn port = col("port", "груз|порт");
+    port.editButton = true;
+    grid->setColumn(1, port);
+    grid->setEditable(true);
+    showGrid(grid.get());
+    QSignalSpy clicks(grid.get(), &DataGrid::editButtonClicked);
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(grid->model()->index(2, 1));
+    QTest::keyClick(grid->view(), Qt::Key_F4);
+    QTest::keyClick(grid->view(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(clicks.size(), 2);
+    EXPECT_EQ(clicks[0][0].toString(), QStringLiteral("port"));
+    EXPECT_EQ(grid->currentRow(), 2) << "Alt+Down is the key, not a move";
+    grid->view()->setCurrentIndex(grid->model()->index(2, 2));
+    QTest::keyClick(grid->view(), Qt::Key_F4);
+    EXPECT_EQ(clicks.size(), 2);
+}
+
+// A command run while a cell editor is open finds the typed text in the
+// dataset; a text the dataset refuses stops it, naming the column.
+TEST_F(GridTest, AnOpenCellIsCommittedBeforeACommand)
+{
+    grid->setEditable(true);
+    showGrid(grid.get());
+    QSignalSpy errors(grid.get(), &DataGrid::dataSetError);
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(grid->model()->index(0, 3));
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid->view());
+    QTest::keyClicks(editor, "9");
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    ASSERT_NE(line, nullptr);
+    const int typed = line->text().toInt();
+    EXPECT_TRUE(grid->commitCellEdit());
+    ds.first();
+    EXPECT_EQ(ds.value(3).toInt(), typed);
+    EXPECT_TRUE(errors.isEmpty());
+
+    grid->view()->setCurrentIndex(grid->model()->index(0, 3));
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    editor = QApplication::focusWidget();
+    QTest::keyClicks(editor, "x");
+    EXPECT_FALSE(grid->commitCellEdit());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0][0].toString().contains(QStringLiteral("штук"))) << errors[0][0].toString().toStdString();
+    ds.first();
+    EXPECT_EQ(ds.value(3).toInt(), typed);
+
+    // Nothing open: nothing to do.
+    EXPECT_TRUE(grid->commitCellEdit());
+}

@@ -123,6 +123,12 @@ public:
     // Posts the line being edited before a save (a new line nobody typed into
     // goes away); a refusal is told through dataSetError, naming the column.
     bool postRow();
+    // Writes the text of an open cell editor into the dataset, as leaving the
+    // cell would, before a command reads or refreshes the rows (a picker of
+    // the form around the grid, whose button takes no focus). False when the
+    // dataset refused it (told through dataSetError, naming the column); the
+    // cell's editor then keeps the focus.
+    bool commitCellEdit();
 
     // Never less than room for five rows under the titles: a grid squeezed to
     // a sliver shows nothing a user can work with.

@@ -79,6 +79,10 @@ public:
     // The row the dataset's cursor stands on (the new row while it inserts); -1 when not shown.
     int dataSetRow() const;
     bool hasPendingRow() const { return m_pending >= 0; }
+    // The dataset's rows or values changed since the rows shown were taken
+    // (a row posted in code, which may have left the filter or moved under
+    // the index).
+    bool behindDataSet() const { return m_ds && m_ds->isActive() && m_ds->rowsStamp() != m_stamp; }
     int rowOf(Bookmark bm) const;                  // -1 when the row is not shown
     QList<int> rowsOf(const QList<Bookmark> &bms) const;
     int fieldOf(int column) const;                 // dataset field index, -1 if none
