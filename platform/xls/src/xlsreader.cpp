@@ -505,7 +505,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 const QStringView name = a.value(QLatin1String("name"));
                 if (detail::tooLongForASheetName(name.toString())) {
                     *error = detail::XmlShapeGuard::refusal(
-                        QStringLiteral("%1 содержит имя листа длиннее %2 знаков, а в Excel их не бывает больше")
+                        QStringLiteral("%1 содержит имя листа длиннее %2 знака, а в Excel их не бывает больше")
                             .arg(bookName)
                             .arg(detail::kMaxSheetName));
                     return false;
