@@ -108,7 +108,10 @@ inline bool manyNumberFormats(const QString &path)
     QByteArray formats;
     for (int i = 0; i < 1000; ++i)
         formats += R"(<numFmt numFmtId=")" + QByteArray::number(random.bounded(164, 100000)) + R"(" formatCode="0.00"/>)";
-    return writeZip(path, withPlainSheet(),
+    ZipParts parts = oneSheetFrame();
+    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+                  sheetHead() + R"(<row r="1"><c r="A1" t="inlineStr"><is><t>IDW1</t></is></c></row>)" + sheetTail()});
+    return writeZip(path, parts,
                     {{QStringLiteral("xl/styles.xml"),
                       R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="3000000">)",
                       formats, 3000, "</numFmts></styleSheet>"}});
