@@ -145,7 +145,7 @@ int openHostile(const QString &key, const QString &path)
         double seconds = 0;
         QString error;
         const bool read = openTimed(path, &seconds, &error);
-        const bool refused = !read && error == book.refusal;
+        const bool refused = !read && error == book.refusalFor(path);
         int over = 0;
         const QByteArray what = QByteArray("refusal of ") + book.shape;
         line(what.constData(), seconds, "s", 5, over);

@@ -172,7 +172,7 @@ bool makeCell(Type type, std::string_view value, std::string_view inlineText, bo
     return true;
 }
 
-bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *out)
+bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *out, QuickBound *bound)
 {
     using Token = QuickXmlReader::Token;
     int rowIndex = -1;
@@ -246,12 +246,16 @@ bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *o
             if (!makeCell(type, value, inlineText, hasValue, style, book, &cell))
                 return false;
             if (!cell.isEmpty()) {
-                if (out->storedCellCount() >= maxCells)
+                if (out->storedCellCount() >= maxCells) {
+                    *bound = QuickBound::Cells;
                     return false;
+                }
                 if (type != Type::Shared && (cell.type == CellType::Text || cell.type == CellType::Error)) {
                     ownText += cell.text.size();
-                    if (ownText > kMaxTextChars)
+                    if (ownText > kMaxTextChars) {
+                        *bound = QuickBound::OwnText;
                         return false;
+                    }
                 }
                 out->set(rowIndex, c, std::move(cell));
             }
@@ -261,10 +265,14 @@ bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *o
 
 } // namespace
 
-bool readSheetQuickly(QIODevice &in, const XlsxBook &book, int maxCells, Sheet *out)
+bool readSheetQuickly(QIODevice &in, const XlsxBook &book, int maxCells, Sheet *out, QuickBound *bound)
 {
+    QuickBound none = QuickBound::None;
+    if (!bound)
+        bound = &none;
+    *bound = QuickBound::None;
     QuickXmlReader xml(in);
-    if (readCells(xml, book, maxCells, out))
+    if (readCells(xml, book, maxCells, out, bound))
         return true;
     const QString name = out->name;
     *out = Sheet();

@@ -203,8 +203,13 @@ QuickXmlReader::Token QuickXmlReader::readNext()
             // The part is over: well only after the root element.
             return m_rootDone && m_open.empty() ? (m_token = Token::EndDocument) : giveUp();
         }
-        if (m_buffer[m_pos] == '<')
-            return readMarkup();
+        if (m_buffer[m_pos] == '<') {
+            if (!skipComment())
+                return readMarkup();
+            if (m_token == Token::GaveUp)
+                return m_token;
+            continue;
+        }
         if (!m_open.empty())
             return readText();
         // Between the declaration, the root and the end only whitespace.
@@ -213,6 +218,34 @@ QuickXmlReader::Token QuickXmlReader::readNext()
         if (m_pos < m_end && m_buffer[m_pos] != '<')
             return giveUp();
         m_started = true;
+    }
+}
+
+bool QuickXmlReader::skipComment()
+{
+    if (!fill(4) || std::memcmp(m_buffer.data() + m_pos, "<!--", 4) != 0)
+        return false;
+    // A comment stands for nothing to either reader, which both go past; its
+    // characters are the plain ones (QXmlStreamReader's own checks of the
+    // rest are left to it), and "--" ends it.
+    for (size_t at = 4;; ++at) {
+        if (!fill(at + 3)) {
+            giveUp();
+            return true;
+        }
+        const auto c = static_cast<unsigned char>(m_buffer[m_pos + at]);
+        if (c == '-' && m_buffer[m_pos + at + 1] == '-') {
+            if (m_buffer[m_pos + at + 2] != '>')
+                giveUp();
+            else
+                m_pos += at + 3;
+            m_started = true;
+            return true;
+        }
+        if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n')) {
+            giveUp();
+            return true;
+        }
     }
 }
 

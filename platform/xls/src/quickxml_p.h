@@ -2,8 +2,8 @@
 // QuickXmlReader: a pull reader of the plain XML a workbook's parts are made of,
 // handing out names and texts as the UTF-8 bytes they stand in the part.
 //
-// It reads a subset of XML and gives up on anything outside it: comments,
-// CDATA sections, processing instructions and document types, encodings other
+// It reads a subset of XML and gives up on anything outside it: comments
+// holding other than plain ASCII, CDATA sections, processing instructions and document types, encodings other
 // than UTF-8, names outside ASCII, entity references in attribute values, a
 // carriage return or a control character in a text, and anything that is not
 // well-formed. A caller that sees it give up reads the part again with
@@ -65,6 +65,8 @@ private:
     // Makes at least need bytes from m_pos available; false at the part's end.
     bool fill(size_t need) { return m_end - m_pos >= need || refill(need); }
     bool refill(size_t need);
+    // At "<!--": past the comment (true), or gave up in it; false when no comment starts here.
+    bool skipComment();
     Token readMarkup();
     Token readStartTag();
     Token readEndTag();

@@ -18,6 +18,11 @@ namespace {
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 
+// The compound file's tables and the streams the workbook may be in. Every
+// chain is followed at most once through each sector and never past the
+// file's own sectors; a file whose chains loop, or whose tables name more
+// sectors than it has, is damaged (FreeXL itself would follow such a chain
+// for as long as it loops) and is not read further.
 class CompoundFile
 {
 public:
@@ -32,44 +37,57 @@ public:
         if ((shift != 9 && shift != 12) || miniShift != 6)
             return false;
         m_sector = qint64(1) << shift;
+        m_fileSectors = (m_size - m_sector + m_sector - 1) / m_sector;
+        if (m_fileSectors <= 0)
+            return false;
         m_miniCutoff = u32(56);
         // The FAT's sectors: 109 in the header, the rest in the DIFAT chain.
-        std::vector<quint32> fatSectors;
         const quint32 fatCount = u32(44);
+        const quint32 difatCount = u32(72);
+        if (fatCount == 0 || fatCount > m_fileSectors || difatCount > m_fileSectors)
+            return false;
+        std::vector<quint32> fatSectors;
         for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
             fatSectors.push_back(u32(76 + 4 * i));
+        std::vector<bool> seen(size_t(m_fileSectors), false);
         quint32 difat = u32(68);
-        for (quint32 n = 0; n < u32(72) && fatSectors.size() < fatCount; ++n) {
+        for (quint32 n = 0; n < difatCount && fatSectors.size() < fatCount; ++n) {
             const qint64 at = offsetOf(difat);
-            if (at < 0)
+            if (at < 0 || seen[difat])
                 return false;
+            seen[difat] = true;
             const qint64 entries = m_sector / 4 - 1;
             for (qint64 i = 0; i < entries && fatSectors.size() < fatCount; ++i)
                 fatSectors.push_back(u32(at + 4 * i));
             difat = u32(at + 4 * entries);
         }
+        if (fatSectors.size() < fatCount)
+            return false;
+        std::fill(seen.begin(), seen.end(), false);
         for (const quint32 s : fatSectors) {
             const qint64 at = offsetOf(s);
-            if (at < 0)
+            if (at < 0 || seen[s])
                 return false;
-            for (qint64 i = 0; i < m_sector / 4; ++i)
+            seen[s] = true;
+            for (qint64 i = 0; i < m_sector / 4 && qint64(m_fat.size()) < m_fileSectors; ++i)
                 m_fat.push_back(u32(at + 4 * i));
         }
-        m_directory = chain(m_fat, u32(48), [this](quint32 s) { return offsetOf(s); }, m_sector);
-        if (m_directory.size() < 128)
+        const auto inFile = [this](quint32 s) { return offsetOf(s); };
+        if (!chain(m_fat, u32(48), inFile, m_sector, &m_directory) || m_directory.size() < 128)
+            return false;
+        QByteArray miniFatBytes;
+        if (!chain(m_fat, u32(60), inFile, m_sector, &miniFatBytes))
             return false;
         m_miniFat.clear();
-        const QByteArray miniFatBytes = chain(m_fat, u32(60), [this](quint32 s) { return offsetOf(s); }, m_sector);
         for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
             m_miniFat.push_back(qFromLittleEndian<quint32>(miniFatBytes.constData() + i));
-        m_miniStream = chain(m_fat, entryStart(0), [this](quint32 s) { return offsetOf(s); }, m_sector);
-        return true;
+        return chain(m_fat, entryStart(0), inFile, m_sector, &m_miniStream);
     }
 
-    // The streams FreeXL may take for the workbook ("Workbook", "Book").
-    QList<QByteArray> workbookStreams() const
+    // The streams FreeXL may take for the workbook ("Workbook", "Book"); false
+    // when one of them is damaged.
+    bool workbookStreams(QList<QByteArray> *out) const
     {
-        QList<QByteArray> out;
         for (qsizetype e = 0; e + 128 <= m_directory.size(); e += 128) {
             const char *entry = m_directory.constData() + e;
             if (entry[66] != 2) // a stream
@@ -80,17 +98,22 @@ public:
                 continue;
             const quint32 start = qFromLittleEndian<quint32>(entry + 116);
             const quint32 size = qFromLittleEndian<quint32>(entry + 120);
-            QByteArray data = size < m_miniCutoff
-                                  ? chain(m_miniFat, start,
-                                          [this](quint32 s) {
-                                              const qint64 at = qint64(s) * 64;
-                                              return at + 64 <= m_miniStream.size() ? at : qint64(-1);
-                                          },
-                                          64, &m_miniStream)
-                                  : chain(m_fat, start, [this](quint32 s) { return offsetOf(s); }, m_sector);
-            out << data.left(size);
+            if (size > m_size) // no stream is longer than the file holding it
+                return false;
+            QByteArray data;
+            const bool whole = size < m_miniCutoff
+                                   ? chain(m_miniFat, start,
+                                           [this](quint32 s) {
+                                               const qint64 at = qint64(s) * 64;
+                                               return at + 64 <= m_miniStream.size() ? at : qint64(-1);
+                                           },
+                                           64, &data, &m_miniStream)
+                                   : chain(m_fat, start, [this](quint32 s) { return offsetOf(s); }, m_sector, &data);
+            if (!whole)
+                return false;
+            *out << data.left(size);
         }
-        return out;
+        return true;
     }
 
 private:
@@ -106,30 +129,35 @@ private:
         const qsizetype at = qsizetype(index) * 128 + 116;
         return at + 4 <= m_directory.size() ? qFromLittleEndian<quint32>(m_directory.constData() + at) : kEndOfChain;
     }
-    // The sectors of a chain one after another; a chain that loops or leaves
-    // the file ends there.
+    // The sectors of a chain one after another into *out; false for a chain
+    // that comes back to a sector it passed or leaves the table or the file.
+    // Each sector is passed once, so a chain holds no more than its table
+    // has sectors, and the table no more than the file.
     template<typename Where>
-    QByteArray chain(const std::vector<quint32> &table, quint32 start, Where where, qint64 sectorSize,
-                     const QByteArray *from = nullptr) const
+    bool chain(const std::vector<quint32> &table, quint32 start, Where where, qint64 sectorSize, QByteArray *out,
+               const QByteArray *from = nullptr) const
     {
-        QByteArray out;
-        quint32 s = start;
-        for (size_t steps = 0; s != kEndOfChain && s < table.size() && steps <= table.size(); ++steps) {
+        out->clear();
+        std::vector<bool> seen(table.size(), false);
+        for (quint32 s = start; s != kEndOfChain; s = table[s]) {
+            if (s >= table.size() || seen[s])
+                return false;
+            seen[s] = true;
             const qint64 at = where(s);
             if (at < 0)
-                break;
+                return false;
             if (from)
-                out.append(from->constData() + at, sectorSize);
+                out->append(from->constData() + at, sectorSize);
             else
-                out.append(reinterpret_cast<const char *>(m_data + at), sectorSize);
-            s = table[s];
+                out->append(reinterpret_cast<const char *>(m_data + at), sectorSize);
         }
-        return out;
+        return true;
     }
 
     const uchar *m_data;
     qint64 m_size;
     qint64 m_sector = 512;
+    qint64 m_fileSectors = 0;
     quint32 m_miniCutoff = 4096;
     std::vector<quint32> m_fat, m_miniFat;
     QByteArray m_directory, m_miniStream;
@@ -148,9 +176,10 @@ bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids)
     if (!data)
         return false;
     CompoundFile cf(data, size);
-    if (!cf.read())
+    QList<QByteArray> streams;
+    if (!cf.read() || !cf.workbookStreams(&streams))
         return false;
-    for (const QByteArray &stream : cf.workbookStreams()) {
+    for (const QByteArray &stream : std::as_const(streams)) {
         const auto *p = reinterpret_cast<const uchar *>(stream.constData());
         for (qsizetype at = 0; at + 4 <= stream.size();) {
             const quint16 type = qFromLittleEndian<quint16>(p + at);

@@ -127,6 +127,14 @@ Kind kindOf(const QString &path, QString *error)
 
 } // namespace
 
+bool detail::tooLongForASheetName(const QString &name)
+{
+    if (name.size() <= kMaxSheetName)
+        return false;
+    const auto pairs = std::count_if(name.cbegin(), name.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    return name.size() - pairs > kMaxSheetName;
+}
+
 bool detail::tooLongForACell(const QString &text)
 {
     if (text.size() <= kMaxCellText)
@@ -234,15 +242,22 @@ uLong ZCALLBACK countedRead(voidpf opaque, voidpf stream, void *buf, uLong size)
 // this, and the XML reader holds such a run whole.
 constexpr qint64 kMaxRunBytes = qint64(4) << 20;
 
+// Elements of a sheet part, empty ones among them: a register of 50,000
+// full rows holds some 2.5 million, and kMaxCells cells written as inline
+// texts (three elements a cell) some 7.5 million.
+constexpr qint64 kMaxSheetElements = 10'000'000;
+
 // One part of the zip read as it unpacks, a chunk at a time, stopped at the
-// bounds above; the XML reader reads it as a device.
+// bounds above or when the reader's caller asks; the XML reader reads it as a device.
 class PartStream : public QIODevice
 {
 public:
-    enum class Refusal { None, Damaged, TooLarge, Shape };
+    enum class Refusal { None, Damaged, TooLarge, Shape, Interrupted };
 
-    PartStream(void *zip, const ReadCounter &counter) : m_zip(zip), m_counter(counter), m_packedFrom(counter.bytes)
+    PartStream(void *zip, const ReadCounter &counter, const std::function<bool()> &interrupted, qint64 maxElements)
+        : m_zip(zip), m_counter(counter), m_interrupted(interrupted), m_packedFrom(counter.bytes)
     {
+        m_guard.setMaxElements(maxElements);
         m_open = unzOpenCurrentFile(m_zip) == UNZ_OK;
         if (!m_open)
             m_refusal = Refusal::Damaged;
@@ -259,12 +274,15 @@ public:
     // Shape: the bound of the XML's shape it passed.
     detail::XmlShapeGuard::Verdict shape() const { return m_guard.verdict(); }
     qint64 unpacked() const { return m_unpacked; }
+    qint64 maxElements() const { return m_guard.maxElements(); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         if (m_finished || m_refusal != Refusal::None)
             return -1;
+        if (m_interrupted && m_interrupted())
+            return refuse(Refusal::Interrupted);
         const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 16)));
         if (n < 0)
             return refuse(Refusal::Damaged);
@@ -300,6 +318,7 @@ private:
 
     void *m_zip;
     const ReadCounter &m_counter;
+    const std::function<bool()> &m_interrupted;
     qint64 m_packedFrom;
     qint64 m_unpacked = 0;
     qint64 m_run = 0;
@@ -332,16 +351,20 @@ public:
     Zip &operator=(const Zip &) = delete;
     bool isOpen() const { return m_zip != nullptr; }
 
-    // The entry as a stream; null when it is missing. The zip reads one part at a time.
-    std::unique_ptr<PartStream> open(const QString &name) const
+    // The entry as a stream; null when it is missing. The zip reads one part
+    // at a time. maxElements: see XmlShapeGuard::setMaxElements().
+    std::unique_ptr<PartStream> open(const QString &name, qint64 maxElements = 0) const
     {
         if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
             return nullptr;
-        return std::make_unique<PartStream>(m_zip, m_counter);
+        return std::make_unique<PartStream>(m_zip, m_counter, m_interrupted, maxElements);
     }
+    // Asked between the chunks of every part; true stops the reading.
+    void setInterruption(std::function<bool()> interrupted) { m_interrupted = std::move(interrupted); }
 
 private:
     ReadCounter m_counter;
+    std::function<bool()> m_interrupted;
     unzFile m_zip = nullptr;
 };
 
@@ -374,6 +397,11 @@ QString overBounds(const QString &what)
     return detail::XmlShapeGuard::refusal(QStringLiteral("%1 распаковывается в слишком большой объём").arg(what));
 }
 
+QString interruptedText()
+{
+    return QStringLiteral("Чтение книги Excel прервано.");
+}
+
 // After the XML of a part has been read: what stopped it, if anything. what
 // names the part as the message tells it.
 bool partRead(const PartStream &in, const QXmlStreamReader &xml, const QString &part, const QString &what,
@@ -387,7 +415,10 @@ bool partRead(const PartStream &in, const QXmlStreamReader &xml, const QString &
         *error = QStringLiteral("Книга Excel повреждена: не удалось распаковать %1.").arg(what);
         return false;
     case PartStream::Refusal::Shape:
-        *error = detail::XmlShapeGuard::describe(in.shape(), what);
+        *error = detail::XmlShapeGuard::describe(in.shape(), what, in.maxElements());
+        return false;
+    case PartStream::Refusal::Interrupted:
+        *error = interruptedText();
         return false;
     case PartStream::Refusal::None:
         break;
@@ -468,11 +499,27 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 continue;
             const auto a = xml.attributes();
             if (xml.name() == u"sheet") {
+                // Excel names a sheet in at most 31 characters; a longer name,
+                // or more sheets than a clerk could choose among, is checked
+                // before it is kept: a list of them may be gigabytes.
+                const QStringView name = a.value(QLatin1String("name"));
+                if (detail::tooLongForASheetName(name.toString())) {
+                    *error = detail::XmlShapeGuard::refusal(
+                        QStringLiteral("%1 содержит имя листа длиннее %2 знака, а в Excel их не бывает больше")
+                            .arg(bookName)
+                            .arg(detail::kMaxSheetName));
+                    return false;
+                }
+                if (sheets.size() >= detail::kMaxSheets) {
+                    *error = detail::XmlShapeGuard::refusal(QStringLiteral("%1 содержит больше %2 листов")
+                                                                .arg(bookName, QLocale(QLocale::Russian).toString(detail::kMaxSheets)));
+                    return false;
+                }
                 QString rid;
                 for (const auto &attr : a)
                     if (attr.name() == u"id") // r:id, whatever the prefix
                         rid = attr.value().toString();
-                sheets.append({a.value(QLatin1String("name")).toString(), rid});
+                sheets.append({name.toString(), rid});
             } else if (xml.name() == u"workbookPr") {
                 const auto v = a.value(QLatin1String("date1904"));
                 book->date1904 = v == u"1" || v == u"true";
@@ -510,8 +557,14 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
         // The quick reading when it takes the part whole; on anything else
         // QXmlStreamReader reads it again for its verdict.
         QStringList shared;
-        if (detail::readSharedStringsQuickly(*in, Reader::kMaxCells, &shared) && in->atEnd()
-            && in->refusal() == PartStream::Refusal::None) {
+        const bool quick = detail::readSharedStringsQuickly(*in, Reader::kMaxCells, &shared);
+        if (in->refusal() != PartStream::Refusal::None) {
+            // Past a bound, damaged or stopped: the verdict is the stream's,
+            // and reading the part again would only cost its time twice.
+            QXmlStreamReader none;
+            return partRead(*in, none, sharedPart, sharedStringsName(), error);
+        }
+        if (quick && in->atEnd()) {
             book->shared = std::move(shared);
         } else {
             shared.clear();
@@ -533,10 +586,19 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
         QXmlStreamReader xml(in.get());
         QSet<int> customDates;
         bool inCellXfs = false;
+        // Excel keeps no more number formats than cell formats.
+        constexpr int kMaxNumberFormats = 65536;
+        int numberFormats = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
                 if (xml.name() == u"numFmt") {
+                    if (++numberFormats > kMaxNumberFormats) {
+                        *error = detail::XmlShapeGuard::refusal(
+                            QStringLiteral("таблица форматов книги содержит больше %1 форматов чисел")
+                                .arg(QLocale(QLocale::Russian).toString(kMaxNumberFormats)));
+                        return false;
+                    }
                     const auto a = xml.attributes();
                     if (isDateFormatCode(a.value(QLatin1String("formatCode")).toString()))
                         customDates.insert(a.value(QLatin1String("numFmtId")).toInt());
@@ -692,23 +754,41 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
 {
     const QString part = book.parts[index];
     const QString damaged = QStringLiteral("Не удалось прочитать лист \"%1\": книга Excel повреждена.").arg(book.names[index]);
+    const QString what = QStringLiteral("лист \"%1\"").arg(book.names[index]);
     {
-        const auto in = zip.open(part);
+        const auto in = zip.open(part, kMaxSheetElements);
         if (!in) {
             *error = damaged;
             return false;
         }
         // A part the quick reader reads whole, and the zip hands over whole, is
-        // read; on anything else QXmlStreamReader reads it again for its verdict.
+        // read. One the stream stopped (past a bound, damaged, interrupted)
+        // has its verdict without a second reading; on anything else
+        // QXmlStreamReader reads it again for its verdict.
         Sheet quick;
         quick.name = out->name;
-        if (detail::readSheetQuickly(*in, book, maxCells, &quick) && in->atEnd()
-            && in->refusal() == PartStream::Refusal::None) {
+        detail::QuickBound bound = detail::QuickBound::None;
+        const bool read = detail::readSheetQuickly(*in, book, maxCells, &quick, &bound);
+        // The cells read before a bound are read alike by both: a bound the
+        // quick reading met is the verdict, as the stream's is.
+        if (bound == detail::QuickBound::Cells) {
+            *error = tooLarge(book.names[index], maxCells);
+            return false;
+        }
+        if (bound == detail::QuickBound::OwnText) {
+            *error = detail::textRefusal(what, true);
+            return false;
+        }
+        if (in->refusal() != PartStream::Refusal::None) {
+            QXmlStreamReader none;
+            return partRead(*in, none, part, what, error);
+        }
+        if (read && in->atEnd()) {
             *out = std::move(quick);
             return true;
         }
     }
-    const auto in = zip.open(part);
+    const auto in = zip.open(part, kMaxSheetElements);
     if (!in) {
         *error = damaged;
         return false;
@@ -716,7 +796,7 @@ bool readXlsxSheet(const Zip &zip, const XlsxBook &book, int index, int maxCells
     QXmlStreamReader xml(in.get());
     if (!readSheetCells(xml, book, book.names[index], maxCells, out, error))
         return false;
-    return partRead(*in, xml, part, QStringLiteral("лист \"%1\"").arg(book.names[index]), error);
+    return partRead(*in, xml, part, what, error);
 }
 
 } // namespace
@@ -795,6 +875,7 @@ struct Reader::Impl
     XlsHandle xls;
     QStringList xlsNames;
     int maxCells = Reader::kMaxCells;
+    std::function<bool()> interrupted;
 
     bool fail(const QString &message)
     {
@@ -818,6 +899,7 @@ bool Reader::open(const QString &path)
         auto zip = std::make_unique<Zip>(path);
         if (!zip->isOpen())
             return d->fail(QStringLiteral("Файл %1 повреждён: не удалось прочитать архив книги.").arg(path));
+        zip->setInterruption(d->interrupted);
         XlsxBook book;
         book.path = path;
         if (!readXlsxBook(*zip, &book, &error))
@@ -917,6 +999,10 @@ bool Reader::sheet(const QString &name, Sheet *out)
             || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
             return d->fail(QStringLiteral("Не удалось прочитать лист \"%1\".").arg(name));
         for (unsigned int r = 0; r < rows; ++r) {
+            if (r % 1024 == 0 && d->interrupted && d->interrupted()) {
+                *out = Sheet();
+                return d->fail(interruptedText());
+            }
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v{};
                 Cell cell;
@@ -961,5 +1047,12 @@ bool Reader::sheet(const QString &name, Sheet *out)
 
 QString Reader::errorText() const { return d->error; }
 void Reader::setMaxCells(int cells) { d->maxCells = std::max(1, cells); }
+
+void Reader::setInterruption(std::function<bool()> interrupted)
+{
+    d->interrupted = std::move(interrupted);
+    if (d->zip)
+        d->zip->setInterruption(d->interrupted);
+}
 
 } // namespace qv::xls

@@ -19,6 +19,11 @@ constexpr int kMaxCellText = 32767;
 // Whether a text is longer than that, a character outside the basic plane
 // counted once.
 bool tooLongForACell(const QString &text);
+// The longest name of a sheet Excel gives, in characters, and the most sheets
+// a workbook is read with.
+constexpr int kMaxSheetName = 31;
+constexpr int kMaxSheets = 1000;
+bool tooLongForASheetName(const QString &name);
 // The characters of the shared-string table, and of the texts one sheet's
 // cells hold of their own: some ten times a register of 50,000 full rows.
 constexpr qint64 kMaxTextChars = qint64(32) << 20;
@@ -62,9 +67,14 @@ int columnOfRef(QStringView ref);
 bool readSheetStreamed(QIODevice &in, const XlsxBook &book, const QString &sheetName, const QString &partName,
                        int maxCells, Sheet *out, QString *error);
 
+// Where the quick reading of a sheet stopped at a bound the streamed one
+// stops at alike, having read the same cells before it.
+enum class QuickBound { None, Cells, OwnText };
+
 // The same cells, read quickly; false when it gave up on the part (out is
-// then left empty), whatever the reason: the streamed reading gives the verdict.
-bool readSheetQuickly(QIODevice &in, const XlsxBook &book, int maxCells, Sheet *out);
+// then left empty): the streamed reading gives the verdict, unless *bound
+// says the part passed a bound of the sheet, which is the verdict itself.
+bool readSheetQuickly(QIODevice &in, const XlsxBook &book, int maxCells, Sheet *out, QuickBound *bound = nullptr);
 
 // The texts of a shared-string table through QXmlStreamReader; false with the message.
 bool readSharedStringsStreamed(QIODevice &in, QStringList *shared, QString *error);

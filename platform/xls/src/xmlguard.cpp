@@ -49,6 +49,8 @@ XmlShapeGuard::Verdict XmlShapeGuard::feed(const char *data, size_t size)
             } else {
                 m_state = State::StartTag;
                 m_attributes = 0;
+                if (m_maxElements > 0 && ++m_elements > m_maxElements)
+                    return refuse(Verdict::TooManyElements);
             }
             break;
         }
@@ -188,7 +190,7 @@ XmlShapeGuard::Verdict XmlShapeGuard::feed(const char *data, size_t size)
     return m_verdict;
 }
 
-QString XmlShapeGuard::describe(Verdict verdict, const QString &what)
+QString XmlShapeGuard::describe(Verdict verdict, const QString &what, qint64 maxElements)
 {
     const QLocale ru(QLocale::Russian);
     QString detail;
@@ -197,6 +199,9 @@ QString XmlShapeGuard::describe(Verdict verdict, const QString &what)
         return {};
     case Verdict::TooDeep:
         detail = QStringLiteral("%1 содержит элементы, вложенные глубже %2 уровней").arg(what).arg(kMaxDepth);
+        break;
+    case Verdict::TooManyElements:
+        detail = QStringLiteral("%1 содержит больше %2 элементов, пустых вместе с заполненными").arg(what, ru.toString(maxElements));
         break;
     case Verdict::TooManyAttributes:
         detail = QStringLiteral("%1 содержит элемент, у которого больше %2 атрибутов").arg(what).arg(kMaxAttributes);

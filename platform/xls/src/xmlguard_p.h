@@ -27,15 +27,23 @@ public:
     // most) written with references takes far less.
     static constexpr qint64 kMaxTextBytes = qint64(4) << 20;
 
-    enum class Verdict { Fine, TooDeep, TooManyAttributes, AttributeTooLong, TagTooLong, TextTooLong };
+    enum class Verdict { Fine, TooDeep, TooManyAttributes, AttributeTooLong, TagTooLong, TextTooLong, TooManyElements };
+
+    // Elements the part may hold, empty ones among them; none is counted
+    // until this is set. Each costs the readers its time however little it
+    // holds, so a part of empty elements that passes every other bound may
+    // hold them for tens of seconds.
+    void setMaxElements(qint64 elements) { m_maxElements = elements; }
+    qint64 maxElements() const { return m_maxElements; }
 
     // Looks at the next bytes of the part; the first bound passed stays the verdict.
     Verdict feed(const char *data, size_t size);
     Verdict verdict() const { return m_verdict; }
 
     // The verdict as the sentence a refusal gives, what naming the part
-    // ("лист \"Лист1\""); empty when Fine.
-    static QString describe(Verdict verdict, const QString &what);
+    // ("лист \"Лист1\""), maxElements the bound TooManyElements passed;
+    // empty when Fine.
+    static QString describe(Verdict verdict, const QString &what, qint64 maxElements = 0);
     // "Книга Excel не прочитана: " + detail + the sentence that the file is
     // damaged or made to fill the memory.
     static QString refusal(const QString &detail);
@@ -48,6 +56,8 @@ private:
     State m_state = State::Text;
     Verdict m_verdict = Verdict::Fine;
     int m_depth = 0;
+    qint64 m_elements = 0;
+    qint64 m_maxElements = 0; // 0: not counted
     int m_attributes = 0;
     char m_quote = 0;
     char m_prev = 0, m_prev2 = 0; // the two bytes before, where an ending ("-->", "/>") depends on them

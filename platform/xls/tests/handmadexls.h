@@ -167,4 +167,38 @@ inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets)
     return f.write(header + fat + directory + stream) == 512 + 512 + 512 + stream.size();
 }
 
+// A compound file of 4,096-byte sectors whose header lists the FAT's sectors
+// (fatCount of them, every one named as sector 0) and whose DIFAT chain starts
+// at sector 0 when difatLoop; the one sector after the header is all zeros, so
+// every chain through it names sector 0 again. 8 KB on disk.
+inline bool writeLoopedCompoundFile(const QString &path, quint32 fatCount, bool difatLoop)
+{
+    using detail::put16;
+    using detail::put32;
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header += QByteArray(16, '\0');
+    put16(header, 0x003E);
+    put16(header, 0x0004);
+    put16(header, 0xFFFE);
+    put16(header, 12); // 4,096-byte sectors
+    put16(header, 6);
+    header += QByteArray(6, '\0');
+    put32(header, 1);          // directory sectors
+    put32(header, fatCount);   // FAT sectors
+    put32(header, 0);          // first directory sector
+    put32(header, 0);
+    put32(header, 4096);       // mini stream cutoff
+    put32(header, 0);          // first mini FAT sector
+    put32(header, 1);
+    put32(header, difatLoop ? 0 : 0xFFFFFFFE); // first DIFAT sector
+    put32(header, difatLoop ? fatCount : 0);   // DIFAT sectors
+    for (int i = 0; i < 109; ++i)
+        put32(header, 0);
+    header.resize(4096, '\0');
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    return f.write(header + QByteArray(4096, '\0')) == 8192;
+}
+
 } // namespace qvtest

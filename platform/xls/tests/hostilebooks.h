@@ -19,7 +19,9 @@ struct HostileBook
     const char *shape; // what it is, for a bench line
     const char *suffix; // ".xlsx" or ".xls"
     std::function<bool(const QString &path)> write;
-    QString refusal; // errorText() of open() or of sheet("Лист1")
+    QString refusal; // errorText() of open() or of sheet("Лист1"); %1 the file's path
+
+    QString refusalFor(const QString &path) const { return refusal.contains(u"%1") ? refusal.arg(path) : refusal; }
 };
 
 namespace detail {
@@ -61,6 +63,60 @@ inline bool twentyHugeSheets(const QString &path)
     return writeXls(path, sheets);
 }
 
+// Letters, one in every 64 drawn at random and the rest "x": packs some
+// forty to one, under the bound on the packing ratio.
+inline QByteArray sparseLetters(int n)
+{
+    QRandomGenerator random(45);
+    QByteArray out(n, 'x');
+    for (int i = 0; i < n; i += 64)
+        out[i] = char('a' + random.bounded(26));
+    return out;
+}
+
+// A workbook part of 2,000 sheets, each named in 250,000 characters: 500 MB.
+inline bool longSheetNames(const QString &path)
+{
+    ZipParts parts = oneSheetFrame();
+    parts.removeIf([](const auto &p) { return p.first == QLatin1String("xl/workbook.xml"); });
+    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), sheetHead() + sheetTail()});
+    return writeZip(path, parts,
+                    {{QStringLiteral("xl/workbook.xml"),
+                      R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)",
+                      "<sheet name=\"" + sparseLetters(250000) + "\" sheetId=\"1\" r:id=\"rId1\"/>", 2000,
+                      "</sheets></workbook>"}});
+}
+
+// A sheet of 494 MB of empty cells, 16,000 to a row, a blank after one in
+// eight so that they do not pack past the ratio; tail follows them.
+inline bool emptyCells(const QString &path, const QByteArray &tail)
+{
+    QRandomGenerator random(45);
+    QByteArray row = "<row>";
+    for (int i = 0; i < 16000; ++i)
+        row += random.bounded(8) == 0 ? "<c/> " : "<c/>";
+    row += "</row>";
+    return writeZip(path, oneSheetFrame(),
+                    {{QStringLiteral("xl/worksheets/sheet1.xml"), sheetHead(), row, 494000000 / row.size(),
+                      tail + sheetTail()}});
+}
+
+// A styles part of 3,000,000 custom number formats.
+inline bool manyNumberFormats(const QString &path)
+{
+    QRandomGenerator random(45);
+    QByteArray formats;
+    for (int i = 0; i < 1000; ++i)
+        formats += R"(<numFmt numFmtId=")" + QByteArray::number(random.bounded(164, 100000)) + R"(" formatCode="0.00"/>)";
+    ZipParts parts = oneSheetFrame();
+    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+                  sheetHead() + R"(<row r="1"><c r="A1" t="inlineStr"><is><t>IDW1</t></is></c></row>)" + sheetTail()});
+    return writeZip(path, parts,
+                    {{QStringLiteral("xl/styles.xml"),
+                      R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="3000000">)",
+                      formats, 3000, "</numFmts></styleSheet>"}});
+}
+
 } // namespace detail
 
 inline QList<HostileBook> hostileBooks()
@@ -74,6 +130,10 @@ inline QList<HostileBook> hostileBooks()
     const QString allText = QStringLiteral("%1 содержит больше %2 знаков текста").arg(u"%1", ru.toString(32 << 20));
     const QString xlsGrid = madeToFill(QStringLiteral("листы книги вместе занимают больше %1 ячеек (самый большой — %2 строк на 256 столбцов)")
                                            .arg(ru.toString(5000000), ru.toString(65536)));
+    // The path of the file stands where the message names it.
+    const QString damagedXls = QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.");
+    const QString tooManyElements = madeToFill(sheet + QStringLiteral(" содержит больше %1 элементов, пустых вместе с заполненными")
+                                                           .arg(ru.toString(10000000)));
     return {
         {"attributes", "title row of 100,000 attributes", ".xlsx",
          [](const QString &path) {
@@ -135,6 +195,22 @@ inline QList<HostileBook> hostileBooks()
          madeToFill(allText.arg(sheet))},
         {"xls-grids", "20 .xls sheets each declaring IV65536", ".xls", detail::twentyHugeSheets, xlsGrid},
         {"xls-grids-named-xlsx", "the same .xls named .xlsx", ".xlsx", detail::twentyHugeSheets, xlsGrid},
+        {"xls-fat-loop", "8 KB .xls whose 109 FAT sectors all name sector 0", ".xls",
+         [](const QString &path) { return writeLoopedCompoundFile(path, 109, false); }, damagedXls},
+        {"xls-fat-loop-named-xlsx", "the same .xls named .xlsx", ".xlsx",
+         [](const QString &path) { return writeLoopedCompoundFile(path, 109, false); }, damagedXls},
+        {"xls-difat-loop", "8 KB .xls whose DIFAT chain names itself, 3,000 FAT sectors", ".xls",
+         [](const QString &path) { return writeLoopedCompoundFile(path, 3000, true); }, damagedXls},
+        {"xls-difat-loop-named-xlsx", "the same .xls named .xlsx", ".xlsx",
+         [](const QString &path) { return writeLoopedCompoundFile(path, 3000, true); }, damagedXls},
+        {"sheet-names", "2,000 sheet names of 250,000 characters", ".xlsx", detail::longSheetNames,
+         madeToFill(QStringLiteral("описание листов книги содержит имя листа длиннее 31 знака, а в Excel их не бывает больше"))},
+        {"empty-cells-comment", "494 MB of empty cells ending in a comment", ".xlsx",
+         [](const QString &path) { return detail::emptyCells(path, "<!-- end -->"); }, tooManyElements},
+        {"empty-cells", "494 MB of empty cells", ".xlsx", [](const QString &path) { return detail::emptyCells(path, {}); },
+         tooManyElements},
+        {"number-formats", "3,000,000 custom number formats", ".xlsx", detail::manyNumberFormats,
+         madeToFill(QStringLiteral("таблица форматов книги содержит больше %1 форматов чисел").arg(ru.toString(65536)))},
     };
 }
 

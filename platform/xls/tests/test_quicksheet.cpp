@@ -137,6 +137,9 @@ struct Case
 
 // Cells of every kind a register's sheet may hold, and the odd ones.
 const Case kTrickyCells[] = {
+    // A sheet that ends in a comment is read once, by the quick reader.
+    {"comments",
+     R"(<!-- row 1 --><row r="1"><!----><c r="A1"><v>1<!-- -x- -->2</v><!-- between - cells --></c><c r="B1" t="str"><v>a<!--b-->c</v></c></row><!-- end -->)"},
     {"shared and inline texts",
      R"(<row r="1" spans="1:5" x14ac:dyDescent="0.25"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c></row>)"
      R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Сталь</t><r><rPr><b/></rPr><t xml:space="preserve"> листовая</t></r><rPh sb="0" eb="1"><t>x</t></rPh></is></c>)"
@@ -233,7 +236,9 @@ TEST(QuickSheet, GivesUpOnWhatItDoesNotRead)
         QByteArray xml;
         bool streamedReads;
     } cases[] = {
-        {"comment", sheetXml(R"(<row r="1"><c r="A1"><v>1</v><!-- x --></c></row>)"), true},
+        {"comment outside ASCII", sheetXml(R"(<row r="1"><c r="A1"><v>1</v><!-- примечание --></c></row>)"), true},
+        {"double hyphen in a comment", sheetXml(R"(<row r="1"><c r="A1"><v>1</v><!-- a -- b --></c></row>)"), false},
+        {"comment cut short", sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)") + "<!-- x", false},
         {"CDATA", sheetXml(R"(<row r="1"><c r="A1" t="str"><v><![CDATA[<1>]]></v></c></row>)"), true},
         {"processing instruction", sheetXml(R"(<?mso-application progid="Excel.Sheet"?><row r="1"/>)"), true},
         {"carriage return in a text", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\r\nb</v></c></row>"), true},
@@ -341,7 +346,8 @@ TEST(QuickSheet, ReadsTheSharedTextsTheStreamedReaderReads)
         {"references and line feeds", "<si><t>a&amp;b &lt;c&gt; &#1046;&#x41;\n\tz</t></si>", true},
         {"texts outside an item", "<t>вне</t><si><t>в</t></si><extLst><ext uri=\"{x}\"><t>тоже вне</t></ext></extLst>", true},
         {"phonetic run nested", "<si><rPh><rPh><t>x</t></rPh><t>y</t></rPh><t>z</t></si>", true},
-        {"a comment", "<si><t>a</t><!-- x --></si>", false},
+        {"a comment", "<si><t>a</t><!-- x --></si><!----><si><t>b<!-- - -->c</t></si>", true},
+        {"a comment outside ASCII", "<si><t>a</t><!-- х --></si>", false},
         {"a carriage return", "<si><t>a\r\nb</t></si>", false},
         {"cut short", "<si><t>a</t>", false},
         {"element inside a text", "<si><t>a<b/></t></si>", false},

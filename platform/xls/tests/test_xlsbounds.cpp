@@ -9,6 +9,7 @@
 #include "xlsxsheet_p.h"
 #include "xmlguard_p.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,7 +36,9 @@ struct Bound
 constexpr Bound kHeapBounds[] = {
     {"attributes", 8},      {"depth", 8},           {"long-shared-texts", 40}, {"shared-total", 100},
     {"long-attribute", 8},  {"long-cell-text", 8},  {"sheet-texts", 100},      {"xls-grids", 8},
-    {"xls-grids-named-xlsx", 8},
+    {"xls-grids-named-xlsx", 8},  {"xls-fat-loop", 8},     {"xls-fat-loop-named-xlsx", 8},
+    {"xls-difat-loop", 8},        {"xls-difat-loop-named-xlsx", 8},                   {"sheet-names", 16},
+    {"empty-cells-comment", 16},  {"empty-cells", 16},     {"number-formats", 32},
 };
 
 } // namespace
@@ -53,6 +56,8 @@ TEST_F(XlsBounds, EveryShapeIsRefusedWithinItsHeap)
                 bound = b.megabytes;
         ASSERT_GT(bound, 0);
         qvtest::HeapPeak heap;
+        QElapsedTimer timer;
+        timer.start();
         bool read = false;
         QString refusal;
         {
@@ -62,10 +67,11 @@ TEST_F(XlsBounds, EveryShapeIsRefusedWithinItsHeap)
             refusal = r.errorText();
         }
         const double took = heap.megabytes();
+        const double seconds = timer.nsecsElapsed() / 1e9;
         EXPECT_FALSE(read);
-        EXPECT_EQ(refusal.toStdString(), book.refusal.toStdString());
+        EXPECT_EQ(refusal.toStdString(), book.refusalFor(file).toStdString());
         EXPECT_LT(took, bound) << "heap at its peak, MB";
-        std::printf("%-22s refused, heap at its peak %.1f MB\n", book.key, took);
+        std::printf("%-26s refused in %.2f s, heap at its peak %.1f MB\n", book.key, seconds, took);
     }
 }
 

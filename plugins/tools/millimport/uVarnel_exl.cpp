@@ -28,9 +28,39 @@ namespace {
 constexpr qint64 kEventsEveryMs = 15;
 }
 
+class TfVarnelEls::Opening
+{
+public:
+    explicit Opening(TfVarnelEls *w) : m_w(w)
+    {
+        if (m_w->m_opening++ == 0) {
+            m_w->m_cancel = false;
+            m_w->m_eventsAt = m_w->m_clock.elapsed();
+            // The workbook and its sheet stay as they are while they are read.
+            m_w->btnFileName->setEnabled(false);
+            m_w->edSheets->setEnabled(false);
+        }
+    }
+    ~Opening()
+    {
+        if (--m_w->m_opening == 0) {
+            m_w->btnFileName->setEnabled(true);
+            m_w->edSheets->setEnabled(true);
+            m_w->m_cancel = false;
+        }
+    }
+    Opening(const Opening &) = delete;
+    Opening &operator=(const Opening &) = delete;
+
+private:
+    TfVarnelEls *m_w;
+};
+
 TfVarnelEls::TfVarnelEls(QWidget *parent)
     : QDialog(parent)
 {
+    m_clock.start();
+    m_reader.setInterruption([this] { return readingInterrupted(); });
     setObjectName(QStringLiteral("fVarnelEls"));
     setWindowTitle(QStringLiteral("Импорт данных - отгрузка с \"Варнельская сталь\""));
     resize(560, 360);
@@ -151,9 +181,22 @@ int32_t TfVarnelEls::Execute(int32_t, intptr_t, intptr_t, IQvUnknown *Host, cons
     return resOk;
 }
 
+bool TfVarnelEls::readingInterrupted()
+{
+    if (m_opening == 0)
+        return false;
+    // As during a transfer: events every few milliseconds, so that "Отмена"
+    // is answered at once and the reading loses little of its time.
+    if (m_clock.elapsed() - m_eventsAt >= kEventsEveryMs) {
+        QCoreApplication::processEvents();
+        m_eventsAt = m_clock.elapsed();
+    }
+    return m_cancel;
+}
+
 void TfVarnelEls::chooseFile()
 {
-    if (m_running)
+    if (m_running || m_opening)
         return;
     const QString path = m_chooseFile ? m_chooseFile(this)
                                       : QFileDialog::getOpenFileName(this, QString(), QFileInfo(m_path).absolutePath(),
@@ -166,8 +209,9 @@ void TfVarnelEls::chooseFile()
 
 void TfVarnelEls::openWorkbook(const QString &path)
 {
-    if (m_running)
+    if (m_running || m_opening)
         return;
+    const Opening opening(this);
     lvErrorLog->clear();
     btnSave->setEnabled(false);
     btnSave->setText(QStringLiteral("нет данных"));
@@ -204,6 +248,7 @@ void TfVarnelEls::openWorkbook(const QString &path)
 
 bool TfVarnelEls::readSheet(int index)
 {
+    const Opening opening(this);
     m_query.close();
     m_rowNumbers.clear();
     m_errorCells.clear();
@@ -236,6 +281,8 @@ bool TfVarnelEls::fileUnchanged() const
 
 void TfVarnelEls::openSheet(int index)
 {
+    // The list is held while a workbook is read: a call during a reading is
+    // the workbook step's own.
     if (m_running || index < 0 || index >= edSheets->count())
         return;
     pbSaveProg->setValue(0);
@@ -251,13 +298,15 @@ void TfVarnelEls::openSheet(int index)
 
 void TfVarnelEls::transfer()
 {
-    // Events run between rows, so a second click arrives inside the first run.
-    if (m_running || !m_navigator)
+    // Events run between rows, so a second click arrives inside the first run;
+    // and while a workbook is read there is nothing to send yet.
+    if (m_running || m_opening || !m_navigator)
         return;
     // The clerk may have mended the workbook since it was read (after a
     // refusal, say): what is sent is what the file holds now.
     if (m_query.isActive() && !m_path.isEmpty() && !fileUnchanged()) {
         const QString sheetName = edSheets->currentText();
+        const Opening opening(this);
         if (!m_reader.open(m_path)) {
             m_query.close();
             lblError->setText(m_reader.errorText());
@@ -337,7 +386,7 @@ void TfVarnelEls::transfer()
 
 void TfVarnelEls::reject()
 {
-    if (m_running) {
+    if (m_running || m_opening) {
         m_cancel = true;
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 
 class QCheckBox;
@@ -52,9 +53,12 @@ public:
     // The save button: every row of the open sheet to the register.
     void transfer();
     // "Отмена" and closing: during a transfer they stop it after the current
-    // row; the window then stays open with the final message.
+    // row; the window then stays open with the final message. While a
+    // workbook opens or a sheet is read they stop the reading, and the
+    // window stays open with the message on its error page.
     void reject() override;
     bool isTransferring() const { return m_running; }
+    bool isOpening() const { return m_opening > 0; }
 
     QString workbookPath() const { return m_path; }
     const qv::ClientDataSet &sheetRows() const { return m_query; }
@@ -91,6 +95,11 @@ private:
     bool readSheet(int index);
     // Whether the file on disk is still the one the rows were read from.
     bool fileUnchanged() const;
+    // Asked by the reader between its chunks: keeps the window answering and
+    // tells whether "Отмена" was pressed.
+    bool readingInterrupted();
+    // Marks a reading of the workbook, its controls held meanwhile.
+    class Opening;
 
     qv::ClientDataSet m_query;
     QList<int> m_rowNumbers;
@@ -100,4 +109,7 @@ private:
     qv::ClientDataSet m_buffer;
     bool m_running = false;
     bool m_cancel = false;
+    int m_opening = 0; // readings under way, one inside another
+    qint64 m_eventsAt = 0; // when the reading last let events run (ms of m_clock)
+    QElapsedTimer m_clock;
 };

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace qv::xls {
@@ -95,6 +96,11 @@ public:
     // Beyond this many cells a sheet is no register a desktop should hold.
     static constexpr int kMaxCells = 2'500'000;
     void setMaxCells(int cells);
+
+    // Asked now and then while a workbook opens or a sheet is read (between
+    // chunks of some tens of kilobytes, or rows of an .xls sheet): true stops
+    // the reading, which then fails with "Чтение книги Excel прервано.".
+    void setInterruption(std::function<bool()> interrupted);
 
     QString errorText() const;
 

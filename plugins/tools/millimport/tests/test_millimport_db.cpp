@@ -2,6 +2,7 @@
 // and the demo databases with the register's procedures.
 #include "embeddedhost.h"
 #include "handmadexlsx.h"
+#include "hostilebooks.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
 
@@ -10,6 +11,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -628,4 +634,70 @@ TEST_F(ShipmentImportDb, WorkbookUnpackingPastTheBoundsIsRefused)
               QStringLiteral("Книга Excel не прочитана: лист \"Лист1\" распаковывается в слишком большой объём. "
                              "Файл повреждён или составлен так, чтобы переполнить память."));
     EXPECT_TRUE(nav->statements.isEmpty());
+}
+
+// Every workbook made to hold the reader is refused where the clerk sees it,
+// nothing is offered to save and the register is left as it was.
+TEST_F(ShipmentImportDb, HostileWorkbooksAreRefusedAndTheRegisterKept)
+{
+    const QString everything = QStringLiteral("select * from frwd..shpdCargo order by shpdCargo_id");
+    const QByteArray before = nav->list(everything);
+    ASSERT_FALSE(before.isEmpty());
+    for (const qvtest::HostileBook &book : qvtest::hostileBooks()) {
+        SCOPED_TRACE(book.key);
+        const QString path = db->folder() + QStringLiteral("/hostile-") + QLatin1String(book.key) + QLatin1String(book.suffix);
+        ASSERT_TRUE(book.write(path));
+        nav->statements.clear();
+        window->openWorkbook(path);
+        EXPECT_EQ(window->lblError->text().toStdString(), book.refusalFor(path).toStdString());
+        EXPECT_FALSE(window->btnSave->isEnabled());
+        EXPECT_EQ(window->pcSteps->currentWidget(), window->tsError);
+        window->btnSave->click();
+        EXPECT_TRUE(nav->statements.isEmpty());
+        QFile::remove(path);
+    }
+    EXPECT_EQ(nav->list(everything), before);
+}
+
+// "Отмена" pressed while a long workbook is read stops the reading: the
+// window stays open and says so, and the next workbook opens as ever.
+TEST_F(ShipmentImportDb, CancelStopsAWorkbookBeingRead)
+{
+    const QString everything = QStringLiteral("select * from frwd..shpdCargo order by shpdCargo_id");
+    const QByteArray before = nav->list(everything);
+    const QString slow = db->folder() + QStringLiteral("/slow.xlsx");
+    ASSERT_TRUE(qvtest::detail::emptyCells(slow, {}));
+    const QString good = workbook("good.xlsx", {{QStringLiteral("VS-1"), 0, 52345671.0, QDate(2015, 3, 1)}});
+    QString chosen = slow;
+    window->setFileChooser([&](QWidget *) { return chosen; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    bool pressedWhileOpening = false;
+    QTimer::singleShot(50, window.get(), [&] {
+        pressedWhileOpening = window->isOpening() && !window->btnFileName->isEnabled() && !window->edSheets->isEnabled();
+        QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->btnFileName, Qt::LeftButton);
+    EXPECT_TRUE(pressedWhileOpening);
+    EXPECT_FALSE(window->isOpening());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->result(), 0);
+    EXPECT_EQ(window->lblError->text(), QStringLiteral("Чтение книги Excel прервано."));
+    EXPECT_EQ(window->pcSteps->currentWidget(), window->tsError);
+    EXPECT_FALSE(window->btnSave->isEnabled());
+    EXPECT_TRUE(window->btnFileName->isEnabled());
+    EXPECT_TRUE(window->edSheets->isEnabled());
+    EXPECT_TRUE(window->grab().save(QDir::temp().filePath(QStringLiteral("import-cancelled-reading.png"))));
+
+    chosen = good;
+    QTest::mouseClick(window->btnFileName, Qt::LeftButton);
+    EXPECT_EQ(window->sheetRows().recordCount(), 1) << window->lblError->text().toStdString();
+    EXPECT_TRUE(window->btnSave->isEnabled());
+    EXPECT_TRUE(nav->statements.isEmpty());
+    EXPECT_EQ(nav->list(everything), before);
+
+    // Out of a reading the button closes the window.
+    QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(window->result(), int(QDialog::Rejected));
 }
