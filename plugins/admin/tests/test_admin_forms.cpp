@@ -3,6 +3,7 @@
 #include "fakehost.h"
 #include "forms.h"
 #include "gridfind.h"
+#include "editorform.h"
 #include "qv/datagrid.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace qvtest;
@@ -307,3 +310,39 @@ TEST(AdminForms, EntityWindowOpensItsParameterAndStatusWindows)
 }
 
 } // namespace
+
+// The user's and the entity's cards: every field with a "..." names the picker
+// key in its tooltip, and F4 or Alt+Down on it presses the button.
+TEST(AdminForms, ThePickerKeyPressesEveryFieldsButton)
+{
+    RecordingNavigator nav;
+    FakeFolder folder(&nav);
+    folder.catalog = "service";
+    auto check = [&](QWidget *w, int expected) {
+        int fields = 0;
+        for (QToolButton *b : w->findChildren<QToolButton *>()) {
+            const QList<QLineEdit *> edits = b->parentWidget()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly);
+            if (edits.size() != 1)
+                continue;
+            ++fields;
+            QLineEdit *edit = edits.first();
+            EXPECT_TRUE(edit->toolTip().contains(qv::kPickerKeyHint)) << edit->toolTip().toStdString();
+            // The key is watched, not the list behind the button.
+            QObject::disconnect(b, &QToolButton::clicked, nullptr, nullptr);
+            QSignalSpy clicks(b, &QToolButton::clicked);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_F4);
+            QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+            EXPECT_EQ(clicks.size(), 2);
+        }
+        EXPECT_EQ(fields, expected);
+        static_cast<QDialog *>(w)->reject();
+    };
+    TfUser user;
+    whenShown([&](QWidget *w) { check(w, 2); });
+    const char *res = nullptr;
+    user.Execute(cmdDocNew, 0, 0, &folder, res);
+    TfEntity entity;
+    whenShown([&](QWidget *w) { check(w, 3); });
+    entity.Execute(cmdDocNew, 0, 0, &folder, res);
+}
