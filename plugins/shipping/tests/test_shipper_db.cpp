@@ -7,11 +7,17 @@
 // belong to shipper 3 and to call 2 (HAI YANG 7), as does bill ZRL-001;
 // shipper 4 gets an act and an order of its own, call 3 (PAN HOPE) an order.
 #include "embeddedtest.h"
+#include "forms.h"
 #include "shipping.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPushButton>
 #include <QStringList>
+#include <QToolButton>
+#include <QtTest/QTest>
+
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
 
@@ -539,5 +545,126 @@ TEST_F(VesselCallDb, ABillAndAListHoldOnlyTheirOwnCallsOrders)
             EXPECT_TRUE(documents() == before) << c.name << ": the refused save wrote something";
         }
         EXPECT_EQ(breaches(), 0) << c.name;
+    }
+}
+
+// The vessel picker of each editor as a clerk uses it on a document that holds
+// the demo's cargo: PAN HOPE picked with the ellipsis button, then "Ок". The
+// database refuses, the window stays open with the clerk's choice, the error
+// window shows the refusal, and nothing is stored. Pictures of the refused
+// windows land in the build folder's "vessel-call" folder.
+TEST_F(VesselCallDb, EachEditorsVesselPickerIsRefusedOnADocumentThatHoldsOrders)
+{
+    const QString hai = u("HAI YANG 7 от 10.12.2026"), pan = u("PAN HOPE от 18.12.2026");
+    QDir().mkpath(u("vessel-call"));
+    // One editor: the document selected, the vessel name its window shows, the refusal.
+    auto pickAndSave = [&]<class Form>(Form &form, const char *name, const QByteArray &selected, const char *shown,
+                                       const QString &shownAfter, const QString &refusal) {
+        SCOPED_TRACE(name);
+        const QByteArray before = documents();
+        ScriptedDialogs clerk;
+        form.setDialogs(&clerk);
+        folder->select(selected);
+        // The row the host's vessel call picker hands back.
+        nav->pickPacket = nav->list(u("select * from frwd.dbo.vdspVesselArrival where arrival_id = 3"));
+        clerk.script = [&] {
+            QDialog *w = form.window();
+            w->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            auto *picker = w->findChild<QToolButton *>(u("dbeVesselNameButton"));
+            EXPECT_NE(picker, nullptr);
+            if (!picker)
+                return false;
+            QTest::mouseClick(picker, Qt::LeftButton);
+            EXPECT_EQ(form.docEditor().document().value(u"arrival_code").toInt(), 3) << "the clerk's pick";
+            QPushButton *ok = nullptr;
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->text() == u("Ок"))
+                    ok = b;
+            EXPECT_NE(ok, nullptr);
+            if (!ok)
+                return false;
+            nav->errors.clear();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(nav->errors.size(), 1) << errors().toStdString();
+            EXPECT_TRUE(nav->errors.value(0).contains(refusal)) << errors().toStdString();
+            EXPECT_TRUE(w->isVisible()) << "the window stays open";
+            EXPECT_EQ(w->result(), 0);
+            EXPECT_EQ(form.docEditor().document().value(u(shown)).toString(), shownAfter)
+                << "the clerk's choice stays in the form";
+            w->grab().save(u("vessel-call/%1-refused.png").arg(u(name)));
+            return false;
+        };
+        clerk.answers = {true, true};
+        const char *res = nullptr;
+        EXPECT_EQ(form.Execute(cmdDocEdit, 0, 0, folder.get(), res), resCancelled) << errors().toStdString();
+        EXPECT_EQ(clerk.runs, 1);
+        EXPECT_TRUE(documents() == before) << "the refused save wrote something";
+        EXPECT_EQ(breaches(), 0);
+    };
+    TfExpBll bill;
+    pickAndSave(bill, "bill", packet({intField("bll_id")}, {{1}}), "vehicle_ename", u("PAN HOPE"),
+                u("Коносамент ZRL-001 содержит позиции поручения П-101: сменить судозаход нельзя. Судозаход "
+                  "коносамента — %1, выбран — %2.")
+                    .arg(hai, pan));
+    TfLoadOrder order;
+    pickAndSave(order, "load-order", packet({intField("loadOrder_id")}, {{1}}), "vehicle_ename", u("PAN HOPE"),
+                u("Поручение П-101 включено в коносамент ZRL-001: сменить судозаход нельзя. Судозаход коносамента — "
+                  "%1, выбран — %2.")
+                    .arg(hai, pan));
+    TfUL_list list;
+    pickAndSave(list, "underload-list", packet({intField("underloadList_id")}, {{m_list}}), "vehicle_rname",
+                u("ПАН ХОУП"),
+                u("Справка о недогрузе UL-1 содержит позиции поручения П-101: сменить судозаход нельзя. Судозаход "
+                  "справки — ХАЙ ЯН 7 от 10.12.2026, выбран — ПАН ХОУП от 18.12.2026. Изменение судозахода возможно "
+                  "в \"пустой\" справке. Удалите все позиции!"));
+}
+
+// One list form, one save: its item deleted and PAN HOPE picked. The deleted
+// item goes before the header that changes the call, so the database takes it;
+// with the call kept the deleted item still goes last.
+TEST_F(VesselCallDb, AListEmptiedAndGivenAnotherCallInOneSave)
+{
+    auto kinds = [&] {
+        QStringList out;
+        for (const QString &sql : nav->statements)
+            for (const char *proc : {"expUnderloadListItem_drop", "expUnderloadList_save", "expUnderloadListItem_save"})
+                if (sql.contains(u(proc) + u' '))
+                    out << u(proc);
+        return out;
+    };
+    const struct
+    {
+        int call;
+        QStringList order;
+    } cases[] = {
+        {3, {u("expUnderloadListItem_drop"), u("expUnderloadList_save")}},
+        {2, {u("expUnderloadList_save"), u("expUnderloadListItem_drop")}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        folder->select(packet({intField("underloadList_id")}, {{m_list}}));
+        ScriptedForm<shipping::UnderloadEditor> form;
+        form.user.script = [&] {
+            qv::ClientDataSet &i = form.editor.items();
+            EXPECT_EQ(i.recordCount(), 1);
+            i.first();
+            i.remove();
+            qv::ClientDataSet &d = form.editor.document();
+            d.edit();
+            d.setValue(u"arrival_code", c.call);
+            d.setValue(u"underloadList_number", u("UL-1/1"));
+            nav->statements.clear();
+            return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+        };
+        EXPECT_EQ(form.run(folder.get(), cmdDocEdit), resChanged) << "call " << c.call << ": " << errors().toStdString();
+        EXPECT_EQ(kinds(), c.order) << "call " << c.call;
+        EXPECT_EQ(scalar(u("select arrival_code from frwd.dbo.expUnderloadList where underloadList_id = %1").arg(m_list))
+                      .toInt(),
+                  c.call);
+        EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expUnderloadListItem where underloadList_code = %1")
+                             .arg(m_list))
+                      .toInt(),
+                  0);
     }
 }
