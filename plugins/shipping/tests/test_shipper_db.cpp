@@ -120,12 +120,11 @@ protected:
         ShipperDb::SetUp();
         m_list = saved(0, u("exec frwd.dbo.expUnderloadList_save @underloadList_id=null, @underloadList_number='UL-1', "
                             "@arrival_code=2"));
-        m_listItem = saved(0, listItem(u("null"), m_list, 2, 1000));
+        m_listItem = saved(0, listItem(u("null"), QString::number(m_list), u("2"), 1000));
         m_emptyList = saved(0, u("exec frwd.dbo.expUnderloadList_save @underloadList_id=null, "
                                  "@underloadList_number='UL-E', @arrival_code=2"));
         m_emptyBill = saved(0, billHeader(u("null"), 2, "ZRL-E"));
-        m_order301 = saved(0, u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=3, @shipper_code=3, "
-                                "@loadOrder_number='П-301', @loadOrder_status=1"));
+        m_order301 = saved(0, orderOn(u("null"), 3, "П-301"));
         m_item301 = saved(0, orderItem(u("null"), m_order301, 1, 1, 1000));
     }
 
@@ -203,14 +202,21 @@ protected:
             .arg(id, u(number))
             .arg(call);
     }
-    static QString listItem(const QString &id, int list, int loItem, double gross)
+    static QString listItem(const QString &id, const QString &list, const QString &loItem, double gross)
     {
         return u("exec frwd.dbo.expUnderloadListItem_save @ulItem_id=%1, @underloadList_code = %2, @loItem_code=%3, "
                  "@uliWghtGr=%4, @uliWghtNt=0, @uliTtlLng=0, @uliTtlVlm=0, @uliPktCnt=0, @uliPkgCnt=0")
-            .arg(id)
-            .arg(list)
-            .arg(loItem)
+            .arg(id, list, loItem)
             .arg(gross);
+    }
+    // A header of a shipper 3 order on the call given.
+    static QString orderOn(const QString &id, int call, const char *number)
+    {
+        return u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=%1, @arrival_code=%2, @shipper_code=3, "
+                 "@loadOrder_number='%3', @loadOrder_status=1")
+            .arg(id)
+            .arg(call)
+            .arg(u(number));
     }
 
     int m_list = 0, m_listItem = 0, m_emptyList = 0, m_emptyBill = 0, m_order301 = 0, m_item301 = 0;
@@ -461,16 +467,15 @@ TEST_F(VesselCallDb, ABillAndAListHoldOnlyTheirOwnCallsOrders)
            "выбран — %2.")
              .arg(hai, pan)},
         {"the load order window's vessel picker moves П-101, which ZRL-001 holds",
-         {{0, orderHeader(1, 3, "П-101").replace(u("@arrival_code=2"), u("@arrival_code=3"))}},
+         {{0, orderOn(u("1"), 3, "П-101")}},
          u("Поручение П-101 включено в коносамент ZRL-001: сменить судозаход нельзя. Судозаход коносамента — %1, "
            "выбран — %2.")
              .arg(hai, pan)},
         {"the load order window moves SH, which only UL-1 holds",
-         {{0, orderItem(u("null"), 0, 1, 1, 1000).replace(u("@loadOrder_code = 0"), u("@loadOrder_code = {orderSH}"))},
-          {1, listItem(u("null"), 0, 0, 500).replace(u("@underloadList_code = 0"), u("@underloadList_code = {list}"))
-                  .replace(u("@loItem_code=0"), u("@loItem_code={last}"))},
-          {0, orderHeader(0, 3, "SH").replace(u("@loadOrder_id=0"), u("@loadOrder_id={orderSH}"))
-                  .replace(u("@arrival_code=2"), u("@arrival_code=3"))}},
+         {{0, u("exec frwd.dbo.expLoadOrderItem_save @loItem_id=null, @loadOrder_code={orderSH}, @raItem_code=1, "
+                "@loItem_SN=1, @loiWghtGr=1000, @loiWghtNt=0, @loiPktCnt=0, @loiPkgCnt=0, @loiTtlLng=0, @loiTtlVlm=0")},
+          {1, listItem(u("null"), u("{list}"), u("{last}"), 500)},
+          {0, orderOn(u("{orderSH}"), 3, "SH")}},
          u("Поручение SH включено в справку о недогрузе UL-1: сменить судозаход нельзя. Судозаход справки — %1, "
            "выбран — %2.")
              .arg(hai, pan)},
@@ -483,8 +488,7 @@ TEST_F(VesselCallDb, ABillAndAListHoldOnlyTheirOwnCallsOrders)
            "%2.")
              .arg(hai, pan)},
         {"a procedure call puts PAN HOPE's П-301 on UL-1",
-         {{0, listItem(u("null"), 0, 0, 500).replace(u("@underloadList_code = 0"), u("@underloadList_code = {list}"))
-                  .replace(u("@loItem_code=0"), u("@loItem_code={item301}"))}},
+         {{0, listItem(u("null"), u("{list}"), u("{item301}"), 500)}},
          u("Справка о недогрузе UL-1: поручение П-301 другого судозахода. Судозаход справки — %1, судозаход поручения — "
            "%2.")
              .arg(haiRu, panRu)},
@@ -506,16 +510,14 @@ TEST_F(VesselCallDb, ABillAndAListHoldOnlyTheirOwnCallsOrders)
         {"the empty bill ZRL-E changes its call", {{0, billHeader(u("{emptyBill}"), 3, "ZRL-E")}}, {}},
         {"the empty list UL-E changes its call", {{0, listHeader(u("{emptyList}"), 3, "UL-E")}}, {}},
         {"the empty order SH changes its call",
-         {{0, orderHeader(0, 3, "SH").replace(u("@loadOrder_id=0"), u("@loadOrder_id={orderSH}"))
-                  .replace(u("@arrival_code=2"), u("@arrival_code=3"))}},
+         {{0, orderOn(u("{orderSH}"), 3, "SH")}},
          {}},
         {"П-301, whose item nothing holds, changes its call",
-         {{0, u("exec frwd.dbo.expLoadOrder_save @loadOrder_id={order301}, @arrival_code=2, @shipper_code=3, "
-                "@loadOrder_number='П-301', @loadOrder_status=1")}},
+         {{0, orderOn(u("{order301}"), 2, "П-301")}},
          {}},
         {"ZRL-E links its own call's П-101", {{1, billLink(u("null"), u("{emptyBill}"), u("2"), 1000)}}, {}},
         {"UL-E holds its own call's П-101",
-         {{1, listItem(u("null"), 0, 1, 1000).replace(u("@underloadList_code = 0"), u("@underloadList_code = {emptyList}"))}},
+         {{1, listItem(u("null"), u("{emptyList}"), u("1"), 1000)}},
          {}},
         {"ZRL-001's other fields saved with its call kept", {{0, billHeader(u("1"), 2, "ZRL-001A")}}, {}},
         {"П-101's billed item 1 moved onto SH of the same call",
