@@ -654,7 +654,8 @@ TEST_F(CargoDb, TheManifestCountsEachBillLineOnce)
             }
         }
     };
-    // The figures on the demo: one row of call 2 by cargo, 10 000 kg on bills.
+    // The demo as a clerk reads it: one row of call 2 by cargo with 10 000 kg on bills, and
+    // nothing billed of mark 09Г2С.
     QByteArray data;
     ASSERT_EQ(run(manifestInfoText(QDate(2026, 12, 1), QDate(2026, 12, 31)), &data), "");
     qv::ClientDataSet manifest;
