@@ -1006,18 +1006,24 @@ int LoadOrderEditor::pickInstruction(qv::UiPrompter &ui, IQvExtention *caller)
     return fillFromInstruction(m_doc, instr, overwrite) ? resOk : resFailed;
 }
 
+// Whether a saved header's field holds another value than when it was read.
+static bool savedHeaderChanged(const qv::ClientDataSet &doc, QStringView keyField, QStringView field)
+{
+    const int key = doc.fieldIndex(keyField);
+    const int f = doc.fieldIndex(field);
+    if (key < 0 || f < 0 || doc.isNull(key) || doc.updateStatus() != qv::UpdateStatus::Modified)
+        return false;
+    const QVariant was = doc.oldValue(f), now = doc.value(f);
+    if (qv::hasNoValue(was) || qv::hasNoValue(now))
+        return qv::hasNoValue(was) != qv::hasNoValue(now);
+    return was.toLongLong() != now.toLongLong();
+}
+
 bool LoadOrderEditor::dropsBeforeHeader() const
 {
     // The items deleted together with a change of the shipper go first, so
     // that the order the header save finds already holds none of them.
-    const int key = m_doc.fieldIndex(u"loadOrder_id");
-    const int shipper = m_doc.fieldIndex(u"shipper_code");
-    if (key < 0 || shipper < 0 || m_doc.isNull(key) || m_doc.updateStatus() != qv::UpdateStatus::Modified)
-        return false;
-    const QVariant was = m_doc.oldValue(shipper), now = m_doc.value(shipper);
-    if (qv::hasNoValue(was) || qv::hasNoValue(now))
-        return qv::hasNoValue(was) != qv::hasNoValue(now);
-    return was.toLongLong() != now.toLongLong();
+    return savedHeaderChanged(m_doc, u"loadOrder_id", u"shipper_code");
 }
 
 bool LoadOrderEditor::buildAttachedDocuments()
@@ -1227,6 +1233,13 @@ bool UnderloadEditor::initNewHeader()
 }
 
 bool UnderloadEditor::copyItems() { return m_itemData.createDataSet(m_items.fields); }
+
+bool UnderloadEditor::dropsBeforeHeader() const
+{
+    // The items deleted together with a change of the vessel call go first,
+    // so that the list the header save finds holds none of them any more.
+    return savedHeaderChanged(m_doc, u"underloadList_id", u"arrival_code");
+}
 
 bool UnderloadEditor::loadDocument(bool copy)
 {

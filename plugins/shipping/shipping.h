@@ -211,6 +211,8 @@ public:
 protected:
     bool initNewHeader() override;
     bool copyItems() override;
+    // A changed vessel call: the database takes it only on a list without items.
+    bool dropsBeforeHeader() const override;
 };
 
 inline const QString kNoOrdersFound = QStringLiteral("Подходящих поручений не найденно");

@@ -9,6 +9,18 @@ where not exists (select 1 from expBillOfLading where bll_id = @bll_code);
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @exp_bll_items_id is not null and not exists (select 1 from expBll2loItem where exp_bll_items_id = @exp_bll_items_id);
 select raiserror('Позиция поручения не найдена: возможно, её удалил другой пользователь.') where not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_code);
+-- A bill links only its own vessel call's orders.
+select raiserror('Коносамент ' || ifnull(b.bllNumber, '') || ': поручение ' || ifnull(o.loadOrder_number, '')
+                 || ' другого судозахода. Судозаход коносамента — ' || case when vb.arrival_id is null then 'не указан'
+                      else ifnull(vb.vehicle_ename, '') || ifnull(' от ' || strftime('%d.%m.%Y', vb.arive_date), '') end
+                 || ', судозаход поручения — ' || case when vo.arrival_id is null then 'не указан'
+                      else ifnull(vo.vehicle_ename, '') || ifnull(' от ' || strftime('%d.%m.%Y', vo.arive_date), '') end || '.')
+from expBillOfLading b
+join expLoadOrderItem i on i.loItem_id = @loItem_code
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+left join dspVesselArrival vb on vb.arrival_id = b.arrival_code
+left join dspVesselArrival vo on vo.arrival_id = o.arrival_code
+where b.bll_id = @bll_code and b.arrival_code is not o.arrival_code;
 -- What the load order item's other bill and underload lines hold (all it has
 -- given less what this line held of it before) and what this line held: a
 -- quantity may not grow past what the item ordered.
@@ -49,7 +61,8 @@ update expBll2loItem set bll_code = @bll_code, loItem_code = @loItem_code, bliWg
 where exp_bll_items_id = @exp_bll_items_id;
 select 1 as result, ifnull(@exp_bll_items_id, last_insert_rowid()) as exp_bll_items_id;
 -- Inserts a link of a bill to a load order item when its key is null, otherwise
--- updates it; answers one row: a non-zero result and the key.
+-- updates it; answers one row: a non-zero result and the key. The item is one of
+-- an order of the bill's vessel call.
 -- @param @exp_bll_items_id int
 -- @param @bll_code int
 -- @param @loItem_code int

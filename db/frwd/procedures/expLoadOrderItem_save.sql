@@ -26,6 +26,38 @@ join expRecAct a on a.recAct_id = r.recAct_code
 left join refPartner po on po.partner_id = o.shipper_code
 left join refPartner pa on pa.partner_id = a.shipper_code
 where @raItem_code is not null and o.loadOrder_id = @loadOrder_code and a.shipper_code is not o.shipper_code;
+-- An item that bills or underload lists hold moves only to an order of their
+-- vessel call.
+select raiserror('Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(i.loItem_SN, '')
+                 || ' включена в коносамент ' || ifnull(b.bllNumber, '') || ': перенести ее в поручение '
+                 || ifnull(n.loadOrder_number, '') || ' нельзя. Судозаход коносамента — ' || case when vb.arrival_id is null then 'не указан'
+                      else ifnull(vb.vehicle_ename, '') || ifnull(' от ' || strftime('%d.%m.%Y', vb.arive_date), '') end
+                 || ', судозаход поручения ' || ifnull(n.loadOrder_number, '') || ' — ' || case when vn.arrival_id is null then 'не указан'
+                      else ifnull(vn.vehicle_ename, '') || ifnull(' от ' || strftime('%d.%m.%Y', vn.arive_date), '') end || '.')
+from expLoadOrderItem i
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+join expLoadOrder n on n.loadOrder_id = @loadOrder_code
+join expBll2loItem l on l.loItem_code = i.loItem_id
+join expBillOfLading b on b.bll_id = l.bll_code
+left join dspVesselArrival vb on vb.arrival_id = b.arrival_code
+left join dspVesselArrival vn on vn.arrival_id = n.arrival_code
+where @loItem_id is not null and i.loItem_id = @loItem_id and i.loadOrder_code is not @loadOrder_code
+  and b.arrival_code is not n.arrival_code;
+select raiserror('Поручение ' || ifnull(o.loadOrder_number, '') || ', позиция ' || ifnull(i.loItem_SN, '')
+                 || ' включена в справку о недогрузе ' || ifnull(u.underloadList_number, '') || ': перенести ее в поручение '
+                 || ifnull(n.loadOrder_number, '') || ' нельзя. Судозаход справки — ' || case when vu.arrival_id is null then 'не указан'
+                      else ifnull(vu.vehicle_ename, '') || ifnull(' от ' || strftime('%d.%m.%Y', vu.arive_date), '') end
+                 || ', судозаход поручения ' || ifnull(n.loadOrder_number, '') || ' — ' || case when vn.arrival_id is null then 'не указан'
+                      else ifnull(vn.vehicle_ename, '') || ifnull(' от ' || strftime('%d.%m.%Y', vn.arive_date), '') end || '.')
+from expLoadOrderItem i
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+join expLoadOrder n on n.loadOrder_id = @loadOrder_code
+join expUnderloadListItem l on l.loItem_code = i.loItem_id
+join expUnderloadList u on u.underloadList_id = l.underloadList_code
+left join dspVesselArrival vu on vu.arrival_id = u.arrival_code
+left join dspVesselArrival vn on vn.arrival_id = n.arrival_code
+where @loItem_id is not null and i.loItem_id = @loItem_id and i.loadOrder_code is not @loadOrder_code
+  and u.arrival_code is not n.arrival_code;
 -- What the act item's other load orders hold (all it has given less what this
 -- item held of it before) and what this item held: a quantity may not grow
 -- past what the act item holds.
@@ -93,7 +125,8 @@ select 1 as result, ifnull(@loItem_id, last_insert_rowid()) as loItem_id;
 -- one row: a non-zero result and the key. The quantities are checked against
 -- the totals as they stand inside the caller's transaction: the orders of an
 -- act item never hold more than it, and an item never holds less than its
--- bills and underload lists. The act item is one of the order's shipper.
+-- bills and underload lists. The act item is one of the order's shipper; an
+-- item that bills or underload lists hold moves only within their vessel call.
 -- @param @loItem_id int
 -- @param @loadOrder_code int
 -- @param @raItem_code int

@@ -9,6 +9,18 @@ where not exists (select 1 from expUnderloadList where underloadList_id = @under
 select raiserror('Запись не найдена: возможно, её удалил другой пользователь.')
 where @ulItem_id is not null and not exists (select 1 from expUnderloadListItem where ulItem_id = @ulItem_id);
 select raiserror('Позиция поручения не найдена: возможно, её удалил другой пользователь.') where not exists (select 1 from expLoadOrderItem where loItem_id = @loItem_code);
+-- A list holds only its own vessel call's orders.
+select raiserror('Справка о недогрузе ' || ifnull(u.underloadList_number, '') || ': поручение ' || ifnull(o.loadOrder_number, '')
+                 || ' другого судозахода. Судозаход справки — ' || case when vu.arrival_id is null then 'не указан'
+                      else ifnull(vu.vehicle_rname, '') || ifnull(' от ' || strftime('%d.%m.%Y', vu.arive_date), '') end
+                 || ', судозаход поручения — ' || case when vo.arrival_id is null then 'не указан'
+                      else ifnull(vo.vehicle_rname, '') || ifnull(' от ' || strftime('%d.%m.%Y', vo.arive_date), '') end || '.')
+from expUnderloadList u
+join expLoadOrderItem i on i.loItem_id = @loItem_code
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+left join dspVesselArrival vu on vu.arrival_id = u.arrival_code
+left join dspVesselArrival vo on vo.arrival_id = o.arrival_code
+where u.underloadList_id = @underloadList_code and u.arrival_code is not o.arrival_code;
 -- What the load order item's other bill and underload lines hold (all it has
 -- given less what this line held of it before) and what this line held: a
 -- quantity may not grow past what the item ordered.
@@ -49,7 +61,8 @@ update expUnderloadListItem set underloadList_code = @underloadList_code, loItem
 where ulItem_id = @ulItem_id;
 select 1 as result, ifnull(@ulItem_id, last_insert_rowid()) as ulItem_id;
 -- Inserts an item of an underload list when its key is null, otherwise updates it;
--- answers one row: a non-zero result and the key.
+-- answers one row: a non-zero result and the key. The load order item is one of
+-- an order of the list's vessel call.
 -- @param @ulItem_id int
 -- @param @underloadList_code int
 -- @param @loItem_code int

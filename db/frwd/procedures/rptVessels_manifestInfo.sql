@@ -15,7 +15,11 @@ join vexpRaItem rai on rai.raItem_id = loi.raItem_code
 join expRecAct ra on ra.recAct_id = rai.recAct_code
 join dspVesselArrival va on va.arrival_id = lo.arrival_code
 left join refCargo c on c.cargo_id = rai.cargo_code
-left join expBll bl on bl.loadOrder_code = lo.loadOrder_id
+-- What bills hold of each order item, so that every bill line counts once, on
+-- its own item's cargo and mark.
+left join (select loItem_code, sum(bliWghtGr) as bllWghtGr, sum(bliWghtNt) as bllWghtNt, sum(bliPktCnt) as bllPktCnt,
+                  sum(bliPkgCnt) as bllPkgCnt, sum(bliTtlLng) as bllTtlLng, sum(bliTtlVlm) as bllTtlVlm
+           from expBll2loItem group by loItem_code) bl on bl.loItem_code = loi.loItem_id
 where va.manifest_date >= @date_begin and va.manifest_date < date(@date_end, '+1 day')
 group by va.arrival_id, va.vehicle_ename, va.vehicle_rname, va.arive_date, va.sailing_date, va.manifest_date,
          lo.dischargePort_descr, lo.dischargePort_ename, lo.dischargeCountry_a2code, lo.dischargeCountry_ename,

@@ -1,8 +1,9 @@
-// The cargo ledger under a random sequence of saves, edits, drops, shipper
-// changes and item moves from two desks on one database: after every step a
-// computation of its own over the base tables finds no document holding more
-// than its source, no quantity below zero and no load order holding another
-// shipper's cargo, and a refused step has written nothing.
+// The cargo ledger under a random sequence of saves, edits, drops, shipper and
+// vessel call changes and item moves from two desks on one database: after
+// every step a computation of its own over the base tables finds no document
+// holding more than its source, no quantity below zero, no load order holding
+// another shipper's cargo and no bill or underload list holding another vessel
+// call's order, and a refused step has written nothing.
 #include "embeddedtest.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,20 @@ join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
 join expRaItem r on r.raItem_id = i.raItem_code
 join expRecAct a on a.recAct_id = r.recAct_code
 where a.shipper_code is not o.shipper_code
+union all
+select 'bill link of another call ' || l.exp_bll_items_id
+from expBll2loItem l
+join expBillOfLading b on b.bll_id = l.bll_code
+join expLoadOrderItem i on i.loItem_id = l.loItem_code
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+where b.arrival_code is not o.arrival_code
+union all
+select 'underload item of another call ' || l.ulItem_id
+from expUnderloadListItem l
+join expUnderloadList u on u.underloadList_id = l.underloadList_code
+join expLoadOrderItem i on i.loItem_id = l.loItem_code
+join expLoadOrder o on o.loadOrder_id = i.loadOrder_code
+where u.arrival_code is not o.arrival_code
 )";
 
 // The quantities of one line.
@@ -110,8 +125,8 @@ protected:
     QByteArray tables()
     {
         QByteArray all;
-        for (const char *t : {"expRecAct", "expRaItem", "expLoadOrder", "expLoadOrderItem", "expBll2loItem",
-                              "expUnderloadListItem"})
+        for (const char *t : {"expRecAct", "expRaItem", "expLoadOrder", "expLoadOrderItem", "expBillOfLading",
+                              "expBll2loItem", "expUnderloadList", "expUnderloadListItem"})
             all += nav->list(u("select * from frwd.dbo.%1 order by 1").arg(u(t)));
         return all;
     }
@@ -155,7 +170,7 @@ protected:
 
 TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
 {
-    std::mt19937 rng(20261214);
+    std::mt19937 rng(20261215);
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
     auto chance = [&](int percent) { return pick(100) < percent; };
     // A share of a source's quantities: mostly what fits beside other lines,
@@ -208,8 +223,10 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
         return weights + u(", ") + (lengthFirst ? sizes + u(", ") + counts : counts + u(", ") + sizes);
     };
 
-    // Documents the desks put their lines on: acts and orders of shippers 3 and 4.
+    // Documents the desks put their lines on: acts and orders of shippers 3 and
+    // 4; orders, bills and lists of calls 2 and 3.
     auto shipperOf = [&](int n) { return n % 3 == 2 ? 4 : 3; };
+    auto callOf = [&](int n) { return n % 2 == 0 ? 2 : 3; };
     QList<int> actKeys = {1};
     for (int n = 1; n <= 3; ++n) {
         int key = 0;
@@ -221,31 +238,39 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
         actKeys << key;
     }
     QList<int> orders = {1}, bills = {1}, lists;
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 4; ++n) {
         int key = 0;
-        ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=2, @shipper_code=%2, "
-                                  "@loadOrder_number='Л-%1', @loadOrder_status=1").arg(n).arg(shipperOf(n))},
+        ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=null, @arrival_code=%3, @shipper_code=%2, "
+                                  "@loadOrder_number='Л-%1', @loadOrder_status=1").arg(n).arg(shipperOf(n)).arg(callOf(n))},
                         &key)
                         .isEmpty());
         orders << key;
-        ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expBillOfLading_save @bll_id=null, @arrival_code=2, @bll_type='B', "
-                                  "@bllNumber='Л-%1'").arg(n)},
+        ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expBillOfLading_save @bll_id=null, @arrival_code=%2, @bll_type='B', "
+                                  "@bllNumber='Л-%1'").arg(n).arg(callOf(n))},
                         &key)
                         .isEmpty());
         bills << key;
         ASSERT_TRUE(run(n % 2, {u("exec frwd.dbo.expUnderloadList_save @underloadList_id=null, "
-                                  "@underloadList_number='Л-%1', @arrival_code=2").arg(n)},
+                                  "@underloadList_number='Л-%1', @arrival_code=%2").arg(n).arg(callOf(n))},
                         &key)
                         .isEmpty());
         lists << key;
     }
+    // The call a header has, and the one it is saved with: mostly the other.
+    auto callNow = [&](const char *table, const char *key, int id) {
+        return scalar(u("select arrival_code from frwd.dbo.%1 where %2 = %3").arg(u(table), u(key)).arg(id)).toInt();
+    };
+    auto callFor = [&](const char *table, const char *key, int id) {
+        const int now = callNow(table, key, id);
+        return chance(60) ? (now == 2 ? 3 : 2) : now;
+    };
 
     // What each desk last read as available of an act item: a desk that
     // orders from it later sends that, whatever the other desk did meanwhile.
     std::map<int, double> seen[2];
 
     int accepted = 0, refused = 0;
-    QMap<QString, int> refusals, shipperChanges;
+    QMap<QString, int> refusals, shipperChanges, callChanges;
     const int steps = 2500;
     for (int step = 0; step < steps; ++step) {
         const int desk = pick(2);
@@ -258,8 +283,8 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
 
         QStringList statements;
         QString what;
-        bool changesShipper = false;
-        switch (pick(14)) {
+        bool changesShipper = false, changesCall = false;
+        switch (pick(15)) {
         case 0:
         case 1: { // an act item entered or corrected
             // A new item, or a correction of one to part of what it holds (often below what is ordered).
@@ -330,39 +355,76 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
         case 8:
         case 9: // a bill's link, sometimes two from one wizard run
             for (int n = pick(2) + 1; n > 0; --n) {
-                const int loItem = any(loItems);
+                // Mostly an item the wizard offers, one of an order of the bill's call; now and then any.
+                const int bill = bills[pick(int(bills.size()))];
+                const QList<int> own = keys(u("select i.loItem_id from frwd.dbo.expLoadOrderItem i "
+                                              "join frwd.dbo.expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                                              "join frwd.dbo.expBillOfLading b on b.bll_id = %1 "
+                                              "where o.arrival_code is b.arrival_code order by 1")
+                                                .arg(bill)
+                                                .toUtf8()
+                                                .constData());
+                const int loItem = chance(75) && !own.isEmpty() ? any(own) : any(loItems);
                 statements << u("exec frwd.dbo.expBll2loItem_save @exp_bll_items_id=%1, @bll_code=%2, @loItem_code=%3, %4")
                                   .arg(anyOrNew(links))
-                                  .arg(bills[pick(int(bills.size()))])
+                                  .arg(bill)
                                   .arg(loItem)
                                   .arg(quantities("bli", share(orderItemHolds(loItem))));
             }
             what = u("bill link");
             break;
-        case 10: {
-            const int loItem = any(loItems);
+        case 10: { // an underload list's item, mostly one its wizard offers
+            const int list = lists[pick(int(lists.size()))];
+            const QList<int> own = keys(u("select i.loItem_id from frwd.dbo.expLoadOrderItem i "
+                                          "join frwd.dbo.expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                                          "join frwd.dbo.expUnderloadList l on l.underloadList_id = %1 "
+                                          "where o.arrival_code is l.arrival_code order by 1")
+                                            .arg(list)
+                                            .toUtf8()
+                                            .constData());
+            const int loItem = chance(75) && !own.isEmpty() ? any(own) : any(loItems);
             statements << u("exec frwd.dbo.expUnderloadListItem_save @ulItem_id=%1, @underloadList_code = %2, "
                             "@loItem_code=%3, %4")
                               .arg(anyOrNew(ulItems))
-                              .arg(lists[pick(int(lists.size()))])
+                              .arg(list)
                               .arg(loItem)
                               .arg(quantities("uli", share(orderItemHolds(loItem)), true));
             what = u("underload item");
             break;
         }
-        case 12: { // an order's header saved with a shipper: a new order, or another shipper for one
+        case 12: { // an order's header saved with a shipper and a call: a new order, or another shipper or call for one
             const int shipper = chance(50) ? 3 : 4;
             const QString id = chance(20) ? u("null") : QString::number(orders[pick(int(orders.size()))]);
+            const int call = id == u("null") ? 2 + pick(2) : callFor("expLoadOrder", "loadOrder_id", id.toInt());
             changesShipper = id != u("null")
                              && scalar(u("select shipper_code from frwd.dbo.expLoadOrder where loadOrder_id = %1").arg(id))
                                         .toInt()
                                     != shipper;
-            statements << u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=%1, @arrival_code=2, @shipper_code=%2, "
+            changesCall = id != u("null") && callNow("expLoadOrder", "loadOrder_id", id.toInt()) != call;
+            statements << u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=%1, @arrival_code=%4, @shipper_code=%2, "
                             "@loadOrder_number='Л-%3', @loadOrder_status=1")
                               .arg(id)
                               .arg(shipper)
-                              .arg(step);
+                              .arg(step)
+                              .arg(call);
             what = u("order header");
+            break;
+        }
+        case 14: { // a bill's or an underload list's vessel picker
+            const bool bill = chance(50);
+            const char *table = bill ? "expBillOfLading" : "expUnderloadList";
+            const char *key = bill ? "bll_id" : "underloadList_id";
+            const int id = bill ? bills[pick(int(bills.size()))] : lists[pick(int(lists.size()))];
+            const int call = callFor(table, key, id);
+            changesCall = callNow(table, key, id) != call;
+            statements << (bill ? u("exec frwd.dbo.expBillOfLading_save @bll_id=%1, @arrival_code=%2, @bll_type='B', "
+                                    "@bllNumber='Л-%3'")
+                                : u("exec frwd.dbo.expUnderloadList_save @underloadList_id=%1, @arrival_code=%2, "
+                                    "@underloadList_number='Л-%3'"))
+                              .arg(id)
+                              .arg(call)
+                              .arg(step);
+            what = bill ? u("bill header") : u("list header");
             break;
         }
         case 13: { // an act passed to the other shipper
@@ -392,6 +454,8 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
             ++accepted;
             if (changesShipper)
                 ++shipperChanges[what];
+            if (changesCall)
+                ++callChanges[what];
             if (what == u"order header" && !orders.contains(key))
                 orders << key;
         } else {
@@ -413,11 +477,13 @@ TEST_F(Ledger, RandomSavesFromTwoDesksKeepEveryQuantityInItsSource)
     EXPECT_GT(accepted, steps / 5);
     EXPECT_GT(refused, steps / 10);
     for (const char *kind : {"act item", "order item", "bill link", "underload item", "act item drop", "order item drop",
-                             "order header", "act header"})
+                             "order header", "act header", "bill header", "list header"})
         EXPECT_GT(refusals.value(u(kind)), 0) << kind << " was never refused";
-    // Shippers did change where nothing held them.
+    // Shippers and calls did change where nothing held them.
     for (const char *kind : {"order header", "act header"})
         EXPECT_GT(shipperChanges.value(u(kind)), 0) << kind << ": no shipper ever changed";
+    for (const char *kind : {"order header", "bill header", "list header"})
+        EXPECT_GT(callChanges.value(u(kind)), 0) << kind << ": no vessel call ever changed";
     EXPECT_GT(keys("select loItem_id from frwd.dbo.expLoadOrderItem").size(), 10) << "orders barely grew";
     EXPECT_GT(keys("select exp_bll_items_id from frwd.dbo.expBll2loItem").size(), 5) << "bills barely grew";
 }

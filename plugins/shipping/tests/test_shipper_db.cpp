@@ -1,14 +1,23 @@
-// Whose cargo a load order ships, held by the save procedures over the embedded
-// database: two desks on one order and every procedure that could tie an order
-// to another shipper's cargo end in a refusal that names the documents and both
-// shippers, and leave the documents as they were. Act 1201 and order П-101 of
-// the demo belong to shipper 3; shipper 4 gets an act and an order of its own.
+// Whose cargo a load order ships and which vessel call's orders a bill or an
+// underload list holds, kept by the save procedures over the embedded
+// database: two desks on one document and every procedure that could tie an
+// order to another shipper's cargo, or a bill or list to another call's order,
+// end in a refusal that names the documents and both shippers or calls, and
+// leave the documents as they were. Act 1201 and order П-101 of the demo
+// belong to shipper 3 and to call 2 (HAI YANG 7), as does bill ZRL-001;
+// shipper 4 gets an act and an order of its own, call 3 (PAN HOPE) an order.
 #include "embeddedtest.h"
+#include "forms.h"
 #include "shipping.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPushButton>
 #include <QStringList>
+#include <QToolButton>
+#include <QtTest/QTest>
+
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
 
@@ -96,6 +105,121 @@ protected:
 
     IDbGate *m_desks[2] = {nullptr, nullptr};
     int m_order3 = 0, m_order4 = 0, m_act3 = 0, m_act4 = 0, m_act3Item = 0, m_act4Item = 0;
+};
+
+// Beside the demo's ZRL-001 (call 2, 10 000 kg of П-101's first item): list
+// UL-1 of call 2 holding 1 000 kg of П-101's second item, the empty bill
+// ZRL-E and list UL-E of call 2, and order П-301 of call 3 with 1 000 kg of
+// act 1201's first item that nothing holds. The empty order SH of call 2 comes
+// from the shipper fixture.
+class VesselCallDb : public ShipperDb
+{
+protected:
+    void SetUp() override
+    {
+        ShipperDb::SetUp();
+        m_list = saved(0, u("exec frwd.dbo.expUnderloadList_save @underloadList_id=null, @underloadList_number='UL-1', "
+                            "@arrival_code=2"));
+        m_listItem = saved(0, listItem(u("null"), QString::number(m_list), u("2"), 1000));
+        m_emptyList = saved(0, u("exec frwd.dbo.expUnderloadList_save @underloadList_id=null, "
+                                 "@underloadList_number='UL-E', @arrival_code=2"));
+        m_emptyBill = saved(0, billHeader(u("null"), 2, "ZRL-E"));
+        m_order301 = saved(0, orderOn(u("null"), 3, "П-301"));
+        m_item301 = saved(0, orderItem(u("null"), m_order301, 1, 1, 1000));
+    }
+
+    // A step's statement: the short names of the documents made above put
+    // in as their keys, {last} as the latest order item.
+    QString fill(QString sql)
+    {
+        const std::pair<const char *, int> keys[] = {
+            {"{list}", m_list},       {"{emptyList}", m_emptyList}, {"{emptyBill}", m_emptyBill},
+            {"{order301}", m_order301}, {"{item301}", m_item301},    {"{orderSH}", m_order3},
+            {"{listItem}", m_listItem}};
+        for (const auto &[name, key] : keys)
+            sql.replace(u(name), QString::number(key));
+        if (sql.contains(u("{last}")))
+            sql.replace(u("{last}"), scalar(u("select max(loItem_id) as n from frwd.dbo.expLoadOrderItem")).toString());
+        return sql;
+    }
+    // Every document that ties a bill or a list to a load order, as it stands.
+    QByteArray documents()
+    {
+        QByteArray all = ShipperDb::documents();
+        for (const char *t : {"expBillOfLading", "expBll2loItem", "expUnderloadList", "expUnderloadListItem"})
+            all += nav->list(u("select * from frwd.dbo.%1 order by 1").arg(u(t)));
+        return all;
+    }
+    // Bills and lists that hold an order of another call, from the tables.
+    int breaches()
+    {
+        return scalar(u("select count(*) as n from frwd.dbo.expBll2loItem l "
+                        "join frwd.dbo.expBillOfLading b on b.bll_id = l.bll_code "
+                        "join frwd.dbo.expLoadOrderItem i on i.loItem_id = l.loItem_code "
+                        "join frwd.dbo.expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                        "where b.arrival_code is not o.arrival_code"))
+                   .toInt()
+               + scalar(u("select count(*) as n from frwd.dbo.expUnderloadListItem l "
+                          "join frwd.dbo.expUnderloadList s on s.underloadList_id = l.underloadList_code "
+                          "join frwd.dbo.expLoadOrderItem i on i.loItem_id = l.loItem_code "
+                          "join frwd.dbo.expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                          "where s.arrival_code is not o.arrival_code"))
+                     .toInt();
+    }
+
+    // П-101's item 1 or 2 with the demo's quantities, saved under the order given.
+    static QString demoItemUnder(int loItem, const char *order)
+    {
+        return loItem == 1 ? u("exec frwd.dbo.expLoadOrderItem_save @loItem_id=1, @loadOrder_code=%1, @raItem_code=1, "
+                               "@loItem_SN=1, @loiWghtGr=25000, @loiWghtNt=24900, @loiPktCnt=10, @loiPkgCnt=2, "
+                               "@loiTtlLng=0, @loiTtlVlm=0")
+                                 .arg(u(order))
+                           : u("exec frwd.dbo.expLoadOrderItem_save @loItem_id=2, @loadOrder_code=%1, @raItem_code=2, "
+                               "@loItem_SN=2, @loiWghtGr=12000, @loiWghtNt=11950, @loiPktCnt=5, @loiPkgCnt=2, "
+                               "@loiTtlLng=0, @loiTtlVlm=0")
+                                 .arg(u(order));
+    }
+    static QString billHeader(const QString &id, int call, const char *number)
+    {
+        return u("exec frwd.dbo.expBillOfLading_save @bll_id=%1, @arrival_code=%2, @loadInst_code=1, @bll_type='B', "
+                 "@bllNumber='%3', @bllRefNo='П-101', @bllShipper='METALL-EXPORT LLC', "
+                 "@loadPort_descr='ZARELMSK BLACKSEA PORT', @freightPay_code=1")
+            .arg(id)
+            .arg(call)
+            .arg(u(number));
+    }
+    static QString billLink(const QString &id, const QString &bill, const QString &loItem, double gross)
+    {
+        return u("exec frwd.dbo.expBll2loItem_save @exp_bll_items_id=%1, @bll_code=%2, @loItem_code=%3, @bliWghtGr=%4, "
+                 "@bliWghtNt=0, @bliPktCnt=0, @bliPkgCnt=0, @bliTtlLng=0, @bliTtlVlm=0")
+            .arg(id, bill, loItem)
+            .arg(gross);
+    }
+    static QString listHeader(const QString &id, int call, const char *number)
+    {
+        return u("exec frwd.dbo.expUnderloadList_save @underloadList_id=%1, @underloadList_number='%2', "
+                 "@underloadList_date='20261220', @arrival_code=%3")
+            .arg(id, u(number))
+            .arg(call);
+    }
+    static QString listItem(const QString &id, const QString &list, const QString &loItem, double gross)
+    {
+        return u("exec frwd.dbo.expUnderloadListItem_save @ulItem_id=%1, @underloadList_code = %2, @loItem_code=%3, "
+                 "@uliWghtGr=%4, @uliWghtNt=0, @uliTtlLng=0, @uliTtlVlm=0, @uliPktCnt=0, @uliPkgCnt=0")
+            .arg(id, list, loItem)
+            .arg(gross);
+    }
+    // A header of a shipper 3 order on the call given.
+    static QString orderOn(const QString &id, int call, const char *number)
+    {
+        return u("exec frwd.dbo.expLoadOrder_save @loadOrder_id=%1, @arrival_code=%2, @shipper_code=3, "
+                 "@loadOrder_number='%3', @loadOrder_status=1")
+            .arg(id)
+            .arg(call)
+            .arg(u(number));
+    }
+
+    int m_list = 0, m_listItem = 0, m_emptyList = 0, m_emptyBill = 0, m_order301 = 0, m_item301 = 0;
 };
 
 } // namespace
@@ -318,4 +442,231 @@ TEST_F(ShipperDb, AnOrderEmptiedAndGivenAnotherShipperInOneSave)
             if (sql.contains(u(proc) + u' '))
                 kinds << u(proc);
     EXPECT_EQ(kinds, (QStringList{u("expLoadOrder_save"), u("expLoadOrderItem_save"), u("expLoadOrderItem_drop")}));
+}
+
+// Each row from the same start: the steps before the last are accepted; the
+// last meets the message (empty: accepted) and, refused, changes nothing.
+// Whatever was accepted, no bill or list holds another call's order.
+TEST_F(VesselCallDb, ABillAndAListHoldOnlyTheirOwnCallsOrders)
+{
+    const QString hai = u("HAI YANG 7 от 10.12.2026"), pan = u("PAN HOPE от 18.12.2026");
+    const QString haiRu = u("ХАЙ ЯН 7 от 10.12.2026"), panRu = u("ПАН ХОУП от 18.12.2026");
+    const QString billMoved = u("Коносамент ZRL-001 содержит позиции поручения П-101: сменить судозаход нельзя. "
+                                "Судозаход коносамента — %1, выбран — %2.")
+                                  .arg(hai, pan);
+    const struct
+    {
+        const char *name;
+        std::vector<std::pair<int, QString>> steps; // desk, statement
+        QString expected;
+    } cases[] = {
+        {"the bill window's vessel picker moves ZRL-001 to PAN HOPE", {{0, billHeader(u("1"), 3, "ZRL-001")}}, billMoved},
+        {"desk B links П-101 to the empty ZRL-E, then desk A's still empty form moves it to PAN HOPE",
+         {{1, billLink(u("null"), u("{emptyBill}"), u("2"), 1000)}, {0, billHeader(u("{emptyBill}"), 3, "ZRL-E")}},
+         u("Коносамент ZRL-E содержит позиции поручения П-101: сменить судозаход нельзя. Судозаход коносамента — %1, "
+           "выбран — %2.")
+             .arg(hai, pan)},
+        {"the load order window's vessel picker moves П-101, which ZRL-001 holds",
+         {{0, orderOn(u("1"), 3, "П-101")}},
+         u("Поручение П-101 включено в коносамент ZRL-001: сменить судозаход нельзя. Судозаход коносамента — %1, "
+           "выбран — %2.")
+             .arg(hai, pan)},
+        {"the load order window moves SH, which only UL-1 holds",
+         {{0, u("exec frwd.dbo.expLoadOrderItem_save @loItem_id=null, @loadOrder_code={orderSH}, @raItem_code=1, "
+                "@loItem_SN=1, @loiWghtGr=1000, @loiWghtNt=0, @loiPktCnt=0, @loiPkgCnt=0, @loiTtlLng=0, @loiTtlVlm=0")},
+          {1, listItem(u("null"), u("{list}"), u("{last}"), 500)},
+          {0, orderOn(u("{orderSH}"), 3, "SH")}},
+         u("Поручение SH включено в справку о недогрузе UL-1: сменить судозаход нельзя. Судозаход справки — %1, "
+           "выбран — %2.")
+             .arg(hai, pan)},
+        {"a procedure call links PAN HOPE's П-301 to ZRL-001", {{0, billLink(u("null"), u("1"), u("{item301}"), 500)}},
+         u("Коносамент ZRL-001: поручение П-301 другого судозахода. Судозаход коносамента — %1, судозаход поручения — "
+           "%2.")
+             .arg(hai, pan)},
+        {"ZRL-001's link moved by its key onto П-301's item", {{0, billLink(u("1"), u("1"), u("{item301}"), 500)}},
+         u("Коносамент ZRL-001: поручение П-301 другого судозахода. Судозаход коносамента — %1, судозаход поручения — "
+           "%2.")
+             .arg(hai, pan)},
+        {"a procedure call puts PAN HOPE's П-301 on UL-1",
+         {{0, listItem(u("null"), u("{list}"), u("{item301}"), 500)}},
+         u("Справка о недогрузе UL-1: поручение П-301 другого судозахода. Судозаход справки — %1, судозаход поручения — "
+           "%2.")
+             .arg(haiRu, panRu)},
+        {"the underload list window's vessel picker moves UL-1 to PAN HOPE",
+         {{0, listHeader(u("{list}"), 3, "UL-1")}},
+         u("Справка о недогрузе UL-1 содержит позиции поручения П-101: сменить судозаход нельзя. Судозаход справки — "
+           "%1, выбран — %2. Изменение судозахода возможно в \"пустой\" справке. Удалите все позиции!")
+             .arg(haiRu, panRu)},
+        {"П-101's billed item 1 moved by its key onto П-301", {{0, demoItemUnder(1, "{order301}")}},
+         u("Поручение П-101, позиция 1 включена в коносамент ZRL-001: перенести ее в поручение П-301 нельзя. "
+           "Судозаход коносамента — %1, судозаход поручения П-301 — %2.")
+             .arg(hai, pan)},
+        {"П-101's item 2, which UL-1 holds, moved by its key onto П-301",
+         {{0, demoItemUnder(2, "{order301}")}},
+         u("Поручение П-101, позиция 2 включена в справку о недогрузе UL-1: перенести ее в поручение П-301 нельзя. "
+           "Судозаход справки — %1, судозаход поручения П-301 — %2.")
+             .arg(hai, pan)},
+        // What stays allowed.
+        {"the empty bill ZRL-E changes its call", {{0, billHeader(u("{emptyBill}"), 3, "ZRL-E")}}, {}},
+        {"the empty list UL-E changes its call", {{0, listHeader(u("{emptyList}"), 3, "UL-E")}}, {}},
+        {"the empty order SH changes its call",
+         {{0, orderOn(u("{orderSH}"), 3, "SH")}},
+         {}},
+        {"П-301, whose item nothing holds, changes its call",
+         {{0, orderOn(u("{order301}"), 2, "П-301")}},
+         {}},
+        {"ZRL-E links its own call's П-101", {{1, billLink(u("null"), u("{emptyBill}"), u("2"), 1000)}}, {}},
+        {"UL-E holds its own call's П-101",
+         {{1, listItem(u("null"), u("{emptyList}"), u("1"), 1000)}},
+         {}},
+        {"ZRL-001's other fields saved with its call kept", {{0, billHeader(u("1"), 2, "ZRL-001A")}}, {}},
+        {"П-101's billed item 1 moved onto SH of the same call",
+         {{0, demoItemUnder(1, "{orderSH}")}},
+         {}},
+        {"UL-1 emptied, then its call changed",
+         {{0, u("exec frwd.dbo.expUnderloadListItem_drop @ulItem_id={listItem}")}, {1, listHeader(u("{list}"), 3, "UL-1")}},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        QString error;
+        QByteArray before;
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const QString sql = fill(c.steps[k].second);
+            before = documents();
+            error = run(c.steps[k].first, sql);
+            if (k + 1 < c.steps.size()) {
+                ASSERT_TRUE(error.isEmpty()) << c.name << ": step " << k + 1 << ": " << error.toStdString();
+            }
+        }
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(error.isEmpty()) << c.name << ": " << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.contains(c.expected)) << c.name << "\n expected: " << c.expected.toStdString()
+                                                    << "\n got: " << error.toStdString();
+            EXPECT_TRUE(documents() == before) << c.name << ": the refused save wrote something";
+        }
+        EXPECT_EQ(breaches(), 0) << c.name;
+    }
+}
+
+// The vessel picker of each editor as a clerk uses it on a document that holds
+// the demo's cargo: PAN HOPE picked with the ellipsis button, then "Ок". The
+// database refuses, the window stays open with the clerk's choice, the error
+// window shows the refusal, and nothing is stored. Pictures of the refused
+// windows land in the build folder's "vessel-call" folder.
+TEST_F(VesselCallDb, EachEditorsVesselPickerIsRefusedOnADocumentThatHoldsOrders)
+{
+    const QString hai = u("HAI YANG 7 от 10.12.2026"), pan = u("PAN HOPE от 18.12.2026");
+    QDir().mkpath(u("vessel-call"));
+    // One editor: the document selected, the vessel name its window shows, the refusal.
+    auto pickAndSave = [&]<class Form>(Form &form, const char *name, const QByteArray &selected, const char *shown,
+                                       const QString &shownAfter, const QString &refusal) {
+        SCOPED_TRACE(name);
+        const QByteArray before = documents();
+        ScriptedDialogs clerk;
+        form.setDialogs(&clerk);
+        folder->select(selected);
+        // The row the host's vessel call picker hands back.
+        nav->pickPacket = nav->list(u("select * from frwd.dbo.vdspVesselArrival where arrival_id = 3"));
+        clerk.script = [&] {
+            QDialog *w = form.window();
+            w->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            auto *picker = w->findChild<QToolButton *>(u("dbeVesselNameButton"));
+            EXPECT_NE(picker, nullptr);
+            if (!picker)
+                return false;
+            QTest::mouseClick(picker, Qt::LeftButton);
+            EXPECT_EQ(form.docEditor().document().value(u"arrival_code").toInt(), 3) << "the clerk's pick";
+            QPushButton *ok = nullptr;
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->text() == u("Ок"))
+                    ok = b;
+            EXPECT_NE(ok, nullptr);
+            if (!ok)
+                return false;
+            nav->errors.clear();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(nav->errors.size(), 1) << errors().toStdString();
+            EXPECT_TRUE(nav->errors.value(0).contains(refusal)) << errors().toStdString();
+            EXPECT_TRUE(w->isVisible()) << "the window stays open";
+            EXPECT_EQ(w->result(), 0);
+            EXPECT_EQ(form.docEditor().document().value(u(shown)).toString(), shownAfter)
+                << "the clerk's choice stays in the form";
+            w->grab().save(u("vessel-call/%1-refused.png").arg(u(name)));
+            return false;
+        };
+        clerk.answers = {true, true};
+        const char *res = nullptr;
+        EXPECT_EQ(form.Execute(cmdDocEdit, 0, 0, folder.get(), res), resCancelled) << errors().toStdString();
+        EXPECT_EQ(clerk.runs, 1);
+        EXPECT_TRUE(documents() == before) << "the refused save wrote something";
+        EXPECT_EQ(breaches(), 0);
+    };
+    TfExpBll bill;
+    pickAndSave(bill, "bill", packet({intField("bll_id")}, {{1}}), "vehicle_ename", u("PAN HOPE"),
+                u("Коносамент ZRL-001 содержит позиции поручения П-101: сменить судозаход нельзя. Судозаход "
+                  "коносамента — %1, выбран — %2.")
+                    .arg(hai, pan));
+    TfLoadOrder order;
+    pickAndSave(order, "load-order", packet({intField("loadOrder_id")}, {{1}}), "vehicle_ename", u("PAN HOPE"),
+                u("Поручение П-101 включено в коносамент ZRL-001: сменить судозаход нельзя. Судозаход коносамента — "
+                  "%1, выбран — %2.")
+                    .arg(hai, pan));
+    TfUL_list list;
+    pickAndSave(list, "underload-list", packet({intField("underloadList_id")}, {{m_list}}), "vehicle_rname",
+                u("ПАН ХОУП"),
+                u("Справка о недогрузе UL-1 содержит позиции поручения П-101: сменить судозаход нельзя. Судозаход "
+                  "справки — ХАЙ ЯН 7 от 10.12.2026, выбран — ПАН ХОУП от 18.12.2026. Изменение судозахода возможно "
+                  "в \"пустой\" справке. Удалите все позиции!"));
+}
+
+// One list form, one save: its item deleted and PAN HOPE picked. The deleted
+// item goes before the header that changes the call, so the database takes it;
+// with the call kept the deleted item still goes last.
+TEST_F(VesselCallDb, AListEmptiedAndGivenAnotherCallInOneSave)
+{
+    auto kinds = [&] {
+        QStringList out;
+        for (const QString &sql : nav->statements)
+            for (const char *proc : {"expUnderloadListItem_drop", "expUnderloadList_save", "expUnderloadListItem_save"})
+                if (sql.contains(u(proc) + u' '))
+                    out << u(proc);
+        return out;
+    };
+    const struct
+    {
+        int call;
+        QStringList order;
+    } cases[] = {
+        {3, {u("expUnderloadListItem_drop"), u("expUnderloadList_save")}},
+        {2, {u("expUnderloadList_save"), u("expUnderloadListItem_drop")}},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        folder->select(packet({intField("underloadList_id")}, {{m_list}}));
+        ScriptedForm<shipping::UnderloadEditor> form;
+        form.user.script = [&] {
+            qv::ClientDataSet &i = form.editor.items();
+            EXPECT_EQ(i.recordCount(), 1);
+            i.first();
+            i.remove();
+            qv::ClientDataSet &d = form.editor.document();
+            d.edit();
+            d.setValue(u"arrival_code", c.call);
+            d.setValue(u"underloadList_number", u("UL-1/1"));
+            nav->statements.clear();
+            return form.editor.pressOk(form.user) == DocumentEditor::Close::Ok;
+        };
+        EXPECT_EQ(form.run(folder.get(), cmdDocEdit), resChanged) << "call " << c.call << ": " << errors().toStdString();
+        EXPECT_EQ(kinds(), c.order) << "call " << c.call;
+        EXPECT_EQ(scalar(u("select arrival_code from frwd.dbo.expUnderloadList where underloadList_id = %1").arg(m_list))
+                      .toInt(),
+                  c.call);
+        EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expUnderloadListItem where underloadList_code = %1")
+                             .arg(m_list))
+                      .toInt(),
+                  0);
+    }
 }

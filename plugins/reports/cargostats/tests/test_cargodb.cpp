@@ -553,3 +553,134 @@ TEST_F(CargoDb, ShipperStockDaysAreNeverBelowZero)
             EXPECT_EQ(ds.value(u"srok").toInt(), c.days) << text.toStdString();
     }
 }
+
+// The vessel loading report by manifest date, both tabs, against sums made
+// here from the tables: what the load order items of each group hold, and what
+// bills hold of those same items, each bill line once. Call 2's manifest is
+// dated 12.12.2026 for the test. With the demo alone ZRL-001 holds 10 000 kg
+// of П-101's first item (mark Ст3сп) and nothing of its second (09Г2С); then
+// a second bill takes 5 000 kg more of the first item.
+TEST_F(CargoDb, TheManifestCountsEachBillLineOnce)
+{
+    struct Cleanup
+    {
+        int bill = 0;
+        ~Cleanup()
+        {
+            if (bill) {
+                run(QStringLiteral("delete from frwd..expBll2loItem where bll_code = %1").arg(bill));
+                run(QStringLiteral("delete from frwd..expBillOfLading where bll_id = %1").arg(bill));
+            }
+            run("update frwd..dspVesselArrival set manifest_date = null where arrival_id = 2");
+        }
+    } cleanup;
+    ASSERT_EQ(run("update frwd..dspVesselArrival set manifest_date = '2026-12-12 00:00:00' where arrival_id = 2"), "");
+
+    // The sums of one group: order items' and bill lines' gross, net, packets, packages.
+    struct Sums
+    {
+        double lo[4] = {0, 0, 0, 0};
+        double bl[4] = {0, 0, 0, 0};
+    };
+    // Every load order item of the calls manifested in December and every bill
+    // line on them, from the tables; grouped by the call, cargo and port, and
+    // also by shipper and mark.
+    auto fromTables = [&](bool byMark) {
+        QMap<QString, Sums> out;
+        auto group = [&](const qv::ClientDataSet &r) {
+            QString key = r.value(u"arrival_code").toString() + u'|' + r.value(u"cargo_code").toString() + u'|'
+                          + r.value(u"dischargePort_descr").toString();
+            if (byMark)
+                key += u'|' + r.value(u"shipper_code").toString() + u'|' + r.value(u"cargoMark").toString();
+            return key;
+        };
+        const char *const from = " from frwd..expLoadOrderItem i "
+                                 "join frwd..expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                                 "join frwd..expRaItem r on r.raItem_id = i.raItem_code "
+                                 "join frwd..dspVesselArrival a on a.arrival_id = o.arrival_code ";
+        const char *const when = " where a.manifest_date >= '2026-12-01' and a.manifest_date < '2027-01-01'";
+        QByteArray data;
+        EXPECT_EQ(run(QStringLiteral("select o.arrival_code, r.cargo_code, o.dischargePort_descr, o.shipper_code, "
+                                     "r.cargoMark, i.loiWghtGr, i.loiWghtNt, i.loiPktCnt, i.loiPkgCnt%1%2")
+                          .arg(QLatin1StringView(from), QLatin1StringView(when)),
+                      &data),
+                  "");
+        qv::ClientDataSet items;
+        EXPECT_TRUE(items.loadPacket(data));
+        for (items.first(); !items.eof(); items.next()) {
+            Sums &s = out[group(items)];
+            for (int q = 0; q < 4; ++q)
+                s.lo[q] += items.value(5 + q).toDouble();
+        }
+        EXPECT_EQ(run(QStringLiteral("select o.arrival_code, r.cargo_code, o.dischargePort_descr, o.shipper_code, "
+                                     "r.cargoMark, l.bliWghtGr, l.bliWghtNt, l.bliPktCnt, l.bliPkgCnt "
+                                     "from frwd..expBll2loItem l join frwd..expLoadOrderItem i on i.loItem_id = l.loItem_code "
+                                     "join frwd..expLoadOrder o on o.loadOrder_id = i.loadOrder_code "
+                                     "join frwd..expRaItem r on r.raItem_id = i.raItem_code "
+                                     "join frwd..dspVesselArrival a on a.arrival_id = o.arrival_code%1")
+                          .arg(QLatin1StringView(when)),
+                      &data),
+                  "");
+        qv::ClientDataSet lines;
+        EXPECT_TRUE(lines.loadPacket(data));
+        for (lines.first(); !lines.eof(); lines.next()) {
+            Sums &s = out[group(lines)];
+            for (int q = 0; q < 4; ++q)
+                s.bl[q] += lines.value(5 + q).toDouble();
+        }
+        return out;
+    };
+    // The report's rows against those sums, group by group.
+    auto compare = [&](bool byMark, const char *stage) {
+        SCOPED_TRACE(std::string(stage) + (byMark ? ", by mark" : ", by cargo"));
+        const QMap<QString, Sums> expected = fromTables(byMark);
+        QByteArray data;
+        const QDate s(2026, 12, 1), e(2026, 12, 31);
+        ASSERT_EQ(run(byMark ? loadInfoText(s, e) : manifestInfoText(s, e), &data), "");
+        qv::ClientDataSet rows;
+        ASSERT_TRUE(rows.loadPacket(data));
+        EXPECT_EQ(rows.recordCount(), expected.size());
+        const char *const lo[] = {"loGrSum", "loNtSum", "loPkSum", "loPgSum"};
+        const char *const bl[] = {"blGrSum", "blNtSum", "blPkSum", "blPgSum"};
+        for (rows.first(); !rows.eof(); rows.next()) {
+            QString key = rows.value(u"arrival_code").toString() + u'|' + rows.value(u"cargo_code").toString() + u'|'
+                          + rows.value(u"dischargePort_descr").toString();
+            if (byMark)
+                key += u'|' + rows.value(u"shipper_code").toString() + u'|' + rows.value(u"cargoMark").toString();
+            ASSERT_TRUE(expected.contains(key)) << key.toStdString();
+            for (int q = 0; q < 4; ++q) {
+                EXPECT_DOUBLE_EQ(rows.value(QString::fromLatin1(lo[q])).toDouble(), expected[key].lo[q]) << key.toStdString() << " " << lo[q];
+                EXPECT_DOUBLE_EQ(rows.value(QString::fromLatin1(bl[q])).toDouble(), expected[key].bl[q]) << key.toStdString() << " " << bl[q];
+            }
+        }
+    };
+    // The demo as a clerk reads it: one row of call 2 by cargo with 10 000 kg on bills, and
+    // nothing billed of mark 09Г2С.
+    QByteArray data;
+    ASSERT_EQ(run(manifestInfoText(QDate(2026, 12, 1), QDate(2026, 12, 31)), &data), "");
+    qv::ClientDataSet manifest;
+    ASSERT_TRUE(manifest.loadPacket(data));
+    ASSERT_EQ(manifest.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(manifest.value(u"loGrSum").toDouble(), 37000);
+    EXPECT_DOUBLE_EQ(manifest.value(u"blGrSum").toDouble(), 10000);
+    EXPECT_DOUBLE_EQ(manifest.value(u"blNtSum").toDouble(), 9950);
+    EXPECT_EQ(manifest.value(u"blPgSum").toInt(), 1);
+    ASSERT_EQ(run(loadInfoText(QDate(2026, 12, 1), QDate(2026, 12, 31)), &data), "");
+    qv::ClientDataSet byMark;
+    ASSERT_TRUE(byMark.loadPacket(data));
+    ASSERT_TRUE(byMark.locate("cargoMark", {QStringLiteral("09Г2С")}));
+    EXPECT_DOUBLE_EQ(byMark.value(u"blGrSum").toDouble(), 0) << "no bill holds 09Г2С";
+    compare(false, "demo");
+    compare(true, "demo");
+
+    cleanup.bill = saved("exec frwd.dbo.expBillOfLading_save @bll_id=null, @arrival_code=2, @bll_type='B', "
+                         "@bllNumber='ZRL-002'");
+    ASSERT_GT(cleanup.bill, 0);
+    ASSERT_GT(saved(QStringLiteral("exec frwd.dbo.expBll2loItem_save @exp_bll_items_id=null, @bll_code=%1, "
+                                   "@loItem_code=1, @bliWghtGr=5000, @bliWghtNt=4990, @bliPktCnt=2, @bliPkgCnt=1, "
+                                   "@bliTtlLng=0, @bliTtlVlm=0")
+                        .arg(cleanup.bill)),
+              0);
+    compare(false, "a second bill");
+    compare(true, "a second bill");
+}
