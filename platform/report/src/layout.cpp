@@ -124,6 +124,7 @@ public:
             for (PreparedText &t : p.texts)
                 t.text.replace(kTotalPages, total);
         m_out.name = m_report.name;
+        m_out.decimalPoint = m_report.decimalPoint;
         return std::move(m_out);
     }
 

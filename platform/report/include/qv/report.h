@@ -240,6 +240,9 @@ struct PreparedReport
 {
     QString name;
     std::vector<PreparedPage> pages;
+    // The separator the form's numbers print with (Report::decimalPoint): a
+    // workbook export reads them back as numbers by it.
+    QChar decimalPoint = u'.';
 };
 
 // Room a text is drawn inside its box: this much is kept free at the left and
