@@ -37,30 +37,50 @@ void UiPrompter::warning(QWidget *parent, const QString &text)
 
 int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
 
-bool UiPrompter::openFile(const QString &path)
+bool UiPrompter::openFile(const QString &path, std::function<void()> notShown)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return openWithDesktop(path, m_opener);
+    std::function<void()> failed;
+    if (notShown)
+        failed = [alive = std::weak_ptr<bool>(m_alive), notShown = std::move(notShown)] {
+            if (alive.lock())
+                notShown();
+        };
+    return openWithDesktop(path, m_opener, std::move(failed));
 #else
+    Q_UNUSED(notShown)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif
 }
 
-bool openWithDesktop(const QString &path, const QString &opener)
+bool openWithDesktop(const QString &path, const QString &opener, std::function<void()> failed)
 {
     // Never waited for: xdg-open can take seconds to choose a program, and
-    // some openers stay until the program closes. A failure after the start
-    // (no program for the type) is the desktop's to show.
+    // some openers stay until the program closes. Its end is watched, as only
+    // its exit status tells that no program took the file. The process has no
+    // parent and deletes itself when it ends: no window's end, nor the
+    // program's, ends the opener (or the spreadsheet program it runs).
     const QString program = QStandardPaths::findExecutable(opener);
     if (program.isEmpty())
         return false;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({path});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed = std::move(failed)](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 UiPrompter &UiPrompter::standard()

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QDialog;
 class QWidget;
 
@@ -28,8 +31,11 @@ public:
     virtual int exec(QDialog &dialog);
     // Hands a file to the desktop's program for its type and returns at once;
     // false when that could not start (on Linux: the opener is missing), so
-    // that the caller can say where the file is without a wait.
-    virtual bool openFile(const QString &path);
+    // that the caller can say where the file is without a wait. The opener
+    // runs on beside the windows; when it ends without having shown the file
+    // (on Linux: xdg-open's exit status), notShown is called on the window
+    // thread, unless this prompter is gone by then.
+    virtual bool openFile(const QString &path, std::function<void()> notShown = {});
 
     // The program openFile runs with the file on Linux (by name on PATH or by
     // its path): "xdg-open" unless set otherwise.
@@ -41,11 +47,15 @@ public:
 
 private:
     QString m_opener = QStringLiteral("xdg-open");
+    // Whether this prompter still lives when an opener it started ends.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-// Starts opener (found on PATH) on path, detached: it runs on its own (some
-// openers keep running until the program they started closes) and outlives
-// the window. False when it is missing or fails to start.
-bool openWithDesktop(const QString &path, const QString &opener);
+// Starts opener (found on PATH) on path and returns without waiting for it: it
+// runs on its own (some openers keep running until the program they started
+// closes), outlives the window that asked and is not ended with the program.
+// False when it is missing or fails to start. When it ends with a failure (no
+// program for the type), failed is called on the thread that started it.
+bool openWithDesktop(const QString &path, const QString &opener, std::function<void()> failed = {});
 
 } // namespace qv

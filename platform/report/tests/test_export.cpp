@@ -68,7 +68,7 @@ public:
         ++runs;
         return QDialog::Rejected;
     }
-    bool openFile(const QString &) override { return true; }
+    bool openFile(const QString &, std::function<void()>) override { return true; }
 };
 
 QByteArray readAll(const QString &path)
