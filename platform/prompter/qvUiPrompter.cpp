@@ -3,12 +3,58 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <map>
+
 namespace qv {
+
+namespace {
+
+// The prompters alive now, each with its serial number.
+QMutex livingMutex;
+std::map<const UiPrompter *, quint64> &living()
+{
+    static std::map<const UiPrompter *, quint64> prompters;
+    return prompters;
+}
+
+quint64 born(const UiPrompter *prompter)
+{
+    static quint64 serial = 0;
+    QMutexLocker lock(&livingMutex);
+    living()[prompter] = ++serial;
+    return serial;
+}
+
+bool alive(const UiPrompter *prompter, quint64 serial)
+{
+    QMutexLocker lock(&livingMutex);
+    const auto it = living().find(prompter);
+    return it != living().end() && it->second == serial;
+}
+
+} // namespace
+
+UiPrompter::UiPrompter() : m_serial(born(this)) {}
+
+UiPrompter::UiPrompter(const UiPrompter &other) : m_opener(other.m_opener), m_serial(born(this)) {}
+
+UiPrompter &UiPrompter::operator=(const UiPrompter &other)
+{
+    m_opener = other.m_opener;
+    return *this;
+}
+
+UiPrompter::~UiPrompter()
+{
+    QMutexLocker lock(&livingMutex);
+    living().erase(this);
+}
 
 void UiPrompter::error(QWidget *parent, const QString &text)
 {
@@ -42,8 +88,8 @@ bool UiPrompter::openFile(const QString &path, std::function<void()> notShown)
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     std::function<void()> failed;
     if (notShown)
-        failed = [alive = std::weak_ptr<bool>(m_alive), notShown = std::move(notShown)] {
-            if (alive.lock())
+        failed = [self = static_cast<const UiPrompter *>(this), serial = m_serial, notShown = std::move(notShown)] {
+            if (alive(self, serial))
                 notShown();
         };
     return openWithDesktop(path, m_opener, std::move(failed));

@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QDialog;
 class QWidget;
@@ -20,7 +19,10 @@ namespace qv {
 class UiPrompter
 {
 public:
-    virtual ~UiPrompter() = default;
+    UiPrompter();
+    UiPrompter(const UiPrompter &other);
+    UiPrompter &operator=(const UiPrompter &other);
+    virtual ~UiPrompter();
 
     virtual void error(QWidget *parent, const QString &text);
     virtual void information(QWidget *parent, const QString &text);
@@ -47,8 +49,9 @@ public:
 
 private:
     QString m_opener = QStringLiteral("xdg-open");
-    // Whether this prompter still lives when an opener it started ends.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Tells this prompter from one made later at its address, when an opener
+    // it started ends after it is gone.
+    quint64 m_serial = 0;
 };
 
 // Starts opener (found on PATH) on path and returns without waiting for it: it
