@@ -3,12 +3,58 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <map>
+
 namespace qv {
+
+namespace {
+
+// The prompters alive now, each with its serial number.
+QMutex livingMutex;
+std::map<const UiPrompter *, quint64> &living()
+{
+    static std::map<const UiPrompter *, quint64> prompters;
+    return prompters;
+}
+
+quint64 born(const UiPrompter *prompter)
+{
+    static quint64 serial = 0;
+    QMutexLocker lock(&livingMutex);
+    living()[prompter] = ++serial;
+    return serial;
+}
+
+bool alive(const UiPrompter *prompter, quint64 serial)
+{
+    QMutexLocker lock(&livingMutex);
+    const auto it = living().find(prompter);
+    return it != living().end() && it->second == serial;
+}
+
+} // namespace
+
+UiPrompter::UiPrompter() : m_serial(born(this)) {}
+
+UiPrompter::UiPrompter(const UiPrompter &other) : m_opener(other.m_opener), m_serial(born(this)) {}
+
+UiPrompter &UiPrompter::operator=(const UiPrompter &other)
+{
+    m_opener = other.m_opener;
+    return *this;
+}
+
+UiPrompter::~UiPrompter()
+{
+    QMutexLocker lock(&livingMutex);
+    living().erase(this);
+}
 
 void UiPrompter::error(QWidget *parent, const QString &text)
 {
@@ -37,30 +83,50 @@ void UiPrompter::warning(QWidget *parent, const QString &text)
 
 int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
 
-bool UiPrompter::openFile(const QString &path)
+bool UiPrompter::openFile(const QString &path, std::function<void()> notShown)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return openWithDesktop(path, m_opener);
+    std::function<void()> failed;
+    if (notShown)
+        failed = [self = static_cast<const UiPrompter *>(this), serial = m_serial, notShown = std::move(notShown)] {
+            if (alive(self, serial))
+                notShown();
+        };
+    return openWithDesktop(path, m_opener, std::move(failed));
 #else
+    Q_UNUSED(notShown)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif
 }
 
-bool openWithDesktop(const QString &path, const QString &opener)
+bool openWithDesktop(const QString &path, const QString &opener, std::function<void()> failed)
 {
     // Never waited for: xdg-open can take seconds to choose a program, and
-    // some openers stay until the program closes. A failure after the start
-    // (no program for the type) is the desktop's to show.
+    // some openers stay until the program closes. Its end is watched, as only
+    // its exit status tells that no program took the file. The process has no
+    // parent and deletes itself when it ends: no window's end, nor the
+    // program's, ends the opener (or the spreadsheet program it runs).
     const QString program = QStandardPaths::findExecutable(opener);
     if (program.isEmpty())
         return false;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments({path});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed = std::move(failed)](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 UiPrompter &UiPrompter::standard()

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -17,7 +19,10 @@ namespace qv {
 class UiPrompter
 {
 public:
-    virtual ~UiPrompter() = default;
+    UiPrompter();
+    UiPrompter(const UiPrompter &other);
+    UiPrompter &operator=(const UiPrompter &other);
+    virtual ~UiPrompter();
 
     virtual void error(QWidget *parent, const QString &text);
     virtual void information(QWidget *parent, const QString &text);
@@ -28,8 +33,11 @@ public:
     virtual int exec(QDialog &dialog);
     // Hands a file to the desktop's program for its type and returns at once;
     // false when that could not start (on Linux: the opener is missing), so
-    // that the caller can say where the file is without a wait.
-    virtual bool openFile(const QString &path);
+    // that the caller can say where the file is without a wait. The opener
+    // runs on beside the windows; when it ends without having shown the file
+    // (on Linux: xdg-open's exit status), notShown is called on the window
+    // thread, unless this prompter is gone by then.
+    virtual bool openFile(const QString &path, std::function<void()> notShown = {});
 
     // The program openFile runs with the file on Linux (by name on PATH or by
     // its path): "xdg-open" unless set otherwise.
@@ -41,11 +49,16 @@ public:
 
 private:
     QString m_opener = QStringLiteral("xdg-open");
+    // Tells this prompter from one made later at its address, when an opener
+    // it started ends after it is gone.
+    quint64 m_serial = 0;
 };
 
-// Starts opener (found on PATH) on path, detached: it runs on its own (some
-// openers keep running until the program they started closes) and outlives
-// the window. False when it is missing or fails to start.
-bool openWithDesktop(const QString &path, const QString &opener);
+// Starts opener (found on PATH) on path and returns without waiting for it: it
+// runs on its own (some openers keep running until the program they started
+// closes), outlives the window that asked and is not ended with the program.
+// False when it is missing or fails to start. When it ends with a failure (no
+// program for the type), failed is called on the thread that started it.
+bool openWithDesktop(const QString &path, const QString &opener, std::function<void()> failed = {});
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace qv {
@@ -145,7 +146,7 @@ bool writeValue(xls::Writer &w, int row, int col, const QVariant &v, ExportValue
         // Exact decimals may arrive as text; a number cell keeps them summable.
         bool ok = false;
         const double d = text.toDouble(&ok);
-        if (ok && kind == ExportValueKind::Currency)
+        if (ok && std::isfinite(d) && kind == ExportValueKind::Currency)
             return w.writeNumber(row, col, d, fmt);
     }
     return w.writeText(row, col, fitCellText(text, cut), fmt);

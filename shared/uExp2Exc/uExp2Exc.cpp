@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -190,8 +191,13 @@ void TfGrd2Excel::ExportGrid(const qv::ExportSheet &sheet)
     m_lastFile = path;
     if (!notice.isEmpty())
         m_prompter->warning(this, notice);
-    if (!m_prompter->openFile(path))
-        m_prompter->information(this, QStringLiteral("Не найдена программа для открытия книги Excel.\nКнига сохранена в файле:\n%1").arg(path));
+    // The opener may end later without having shown the workbook (no program
+    // for .xlsx): the clerk is told then, over the window that asked.
+    const QString notOpened = QStringLiteral("Не найдена программа для открытия книги Excel.\nКнига сохранена в файле:\n%1").arg(path);
+    qv::UiPrompter *prompter = m_prompter;
+    const QPointer<QWidget> owner = parentWidget();
+    if (!m_prompter->openFile(path, [prompter, owner, notOpened] { prompter->information(owner, notOpened); }))
+        m_prompter->information(this, notOpened);
 }
 
 void ExportGridToExcel(const qv::ExportSheet &sheet, QWidget *parent, qv::UiPrompter *prompter)

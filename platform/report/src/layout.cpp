@@ -124,6 +124,7 @@ public:
             for (PreparedText &t : p.texts)
                 t.text.replace(kTotalPages, total);
         m_out.name = m_report.name;
+        m_out.decimalPoint = m_report.decimalPoint;
         return std::move(m_out);
     }
 
@@ -621,8 +622,10 @@ private:
     // stays above: at the start of one of its lines, the last one whose head
     // fits. Lines are the value's own (after a line break) and, where a line
     // wraps, the lines it wraps into: with greedy wrapping, a word that makes
-    // the head one line taller starts a line. 0: not one line fits.
-    int lineBreakFitting(const QString &s, const QFont &font, double width, bool wrap, double fits) const
+    // the head one line taller starts a line; inside a run without blanks that
+    // breakRuns lets break, the lines it wraps into. 0: not one line fits.
+    int lineBreakFitting(const QString &s, const QFont &font, double width, bool wrap, double fits,
+                         const std::function<bool(double runHeight, bool nothingAbove)> &breakRuns = {}) const
     {
         const auto headFits = [&](int at) {
             const QString head = headOf(s, at);
@@ -661,7 +664,48 @@ private:
         }
         if (const int within = lastFitting(wordStarts); within > 0)
             best = within;
-        return best;
+        return withinRun(s, best, end, font, width, breakRuns, headFits);
+    }
+
+    // A run without blanks (coil or heat numbers pasted without spaces) that
+    // goes on at best: when it may break (breakRuns tells, from the run's
+    // height set alone and whether anything of the text fits above it), the
+    // lines it wraps into are break points too. The layout moves a run longer
+    // than a line to a line of its own and then fills line after line, so the
+    // longest head that fits ends where one of those lines ends, as the whole
+    // value sets it; a head whose run part still sits on the line before the run
+    // is no such end.
+    template <class HeadFits>
+    int withinRun(const QString &s, int best, int lineEnd, const QFont &font, double width,
+                  const std::function<bool(double runHeight, bool nothingAbove)> &breakRuns, const HeadFits &headFits) const
+    {
+        if (!breakRuns)
+            return best;
+        int from = best;
+        while (from < lineEnd && s[from].isSpace())
+            ++from;
+        int to = from;
+        while (to < lineEnd && !s[to].isSpace())
+            ++to;
+        if (to - from < 2 || !breakRuns(m_measure.height(s.mid(from, to - from), font, width, true), best == 0))
+            return best;
+        int lo = from + 1, hi = to - 1, found = -1;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (headFits(mid)) {
+                found = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        if (found < 0)
+            return best;
+        const QString before = headOf(s, from);
+        const double beforeHeight = before.isEmpty() ? 0 : m_measure.height(before, font, width, true);
+        if (m_measure.height(s.left(found), font, width, true) <= beforeHeight + 1e-6)
+            return best;
+        return found;
     }
 
     // Splits arranged items at the lowest place above room that cuts no row,
@@ -736,7 +780,15 @@ private:
                 const double width = i.rect.width() - 2 * kTextPadding;
                 const double fits = cut - i.rect.top();
                 const QString &s = i.text.text;
-                const int best = lineBreakFitting(s, i.text.font, width, i.text.wordWrap, fits);
+                // A run without blanks that a page cannot hold breaks between its
+                // lines, and so does one at a page's top with nothing of its text
+                // above it (a new page would not hold more); another goes on whole.
+                const double pageRoom = limit() - pageTop();
+                const bool atTop = !m_pageHasRows;
+                const int best = lineBreakFitting(s, i.text.font, width, i.text.wordWrap, fits,
+                                                  [pageRoom, atTop](double runHeight, bool nothingAbove) {
+                                                      return (atTop && nothingAbove) || runHeight > pageRoom + 1e-6;
+                                                  });
                 Item a = i, b = i;
                 a.rect.setBottom(cut);
                 b.rect = QRectF(i.rect.left(), 0, i.rect.width(), i.rect.bottom() - cut);

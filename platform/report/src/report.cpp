@@ -436,6 +436,8 @@ void appendPages(PreparedReport &into, PreparedReport more)
 {
     if (into.name.isEmpty())
         into.name = more.name;
+    if (into.pages.empty())
+        into.decimalPoint = more.decimalPoint;
     for (PreparedPage &p : more.pages)
         into.pages.push_back(std::move(p));
 }

@@ -444,19 +444,32 @@ bool exportJpeg(const PreparedReport &report, const QString &path, int dpi, QStr
     return true;
 }
 
-namespace {
-
-// A cell's text as a number when it reads as one ("1 234.5"), as the forms print them.
-bool numberOf(const QString &text, double *value)
+std::optional<double> cellNumber(const QString &text, QChar decimalPoint)
 {
-    QString plain = text;
-    plain.remove(' ');
+    // QString::toDouble alone would take "52E3", "1e5", "nan" and "inf" too.
+    static const QRegularExpression grouped(QStringLiteral("^-?(?:[1-9]\\d{0,2}(?: \\d{3})+|[1-9]\\d*|0)$"));
+    const int point = int(text.indexOf(decimalPoint));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    // A format without '0' before its point prints 0.5 as ".5".
+    const bool bare = !fraction.isEmpty() && (whole.isEmpty() || whole == QLatin1String("-"));
+    if ((!bare && !grouped.match(whole).hasMatch()) || (point >= 0 && fraction.isEmpty()))
+        return std::nullopt;
+    for (const QChar c : fraction)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    QString plain = whole;
+    plain.remove(u' ');
+    if (plain.size() - (plain.startsWith(u'-') ? 1 : 0) + fraction.size() > 15)
+        return std::nullopt;
+    if (!fraction.isEmpty())
+        plain += u'.' + fraction;
     bool ok = false;
-    *value = plain.toDouble(&ok);
-    return ok && !plain.isEmpty() && plain.size() < 16 && !(plain.size() > 1 && plain.startsWith('0') && plain[1] != '.');
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
-
-} // namespace
 
 std::vector<SheetCell> sheetCells(const PreparedReport &report)
 {
@@ -521,9 +534,9 @@ bool exportExcel(const PreparedReport &report, const QString &path, QString *err
     }());
     for (const SheetCell &cell : sheetCells(report)) {
         // Numbers as the forms print them ("1 234.5") become numbers again.
-        double v = 0;
-        const bool ok = numberOf(cell.text, &v) ? w.writeNumber(cell.row, cell.column, v, wrap)
-                : w.writeText(cell.row, cell.column, cell.text, wrap);
+        const std::optional<double> number = cellNumber(cell.text, report.decimalPoint);
+        const bool ok = number ? w.writeNumber(cell.row, cell.column, *number, wrap)
+                               : w.writeText(cell.row, cell.column, cell.text, wrap);
         if (!ok) {
             if (error)
                 *error = w.errorText();
@@ -579,10 +592,9 @@ QByteArray xmlSpreadsheet(const PreparedReport &report)
         w.writeStartElement(ns, QStringLiteral("Cell"));
         w.writeAttribute(QStringLiteral("ss:Index"), QString::number(cell.column + 1));
         w.writeStartElement(ns, QStringLiteral("Data"));
-        double v = 0;
-        if (numberOf(cell.text, &v)) {
+        if (const std::optional<double> number = cellNumber(cell.text, report.decimalPoint)) {
             w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("Number"));
-            w.writeCharacters(QString::number(v, 'g', 15));
+            w.writeCharacters(QString::number(*number, 'g', 15));
         } else {
             w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("String"));
             w.writeCharacters(cell.text);

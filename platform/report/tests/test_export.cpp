@@ -5,6 +5,7 @@
 #include "qvUiPrompter.h"
 #include "qv/xlsreader.h"
 #include "qv/xlsxwriter.h"
+#include "xlsxreadback.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,9 @@
 #include <QXmlStreamReader>
 
 #include <sys/stat.h>
+
+#include <cmath>
+#include <optional>
 
 using namespace qv::report;
 
@@ -64,7 +68,7 @@ public:
         ++runs;
         return QDialog::Rejected;
     }
-    bool openFile(const QString &) override { return true; }
+    bool openFile(const QString &, std::function<void()>) override { return true; }
 };
 
 QByteArray readAll(const QString &path)
@@ -496,4 +500,115 @@ TEST(ReportExport, DocumentsAppendedKeepTheirPages)
     EXPECT_EQ(all.name, "Баланс");
     ASSERT_EQ(all.pages.size(), 4u);
     EXPECT_EQ(all.pages[2].texts.front().text, "Лист 1 {x}");
+}
+
+namespace {
+
+// One text a row, in a form whose numbers print with point; what a workbook cell
+// holds for it: a number, or (nullopt) the text itself.
+struct CellCase
+{
+    const char *text;
+    std::optional<double> number;
+};
+
+PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point)
+{
+    PreparedReport r;
+    r.name = QStringLiteral("Поручение 12/1");
+    r.decimalPoint = point;
+    PreparedPage page;
+    page.size = QSizeF(210, 297);
+    for (size_t i = 0; i < cases.size(); ++i)
+        page.texts.push_back({QRectF(10, 10 + 6 * double(i), 60, 6), QString::fromUtf8(cases[i].text), QFont(),
+                              Qt::AlignLeft, true, Frame()});
+    r.pages.push_back(page);
+    return r;
+}
+
+} // namespace
+
+// A mark, a lot or a word that QString::toDouble would take ("52E3", "nan") stays
+// a text in both workbooks; the forms' weights and totals in their own number
+// format are numbers; no workbook holds NaN or infinity, and every one opens.
+TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
+{
+    const std::vector<CellCase> texts = {
+        {"52E3", {}},  {"1e5", {}},       {"2e-3", {}}, {"nan", {}},    {"NaN", {}},   {"-inf", {}},
+        {"inf", {}},   {"INFINITY", {}},  {"12/1", {}}, {"007", {}},    {"0x1A", {}},  {"1 23", {}},
+        {"12 3456", {}}, {"+5", {}},      {"5.", {}},   {"24,5 MT", {}}, {"1234567890123456", {}},
+        {"28.12.2026", {}}, {"ЭЖ123", {}}, {"Итого по поручению:", {}}};
+    const std::vector<CellCase> dotNumbers = {
+        {"24 500", 24500},  {"24 400", 24400}, {"1 234.5", 1234.5}, {"-12.75", -12.75}, {"0", 0},
+        {".5", 0.5},        {"4 294 967 294", 4294967294.0}, {"999 999 999.999", 999999999.999},
+        {"24.5", 24.5},     {"2", 2},          {"24,5", {}}};
+    const std::vector<CellCase> commaNumbers = {
+        {"1 234,5", 1234.5}, {"24 500", 24500}, {"0,125", 0.125}, {"-3,5", -3.5}, {"24.5", {}}, {"1 234.5", {}}};
+
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto &[point, numbers] : {std::pair{QChar(u'.'), dotNumbers}, std::pair{QChar(u','), commaNumbers}}) {
+        std::vector<CellCase> cases = texts;
+        cases.insert(cases.end(), numbers.begin(), numbers.end());
+        const PreparedReport r = columnOf(cases, point);
+        const std::vector<SheetCell> cells = sheetCells(r);
+        ASSERT_EQ(cells.size(), cases.size());
+        QuietPrompter prompter;
+        ReportPreview w(r, nullptr, &prompter, documentExportFormats());
+
+        // "Таблица Excel": read back with the workbook reader, and its stored
+        // number cells all finite numbers.
+        const QString xlsx = dir.filePath(QStringLiteral("cells%1.xlsx").arg(++n));
+        ASSERT_TRUE(w.exportTo(ExportFormat::Excel, xlsx));
+        qv::xls::Reader book;
+        ASSERT_TRUE(book.open(xlsx)) << book.errorText().toStdString();
+        qv::xls::Sheet sheet;
+        ASSERT_TRUE(book.sheet(book.sheetNames().value(0), &sheet)) << book.errorText().toStdString();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const qv::xls::Cell &got = sheet.cell(cells[i].row, cells[i].column);
+            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'";
+            if (cases[i].number) {
+                ASSERT_EQ(got.type, qv::xls::CellType::Number) << at;
+                EXPECT_DOUBLE_EQ(got.number, *cases[i].number) << at;
+            } else {
+                ASSERT_EQ(got.type, qv::xls::CellType::Text) << at;
+                EXPECT_EQ(got.text, QString::fromUtf8(cases[i].text)) << at;
+            }
+        }
+        const qv::test::XlsxSheet stored = qv::test::readXlsx(xlsx);
+        ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+        for (auto it = stored.cells.begin(); it != stored.cells.end(); ++it)
+            if (it->type.isEmpty()) {
+                bool ok = false;
+                const double v = it->value.toDouble(&ok);
+                EXPECT_TRUE(ok && std::isfinite(v)) << it.key().toStdString() << ": " << it->value.toStdString();
+            }
+
+        // "Таблица XML": the same types, every number finite.
+        const QString xml = dir.filePath(QStringLiteral("cells%1.xml").arg(n));
+        ASSERT_TRUE(w.exportTo(ExportFormat::Xml, xml));
+        QXmlStreamReader reader(readAll(xml));
+        std::vector<std::pair<QString, QString>> data;
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Data")) {
+                const QString type =
+                    reader.attributes().value("urn:schemas-microsoft-com:office:spreadsheet", "Type").toString();
+                data.emplace_back(type, reader.readElementText());
+            }
+        ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        ASSERT_EQ(data.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'";
+            if (cases[i].number) {
+                ASSERT_EQ(data[i].first, "Number") << at;
+                bool ok = false;
+                EXPECT_DOUBLE_EQ(data[i].second.toDouble(&ok), *cases[i].number) << at;
+                EXPECT_TRUE(ok) << at;
+            } else {
+                EXPECT_EQ(data[i].first, "String") << at;
+                EXPECT_EQ(data[i].second, QString::fromUtf8(cases[i].text)) << at;
+            }
+        }
+        EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(u' ').toStdString();
+    }
 }

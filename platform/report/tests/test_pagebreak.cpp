@@ -14,7 +14,9 @@ namespace {
 
 // 2 mm a character, 4 mm a line; each line of the value wraps at blanks, as
 // the real layout does, and a value that ends with a line break has an empty
-// last line, as the real layout has.
+// last line, as the real layout has. A word longer than a line goes to a line
+// of its own and fills line after line; its tail shares its last line with the
+// words after it, as the real layout sets it.
 constexpr double kCharMm = 2, kLineMm = 4;
 double measureLines(const QString &text, const QFont &, double widthMm, bool wrap)
 {
@@ -24,10 +26,16 @@ double measureLines(const QString &text, const QFont &, double widthMm, bool wra
         int used = 0, count = 1;
         if (wrap)
             for (const QString &word : line.split(u' ', Qt::SkipEmptyParts)) {
-                const int need = used == 0 ? int(word.size()) : used + 1 + int(word.size());
-                if (used > 0 && need > perLine) {
+                const int size = int(word.size());
+                const int need = used == 0 ? size : used + 1 + size;
+                if (size > perLine) {
+                    if (used > 0)
+                        ++count;
+                    count += (size - 1) / perLine;
+                    used = size - (size - 1) / perLine * perLine;
+                } else if (used > 0 && need > perLine) {
                     ++count;
-                    used = int(word.size());
+                    used = size;
                 } else {
                     used = need;
                 }
@@ -159,6 +167,119 @@ TEST(ReportPageBreak, WithRealFontsNoLineIsTorn)
             ASSERT_TRUE(textsNotFitting(p, measure).empty()) << where(n, spacer).toStdString();
         }
     }
+}
+
+namespace {
+
+// Coil and heat numbers pasted without a blank: chars characters.
+QString runOf(int chars)
+{
+    QString run;
+    for (int i = 1; run.size() < chars; ++i)
+        run += QStringLiteral("C%1H%2;").arg(i, 4, 10, QLatin1Char('0')).arg(7000 + i);
+    return run.left(chars);
+}
+
+QString withoutBlanks(QString s)
+{
+    return s.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// A run alone, after a word on its line with words after its tail, and between
+// lines of the value.
+QStringList valuesAround(const QString &run)
+{
+    return {run, QStringLiteral("Shipper: ") + run + QStringLiteral(" STEEL COILS"),
+            valueOf(3) + u'\n' + run + u'\n' + valueOf(2)};
+}
+
+// Nothing but the page footer reaches into the page footer (from 104 mm down).
+bool noneOverTheFoot(const PreparedReport &p)
+{
+    for (const PreparedPage &page : p.pages)
+        for (const PreparedText &t : page.texts)
+            if (!t.text.startsWith(QStringLiteral("Лист")) && t.rect.bottom() > 104 + 1e-6)
+                return false;
+    return true;
+}
+
+} // namespace
+
+// A run without blanks taller than a page breaks between the lines it wraps
+// into: every character printed once, in order, each piece as the whole value
+// sets it, nothing past the page's foot. A page holds 23 lines of 30 characters.
+TEST(ReportPageBreak, ARunWithoutBlanksTallerThanAPageBreaksBetweenItsLines)
+{
+    for (const int chars : {24 * 30, 24 * 30 + 7, 46 * 30 + 1, 58 * 30 + 11, 92 * 30 + 29, 115 * 30})
+        for (const QString &value : valuesAround(runOf(chars)))
+            for (double spacer = 0; spacer <= 94; spacer += 1) {
+                const std::string at = QStringLiteral("%1 characters in a value of %2 after %3 mm")
+                                           .arg(chars)
+                                           .arg(value.size())
+                                           .arg(spacer)
+                                           .toStdString();
+                const PreparedReport p = prepare(valueReport(value, spacer), measureLines);
+                const std::vector<QString> pieces = piecesOf(p);
+                QString printed;
+                int from = 0;
+                for (const QString &piece : pieces) {
+                    ASSERT_FALSE(piece.startsWith(u'\n') || piece.endsWith(u'\n')) << at;
+                    const int where = int(value.indexOf(piece, from));
+                    ASSERT_GE(where, 0) << at;
+                    // As many lines alone as it took in the whole value.
+                    const double before = where == 0 ? 0 : measureLines(value.left(where).trimmed(), QFont(), 60, true);
+                    const double upTo = measureLines(value.left(where + int(piece.size())), QFont(), 60, true);
+                    ASSERT_DOUBLE_EQ(measureLines(piece, QFont(), 60, true), upTo - before) << at;
+                    from = where + int(piece.size());
+                    printed += piece;
+                }
+                ASSERT_EQ(withoutBlanks(printed), withoutBlanks(value)) << at;
+                ASSERT_GE(p.pages.size(), size_t((chars + 23 * 30 - 1) / (23 * 30))) << at;
+                ASSERT_TRUE(textsNotFitting(p, measureLines).empty()) << at;
+                ASSERT_TRUE(noneOverTheFoot(p)) << at;
+            }
+}
+
+// A run a page can hold is never cut: it goes on whole to the next page.
+TEST(ReportPageBreak, ARunAPageHoldsGoesOnWhole)
+{
+    for (const int chars : {31, 10 * 30, 23 * 30})
+        for (const QString &value : valuesAround(runOf(chars)))
+            for (double spacer = 0; spacer <= 94; spacer += 1) {
+                const std::string at =
+                    QStringLiteral("%1 characters after %2 mm").arg(chars).arg(spacer).toStdString();
+                const PreparedReport p = prepare(valueReport(value, spacer), measureLines);
+                bool whole = false;
+                QString printed;
+                for (const QString &piece : piecesOf(p)) {
+                    whole = whole || piece.contains(runOf(chars));
+                    printed += piece;
+                }
+                ASSERT_TRUE(whole) << at;
+                ASSERT_EQ(withoutBlanks(printed), withoutBlanks(value)) << at;
+            }
+}
+
+// With the real faces: 700 coil numbers pasted without a blank (8,400
+// characters) print whole over the pages they need, none past the foot.
+TEST(ReportPageBreak, WithRealFontsARunWithoutBlanksPrintsWhole)
+{
+    const TextMeasurer measure = fontMeasurer();
+    QString run;
+    for (int i = 1; i <= 700; ++i)
+        run += QStringLiteral("C%1H%2").arg(i, 4, 10, QLatin1Char('0')).arg(70000 + i, 6, 10, QLatin1Char('0'));
+    ASSERT_EQ(run.size(), 8400);
+    for (const QString &value : valuesAround(run))
+        for (double spacer = 0; spacer <= 94; spacer += 4.5) {
+            const std::string at = QStringLiteral("a value of %1 after %2 mm").arg(value.size()).arg(spacer).toStdString();
+            const PreparedReport p = prepare(valueReport(value, spacer), measure);
+            QString printed;
+            for (const QString &piece : piecesOf(p))
+                printed += piece;
+            ASSERT_EQ(withoutBlanks(printed), withoutBlanks(value)) << at;
+            ASSERT_TRUE(textsNotFitting(p, measure).empty()) << at;
+            ASSERT_TRUE(noneOverTheFoot(p)) << at;
+        }
 }
 
 namespace {

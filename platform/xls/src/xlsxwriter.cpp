@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -207,6 +208,14 @@ bool Writer::writeNumber(int row, int column, double value, int format)
 {
     if (!d->usable() || !d->cellInRange(row, column))
         return false;
+    // libxlsxwriter would write "nan" or "inf" as the cell's value: a workbook
+    // that no spreadsheet program opens.
+    if (!std::isfinite(value)) {
+        d->error = QStringLiteral("Ошибка записи книги Excel: значение в строке %1, колонке %2 не является числом")
+                       .arg(row + 1)
+                       .arg(column + 1);
+        return false;
+    }
     return d->fail(worksheet_write_number(d->sheet, row, column, value, d->fmt(format)));
 }
 

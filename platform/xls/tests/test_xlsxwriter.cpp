@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace qv::xls;
 
 namespace {
@@ -80,6 +82,18 @@ TEST_F(XlsxWriterTest, FailuresLeaveAMessage)
     EXPECT_TRUE(w.errorText().contains(QStringLiteral("за пределами")));
     EXPECT_FALSE(w.writeNumber(0, 0, 1)); // a failed writer stays failed
     w.close();
+
+    // NaN and infinity are no numbers a workbook holds: refused, and no file is left.
+    for (const double notANumber : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        const QString file = path("nan.xlsx");
+        Writer n;
+        ASSERT_TRUE(n.open(file));
+        EXPECT_TRUE(n.writeNumber(0, 0, 1e308));
+        EXPECT_FALSE(n.writeNumber(1, 2, notANumber));
+        EXPECT_EQ(n.errorText(), QStringLiteral("Ошибка записи книги Excel: значение в строке 2, колонке 3 не является числом"));
+        EXPECT_FALSE(n.close());
+        EXPECT_FALSE(QFile::exists(file));
+    }
 
     Writer bad;
     EXPECT_FALSE(bad.open(dir.filePath(QStringLiteral("no/such/dir/x.xlsx"))));

@@ -324,3 +324,122 @@ TEST_F(PrintedForms, LongValuesBreakBetweenTheirLines)
     }
     check(r, "load order with long addresses");
 }
+
+namespace {
+
+// 700 coil and heat numbers pasted without a blank: 8,400 characters.
+QString coilNumbers()
+{
+    QString run;
+    for (int i = 1; i <= 700; ++i)
+        run += QStringLiteral("C%1H%2").arg(i, 4, 10, QLatin1Char('0')).arg(70000 + i, 6, 10, QLatin1Char('0'));
+    return run;
+}
+
+// The run as the pages print it, in page order: the words of the texts made of
+// coil and heat numbers.
+QString printedRun(const qv::report::PreparedReport &r, int firstPage, int lastPage)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression piece(QStringLiteral("^(?=.*[CH])(?=.*\\d)[CH0-9]+$"));
+    QString out;
+    for (int p = firstPage; p <= lastPage && p < int(r.pages.size()); ++p)
+        for (const qv::report::PreparedText &t : r.pages[size_t(p)].texts)
+            for (const QString &word : t.text.split(blanks, Qt::SkipEmptyParts))
+                if (piece.match(word).hasMatch())
+                    out += word;
+    return out;
+}
+
+// "" when printed is expected; else how many numbers printed and where they part.
+std::string runDifference(const QString &printed, const QString &expected)
+{
+    if (printed == expected)
+        return {};
+    int at = 0;
+    while (at < printed.size() && at < expected.size() && printed[at] == expected[at])
+        ++at;
+    return QStringLiteral("%1 of %2 characters printed (%3 numbers), the first difference at %4: \"%5\"")
+        .arg(printed.size())
+        .arg(expected.size())
+        .arg(printed.count(u'C'))
+        .arg(at)
+        .arg(printed.mid(std::max(0, at - 12), 30))
+        .toStdString();
+}
+
+// Nothing of a page reaches into its footer, whose top is the highest text
+// holding one of marks.
+void expectNothingOverTheFoot(const qv::report::PreparedReport &r, const QStringList &marks, const std::string &what)
+{
+    for (size_t p = 0; p < r.pages.size(); ++p) {
+        double foot = 1e9;
+        for (const auto &t : r.pages[p].texts)
+            for (const QString &m : marks)
+                if (t.text.startsWith(m))
+                    foot = std::min(foot, t.rect.top());
+        for (const auto &t : r.pages[p].texts)
+            if (t.rect.top() < foot - 1e-6 && !t.text.isEmpty()) {
+                EXPECT_LE(t.rect.bottom(), foot + 1e-6) << what << ", page " << p + 1 << ": " << t.text.left(40).toStdString();
+            }
+    }
+}
+
+} // namespace
+
+// A shipper text and a goods text of 700 numbers without a blank print whole:
+// every number once, in order, over as many pages as they need, nothing over
+// the page's foot, and the rows after them all printed.
+TEST_F(PrintedForms, ValuesWithoutBlanksTallerThanAPagePrintWhole)
+{
+    const QString run = coilNumbers();
+    ASSERT_EQ(run.size(), 8400);
+
+    qv::ClientDataSet order, items;
+    ASSERT_TRUE(order.loadPacket(packet(
+        {textField("loadOrder_number", 10), dateField("loadOrder_date"), textField("vessel_ename", 30),
+         memoField("cstmShipper"), memoField("cstmConsignee"), memoField("bllShipper"), memoField("bllConsignee"),
+         memoField("cargoDescription"), textField("cargoTNVEDcodes", 255), textField("deliveryTerms_code", 3)},
+        {{"12/1", kDate, "ЩЕДРЫЙ ВЕТЕР", run, "ПОЛУЧАТЕЛЬ ООО", "SHIPPER LTD", "CONSIGNEE GMBH", "ПРОКАТ", "7208 51",
+          "FOB"}})));
+    ASSERT_TRUE(items.loadPacket(packet({textField("cstmDocNumber", 23), intField("cstmDeclCargo_SN"),
+                                         textField("waybillNumber", 30), intField("loiPacketCount"),
+                                         floatField("loiWeightGross"), floatField("loiWeightNett")},
+                                        {{"10702030/281226/0012345", 1, "ЭЖ123", 2, 24500.0, 24400.0}})));
+    const qv::report::PreparedReport r =
+        qv::report::prepare(qv::order::loadOrderReport(order, items, 10), qv::report::fontMeasurer());
+    keepPdf(r, QStringLiteral("order-8400-without-blanks.pdf"));
+    EXPECT_EQ(runDifference(printedRun(r, 0, int(r.pages.size()) - 1), run), "");
+    EXPECT_GE(r.pages.size(), 3u);
+    const QStringList texts = allTexts(r);
+    for (const char *row : {"Получатель:", "Shipper:", "Consignee:", "Товар:", "Код ТНВЭД:", "Условия поставки:",
+                            "Коносамент №:", "Причал:", "ЭЖ123", "   Итого по поручению:"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(row))) << row;
+    expectNothingOverTheFoot(r, {QStringLiteral("Лист: ")}, "load order");
+    check(r, "load order with 8,400 characters without a blank");
+
+    qv::ClientDataSet header, cargo;
+    ASSERT_TRUE(header.loadPacket(packet(
+        {textField("bllNumber", 30), textField("bllRefNo", 20), dateField("dateOfIssue"), textField("vessel_ename", 30),
+         memoField("bllShipper"), memoField("bllConsignee"), memoField("bllNotifyAddress"), textField("bllMarked", 255)},
+        {{"13/1", "SO-7", kDate, "ЩЕДРЫЙ ВЕТЕР", "SHIPPER", "CONSIGNEE", "NOTIFY", "MARKS 13/1"}})));
+    ASSERT_TRUE(cargo.loadPacket(packet({memoField("goodsDescr"), floatField("weightGross"), textField("unitOfQuantity", 10),
+                                         intField("packageCount"), textField("package_ename", 30)},
+                                        {{run, 24500.0, "MT", 700, "COILS"}})));
+    for (int form : {0, 1, 2}) {
+        const std::string what = "bill, form " + std::to_string(form);
+        const qv::report::PreparedReport bill =
+            qv::bll::preparePrint(header, cargo, qv::bll::PrintOptions{form, true}, qv::report::fontMeasurer());
+        if (form == 0)
+            keepPdf(bill, QStringLiteral("bill-8400-without-blanks.pdf"));
+        // The bill and both packing lists, each whole.
+        const QString all = printedRun(bill, 0, int(bill.pages.size()) - 1);
+        EXPECT_EQ(all.count(QStringLiteral("C0001H070001")), 3) << what;
+        EXPECT_EQ(runDifference(all, run + run + run), "") << what << ", " << bill.pages.size() << " pages";
+        const QStringList t = allTexts(bill);
+        for (const char *mark : {"MARKS 13/1", "P A C K I N G    L I S T", "ORIGINAL", "COPY"})
+            EXPECT_TRUE(t.contains(QString::fromUtf8(mark)) || t.join(u'\n').contains(QString::fromUtf8(mark))) << what << mark;
+        expectNothingOverTheFoot(bill, {QStringLiteral("Signature")}, what);
+        check(bill, what + " with 8,400 characters without a blank");
+    }
+}

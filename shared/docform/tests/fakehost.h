@@ -214,7 +214,7 @@ public:
     }
     void error(QWidget *, const QString &text) override { errors << text; }
     void information(QWidget *, const QString &text) override { infos << text; }
-    bool openFile(const QString &) override { return false; }
+    bool openFile(const QString &, std::function<void()>) override { return false; }
 };
 
 // A form without a window over an editor; the user is played by its ScriptedDialogs.

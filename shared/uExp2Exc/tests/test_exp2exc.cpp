@@ -37,10 +37,10 @@ public:
     void warning(QWidget *, const QString &t) override { warnings << t; }
     void information(QWidget *, const QString &t) override { infos << t; }
     int exec(QDialog &d) override { ++execs; return onExec(d); }
-    bool openFile(const QString &p) override
+    bool openFile(const QString &p, std::function<void()> notShown) override
     {
         opened << p;
-        return realOpen ? UiPrompter::openFile(p) : opens;
+        return realOpen ? UiPrompter::openFile(p, std::move(notShown)) : opens;
     }
 };
 
@@ -277,15 +277,96 @@ TEST_F(Grd2ExcelTest, TheWindowRunsOnWhileTheOpenerStaysOpen)
     QTest::qWait(300);
     EXPECT_GE(ticks - before, 10);
     EXPECT_EQ(::kill(pid, 0), 0) << "the opener should still be running";
+    EXPECT_TRUE(prompter.infos.isEmpty());
+    // Ended without having shown the workbook: the clerk is told where it is.
     ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return !prompter.infos.isEmpty(); }, 5000));
+    EXPECT_TRUE(prompter.infos[0].contains(prompter.opened.value(0))) << prompter.infos[0].toStdString();
 
     // Without the opener the clerk is told at once where the workbook is.
     prompter.setDesktopOpener(dir.filePath(QStringLiteral("missing")));
     took.start();
     ExportGridToExcel(sheet, nullptr, &prompter);
     EXPECT_LT(took.elapsed(), 2000);
-    ASSERT_EQ(prompter.infos.size(), 1);
-    EXPECT_TRUE(prompter.infos[0].contains(prompter.opened.value(1))) << prompter.infos[0].toStdString();
+    ASSERT_EQ(prompter.infos.size(), 2);
+    EXPECT_TRUE(prompter.infos[1].contains(prompter.opened.value(1))) << prompter.infos[1].toStdString();
+}
+
+// xdg-open on a desktop with no program for .xlsx ends after a while with a
+// failure: the window runs on meanwhile, and then the clerk is told where the
+// workbook was written; an opener that shows the workbook tells nothing.
+TEST_F(Grd2ExcelTest, AnOpenerThatEndsWithAFailureSaysWhereTheWorkbookIs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    prompter.realOpen = true;
+    const struct
+    {
+        const char *name;
+        int exitCode;
+    } openers[] = {{"fails", 3}, {"shows", 0}};
+    for (const auto &o : openers) {
+        const QString ended = dir.filePath(QString::fromLatin1(o.name) + QStringLiteral(".ended"));
+        prompter.setDesktopOpener(script(dir, o.name,
+                                         "sleep 1; echo \"$1\" > '" + ended.toUtf8() + "'; exit "
+                                             + QByteArray::number(o.exitCode)));
+        prompter.infos.clear();
+        prompter.opened.clear();
+
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(10);
+        QElapsedTimer took;
+        took.start();
+        ExportGridToExcel(sheet, nullptr, &prompter);
+        EXPECT_LT(took.elapsed(), 1000) << o.name; // not waited for
+        ASSERT_EQ(prompter.opened.size(), 1) << o.name;
+        const QString path = prompter.opened[0];
+        EXPECT_TRUE(QFile::exists(path)) << o.name;
+        EXPECT_TRUE(prompter.infos.isEmpty()) << o.name;
+
+        // While the opener runs, the window's timers go on firing.
+        QTest::qWait(300);
+        EXPECT_GE(ticks, 10) << o.name;
+        EXPECT_TRUE(prompter.infos.isEmpty()) << o.name;
+
+        ASSERT_TRUE(waitUntil([&] { return !contentOf(ended).isEmpty(); }, 10000)) << o.name;
+        EXPECT_EQ(QString::fromUtf8(contentOf(ended)), path) << o.name;
+        if (o.exitCode != 0) {
+            ASSERT_TRUE(waitUntil([&] { return !prompter.infos.isEmpty(); }, 5000)) << o.name;
+            ASSERT_EQ(prompter.infos.size(), 1);
+            EXPECT_EQ(prompter.infos[0],
+                      QStringLiteral("Не найдена программа для открытия книги Excel.\nКнига сохранена в файле:\n") + path);
+        } else {
+            QTest::qWait(1000); // the opener has ended meanwhile
+            EXPECT_TRUE(prompter.infos.isEmpty()) << prompter.infos.join(u' ').toStdString();
+        }
+        QFile::remove(path);
+    }
+}
+
+// A prompter gone before its opener ends is not called.
+TEST(DesktopOpen, AnOpenerEndingAfterItsPrompterIsGoneTellsNoOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ended = dir.filePath(QStringLiteral("ended"));
+    int told = 0;
+    {
+        UiPrompter prompter;
+        prompter.setDesktopOpener(script(dir, "fails", "sleep 0.3; echo x > '" + ended.toUtf8() + "'; exit 1"));
+        EXPECT_TRUE(prompter.openFile(dir.filePath(QStringLiteral("book.xlsx")), [&told] { ++told; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !contentOf(ended).isEmpty(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(told, 0);
+
+    // The same opener with its prompter alive tells.
+    UiPrompter prompter;
+    prompter.setDesktopOpener(dir.filePath(QStringLiteral("fails")));
+    EXPECT_TRUE(prompter.openFile(dir.filePath(QStringLiteral("book.xlsx")), [&told] { ++told; }));
+    EXPECT_TRUE(waitUntil([&] { return told == 1; }, 5000));
 }
 
 TEST_F(Grd2ExcelTest, CancelNoRowsAndNoColumns)

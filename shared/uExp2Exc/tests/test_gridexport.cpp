@@ -272,3 +272,23 @@ TEST_F(ExportWorkbookTest, NoRowsGivesTheHeaderAlone)
     EXPECT_EQ(x.value("A1"), "Код");
     EXPECT_FALSE(x.cells.contains("A3"));
 }
+
+// A currency that arrives as text is a number cell when it reads as one; a text
+// "nan" or "inf" stays a text, as no workbook can hold such a number.
+TEST_F(ExportWorkbookTest, CurrencyTextIsANumberOnlyWhenItIsOne)
+{
+    if (!test::unzipAvailable())
+        GTEST_SKIP() << "unzip is not installed";
+    rows.rows = {{"001", "a", 1, "x", QVariant(), QStringLiteral("1500.25")},
+                 {"002", "b", 1, "x", QVariant(), QStringLiteral("nan")},
+                 {"003", "c", 1, "x", QVariant(), QStringLiteral("-inf")}};
+    rows.filteredOut = {false, false, false};
+    const auto x = write(false);
+    ASSERT_TRUE(x.ok) << x.error.toStdString();
+    EXPECT_EQ(x.value("E3"), "1500.25");
+    EXPECT_EQ(x.cells["E3"].type, "");
+    EXPECT_EQ(x.value("E4"), "nan");
+    EXPECT_EQ(x.cells["E4"].type, "s");
+    EXPECT_EQ(x.value("E5"), "-inf");
+    EXPECT_EQ(x.cells["E5"].type, "s");
+}

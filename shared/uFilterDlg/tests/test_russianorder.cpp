@@ -63,7 +63,7 @@ public:
             onExec(static_cast<TfFilterDlg &>(d));
         return d.result();
     }
-    bool openFile(const QString &) override { return false; }
+    bool openFile(const QString &, std::function<void()>) override { return false; }
 };
 
 class RussianOrder : public ::testing::Test

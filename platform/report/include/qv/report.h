@@ -16,7 +16,9 @@
 // box grows, moving what lies below it in the band (and the bands after it)
 // down, onto the next page where the page is full: a band taller than the room
 // left is split between rows, or inside a text between its lines (never inside
-// a line: each line printed is a whole line of the value). Only a box
+// a line: each line printed is a whole line of the value); a run without blanks
+// that no page could hold breaks between the lines it wraps into, a shorter one
+// goes on whole. Only a box
 // the form marks fixedHeight cuts its text, with a visible "…".
 // textsNotFitting() tells which prepared texts would still spill out of their
 // boxes; renderPage() can tell what it drew where.
@@ -238,6 +240,9 @@ struct PreparedReport
 {
     QString name;
     std::vector<PreparedPage> pages;
+    // The separator the form's numbers print with (Report::decimalPoint): a
+    // workbook export reads them back as numbers by it.
+    QChar decimalPoint = u'.';
 };
 
 // Room a text is drawn inside its box: this much is kept free at the left and

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace qv::report {
 
 enum class ExportFormat { Pdf, Excel, Rtf, Html, Jpeg, Mail, Text, Xml };
@@ -43,6 +45,12 @@ struct SheetCell
     QString text;
 };
 std::vector<SheetCell> sheetCells(const PreparedReport &report);
+// A cell's number when its text is a plain decimal as the forms print numbers:
+// an optional minus, digits (in groups of three after blanks, or not grouped,
+// no leading zero), and a fraction after decimalPoint; no more digits than a
+// double holds exactly. Any other text ("52E3", "nan", "12/1", "007") stays a
+// text, so a workbook never holds a mark turned into a number, nor NaN or infinity.
+std::optional<double> cellNumber(const QString &text, QChar decimalPoint = u'.');
 
 // Where e-mail attachments are written: the user's own folder in the cache
 // folder (~/.cache/qvhost/attachments).

@@ -71,6 +71,7 @@ public:
     int format(const CellFormat &format);
 
     bool writeText(int row, int column, const QString &text, int format = 0);
+    // A value that is no number (NaN, infinity) is refused, as no workbook can hold it.
     bool writeNumber(int row, int column, double value, int format = 0);
     bool writeBool(int row, int column, bool value, int format = 0);
     // Dates before 1900 cannot be Excel dates; they are written as the text dd.MM.yyyy.

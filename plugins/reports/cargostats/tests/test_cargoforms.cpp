@@ -43,7 +43,7 @@ public:
             whileShown();
         return QDialog::Accepted;
     }
-    bool openFile(const QString &) override { return true; }
+    bool openFile(const QString &, std::function<void()>) override { return true; }
 };
 
 QByteArray vesselRow(int id, const char *rname, const QDate &arrive)

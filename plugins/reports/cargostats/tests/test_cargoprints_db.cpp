@@ -29,7 +29,7 @@ public:
     void error(QWidget *, const QString &text) override { messages << text; }
     void information(QWidget *, const QString &text) override { messages << text; }
     int exec(QDialog &) override { return QDialog::Accepted; }
-    bool openFile(const QString &) override { return true; }
+    bool openFile(const QString &, std::function<void()>) override { return true; }
 };
 
 class CargoPrints : public EmbeddedDbTest
