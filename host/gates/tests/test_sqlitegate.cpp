@@ -989,6 +989,11 @@ TEST_F(EmbeddedGateTest, EveryResultColumnLoadsUnderTheNameItIsGiven)
         ASSERT_EQ(count, 1);
         EXPECT_EQ(roundTrippedNames(QByteArray(packets[0]), &why), names) << why.toStdString();
     }
+    // A name no packet can carry is refused, naming the column, not answered
+    // with a packet that does not load.
+    const char *data = nullptr, *err = nullptr;
+    EXPECT_FALSE(gate->Execute("select [итог\x01сумма] = 1", data, err, gateModeOpen, true));
+    EXPECT_TRUE(QString::fromUtf8(err ? err : "").contains(QStringLiteral("«итог?сумма»"))) << (err ? err : "");
     gate->Disconnect();
 }
 
