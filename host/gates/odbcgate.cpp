@@ -346,8 +346,13 @@ bool OdbcGate::readResultSet(SQLHSTMT stmt, ResultSet &set)
         SQLColAttribute(stmt, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr);
         SQLLEN autoUnique = SQL_FALSE;
         SQLColAttribute(stmt, i, SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr, &autoUnique);
+        // The server's column of no name (an expression, a value) is named by
+        // the packet; a driver may still describe it by the expression's text.
+        SQLLEN unnamed = SQL_NAMED;
+        SQLColAttribute(stmt, i, SQL_DESC_UNNAMED, nullptr, 0, nullptr, &unnamed);
         Column c;
-        c.name = QString::fromUtf8(reinterpret_cast<char *>(name));
+        if (unnamed != SQL_UNNAMED)
+            c.name = QString::fromUtf8(reinterpret_cast<char *>(name));
         c.type = typeOf(type, QByteArray(reinterpret_cast<char *>(typeName)));
         c.size = size > 0x7FFFFFFF ? 0 : int(size);
         c.precision = int(size);

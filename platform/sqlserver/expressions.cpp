@@ -67,7 +67,9 @@ bool isComparisonOp(const Token &t)
            || t.op("!>");
 }
 
-enum class IntType { None, Int, Big };
+// Int and Big: what the server keeps integer arithmetic in; Date: a datetime,
+// which a number added to or taken from moves by that many days.
+enum class IntType { None, Int, Big, Date };
 
 IntType integerTypeOf(const TypeSpec &type)
 {
@@ -75,10 +77,12 @@ IntType integerTypeOf(const TypeSpec &type)
     return kind == ValueKind::Int ? IntType::Int : kind == ValueKind::BigInt ? IntType::Big : IntType::None;
 }
 
+bool isInteger(IntType t) { return t == IntType::Int || t == IntType::Big; }
+
 // int with int is int, with bigint bigint; anything else is no integer here.
 IntType combined(IntType a, IntType b)
 {
-    if (a == IntType::None || b == IntType::None)
+    if (!isInteger(a) || !isInteger(b))
         return IntType::None;
     return a == IntType::Big || b == IntType::Big ? IntType::Big : IntType::Int;
 }
@@ -222,7 +226,10 @@ private:
         if (o.nameAt >= 0) {
             const auto column = columnEndingAt(o.nameAt);
             const auto kind = column ? kindOf(*column) : std::nullopt;
-            o.type = kind == ValueKind::Int ? IntType::Int : kind == ValueKind::BigInt ? IntType::Big : IntType::None;
+            o.type = kind == ValueKind::Int        ? IntType::Int
+                     : kind == ValueKind::BigInt   ? IntType::Big
+                     : kind == ValueKind::DateTime ? IntType::Date
+                                                   : IntType::None;
             o.nameAt = -1;
         }
         return o.type;
@@ -247,7 +254,7 @@ private:
 
     void check(int b, int e, IntType type)
     {
-        if (type != IntType::None)
+        if (isInteger(type))
             plan.checked.push_back(ExpressionPlan::Checked{b, e, type == IntType::Big});
     }
 
@@ -255,8 +262,21 @@ private:
     {
         Operand left = multiplicative(k, e);
         while (left.end < e && (t[left.end].op("+") || t[left.end].op("-"))) {
-            Operand right = multiplicative(left.end + 1, e);
-            const IntType type = combined(typeOf(left), typeOf(right));
+            const int op = left.end;
+            Operand right = multiplicative(op + 1, e);
+            const IntType a = typeOf(left);
+            const IntType b = typeOf(right);
+            // SQLite would take the stored text of a date for a number
+            // ("2026-..." + 1 is 2027): the server counts days.
+            if (a == IntType::Date || b == IntType::Date) {
+                ExpressionPlan::Checked date{k, right.end, false};
+                date.op = op;
+                date.dates = (a == IntType::Date ? 1 : 0) | (b == IntType::Date ? 2 : 0);
+                plan.checked.push_back(date);
+                left = Operand{right.end, IntType::Date};
+                continue;
+            }
+            const IntType type = combined(a, b);
             check(k, right.end, type);
             left = Operand{right.end, type};
         }
@@ -312,10 +332,12 @@ private:
                 const IntType argument = scan(q + 2, argsEnd);
                 o.type = functionType(t[q], q + 2, argsEnd);
                 // The server sums an int column in an int; abs(-2147483648) overflows it.
-                if ((t[q].is("sum") || t[q].is("abs")) && argument != IntType::None) {
+                if ((t[q].is("sum") || t[q].is("abs")) && isInteger(argument)) {
                     o.type = argument;
                     check(p, o.end, argument);
                 }
+                if ((t[q].is("min") || t[q].is("max")) && argument == IntType::Date)
+                    o.type = IntType::Date;
             } else if (q + 1 == o.end) {
                 o.nameAt = q;
             }
@@ -329,7 +351,7 @@ private:
         bool negated = false;
         for (int m = k; m < p; ++m)
             negated = negated || t[m].op("-");
-        if (negated && typeOf(o) != IntType::None)
+        if (negated && isInteger(typeOf(o)))
             check(k, o.end, o.type);
         return o;
     }
@@ -339,6 +361,8 @@ private:
         for (const char *f : {"count", "len", "year", "month", "day", "datediff"})
             if (name.is(f))
                 return IntType::Int;
+        if (name.is("getdate") || name.is("dateadd"))
+            return IntType::Date;
         const bool cast = name.is("cast");
         if (!cast && !name.is("convert"))
             return IntType::None;
@@ -361,6 +385,8 @@ private:
                 type += t[m].text;
         }
         const auto declared = parseTypeSpec(type);
+        if (declared && sql::kindOf(declared->name) == ValueKind::DateTime)
+            return IntType::Date;
         return declared ? integerTypeOf(*declared) : IntType::None;
     }
 

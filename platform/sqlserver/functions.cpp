@@ -298,6 +298,46 @@ void dateaddFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, dateTimeText(r));
 }
 
+// qv_datearith(sign, dates, a, b): a + b (sign 1) or a - b (sign -1) where the
+// operands that dates names (1 a, 2 b) are dates: as the server counts, a date
+// is the days since 1900-01-01 and a number a count of days, and the result is
+// the date that many days after 1900-01-01 (a text beside a date is read as a
+// date). So a date plus 1 is the next day at
+// the same time, and a date minus a date the span after 1900-01-01. Wall-clock
+// values throughout: no zone, no summer time. Dates keep whole seconds.
+void datearithFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[2]) == SQLITE_NULL || sqlite3_value_type(argv[3]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    const int dates = sqlite3_value_int(argv[1]);
+    auto seconds = [&](sqlite3_value *v, bool date, qint64 *out) {
+        // A text beside a date is converted to a date, as the server converts it.
+        const int type = sqlite3_value_type(v);
+        if (date || (type != SQLITE_INTEGER && type != SQLITE_FLOAT)) {
+            const auto d = dateArg(ctx, v);
+            if (!d)
+                return false;
+            *out = base.secsTo(*d);
+            return true;
+        }
+        const double days = sqlite3_value_double(v);
+        if (!(std::fabs(days) < 1e7)) { // far beyond the date range either way
+            resultDiag(ctx, 517, QStringLiteral("Добавление значения к столбцу datetime вызвало переполнение."));
+            return false;
+        }
+        *out = qint64(std::llround(days * 86400.0));
+        return true;
+    };
+    qint64 a = 0, b = 0;
+    if (!seconds(argv[2], dates & 1, &a) || !seconds(argv[3], dates & 2, &b))
+        return;
+    const QDateTime r = base.addSecs(sqlite3_value_int(argv[0]) < 0 ? a - b : a + b);
+    if (!r.isValid() || !inDateTimeRange(r))
+        return resultDiag(ctx, 517, QStringLiteral("Добавление значения к столбцу datetime вызвало переполнение."));
+    resultText(ctx, dateTimeText(r));
+}
+
 // qv_divisor(value): the right side of "/" and "%"; zero is refused as the server refuses it.
 void divisorFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -528,6 +568,7 @@ sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString
     sqlite3_create_function(db, "day", 1, det, reinterpret_cast<void *>(intptr_t(2)), datePartFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_datediff", 3, det, nullptr, datediffFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_dateadd", 3, det, nullptr, dateaddFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_datearith", 4, det, nullptr, datearithFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_divisor", 1, det, nullptr, divisorFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_int", 1, det, nullptr, integerResultFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_bigint", 1, det, reinterpret_cast<void *>(intptr_t(1)), integerResultFunc,

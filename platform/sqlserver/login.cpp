@@ -195,6 +195,46 @@ bool Session::Private::isAdmin()
     return admin;
 }
 
+bool Session::Private::loginExists(Diag *diag)
+{
+    // Read as the log-in itself reads the table: no client statement does.
+    struct Restore
+    {
+        bool &flag;
+        bool saved;
+        ~Restore() { flag = saved; }
+    } logins{loginsAllowed, loginsAllowed}, recording{recordWrites, recordWrites},
+        client{clientStatement, clientStatement};
+    loginsAllowed = true;
+    recordWrites = false;
+    clientStatement = false;
+    if (!loginCheck) {
+        const QByteArray sql = QStringLiteral("select 1 from %1.qvLogins where login_name = ?1 collate RU_CI")
+                                   .arg(quoteName(server.serviceCatalog()))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &loginCheck, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(loginCheck);
+            loginCheck = nullptr;
+            *diag = sqliteDiag(db, sqlite3_errcode(db));
+            return false;
+        }
+    }
+    bindValue(loginCheck, 1, context.login);
+    const int rc = sqlite3_step(loginCheck);
+    sqlite3_reset(loginCheck);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        *diag = sqliteDiag(db, rc);
+        return false;
+    }
+    *diag = makeDiag(err::loginRemoved,
+                     QStringLiteral("Учетная запись \"%1\" удалена администратором: инструкция не выполнена, ничего "
+                                    "не сохранено. Обратитесь к администратору.")
+                         .arg(context.login));
+    return false;
+}
+
 int Session::Private::busyWait(void *self, int count)
 {
     auto *d = static_cast<Private *>(self);

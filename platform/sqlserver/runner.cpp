@@ -36,7 +36,8 @@ void Session::Private::forgetStatements()
         for (const CachedStatement &c : cached.statements)
             sqlite3_finalize(c.st);
     procedures.clear();
-    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release), std::ref(beginWrite), std::ref(commitWrite)}) {
+    for (sqlite3_stmt *&st : {std::ref(savepoint), std::ref(release), std::ref(beginWrite), std::ref(commitWrite),
+                              std::ref(loginCheck)}) {
         sqlite3_finalize(st);
         st = nullptr;
     }

@@ -173,11 +173,11 @@ Outcome Session::executeParams(const QString &text, const QStringList &names, co
         return Outcome::failure(QStringLiteral("07002"), 0, QStringLiteral("Неверное количество параметров"));
     d->text = text;
     if (d->trancount == 0) {
-        Diag moved;
-        if (!d->filesInPlace(&moved)) {
+        Diag refused;
+        if (!d->filesInPlace(&refused) || !d->loginExists(&refused)) {
             Outcome out;
             out.ok = false;
-            out.errors.push_back(moved);
+            out.errors.push_back(refused);
             return out;
         }
     }
@@ -276,6 +276,11 @@ bool Session::Private::runTransaction(const Tokens &toks, Range r, Outcome &out)
         // Write intent up front: a second client waits or fails here, never
         // half-way through the caller's saves.
         if (trancount == 0 && !exec("begin immediate", &diag)) {
+            out.errors.push_back(diag);
+            return false;
+        }
+        if (trancount == 0 && !loginExists(&diag)) {
+            exec("rollback", nullptr);
             out.errors.push_back(diag);
             return false;
         }

@@ -299,6 +299,7 @@ struct Session::Private
     sqlite3_stmt *release = nullptr;
     sqlite3_stmt *beginWrite = nullptr; // "begin immediate" of a call's own write
     sqlite3_stmt *commitWrite = nullptr;
+    sqlite3_stmt *loginCheck = nullptr; // whether the session's log-in is still kept
     // What the statement prepared last writes (authorizer), while recordWrites holds.
     std::vector<WriteTarget> writes;
     bool recordWrites = true;
@@ -354,6 +355,10 @@ struct Session::Private
             return true;
         if (!runCached(beginWrite, "begin immediate", diag))
             return false;
+        if (!loginExists(diag)) {
+            exec("rollback", nullptr);
+            return false;
+        }
         *own = true;
         return true;
     }
@@ -367,6 +372,13 @@ struct Session::Private
             exec("rollback", nullptr);
         return false;
     }
+
+    // A log-in removed by an administrator while its session runs: the
+    // session is refused every later statement, so that nothing is written or
+    // read in the name of a log-in that is gone. Asked before each transaction
+    // and single call, and again once a write holds the lock, so that a removal
+    // that came in between is seen too.
+    bool loginExists(Diag *diag);
 
     // Rebuilds the RU_CI indexes of catalog files written under an older text
     // order (kTextOrderVersion) and marks them, before any statement reads.

@@ -42,6 +42,7 @@ constexpr int notNull = 515;         // 23000
 constexpr int foreignKey = 547;      // 23000
 constexpr int busy = 1222;           // HYT00: lock wait timed out
 constexpr int loginFailed = 18456;   // 28000
+constexpr int loginRemoved = 18470;  // 42000: the session's log-in was removed while it ran
 constexpr int fileMoved = 5120;      // HY000: a catalog's file was deleted or replaced under the session
 constexpr int userError = 50000;     // 42000: raiserror
 } // namespace err
@@ -215,12 +216,17 @@ struct ExpressionPlan
     // token and the column's kind, in token order.
     std::vector<std::pair<int, ValueKind>> comparedLiterals;
     // Integer arithmetic the server keeps in an int (or a bigint): the tokens
-    // [begin, end) are checked against that type's range.
+    // [begin, end) are checked against that type's range. With op set, the
+    // tokens are a date plus or minus a number (or another date) instead, op
+    // the operator's token and dates which operands are dates (1 the left,
+    // 2 the right): counted in days, as the server counts them.
     struct Checked
     {
         int begin;
         int end;
         bool big;
+        int op = -1;
+        int dates = 0;
     };
     std::vector<Checked> checked;
 };

@@ -10,6 +10,55 @@
 
 namespace qv::sql {
 
+namespace {
+
+// Words that end no operand, so are no alias after an expression.
+bool operatorWord(const Token &t)
+{
+    static const char *const words[] = {"end",  "null", "and",  "or",   "not",  "is",     "like",     "in",
+                                        "as",   "case", "when", "then", "else", "exists", "collate",  "between",
+                                        "all",  "some", "any",  "distinct", "escape"};
+    if (t.kind != Tok::Word)
+        return false;
+    for (const char *w : words)
+        if (t.is(w))
+            return true;
+    return false;
+}
+
+// Whether the server names the column of a select item [b, e): an alias
+// ("expression as name", "expression name"), a column ("name", "t.name") or
+// a "*". An expression or a value alone gives a column of no name.
+bool namesItsColumn(const std::vector<Token> &toks, int b, int e)
+{
+    if (e <= b)
+        return true;
+    auto isName = [&](int k) {
+        return (toks[k].kind == Tok::Word && !operatorWord(toks[k])) || toks[k].kind == Tok::QuotedName;
+    };
+    const Token &last = toks[e - 1];
+    if (last.op("*") && (e - b == 1 || toks[e - 2].op(".")))
+        return true;
+    bool column = (e - b) % 2 == 1;
+    for (int k = b; k < e && column; ++k)
+        column = (k - b) % 2 == 0 ? isName(k) : toks[k].op(".");
+    if (column)
+        return true;
+    if (e - b < 2 || !(isName(e - 1) || (last.kind == Tok::String && toks[e - 2].is("as"))))
+        return false;
+    const Token &before = toks[e - 2];
+    if (before.is("as"))
+        return true;
+    switch (before.kind) {
+    case Tok::Op: return before.op(")");
+    case Tok::Word: return !operatorWord(before) || before.is("end");
+    case Tok::End: return false;
+    default: return true; // a name, number, text, system variable or parameter ends the expression
+    }
+}
+
+} // namespace
+
 std::optional<Diag> Session::Private::qualifyTable(const std::vector<QString> &parts, QString *sql) const
 {
     QString catalog = current;
@@ -101,6 +150,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         int depth;
         QString alias;
         bool atItemStart;
+        int itemStart = -1; // the current item's first token
     };
     std::vector<SelectList> lists;
     static const char *const listEnds[] = {"from", "where", "into", "union", "order", "group", "having",
@@ -109,6 +159,15 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     // one more table.
     static const char *const fromEnds[] = {"where", "group", "order", "having", "union", "set",
                                            "values", "select", "except", "intersect", "limit"};
+    // An item of the statement's own select list that the server gives no
+    // name (an expression, a value) is named "" here, as the server answers:
+    // SQLite would name it after the translated text ("count ( * )").
+    auto closeItem = [&](const SelectList &list, int end) {
+        if (!list.alias.isEmpty())
+            sql += QStringLiteral(" as ") + list.alias;
+        else if (list.depth == 0 && list.itemStart >= 0 && !namesItsColumn(toks, list.itemStart, end))
+            sql += QStringLiteral(" as \"\"");
+    };
     int depth = 0;
     bool expectTable = false;
     int fromDepth = -1;
@@ -125,8 +184,14 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             named = statementRelations(toks, r.begin, r.end);
         return columnKind(*named, column);
     });
-    for (const ExpressionPlan::Checked &c : plan.checked)
+    std::set<int> dateOperators; // written as the "," between the two operands
+    for (const ExpressionPlan::Checked &c : plan.checked) {
         closeBefore.insert(c.end);
+        if (c.op >= 0) {
+            closeBefore.insert(c.end); // the right operand's bracket, then the call's
+            dateOperators.insert(c.op);
+        }
+    }
     auto check = plan.checked.begin(); // in the order they open
     auto literal = plan.comparedLiterals.begin();
     for (int i = r.begin; i < r.end; ++i) {
@@ -134,10 +199,20 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             sql += QStringLiteral(" )");
             closeBefore.erase(closeBefore.begin());
         }
-        for (; check != plan.checked.end() && check->begin <= i; ++check)
-            sql += check->big ? QStringLiteral(" qv_bigint (") : QStringLiteral(" qv_int (");
+        for (; check != plan.checked.end() && check->begin <= i; ++check) {
+            if (check->op >= 0)
+                sql += QStringLiteral(" qv_datearith ( %1 , %2 , (")
+                           .arg(toks[check->op].op("-") ? -1 : 1)
+                           .arg(check->dates);
+            else
+                sql += check->big ? QStringLiteral(" qv_bigint (") : QStringLiteral(" qv_int (");
+        }
         if (const auto skip = skipTo.find(i); skip != skipTo.end()) {
             i = skip->second - 1;
+            continue;
+        }
+        if (dateOperators.count(i)) {
+            sql += QStringLiteral(" ) , (");
             continue;
         }
         const Token &t = toks[i];
@@ -147,8 +222,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             for (const char *w : listEnds)
                 ends = ends || t.is(w);
             if (ends) {
-                if (!lists.back().alias.isEmpty())
-                    sql += QStringLiteral(" as ") + lists.back().alias;
+                closeItem(lists.back(), i);
                 lists.back().alias.clear();
                 if (t.op(","))
                     lists.back().atItemStart = true;
@@ -158,6 +232,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         }
         if (!lists.empty() && lists.back().depth == depth && lists.back().atItemStart && !t.op(",")) {
             lists.back().atItemStart = false;
+            lists.back().itemStart = i;
             if ((t.kind == Tok::Word || t.kind == Tok::QuotedName) && i + 1 < r.end && toks[i + 1].op("=")
                 && !t.is("distinct")) {
                 lists.back().alias = quoteName(t.text);
@@ -340,11 +415,6 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             if (equalNoCase(t.text, QLatin1String("identity"))) {
                 // Nothing inserted yet: NULL, as the server answers.
                 sql += QStringLiteral(" nullif ( last_insert_rowid() , 0 )");
-                // A bare select item has no column name on the server.
-                const bool listed = i > r.begin && (toks[i - 1].is("select") || toks[i - 1].op(","));
-                const bool named = i + 1 < r.end && toks[i + 1].is("as");
-                if (listed && !named)
-                    sql += QStringLiteral(" as \"\"");
             }
             else if (equalNoCase(t.text, QLatin1String("trancount")))
                 sql += u' ' + bind(trancount);
@@ -387,8 +457,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     }
     for (size_t k = closeBefore.size(); k > 0; --k)
         sql += QStringLiteral(" )");
-    if (!lists.empty() && !lists.back().alias.isEmpty())
-        sql += QStringLiteral(" as ") + lists.back().alias;
+    if (!lists.empty())
+        closeItem(lists.back(), r.end);
 
     for (const QString &n : names)
         if (!usedParams.count(n.toLower()))

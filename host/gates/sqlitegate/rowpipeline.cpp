@@ -20,6 +20,8 @@ constexpr qsizetype kCellRoom = 32 + 64 + 1;
 constexpr qsizetype kDateTimeText = 19;
 // Each UTF-16 unit or byte of a text is six bytes at most once escaped.
 constexpr qsizetype kEscaped = 6;
+// A unit of a field's name is seven in a row's attribute name ("_xHHHH_").
+constexpr qsizetype kNameUnit = 7;
 
 qsizetype valueRoom(const QVariant &v)
 {
@@ -141,7 +143,7 @@ bool RowPipeline::start(PacketBuilder &builder, const QList<Field> &fields)
     m_builder = &builder;
     m_rowBound = 8; // "<ROW" and "/>"
     for (const Field &f : fields)
-        m_rowBound += kEscaped * f.name.size() + 3 + kCellRoom; // ' name="'
+        m_rowBound += kNameUnit * f.name.size() + 3 + kCellRoom; // ' name="'
     return true;
 }
 

@@ -108,6 +108,43 @@ TEST_F(OdbcGateTest, TypedColumnsReachThePacket)
     EXPECT_TRUE(ds.isNull(ds.fieldIndex(QStringLiteral("name"))));
 }
 
+// Whatever names the driver gives the columns (none, twice the same, with
+// blanks and punctuation, not Latin), the packet loads into the client
+// dataset, whose own packet loads again with the same names.
+TEST_F(OdbcGateTest, EveryResultColumnLoadsUnderTheNameItIsGiven)
+{
+    ASSERT_TRUE(exec("create table t (a integer, b varchar(10))")) << error.toStdString();
+    ASSERT_TRUE(exec("insert into t values (1, 'x')"));
+    const struct
+    {
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        {"select a, a, b, a from t", {"a", "a_1", "b", "a_2"}},
+        // (SQLite's driver describes a name by what follows its last ".": no dot here.)
+        {"select a as \"Дата прибытия\", b as \"Кол-во, шт\", a as \"1-й (ключ)\", b as \"a:b\" from t",
+         {"Дата прибытия", "Кол-во, шт", "1-й (ключ)", "a:b"}},
+        // Named in order: the third finds "COLUMN1" taken by the first.
+        {"select a as \"\", b as \"\", a as COLUMN1 from t", {"COLUMN1", "COLUMN2", "COLUMN1_1"}},
+        // SQLite's driver names an expression by its text, as SQLite does.
+        {"select count(*), max(a) + 1 from t", {"count(*)", "max(a) + 1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_TRUE(exec(c.sql, gateModeOpen)) << error.toStdString();
+        qv::ClientDataSet first;
+        ASSERT_TRUE(first.loadPacket(QByteArray(data))) << first.errorText().toStdString() << "\n" << data;
+        qv::ClientDataSet second;
+        ASSERT_TRUE(second.loadPacket(first.packet())) << second.errorText().toStdString();
+        EXPECT_EQ(second.packet(), first.packet());
+        QStringList names;
+        for (int i = 0; i < second.fieldCount(); ++i)
+            names << second.field(i).name;
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(second.recordCount(), 1);
+    }
+}
+
 TEST_F(OdbcGateTest, ServerErrorGivesDiagnosticsTable)
 {
     EXPECT_FALSE(exec("select * from no_such_table", gateModeOpen));

@@ -910,3 +910,251 @@ TEST_F(EmbeddedGateTest, ADateTimeTheClocksSkipTravelsAsWritten)
         admin->Disconnect();
     }
 }
+
+namespace {
+
+// The field names of a packet, after it has loaded into a client dataset and
+// a second dataset has loaded that dataset's own packet back.
+QStringList roundTrippedNames(const QByteArray &packet, QString *why)
+{
+    qv::ClientDataSet first;
+    if (!first.loadPacket(packet)) {
+        *why = first.errorText();
+        return {};
+    }
+    qv::ClientDataSet second;
+    if (!second.loadPacket(first.packet()) || second.packet() != first.packet()) {
+        *why = QStringLiteral("the dataset's own packet does not load back: ") + second.errorText();
+        return {};
+    }
+    QStringList names;
+    for (int i = 0; i < second.fieldCount(); ++i)
+        names << second.field(i).name;
+    return names;
+}
+
+} // namespace
+
+// A column of no name is "COLUMN1", "COLUMN2", ..., a repeated name gets "_1",
+// and a name the server allows keeps its letters, blanks and punctuation:
+// every answer loads into the client dataset, whose own packet loads again,
+// through Execute and ExecuteMulti alike.
+TEST_F(EmbeddedGateTest, EveryResultColumnLoadsUnderTheNameItIsGiven)
+{
+    const char *error = nullptr;
+    IDbGate *gate = connect("operator", "operator-pw", &error);
+    ASSERT_NE(gate, nullptr) << (error ? error : "");
+    const struct
+    {
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        {"select count(*) from frwd..expRecAct", {"COLUMN1"}},
+        {"select 1+1", {"COLUMN1"}},
+        {"select max(recAct_id), min(recAct_id) from frwd.dbo.expRecAct", {"COLUMN1", "COLUMN2"}},
+        {"select upper(recAct_number) from frwd.dbo.expRecAct", {"COLUMN1"}},
+        {"select distinct -recAct_id, 'акт', null, @@trancount from frwd..expRecAct",
+         {"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4"}},
+        {"select case when recAct_id > 0 then 1 else 0 end, (select max(recAct_id) from frwd..expRecAct) "
+         "from frwd..expRecAct",
+         {"COLUMN1", "COLUMN2"}},
+        {"select 1 as COLUMN1, 2, 3 as column3, 4", {"COLUMN1", "COLUMN2", "column3", "COLUMN4"}},
+        {"select recAct_id, recAct_id, r.recAct_id from frwd..expRecAct r", {"recAct_id", "recAct_id_1", "recAct_id_2"}},
+        {"select n = count(*), count(*) n2, count(*) as 'n 3', count(*) from frwd..expRecAct",
+         {"n", "n2", "n 3", "COLUMN1"}},
+        {"select recAct_date as [Дата прибытия], recAct_number [Кол-во, шт.], recAct_id as \"1-й (ключ)\" "
+         "from frwd..expRecAct",
+         {"Дата прибытия", "Кол-во, шт.", "1-й (ключ)"}},
+        {"select [a:b] = 1, [xmlns] = 2, [_x0020_] = 3, [цена <с НДС> & \"скидкой\"] = 4",
+         {"a:b", "xmlns", "_x0020_", "цена <с НДС> & \"скидкой\""}},
+        {"select r.* from frwd..expRecAct r where 1 = 0", {}},
+        {"select * from (select count(*) as c from frwd..expRecAct) x", {"c"}},
+        {"select 1 union select 2", {"COLUMN1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const char *data = nullptr, *err = nullptr;
+        ASSERT_TRUE(gate->Execute(c.sql, data, err, gateModeOpen, true)) << (err ? err : "");
+        QString why;
+        const QStringList names = roundTrippedNames(QByteArray(data), &why);
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString() << "\n" << data;
+        if (c.names.isEmpty())
+            EXPECT_GT(names.size(), 10); // every column of the table
+        else
+            EXPECT_EQ(names, c.names);
+
+        const char *const *packets = nullptr;
+        int32_t count = 0;
+        ASSERT_TRUE(gate->ExecuteMulti(c.sql, packets, count, err, true)) << (err ? err : "");
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(roundTrippedNames(QByteArray(packets[0]), &why), names) << why.toStdString();
+    }
+    // A name no packet can carry is refused, naming the column, not answered
+    // with a packet that does not load.
+    const char *data = nullptr, *err = nullptr;
+    EXPECT_FALSE(gate->Execute("select [итог\x01сумма] = 1", data, err, gateModeOpen, true));
+    EXPECT_TRUE(QString::fromUtf8(err ? err : "").contains(QStringLiteral("«итог?сумма»"))) << (err ? err : "");
+    gate->Disconnect();
+}
+
+// A date plus or minus a number is that many days later or earlier, as
+// dateadd counts, and a date minus a date the span after 1900-01-01: in the
+// select list, in conditions beside getdate() and dateadd, and in every zone,
+// a day the clocks change included.
+TEST_F(EmbeddedGateTest, ADatePlusOrMinusANumberCountsDays)
+{
+    for (const char *zone : {"UTC", "Europe/Riga", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        const char *error = nullptr;
+        IDbGate *gate = connect("operator", "operator-pw", &error);
+        ASSERT_NE(gate, nullptr) << (error ? error : "");
+        // The demo's act 1201 is dated 2 December 2026, midnight.
+        const struct
+        {
+            const char *expression;
+            const char *value;
+        } values[] = {
+            {"recAct_date + 1", "2026-12-03 00:00:00"},
+            {"dateadd(day, 1, recAct_date)", "2026-12-03 00:00:00"},
+            {"1 + recAct_date", "2026-12-03 00:00:00"},
+            {"recAct_date - 1", "2026-12-01 00:00:00"},
+            {"recAct_date - 1 - 1", "2026-11-30 00:00:00"},
+            {"(recAct_date + 2) - (1 + 1)", "2026-12-02 00:00:00"},
+            {"recAct_date + 0.5", "2026-12-02 12:00:00"},
+            {"recAct_date + 31", "2027-01-02 00:00:00"},
+            {"recAct_date - (2 * 3)", "2026-11-26 00:00:00"},
+            {"recAct_date - recAct_date", "1900-01-01 00:00:00"},
+            {"recAct_date - convert(datetime, '20261201 12:00')", "1900-01-01 12:00:00"},
+            {"convert(datetime, '20260328 03:30') + 1", "2026-03-29 03:30:00"},
+            {"cast('20260307 02:30' as datetime) + 1", "2026-03-08 02:30:00"},
+            {"max(recAct_date) + 1", "2026-12-03 00:00:00"},
+            {"datediff(day, recAct_date - 7, recAct_date)", "7"},
+            {"datediff(day, getdate() - 1, getdate())", "1"},
+            {"datediff(hour, getdate(), getdate() + 1)", "24"},
+            {"datediff(second, dateadd(day, 2, getdate()), getdate() + 2)", "0"},
+            {"year(recAct_date + 30)", "2027"},
+        };
+        for (const auto &v : values) {
+            SCOPED_TRACE(v.expression);
+            qv::ClientDataSet ds;
+            QString why;
+            ASSERT_TRUE(openPacket(gate,
+                                   QByteArray("select v = ") + v.expression
+                                       + " from frwd..expRecAct where recAct_number = '1201'",
+                                   ds, &why))
+                << why.toStdString();
+            ASSERT_EQ(ds.recordCount(), 1);
+            EXPECT_EQ(ds.value(0).toString(), QString::fromUtf8(v.value));
+        }
+        // The same acts are found by a date moved by days however it is written.
+        const struct
+        {
+            const char *condition;
+            int count;
+        } conditions[] = {
+            {"recAct_date < getdate() + 1", -1},
+            {"recAct_date < dateadd(day, 1, getdate())", -1},
+            {"recAct_date > getdate() - 400", -2},
+            {"recAct_date > dateadd(dd, -400, getdate())", -2},
+            {"recAct_date < convert(datetime, '20261202') + 1", 1},
+            {"recAct_date <= convert(datetime, '20261203') - 1", 1},
+            {"recAct_date < convert(datetime, '20261203') - 1", 0},
+            {"recAct_date between convert(datetime, '20261201') + 1 and convert(datetime, '20261201') + 1", 1},
+            {"recAct_date - 1 = convert(datetime, '01.12.2026')", 1},
+        };
+        int now = -1, past = -1;
+        for (const auto &c : conditions) {
+            SCOPED_TRACE(c.condition);
+            qv::ClientDataSet ds;
+            QString why;
+            ASSERT_TRUE(openPacket(gate,
+                                   QByteArray("select n = count(*) from frwd..expRecAct where recAct_number = '1201' "
+                                              "and ")
+                                       + c.condition,
+                                   ds, &why))
+                << why.toStdString();
+            const int n = ds.value(0).toInt();
+            if (c.count == -1) // beside getdate(): whatever today is, both forms agree
+                EXPECT_EQ(n, now < 0 ? (now = n) : now);
+            else if (c.count == -2)
+                EXPECT_EQ(n, past < 0 ? (past = n) : past);
+            else
+                EXPECT_EQ(n, c.count);
+        }
+        // Today is after the demo's act.
+        EXPECT_EQ(now, 1);
+        EXPECT_EQ(past, 1);
+        // Refused as the server refuses them.
+        expectAnswers(gate, QStringLiteral("select v = convert(datetime, '99991231') + 1"), 517);
+        expectAnswers(gate, QStringLiteral("select v = convert(datetime, '17530101') - 1"), 517);
+        expectAnswers(gate, QStringLiteral("select v = recAct_date + recAct_number from frwd..expRecAct "
+                                           "where recAct_number = '1201'"),
+                      241);
+        gate->Disconnect();
+    }
+}
+
+// An administrator removes a log-in while its session runs: the removal is
+// answered OK, and that session's next statements are refused, writing
+// nothing; the log-in's statements before it were answered as ever.
+TEST_F(EmbeddedGateTest, ALogInRemovedWhileItsSessionRunsWritesNothing)
+{
+    const char *error = nullptr;
+    IDbGate *admin = connect("admin", "admin-pw", &error);
+    ASSERT_NE(admin, nullptr) << (error ? error : "");
+    qv::ClientDataSet created;
+    QString why;
+    ASSERT_TRUE(openPacket(admin,
+                           "exec service..qvUser_write @gid = 2, @srvName = 'clerk44', @engDescr = 'Clerk', "
+                           "@rusDescr = N'Клерк', @prnLabel = N'Клерк', @password = 'clerk-pw'",
+                           created, &why))
+        << why.toStdString();
+    const int uid = created.value(0).toInt();
+    ASSERT_GT(uid, 0);
+
+    IDbGate *clerk = connect("clerk44", "clerk-pw", &error);
+    ASSERT_NE(clerk, nullptr) << (error ? error : "");
+    const auto saveRow = [&](int row) {
+        return run(clerk, QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = null, @fileName = 'drop44.xlsx', "
+                                         "@fileRowNN = %1")
+                              .arg(row));
+    };
+    ASSERT_TRUE(saveRow(1).ok);
+    ASSERT_TRUE(run(clerk, QStringLiteral("begin tran")).ok);
+    ASSERT_TRUE(saveRow(2).ok);
+    ASSERT_TRUE(run(clerk, QStringLiteral("commit")).ok);
+
+    const GateAnswer dropped = run(admin, QStringLiteral("exec service.dbo.qvUser_drop @uid = %1").arg(uid));
+    ASSERT_TRUE(dropped.ok) << dropped.error.toStdString();
+
+    const GateAnswer refusals[] = {
+        saveRow(3),
+        run(clerk, QStringLiteral("begin tran")),
+        run(clerk, QStringLiteral("select count(*) as n from frwd..shpdCargo")),
+        runEveryWay(clerk, "select count(*) as n from frwd..shpdCargo where fileRowNN > 0", 1),
+        runEveryWay(clerk, "select count(*) as n from frwd..shpdCargo where fileRowNN > 0", 2),
+    };
+    for (const GateAnswer &a : refusals) {
+        EXPECT_FALSE(a.ok);
+        EXPECT_TRUE(a.error.contains(QStringLiteral("<td>18470</td>"))) << a.error.toStdString();
+        EXPECT_TRUE(a.error.contains(QStringLiteral("Учетная запись \"clerk44\" удалена"))) << a.error.toStdString();
+    }
+    // The transaction the refused "begin tran" would have opened is not open.
+    EXPECT_FALSE(saveRow(4).ok);
+
+    qv::ClientDataSet rows;
+    ASSERT_TRUE(openPacket(admin,
+                           "select fileRowNN, entryUser from frwd..shpdCargo where fileName = 'drop44.xlsx' "
+                           "order by fileRowNN",
+                           rows, &why))
+        << why.toStdString();
+    ASSERT_EQ(rows.recordCount(), 2);
+    for (rows.first(); !rows.eof(); rows.next())
+        EXPECT_EQ(rows.value(1).toString(), QStringLiteral("clerk44"));
+    clerk->Disconnect();
+    // Nor does the removed log-in log in again.
+    EXPECT_EQ(connect("clerk44", "clerk-pw", &error), nullptr);
+    EXPECT_TRUE(run(admin, QStringLiteral("delete from frwd..shpdCargo where fileName = 'drop44.xlsx'")).ok);
+    admin->Disconnect();
+}

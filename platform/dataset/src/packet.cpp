@@ -442,9 +442,10 @@ void writeHead(PacketText &out, const QList<Field> &fields, std::vector<int> &st
     }
     out.put("</FIELDS><PARAMS/></METADATA><ROWDATA>");
     for (int f : stored) {
-        PacketText p(fields[f].name.size() * 3 + 4);
+        const QString attribute = rowAttributeName(fields[f].name);
+        PacketText p(attribute.size() * 3 + 4);
         p.put(' ');
-        escapeInto(p, fields[f].name);
+        escapeInto(p, attribute);
         p.put("=\"");
         prefix.push_back(paddedPrefix(p.finish()));
     }

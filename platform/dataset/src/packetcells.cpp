@@ -172,4 +172,85 @@ bool parseCell(Column &c, quint32 r, QStringView v)
     return true;
 }
 
+namespace {
+
+// Characters every XML reader takes in a name, whichever edition of XML it
+// follows: ASCII letters, Latin-1 letters and the Russian alphabet.
+bool plainNameLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'
+        || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) || (c >= 0x410 && c <= 0x44F) || c == 0x401
+        || c == 0x451;
+}
+
+bool plainNameChar(char16_t c)
+{
+    return plainNameLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+}
+
+bool isHex(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// "_xHHHH_" or "_xHHHHHHHH_" at i: what a reader would take for an escape.
+bool escapeAt(QStringView s, qsizetype i)
+{
+    for (const qsizetype digits : {4, 8}) {
+        if (i + 2 + digits >= s.size() || s[i + 1] != u'x' || s[i + 2 + digits] != u'_')
+            continue;
+        bool hex = true;
+        for (qsizetype k = 0; k < digits && hex; ++k)
+            hex = isHex(s[i + 2 + k].unicode());
+        if (hex)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString rowAttributeName(QStringView field)
+{
+    const qsizetype n = field.size();
+    QString out;
+    out.reserve(n);
+    auto escape = [&out](char32_t u, int digits) {
+        out += u"_x";
+        out += QString::number(uint(u), 16).toUpper().rightJustified(digits, u'0');
+        out += u'_';
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = field[i].unicode();
+        const bool keep = (i == 0 ? plainNameLetter(c) && field != u"xmlns" // "xmlns" declares a namespace
+                                  : plainNameChar(c))
+                          && !(c == u'_' && escapeAt(field, i));
+        if (keep)
+            out += QChar(c);
+        else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(field[i + 1].unicode()))
+            escape(QChar::surrogateToUcs4(c, field[++i].unicode()), 8);
+        else
+            escape(c, 4);
+    }
+    return out;
+}
+
+bool nameHasUnwritable(QStringView field)
+{
+    const qsizetype n = field.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = field[i].unicode();
+        if (isEscapedControl(c) || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(field[i + 1].unicode()))
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace qv::packetcells

@@ -186,4 +186,18 @@ bool unhex(QStringView v, QByteArray *b);
 
 bool parseCell(Column &c, quint32 r, QStringView v);
 
+// A row carries each value as an attribute named after its field, and an XML
+// name holds letters, digits, "_", "-" and "." alone. A server allows more in
+// a column name ("Кол-во, шт.", "Дата прибытия", a leading digit): each
+// character a name cannot hold is written as "_xHHHH_" (as databases write such
+// names in XML), and a "_" that would read as the start of one is itself
+// written so, so that every field name has one spelling in a row and the
+// packet gives the field back its name as it was. The FIELD element keeps the
+// name as it is, in its attrname value.
+QString rowAttributeName(QStringView field);
+
+// A character no XML text can hold, not even as a reference: a field whose
+// name has one cannot be written into a packet.
+bool nameHasUnwritable(QStringView field);
+
 } // namespace qv::packetcells

@@ -333,7 +333,7 @@ private:
         if (!store)
             return nullptr;
         for (const Field &f : store->fields)
-            m_names.push_back(f.name.toUtf8());
+            m_names.push_back(rowAttributeName(f.name).toUtf8());
         return store;
     }
 
@@ -773,7 +773,10 @@ std::shared_ptr<DataStore> PacketIo::readGeneral(const QByteArray &packet, QStri
     QXmlStreamReader xml(utf8);
     std::shared_ptr<DataStore> store;
     QList<Field> fields;
+    // The names the rows give the fields' values, as written and in any letter case.
     QHash<QString, int> exact;
+    QHash<QString, int> folded;
+    QStringList attributes;
     auto xmlError = [&]() {
         if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             return QStringLiteral("Пакет данных оборван (строка %1)").arg(xml.lineNumber());
@@ -827,7 +830,10 @@ std::shared_ptr<DataStore> PacketIo::readGeneral(const QByteArray &packet, QStri
                     }
                     f.required = a.value(QLatin1StringView("required")).compare(u"true", Qt::CaseInsensitive) == 0;
                     f.readOnly = a.value(QLatin1StringView("readonly")).compare(u"true", Qt::CaseInsensitive) == 0;
-                    exact.insert(f.name, int(fields.size()));
+                    const QString attribute = rowAttributeName(f.name);
+                    exact.insert(attribute, int(fields.size()));
+                    folded.insert(attribute.toLower(), int(fields.size()));
+                    attributes.append(attribute);
                     fields.append(f);
                     xml.skipCurrentElement();
                 }
@@ -862,11 +868,12 @@ std::shared_ptr<DataStore> PacketIo::readGeneral(const QByteArray &packet, QStri
                 for (const QXmlStreamAttribute &at : attrs) {
                     const QStringView name = at.name();
                     int fi = -1;
-                    if (hint < nf && st.fields[hint].name == name) {
+                    if (hint < nf && attributes[hint] == name) {
                         fi = hint;
                     } else {
-                        auto it = exact.constFind(name.toString());
-                        fi = it != exact.constEnd() ? it.value() : st.fieldIndex(name);
+                        const QString text = name.toString();
+                        auto it = exact.constFind(text);
+                        fi = it != exact.constEnd() ? it.value() : folded.value(text.toLower(), -1);
                     }
                     if (fi < 0)
                         continue; // RowState and other attributes of no field

@@ -1,4 +1,5 @@
 #include "store_p.h"
+#include "packetcells_p.h"
 
 #include "qv/textorder.h"
 
@@ -637,6 +638,15 @@ std::shared_ptr<DataStore> makeStore(const QList<Field> &fields, QString *error)
         const Field &f = fields[i];
         if (f.name.isEmpty()) {
             *error = QStringLiteral("У поля %1 нет имени").arg(i + 1);
+            return nullptr;
+        }
+        if (packetcells::nameHasUnwritable(f.name)) {
+            QString shown = f.name;
+            for (QChar &c : shown)
+                if (c.unicode() < 0x20 || c.isSurrogate() || c.unicode() >= 0xFFFE)
+                    c = u'?';
+            *error = QStringLiteral("Имя поля «%1» содержит управляющие символы, которые пакет данных не передает")
+                         .arg(shown);
             return nullptr;
         }
         QString key = f.name.toLower();

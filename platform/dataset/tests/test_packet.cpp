@@ -416,6 +416,70 @@ TEST(PacketReaders, AFieldNamedInOtherLetterCaseKeepsItsValue)
     EXPECT_EQ(ds.value(0).toInt(), 7);
 }
 
+// A server allows any text as a column's name: every one comes back from a
+// packet as it was, with its values, whichever reader reads it, and a
+// dataset holding it writes the same packet again.
+TEST(PacketReaders, AnyColumnNameAServerAllowsRoundTrips)
+{
+    const QString names[] = {
+        QStringLiteral("Дата прибытия"), QStringLiteral("Кол-во, шт."), QStringLiteral("count(*)"),
+        QStringLiteral("qv_int ( 1 + 1 )"), QStringLiteral("1-й столбец"), QStringLiteral("a:b"),
+        QStringLiteral("xmlns"), QStringLiteral("_x0020_"), QStringLiteral("a_x0041_b"), QStringLiteral("_x00410042_"),
+        QStringLiteral("цена \"с НДС\" & <скидкой>"), QStringLiteral("RowState"), QStringLiteral("перевод\tстроки\n"),
+        QStringLiteral("\U0001F6A2 судно"), QStringLiteral("-"), QStringLiteral("."), QStringLiteral("_"),
+        QStringLiteral("é·ß"), QStringLiteral("plain_name"),
+    };
+    QList<Field> fields;
+    for (const QString &n : names)
+        fields << Field(n, FieldType::String, 40);
+    fields << Field(QStringLiteral("n"), FieldType::Integer);
+    ClientDataSet ds;
+    ASSERT_TRUE(ds.createDataSet(fields)) << ds.errorText().toStdString();
+    ASSERT_TRUE(ds.append());
+    for (int i = 0; i < int(std::size(names)); ++i)
+        ASSERT_TRUE(ds.setValue(i, QStringLiteral("значение %1").arg(i)));
+    ASSERT_TRUE(ds.setValue(int(std::size(names)), 42));
+    ASSERT_TRUE(ds.post());
+    const QByteArray packet = ds.packet();
+
+    QString error;
+    const auto general = PacketIo::readGeneral(packet, &error);
+    ASSERT_TRUE(general) << error.toStdString() << "\n" << packet.toStdString();
+    const auto fast = PacketIo::readFast(packet);
+    if (fast) {
+        EXPECT_EQ(rewritten(fast), rewritten(general));
+    }
+    ClientDataSet back;
+    ASSERT_TRUE(back.loadPacket(packet)) << back.errorText().toStdString();
+    ASSERT_EQ(back.fieldCount(), fields.size());
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        EXPECT_EQ(back.field(i).name, names[i]);
+        EXPECT_EQ(back.value(names[i]).toString(), QStringLiteral("значение %1").arg(i)) << names[i].toStdString();
+    }
+    EXPECT_EQ(back.value(QStringLiteral("n")).toInt(), 42);
+    EXPECT_EQ(back.packet(), packet);
+
+    // A plain name is written as it was: packets of such fields are unchanged.
+    EXPECT_TRUE(packet.contains(" plain_name=\""));
+    EXPECT_TRUE(packet.contains(" Дата_x0020_прибытия=\""));
+}
+
+// A name no XML text can carry is refused with the field named, never
+// written into a packet that would not load.
+TEST(PacketReaders, ANameThePacketCannotCarryIsRefused)
+{
+    for (const QString &name : {QStringLiteral("a\x01b"), QString(QChar(0xD800)) + u'x', QStringLiteral("z\uFFFF")}) {
+        ClientDataSet ds;
+        EXPECT_FALSE(ds.createDataSet({Field(name, FieldType::String, 10)}));
+        EXPECT_TRUE(ds.errorText().contains(u"Имя поля «")) << ds.errorText().toStdString();
+        QByteArray packet;
+        QString error;
+        EXPECT_FALSE(ClientDataSet::packetOfRows({Field(name, FieldType::String, 10)}, {{QStringLiteral("x")}},
+                                                 &packet, &error));
+        EXPECT_TRUE(error.contains(u"управляющие символы")) << error.toStdString();
+    }
+}
+
 // ---- rows read in parts, each on a thread of its own
 
 namespace {

@@ -400,7 +400,9 @@ TEST(PacketOfRows, ALargePacketIsTheSameTextInWhateverRoomItIsWritten)
                         r % 1000 == 3 ? QVariant(QString(3000, QChar(u'ё'))) : QVariant(S("строка\r\n%1\t").arg(r).repeated(4)),
                         r % 5 == 0 ? nullVariant() : QVariant(r % 2 ? -r * 37 : r * 53),
                         QVariant(r % 3 == 0 ? 1e300 / (r + 1) : -0.1 * r),
-                        QVariant(QDateTime(QDate(1 + r % 9999, 1 + r % 12, 1 + r % 28), QTime(r % 24, r % 60, r % 60))),
+                        // Wall-clock values: a local one would be invalid at an hour the clocks skip.
+                        QVariant(QDateTime(QDate(1 + r % 9999, 1 + r % 12, 1 + r % 28), QTime(r % 24, r % 60, r % 60),
+                                           Qt::UTC)),
                         QVariant(S("%1.%2").arg(r - count / 2).arg(r % 100, 2, 10, QLatin1Char('0')))});
     }
     auto write = [&](QByteArray storage) {

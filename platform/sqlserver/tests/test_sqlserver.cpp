@@ -19,6 +19,13 @@ using namespace qv::sql;
 
 namespace {
 
+// The server's datetime is a wall-clock value with no zone: compared as the
+// day and time it names, whatever zone tag the value carries.
+QString wallClock(const QVariant &v)
+{
+    return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
 void writeFile(const QString &path, const char *text)
 {
     QFile f(path);
@@ -1517,7 +1524,7 @@ TEST_F(SqlServerTest, ValuesAreStoredAsGivenOrRefused)
     EXPECT_EQ(r[2].toInt(), -32768);
     EXPECT_EQ(r[3].toInt(), 255);
     EXPECT_DOUBLE_EQ(r[4].toDouble(), 999.99);
-    EXPECT_EQ(r[5].toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(12, 30)));
+    EXPECT_EQ(wallClock(r[5]), QStringLiteral("2024-01-31 12:30:00.000"));
     EXPECT_TRUE(r[6].toBool());
     EXPECT_DOUBLE_EQ(r[7].toDouble(), 2.5);
     // Updating another column of a row is not blocked by the values it keeps.
@@ -2128,11 +2135,10 @@ TEST_F(SqlServerTest, ValuesTheServerRefusesAreRefusedAndItsDateFormsKept)
     const Outcome dates = s->execute(QStringLiteral("select d from frwd..typed order by id"));
     ASSERT_TRUE(dates.ok) << firstError(dates);
     ASSERT_EQ(dates.sets[0].rows.size(), 4u);
-    const QDateTime expected[] = {QDateTime(QDate(2026, 12, 31), QTime(0, 0)), QDateTime(QDate(2026, 1, 1), QTime(10, 0)),
-                                  QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
-                                  QDateTime(QDate(1753, 1, 1), QTime(0, 0))};
+    const char *const expected[] = {"2026-12-31 00:00:00.000", "2026-01-01 10:00:00.000", "9999-12-31 23:59:59.000",
+                                    "1753-01-01 00:00:00.000"};
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(dates.sets[0].rows[i][0].toDateTime(), expected[i]) << i;
+        EXPECT_EQ(wallClock(dates.sets[0].rows[i][0]), QLatin1String(expected[i])) << i;
     // Compared as the dates they are.
     EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..typed where d >= '2026-01-01 00:00:00' "
                                         "and d < '2027-01-01 00:00:00'"))
@@ -2162,8 +2168,8 @@ TEST_F(SqlServerTest, ValuesTheServerRefusesAreRefusedAndItsDateFormsKept)
     EXPECT_EQ(scalar(*s, QStringLiteral("select count(*) from frwd..typed")).toInt(), 4);
     const Outcome saved = s->execute(QStringLiteral("exec frwd..docItem_save @head_code=1, @weight=1, @arrived='20261231'"));
     ASSERT_TRUE(saved.ok) << firstError(saved);
-    EXPECT_EQ(scalar(*s, QStringLiteral("select arrived from frwd..docItem")).toDateTime(),
-              QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(wallClock(scalar(*s, QStringLiteral("select arrived from frwd..docItem"))),
+              QStringLiteral("2026-12-31 00:00:00.000"));
 }
 
 // A file that is empty or damaged is refused at log-in, saying so.
@@ -2559,10 +2565,10 @@ TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
         "update frwd..twin set d = '20270101 10:00:00.123' where code = 'A';"
         "insert into frwd..twin (d, code) values ('20261231', 'B')"));
     ASSERT_TRUE(in.ok) << firstError(in);
-    EXPECT_EQ(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'A'")).toDateTime(),
-              QDateTime(QDate(2027, 1, 1), QTime(10, 0)));
-    EXPECT_EQ(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'B'")).toDateTime(),
-              QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(wallClock(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'A'"))),
+              QStringLiteral("2027-01-01 10:00:00.000"));
+    EXPECT_EQ(wallClock(scalar(*admin, QStringLiteral("select d from frwd..twin where code = 'B'"))),
+              QStringLiteral("2026-12-31 00:00:00.000"));
     EXPECT_EQ(scalar(*admin, QStringLiteral("select d from service..twin")).toString(), QStringLiteral("20261231"));
     EXPECT_EQ(storedTypes(demoCatalogFile(dir.path(), QStringLiteral("service")), "select typeof(d) from twin"),
               QStringList{QStringLiteral("text")});
@@ -2589,7 +2595,7 @@ TEST_F(ExpressionsTest, DatesAndComparisonsFollowTheTableTheStatementNames)
     ASSERT_TRUE(all.ok) << firstError(all);
     ASSERT_EQ(all.sets[0].rows.size(), 4u);
     for (const auto &row : all.sets[0].rows)
-        EXPECT_EQ(row[0].toDateTime(), QDateTime(QDate(2028, 2, 29), QTime(0, 0)));
+        EXPECT_EQ(wallClock(row[0]), QStringLiteral("2028-02-29 00:00:00.000"));
     EXPECT_EQ(storedTypes(demoCatalogFile(dir.path(), QStringLiteral("frwd")), "select distinct typeof(d) from twin"),
               QStringList{QStringLiteral("text")});
 }

@@ -16,6 +16,13 @@ using qv::DocumentEditor;
 
 namespace {
 
+// A datetime is a wall-clock value with no zone: compared as the day and
+// time it names, whatever zone tag the value carries.
+QString wallClock(const QVariant &v)
+{
+    return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 class ShippingDb : public EmbeddedDbTest
@@ -82,7 +89,7 @@ TEST_F(ShippingDb, LoadInstructionRoundTripsAndCopies)
         EXPECT_EQ(d.value(u"bllShipper").toString(), u("O'NEIL TRADING"));
         EXPECT_EQ(d.value(u"vehicle_ename").toString(), u("KAPITAN LUKHMANOV"));
         EXPECT_FALSE(d.value(u"countryOfOrigin_ename").toString().isEmpty());
-        EXPECT_EQ(d.value(u"freightChapterParty_date").toDateTime(), QDateTime(QDate(2026, 12, 1), QTime(10, 15)));
+        EXPECT_EQ(wallClock(d.value(u"freightChapterParty_date")), u("2026-12-01 10:15:00"));
         EXPECT_TRUE(d.isNull(d.fieldIndex(u"loadInst_id")));
         EXPECT_TRUE(d.isNull(d.fieldIndex(u"loadInst_number")));
         return ok(form);
@@ -279,7 +286,7 @@ TEST_F(ShippingDb, LinksShowWhereTheirCargoCameFrom)
             const int at = r.fieldIndex(u(e.field));
             ASSERT_GE(at, 0) << call.toStdString() << ": " << e.field;
             if (e.value.typeId() == QMetaType::QDateTime)
-                EXPECT_EQ(r.value(at).toDateTime(), e.value.toDateTime()) << call.toStdString() << ": " << e.field;
+                EXPECT_EQ(wallClock(r.value(at)), wallClock(e.value)) << call.toStdString() << ": " << e.field;
             else
                 EXPECT_EQ(r.value(at).toString(), e.value.toString()) << call.toStdString() << ": " << e.field;
         }

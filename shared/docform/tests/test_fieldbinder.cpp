@@ -153,8 +153,8 @@ TEST(FieldBinder, CalendarOpensOnTheValueOrTodayAndWritesThePick)
         emit cal->activated(QDate(2026, 3, 17));
         // The time typed before stays with the picked day.
         EXPECT_EQ(b.edit("regDate")->text(), u("17.03.2026 10:20"));
-        EXPECT_EQ(b.form.editor().document().value(u"regDate").toDateTime(),
-                  QDateTime(QDate(2026, 3, 17), QTime(10, 20)));
+        EXPECT_EQ(b.form.editor().document().value(u"regDate").toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"),
+                  QDateTime(QDate(2026, 3, 17), QTime(10, 20)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
         return false;
     };
     b.user.answers = {true};

@@ -83,6 +83,8 @@ TEST(FieldText, TypedTextsConvertOrAreRefused)
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         if (qv::hasNoValue(c.value))
             EXPECT_TRUE(qv::hasNoValue(v));
+        else if (c.value.typeId() == QMetaType::QDateTime) // a wall-clock value, whatever its zone tag
+            EXPECT_EQ(v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), c.value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
         else
             EXPECT_EQ(v, c.value);
     }
@@ -100,5 +102,8 @@ TEST(FieldText, DatesAreShownDayFirstWithTheTimeWhereTheFieldKeepsOne)
     EXPECT_EQ(qv::fieldText(Field(u("d"), FieldType::Date), QDate(2026, 1, 2), false), u("02.01.2026"));
     // What is shown converts back to the same value.
     QString error;
-    EXPECT_EQ(qv::parseFieldText(stamp, qv::fieldText(stamp, when, true), true, u("x"), &error).toDateTime(), when);
+    EXPECT_EQ(qv::parseFieldText(stamp, qv::fieldText(stamp, when, true), true, u("x"), &error)
+                  .toDateTime()
+                  .toString(u"yyyy-MM-dd hh:mm:ss.zzz"),
+              when.toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
 }

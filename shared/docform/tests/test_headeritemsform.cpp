@@ -179,7 +179,8 @@ TEST(FieldBinder, DatesReadAndTypedAsTheUserWritesThem)
         edit.setText(QString::fromUtf8(c.typed));
         emit edit.textEdited(edit.text());
         ds.post();
-        EXPECT_EQ(ds.value(0).toDateTime(), c.read) << c.what;
+        // A wall-clock value, whatever its zone tag.
+        EXPECT_EQ(ds.value(0).toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), c.read.toString(u"yyyy-MM-dd hh:mm:ss.zzz")) << c.what;
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(CustomsDb, NewDeclarationWithCargoesIsStoredAsEntered)
     ASSERT_EQ(d.recordCount(), 1);
     EXPECT_EQ(d.value(u"cstmDocNumber").toString(), u("10702030/141226/0000777"));
     EXPECT_EQ(d.value(u"cstmDocType_descr").toString(), u("Декларация на товары"));
-    EXPECT_EQ(d.value(u"dateBegin").toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(11, 20)));
+    EXPECT_EQ(d.value(u"dateBegin").toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), QDateTime(QDate(2026, 12, 14), QTime(11, 20)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
     EXPECT_DOUBLE_EQ(d.value(u"totalWeightGross").toDouble(), 30000.125);
     EXPECT_EQ(d.value(u"totalPlaceCount").toInt(), 30);
     EXPECT_EQ(d.value(u"cstmDocStatus").toInt(), 0);

@@ -525,7 +525,7 @@ TEST(VslArrival, TypedDatesReachTheRecordAndBadOnesKeepTheFormOpen)
     b.selectKeys({7});
     b.user.script = [&] {
         b.type("arive_date", u("06.03.2026 09:15"));
-        EXPECT_EQ(b.doc().value(u("arive_date")).toDateTime(), QDateTime(QDate(2026, 3, 6), QTime(9, 15)));
+        EXPECT_EQ(b.doc().value(u("arive_date")).toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), QDateTime(QDate(2026, 3, 6), QTime(9, 15)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
         b.type("genAct_date", u("31.02.2026"));
         b.form.btnOk()->click();
         // Refused: the form stays, the message names the field, nothing is sent.
@@ -562,7 +562,7 @@ TEST(VslArrival, KeysTypedIntoADateEditReachTheRecord)
             }
         };
         typeInto(sailing, u("11.03.2026 22:15"));
-        EXPECT_EQ(b.doc().value(u("sailing_date")).toDateTime(), QDateTime(QDate(2026, 3, 11), QTime(22, 15)));
+        EXPECT_EQ(b.doc().value(u("sailing_date")).toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), QDateTime(QDate(2026, 3, 11), QTime(22, 15)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
         typeInto(manifest, QString()); // emptied
         EXPECT_TRUE(qv::hasNoValue(b.doc().value(u("manifest_date"))));
         typeInto(manifest, u("09.03")); // half a date

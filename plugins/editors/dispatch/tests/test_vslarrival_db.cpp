@@ -94,7 +94,7 @@ TEST_F(VslArrivalDb, NewEditCopyDropRoundTrip)
     const int id = keys[0];
     EXPECT_EQ(shown(id, "flag_ename").toString(), u("Japan"));
     EXPECT_EQ(shown(id, "arrivalStatus_name").toString(), u("НА ПОДХОДЕ"));
-    EXPECT_EQ(shown(id, "arive_date").toDateTime(), QDateTime(QDate(2026, 12, 20), QTime(7, 45)));
+    EXPECT_EQ(shown(id, "arive_date").toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), QDateTime(QDate(2026, 12, 20), QTime(7, 45)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
 
     // edit: the loaded call shows its stored values; the captain is added
     select(id);
@@ -109,7 +109,7 @@ TEST_F(VslArrivalDb, NewEditCopyDropRoundTrip)
     ASSERT_EQ(run(cmdDocEdit, &res), resChanged) << nav->errors.join(u'\n').toStdString();
     EXPECT_EQ(keysOf(res, "arrival_id"), QList<int>{id});
     EXPECT_EQ(shown(id, "driverName").toString(), u("O'Neil"));
-    EXPECT_EQ(shown(id, "sailing_date").toDateTime(), QDateTime(QDate(2026, 12, 24), QTime(16, 0)));
+    EXPECT_EQ(shown(id, "sailing_date").toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), QDateTime(QDate(2026, 12, 24), QTime(16, 0)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
     EXPECT_EQ(shown(id, "impAgent_ename").toString(), u("Vostochny Port JSC"));
 
     // copy: a new call of the same vessel without dates and file numbers

@@ -62,7 +62,7 @@ TEST_F(RailAppsDb, NewThenEditedApplicationRoundTrips)
     select(key);
     user.script = [this] {
         EXPECT_EQ(doc().value(u"gu12doc_number").toString(), u("0077'01"));
-        EXPECT_EQ(doc().value(u"gu12doc_regDate").toDateTime(), QDateTime(QDate(2026, 12, 14), QTime(9, 15)));
+        EXPECT_EQ(doc().value(u"gu12doc_regDate").toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"), QDateTime(QDate(2026, 12, 14), QTime(9, 15)).toString(u"yyyy-MM-dd hh:mm:ss.zzz"));
         EXPECT_EQ(doc().value(u"gu12_rwCarCount").toInt(), 18);
         EXPECT_DOUBLE_EQ(doc().value(u"gu12_crgWghtNt").toDouble(), 1206.375);
         doc().edit();
