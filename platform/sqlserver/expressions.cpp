@@ -23,12 +23,7 @@ bool endsTableName(const Token &t)
                                         "select", "inner", "left", "right", "full", "cross", "outer", "join",
                                         "except", "intersect", "limit", "with", "as", "output", "default",
                                         "natural", "using", "offset"};
-    if (t.kind != Tok::Word)
-        return false;
-    for (const char *w : words)
-        if (t.is(w))
-            return true;
-    return false;
+    return t.isOneOf(words);
 }
 
 // Words that never start an operand: the clauses and the operators spelled as words.

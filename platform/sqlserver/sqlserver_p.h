@@ -165,6 +165,17 @@ struct Token
     bool national = false;
     int pos = 0;
     bool is(const char *word) const; // a Word equal to word, letter case ignored
+    // A Word equal to one of words, letter case ignored.
+    template <std::size_t N>
+    bool isOneOf(const char *const (&words)[N]) const
+    {
+        if (kind != Tok::Word)
+            return false;
+        for (const char *w : words)
+            if (is(w))
+                return true;
+        return false;
+    }
     bool op(const char *symbol) const { return kind == Tok::Op && text == QLatin1String(symbol); }
 };
 

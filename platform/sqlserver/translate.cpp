@@ -18,12 +18,7 @@ bool operatorWord(const Token &t)
     static const char *const words[] = {"end",  "null", "and",  "or",   "not",  "is",     "like",     "in",
                                         "as",   "case", "when", "then", "else", "exists", "collate",  "between",
                                         "all",  "some", "any",  "distinct", "escape"};
-    if (t.kind != Tok::Word)
-        return false;
-    for (const char *w : words)
-        if (t.is(w))
-            return true;
-    return false;
+    return t.isOneOf(words);
 }
 
 // Whether the server names the column of a select item [b, e): an alias
