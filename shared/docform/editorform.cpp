@@ -374,7 +374,7 @@ EditorForm::EditorForm()
     top->addLayout(buttons);
 
     QObject::connect(m_ok, &QPushButton::clicked, m_window.get(), [this] {
-        if (!commitCellEdits() || !typedValuesAccepted())
+        if (!editsAccepted())
             return;
         const auto close = docEditor().pressOk(dialogs(), m_window.get());
         refreshView();
@@ -382,7 +382,7 @@ EditorForm::EditorForm()
             m_window->accept();
     });
     QObject::connect(m_apply, &QPushButton::clicked, m_window.get(), [this] {
-        if (!commitCellEdits() || !typedValuesAccepted())
+        if (!editsAccepted())
             return;
         docEditor().pressApply(dialogs(), m_window.get());
         refreshView();
@@ -405,13 +405,6 @@ void EditorForm::dropWindow()
         m_window.reset();
     else
         (void)m_window.release();
-}
-
-bool isPickerKey(const QKeyEvent &event)
-{
-    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
-    return (event.key() == Qt::Key_F4 && mods == Qt::NoModifier)
-        || (event.key() == Qt::Key_Down && mods == Qt::AltModifier);
 }
 
 namespace {
@@ -494,9 +487,14 @@ bool EditorForm::commitCellEdits()
     return true;
 }
 
+bool EditorForm::editsAccepted()
+{
+    return commitCellEdits() && typedValuesAccepted();
+}
+
 bool EditorForm::runCommand(const std::function<void()> &command)
 {
-    if (!commitCellEdits() || !typedValuesAccepted())
+    if (!editsAccepted())
         return false;
     command();
     refreshView();

@@ -113,10 +113,8 @@ private:
 // (the value its field holds is not the one the user sees).
 bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *parent);
 
-// The key that opens a field's picker from the keyboard, the same in every
-// window: F4, or Alt+Down as in a drop-down list. The field's tooltip names it.
+// The picker key (isPickerKey) as a field's tooltip names it.
 inline const QString kPickerKeyHint = QStringLiteral("F4 или Alt+Вниз: выбор из списка");
-bool isPickerKey(const QKeyEvent &event);
 // Lets the picker key on edit press button (the same command as a click);
 // the edit's tooltip, whenever it is shown, ends with kPickerKeyHint.
 void attachPickerKey(QLineEdit *edit, QAbstractButton *button);
@@ -208,6 +206,8 @@ public:
     // Writes what an open cell editor of the window's grids holds into its
     // dataset; false when the dataset refused it (the grid has said why).
     bool commitCellEdits();
+    // Both of the above, as every command, "Ок" and "Применить" ask first.
+    bool editsAccepted();
 
 protected:
     UiPrompter &ownDialogs() override;

@@ -113,9 +113,7 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         }
         // The picker key of the editors' fields (F4, Alt+Down) presses a
         // picker cell's ellipsis button, for a clerk who works without a mouse.
-        const auto mods = ke->modifiers() & ~Qt::KeypadModifier;
-        if (!view->isEditing()
-            && ((ke->key() == Qt::Key_F4 && mods == Qt::NoModifier) || (ke->key() == Qt::Key_Down && mods == Qt::AltModifier))) {
+        if (!view->isEditing() && isPickerKey(*ke)) {
             const QModelIndex cur = m_view->currentIndex();
             if (cur.isValid() && cur.data(DataSetModel::EditButtonRole).toBool()) {
                 emit editButtonClicked(m_model->columns().value(cur.column()).fieldName);
@@ -166,6 +164,13 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QWidget::eventFilter(watched, event);
+}
+
+bool isPickerKey(const QKeyEvent &event)
+{
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_F4 && mods == Qt::NoModifier)
+        || (event.key() == Qt::Key_Down && mods == Qt::AltModifier);
 }
 
 } // namespace qv

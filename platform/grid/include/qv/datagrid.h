@@ -24,6 +24,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QTableView;
 class QModelIndex;
 
@@ -196,5 +197,10 @@ private:
 
 // Sorts the grid's dataset by the grid's sort markers (see DataGrid::sortByMarks).
 bool SortGridByMarks(DataGrid &grid);
+
+// The key that opens a picker from the keyboard, the same in every window: F4,
+// or Alt+Down as in a drop-down list. On a grid's picker cell it presses the
+// cell's ellipsis button; the editors give their picker fields the same key.
+bool isPickerKey(const QKeyEvent &event);
 
 } // namespace qv
