@@ -3,8 +3,12 @@
 -- Column types are the server's; text compares with RU_CI (letter case
 -- ignored for Cyrillic as for Latin).
 
+-- login_id is the log-in's identity: a session keeps the one it logged in
+-- with, and a log-in created again under a removed one's name gets a new one
+-- (autoincrement never gives a number twice).
 create table qvLogins (
-    login_name nvarchar(128) not null primary key collate RU_CI,
+    login_id integer primary key autoincrement,
+    login_name nvarchar(128) not null unique collate RU_CI,
     pwd_hash varchar(255) not null -- salted argon2id hash; never the password
 );
 
@@ -104,11 +108,13 @@ create table qvRelationParms (
     detailParm_code int not null references qvEntityParms (parm_id)
 );
 
--- Each user's folder tree; a null folder_pid is a top folder.
+-- The folder trees: a folder belongs to one user (uid) or to one group (gid);
+-- a user sees his own folders and his group's. A null folder_pid is a top folder.
 create table qvFolders (
     folder_id integer primary key autoincrement,
     folder_pid int references qvFolders (folder_id),
-    uid int not null references qvUsers (uid),
+    uid int references qvUsers (uid),
+    gid int references qvGroups (gid),
     entity_code int references qvEntities (entity_id),
     img_code int,
     specialSign int,
@@ -118,7 +124,8 @@ create table qvFolders (
     folderUserFilter ntext,
     folderText nvarchar(255) collate RU_CI,
     folderTitle nvarchar(255) collate RU_CI,
-    folderDescr nvarchar(255) collate RU_CI
+    folderDescr nvarchar(255) collate RU_CI,
+    check ((uid is null) <> (gid is null))
 );
 
 create table qvFolderColumns (

@@ -78,18 +78,26 @@ Outcome Session::login(const QString &user, const QString &password)
     }
     const QString service = d->server.serviceCatalog();
     Stmt check;
-    const QByteArray sql = QStringLiteral("select login_name, pwd_hash from %1.qvLogins where login_name = ?1 collate RU_CI")
+    const QByteArray sql = QStringLiteral("select login_name, pwd_hash, login_id from %1.qvLogins "
+                                          "where login_name = ?1 collate RU_CI")
                                .arg(quoteName(service))
                                .toUtf8();
     if (sqlite3_prepare_v2(d->db, sql.constData(), -1, &check.st, nullptr) != SQLITE_OK) {
+        // A service catalog written before the log-ins had their identity
+        // cannot tell one log-in from another of the same name: said as it
+        // is, not as a wrong password.
+        const QString why = QString::fromUtf8(sqlite3_errmsg(d->db));
         d->close();
-        return Outcome::failure(QStringLiteral("28000"), err::loginFailed, failed);
+        return Outcome::failure(QStringLiteral("42000"), 4060,
+                                QStringLiteral("Не удается открыть базу данных \"%1\": %2").arg(service, why));
     }
     bindValue(check.st, 1, user);
     bool ok = false;
     QString canonical;
+    qint64 loginId = 0;
     if (sqlite3_step(check.st) == SQLITE_ROW) {
         canonical = rawValue(check.st, 0).toString();
+        loginId = sqlite3_column_int64(check.st, 2);
         const auto *hash = reinterpret_cast<const char *>(sqlite3_column_text(check.st, 1));
         const QByteArray pw = password.toUtf8();
         ok = hash && crypto_pwhash_str_verify(hash, pw.constData(), pw.size()) == 0;
@@ -106,6 +114,7 @@ Outcome Session::login(const QString &user, const QString &password)
     }
     sqlite3_set_authorizer(d->db, &Private::authorize, d.get());
     d->context.login = canonical;
+    d->loginId = loginId;
     d->current = service;
     return Outcome{};
 }
@@ -209,7 +218,7 @@ bool Session::Private::loginExists(Diag *diag)
     recordWrites = false;
     clientStatement = false;
     if (!loginCheck) {
-        const QByteArray sql = QStringLiteral("select 1 from %1.qvLogins where login_name = ?1 collate RU_CI")
+        const QByteArray sql = QStringLiteral("select 1 from %1.qvLogins where login_id = ?1")
                                    .arg(quoteName(server.serviceCatalog()))
                                    .toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &loginCheck, nullptr) != SQLITE_OK) {
@@ -219,7 +228,7 @@ bool Session::Private::loginExists(Diag *diag)
             return false;
         }
     }
-    bindValue(loginCheck, 1, context.login);
+    sqlite3_bind_int64(loginCheck, 1, loginId);
     const int rc = sqlite3_step(loginCheck);
     sqlite3_reset(loginCheck);
     if (rc == SQLITE_ROW)

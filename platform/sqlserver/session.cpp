@@ -153,6 +153,7 @@ void Session::Private::close()
         sqlite3_close_v2(db);
     db = nullptr;
     context.login.clear();
+    loginId = 0;
     trancount = 0;
     writes.clear();
     checkedTables.clear();

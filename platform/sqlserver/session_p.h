@@ -248,6 +248,9 @@ struct Session::Private
     const Server &server;
     sqlite3 *db = nullptr;
     ConnectionContext context;
+    // The log-in the session authenticated, by its identity: a log-in created
+    // later under the same name is another one and lets this session in nowhere.
+    qint64 loginId = 0;
     QString current;
     int trancount = 0;
     QString text; // the batch being run, for messages
@@ -375,7 +378,8 @@ struct Session::Private
 
     // A log-in removed by an administrator while its session runs: the
     // session is refused every later statement, so that nothing is written or
-    // read in the name of a log-in that is gone. Asked before each transaction
+    // read in the name of a log-in that is gone, even once a log-in of the
+    // same name exists again (the check asks for loginId, not the name). Asked before each transaction
     // and single call, and again once a write holds the lock, so that a removal
     // that came in between is seen too.
     bool loginExists(Diag *diag);

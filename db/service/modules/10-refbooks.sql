@@ -1,6 +1,6 @@
 -- The reference books in the demo metadata: their entities (the lists of the
 -- domain catalog, edited by qv_refbooks), the columns of those lists, and a
--- folder "Справочники" with one folder per book under each user's top folder.
+-- folder "Справочники" with one folder per book under each top folder.
 -- The countries and the business partners are listed for the pickers; their
 -- editors come with other libraries. Loaded after demo.sql.
 
@@ -173,54 +173,54 @@ select entity_id, 'partner_roles', 'Роли', 'int', 10, 0, 0, 40, 13, 'Рол�
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'partner_archiveSign', 'Архив', 'string', 1, 0, 0, 40, 14, 'Архив' from qvEntities where entGUID = '{FEE5F202-6BCF-4599-91F7-6D7571A18975}';
 
--- A "Справочники" folder under each user's top folder, then one folder per book.
-insert into qvFolders (folder_pid, uid, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, 'Справочники', 'Справочники', 'Справочники грузовых документов', 0
+-- A "Справочники" folder under each top folder, then one folder per book.
+insert into qvFolders (folder_pid, uid, gid, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, 'Справочники', 'Справочники', 'Справочники грузовых документов', 0
 from qvFolders f
 where f.folder_pid is null;
 
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Группы грузов', 'Группы грузов', 'Справочник групп грузов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Группы грузов', 'Группы грузов', 'Справочник групп грузов', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{6B77879A-9048-4BB2-8AFF-5F72AACA3D5F}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Грузы', 'Грузы', 'Справочник грузов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Грузы', 'Грузы', 'Справочник грузов', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{4642D83E-EF06-4B99-9B96-E881C5CD6471}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Упаковки', 'Упаковки', 'Справочник упаковок', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Упаковки', 'Упаковки', 'Справочник упаковок', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{B49D0A6F-EDF0-4DF1-82FD-3232209467E2}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Районы', 'Районы', 'Справочник районов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Районы', 'Районы', 'Справочник районов', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{2527F929-695E-4457-A2AD-BF06923E40CC}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Склады', 'Склады', 'Справочник складов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Склады', 'Склады', 'Справочник складов', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{0AEB35FF-6C31-46FB-A99E-7019FEE315F6}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Складские площадки', 'Складские площадки', 'Справочник складскх площадок', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Складские площадки', 'Складские площадки', 'Справочник складскх площадок', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{22450818-1B48-424F-9236-0E5C94D06C85}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Места погрузки/выгрузки', 'Места погрузки/выгрузки', 'Справочник мест погрузки/выгрузки', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Места погрузки/выгрузки', 'Места погрузки/выгрузки', 'Справочник мест погрузки/выгрузки', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{3ED45257-C1EA-493E-A788-7B65B4162A50}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Страны', 'Страны', 'Справочник стран', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Страны', 'Страны', 'Справочник стран', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{F948E657-EAE8-4FB0-AE92-8A30F7343E24}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Бизнес-партнеры', 'Бизнес-партнеры', 'Справочник бизнес-партнеров', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Бизнес-партнеры', 'Бизнес-партнеры', 'Справочник бизнес-партнеров', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Справочники' and f.entity_code is null and e.entGUID = '{FEE5F202-6BCF-4599-91F7-6D7571A18975}'
 order by f.folder_id;

@@ -30,15 +30,15 @@ join qvEntities d on d.entity_id = r.detailEntity_code and d.entGUID = '{2245081
 join qvEntityParms mp on mp.entity_code = m.entity_id and mp.parmName = 'storage_id'
 join qvEntityParms dp on dp.entity_code = d.entity_id and dp.parmName = 'storage_code';
 
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, ':[LIKE RELATION]', 'Склады района',
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, ':[LIKE RELATION]', 'Склады района',
        'Склады района <b>:[PARENT.ITEMS.region_name]</b>', 'Склады выбранного района', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Районы' and e.entGUID = '{0AEB35FF-6C31-46FB-A99E-7019FEE315F6}'
 order by f.folder_id;
 
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, ':[LIKE RELATION]', 'Площадки склада',
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, ':[LIKE RELATION]', 'Площадки склада',
        'Площадки склада <b>:[PARENT.ITEMS.storage_name]</b>', 'Складские площадки выбранного склада', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Склады' and f.folder_pid in (select folder_id from qvFolders where folderText = 'Справочники')

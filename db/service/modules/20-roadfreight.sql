@@ -64,24 +64,24 @@ select entity_id, 'client_code', 'Код клиента', 'int', 10, 0, 0, 8, 8,
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'executor_code', 'Код контрагента', 'int', 10, 0, 0, 8, 9, 'Код контрагента' from qvEntities where entGUID = '{E75E0800-0499-433B-BE97-91857F572D83}';
 
--- A "Договора" folder under each user's top folder with the contracts and the two books.
-insert into qvFolders (folder_pid, uid, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, 'Договора', 'Договора', 'Договора, грузы и услуги по договорам', 0
+-- A "Договора" folder under each top folder with the contracts and the two books.
+insert into qvFolders (folder_pid, uid, gid, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, 'Договора', 'Договора', 'Договора, грузы и услуги по договорам', 0
 from qvFolders f
 where f.folder_pid is null;
 
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Реестр договоров', 'Реестр договоров', 'Реестр договоров', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Реестр договоров', 'Реестр договоров', 'Реестр договоров', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Договора' and f.entity_code is null and e.entGUID = '{E75E0800-0499-433B-BE97-91857F572D83}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Договорные грузы', 'Договорные грузы', 'Справочник комерческих грузов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Договорные грузы', 'Договорные грузы', 'Справочник комерческих грузов', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Договора' and f.entity_code is null and e.entGUID = '{EF05B547-25AA-4FE9-8ADA-4DA549A89CA8}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Услуги', 'Услуги', 'Справочник комерческих услуг', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Услуги', 'Услуги', 'Справочник комерческих услуг', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Договора' and f.entity_code is null and e.entGUID = '{07A65D61-8942-452C-934B-49D0A9D3A415}'
 order by f.folder_id;

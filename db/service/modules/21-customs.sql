@@ -1,6 +1,6 @@
 -- Customs declarations in the demo metadata: the declaration register (edited
 -- by qv_customs) and the list of customs document types (a picker list with
--- no editor of its own), both in a folder "Таможня" under each user's top folder.
+-- no editor of its own), both in a folder "Таможня" under each top folder.
 
 insert into qvEntities (ecName, owner, entType, entName, entDescr, entDLL, entGUID, dataDescr, defaultFilter, entTitle)
 values
@@ -35,18 +35,18 @@ select entity_id, 'cstmDocType_id', 'Код', 'string', 3, 0, 5, 5, 1, 'Код' 
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'cstmDocType_descr', 'Наименование', 'string', 80, 0, 4, 30, 2, 'Наименование' from qvEntities where entGUID = '{09B89A6D-8B78-4F74-AACF-82BB7E65029E}';
 
-insert into qvFolders (folder_pid, uid, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, 'Таможня', 'Таможня', 'Таможенные декларации и типы таможенных документов', 0
+insert into qvFolders (folder_pid, uid, gid, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, 'Таможня', 'Таможня', 'Таможенные декларации и типы таможенных документов', 0
 from qvFolders f
 where f.folder_pid is null;
 
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Таможенные декларации', 'Таможенные декларации', 'Реестр таможенных деклараций', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Таможенные декларации', 'Таможенные декларации', 'Реестр таможенных деклараций', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Таможня' and f.entity_code is null and e.entGUID = '{D3511002-B46F-46D5-A3B9-6D1F3504B616}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Типы таможенных документов', 'Типы таможенных документов', 'Справочник типов таможенных документов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Типы таможенных документов', 'Типы таможенных документов', 'Справочник типов таможенных документов', 0
 from qvFolders f, qvEntities e
 where f.folderText = 'Таможня' and f.entity_code is null and e.entGUID = '{09B89A6D-8B78-4F74-AACF-82BB7E65029E}'
 order by f.folder_id;

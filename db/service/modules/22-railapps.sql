@@ -1,5 +1,5 @@
 -- GU-12 applications in the demo metadata: their list (edited by qv_railapps)
--- in a folder under each user's top folder.
+-- in a folder under each top folder.
 
 insert into qvEntities (ecName, owner, entType, entName, entDescr, entDLL, entGUID, dataDescr, defaultFilter, entTitle)
 values
@@ -16,8 +16,8 @@ select entity_id, 'gu12_rwCarCount', 'Вагонов', 'int', 10, 0, 4, 8, 4, '�
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'gu12_crgWghtNt', 'Вес', 'decimal', 12, 3, 4, 12, 5, 'Вес' from qvEntities where entGUID = '{470DA206-884A-4B43-ADAD-C86D3685D852}';
 
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Заявки ГУ-12', 'Заявки ГУ-12', 'Заявки на перевозку грузов (ГУ-12)', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Заявки ГУ-12', 'Заявки ГУ-12', 'Заявки на перевозку грузов (ГУ-12)', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{470DA206-884A-4B43-ADAD-C86D3685D852}'
 order by f.folder_id;

@@ -1,5 +1,5 @@
 -- Vessel calls in the demo metadata: the entity edited by qv_dispatch, its
--- columns, and a folder "Судозаходы" under each user's top folder; the list
+-- columns, and a folder "Судозаходы" under each top folder; the list
 -- of vessels (no library edits it) beside it for the vessel picker. Loaded after 10-refbooks.sql.
 
 insert into qvEntities (ecName, owner, entType, entName, entDescr, entDLL, entGUID, dataDescr, defaultFilter, entTitle)
@@ -61,54 +61,54 @@ select entity_id, 'vehicle_ename', 'Судно англ.', 'string', 30, 0, 5, 2
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'vehicle_rname', 'Судно', 'string', 30, 0, 4, 25, 2, 'Судно' from qvEntities where entGUID = '{69E2755D-E697-4A90-9C4D-24416DF5D463}';
 
--- A "Судозаходы" folder under each user's top folder.
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Судозаходы', 'Судозаходы', 'Судозаходы', 0
+-- A "Судозаходы" folder under each top folder.
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Судозаходы', 'Судозаходы', 'Судозаходы', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 order by f.folder_id;
 
 -- Under it, the calls of each status.
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 1', 'НОМИНИРОВАННЫЕ', 'НОМИНИРОВАННЫЕ', 'Судозаходы: номинированные', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, f.entity_code, 'arrivalStatus = 1', 'НОМИНИРОВАННЫЕ', 'НОМИНИРОВАННЫЕ', 'Судозаходы: номинированные', 0
 from qvFolders f
 join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 4', 'НА ПОДХОДЕ', 'НА ПОДХОДЕ', 'Судозаходы: на подходе', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, f.entity_code, 'arrivalStatus = 4', 'НА ПОДХОДЕ', 'НА ПОДХОДЕ', 'Судозаходы: на подходе', 0
 from qvFolders f
 join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 8', 'НА РЕЙДЕ', 'НА РЕЙДЕ', 'Судозаходы: на рейде', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, f.entity_code, 'arrivalStatus = 8', 'НА РЕЙДЕ', 'НА РЕЙДЕ', 'Судозаходы: на рейде', 0
 from qvFolders f
 join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 256', 'ПОД ОБРАБОТКОЙ', 'ПОД ОБРАБОТКОЙ', 'Судозаходы: под обработкой', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, f.entity_code, 'arrivalStatus = 256', 'ПОД ОБРАБОТКОЙ', 'ПОД ОБРАБОТКОЙ', 'Судозаходы: под обработкой', 0
 from qvFolders f
 join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 512', 'УШЕДШИЕ ИЗ ПОРТА', 'УШЕДШИЕ ИЗ ПОРТА', 'Судозаходы: ушедшие из порта', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, f.entity_code, 'arrivalStatus = 512', 'УШЕДШИЕ ИЗ ПОРТА', 'УШЕДШИЕ ИЗ ПОРТА', 'Судозаходы: ушедшие из порта', 0
 from qvFolders f
 join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, f.entity_code, 'arrivalStatus = 1024', 'АРХИВ', 'АРХИВ', 'Судозаходы: архив', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderFilter, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, f.entity_code, 'arrivalStatus = 1024', 'АРХИВ', 'АРХИВ', 'Судозаходы: архив', 0
 from qvFolders f
 join qvEntities e on e.entity_id = f.entity_code and e.entGUID = '{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}'
 where f.folder_pid in (select folder_id from qvFolders where folder_pid is null)
 order by f.folder_id;
 
 -- The vessels beside it (the book folder holds the books with editors).
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Суда', 'Суда', 'Справочник судов', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Суда', 'Суда', 'Справочник судов', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{69E2755D-E697-4A90-9C4D-24416DF5D463}'
 order by f.folder_id;

@@ -1,5 +1,5 @@
 -- Receiving acts in the demo metadata: their list (edited by qv_warehouse) in a
--- folder under each user's top folder, and the lists behind the act's pickers
+-- folder under each top folder, and the lists behind the act's pickers
 -- (consignees, a shipper's contracts, the commodity codes of the declarations,
 -- the delivery terms).
 
@@ -76,8 +76,8 @@ select entity_id, 'deliveryTerm_rname', 'Наименование', 'string', 10
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'deliveryTerm_ename', 'Наименование (англ.)', 'string', 100, 0, 4, 30, 3, 'Наименование (англ.)' from qvEntities where entGUID = '{9E3C1660-68B9-49B6-80ED-2AE8DA745F47}';
 
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Приемные акты', 'Приемные акты', 'Приемные акты склада', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Приемные акты', 'Приемные акты', 'Приемные акты склада', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{F22A6AEC-062A-491A-AEA7-F7CE4A99CC4F}'
 order by f.folder_id;

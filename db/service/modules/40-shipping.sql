@@ -143,24 +143,24 @@ select entity_id, 'freightPay_id', 'Код', 'int', 10, 0, 1, 8, 1, 'Код' fro
 insert into qvEntityParms (entity_code, parmName, parmDescr, parmType, dataWidth, dataScale, specialSign, colWidth, colOrder, titleText)
 select entity_id, 'freightPay_type', 'Оплата фрахта', 'string', 255, 0, 4, 40, 2, 'Оплата фрахта' from qvEntities where entGUID = '{9478B83B-868E-4CAE-B1F3-324E0ED8DEFA}';
 
--- A folder of each document type under each user's top folder.
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Инструкции', 'Инструкции', 'Инструкции', 0
+-- A folder of each document type under each top folder.
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Инструкции', 'Инструкции', 'Инструкции', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{6E7C9CA2-2A53-4156-B8DC-46A0D161B4CC}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Погрузпоручения', 'Погрузпоручения', 'Погрузпоручения', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Погрузпоручения', 'Погрузпоручения', 'Погрузпоручения', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{5D81BC02-542D-4936-8187-B4E485B9A0E4}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Коносамент', 'Коносамент', 'Коносамент', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Коносамент', 'Коносамент', 'Коносамент', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{1C7CFB20-A827-4BDD-91E3-25F84BA9C18C}'
 order by f.folder_id;
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, 'Справка о непогруженных грузах', 'Справка о непогруженных грузах', 'Справка о непогруженных грузах', 0
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, 'Справка о непогруженных грузах', 'Справка о непогруженных грузах', 'Справка о непогруженных грузах', 0
 from qvFolders f, qvEntities e
 where f.folder_pid is null and e.entGUID = '{49088994-C22C-4C6B-BACC-5E0E5E6031F3}'
 order by f.folder_id;

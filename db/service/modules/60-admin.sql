@@ -1,7 +1,7 @@
 -- The administration forms (qv_admin): the catalogs entities live in, which
 -- groups administer the system, entity statuses, the guard on the image table,
 -- the lists behind the administration folders, their entities and columns, and
--- the folders themselves, which only the administrator gets. Loaded after demo.sql.
+-- the folders themselves, which only the administrators' group gets. Loaded after demo.sql.
 
 create table qvEntityCatalogs (
     ec_id integer primary key autoincrement,
@@ -119,11 +119,11 @@ join (
     union all select '{7888DA44-B6B6-4DBD-931A-885CAB01DB72}', 'ecDescr', 'Описание', 'string', 255, 4, 30, 3
 ) p on p.guid = e.entGUID;
 
--- The administration folders: under the administrator's top folder only.
-insert into qvFolders (folder_pid, uid, entity_code, folderText, folderTitle, folderDescr, specialSign)
-select f.folder_id, f.uid, e.entity_id, x.folderText, x.folderText, e.entDescr, 0
+-- The administration folders: under the administrators' top folder only.
+insert into qvFolders (folder_pid, uid, gid, entity_code, folderText, folderTitle, folderDescr, specialSign)
+select f.folder_id, f.uid, f.gid, e.entity_id, x.folderText, x.folderText, e.entDescr, 0
 from qvFolders f
-join qvUsers u on u.uid = f.uid and u.srvName = 'admin'
+join qvAdminGroups a on a.gid = f.gid
 join (
     select 1 as n, '{674896DE-4D11-431E-A8D7-33BB880E6488}' as guid, 'Пользователи' as folderText
     union all select 2, '{9BB6DDC1-3BBE-4148-AC64-BA1CDBA394C4}', 'Группы пользователей'
@@ -137,7 +137,7 @@ order by x.n;
 update qvFolders
 set img_code = (select i.img_id from qvImages i where i.imgGroupp = 'администрирование' and i.imgDescr = qvFolders.folderText)
 where folderText in ('Пользователи', 'Группы пользователей', 'Сущности')
-  and uid = (select uid from qvUsers where srvName = 'admin');
+  and gid in (select gid from qvAdminGroups);
 
 insert into qvFolderColumns (folder_code, parm_code, colWidth, specialSign, colWrder, titleText)
 select f.folder_id, p.parm_id, p.colWidth, p.specialSign, p.colOrder, p.titleText

@@ -1,4 +1,4 @@
--- Column settings of the caller's folders.
+-- Column settings of the caller's folders, his own and his group's.
 -- @resultset
 -- @column folder_code int not null
 -- @column parm_code int not null
@@ -14,6 +14,6 @@ select c.folder_code, c.parm_code, c.colWidth, c.specialSign, c.colWrder, c.titl
        c.titleAlign, c.dataAlign, c.titleOrientation
 from qvFolderColumns c
 join qvFolders f on f.folder_id = c.folder_code
-join qvUsers u on u.uid = f.uid
+join qvUsers u on u.uid = f.uid or u.gid = f.gid
 where u.srvName = suser_sname()
 order by c.folder_code, c.colWrder;

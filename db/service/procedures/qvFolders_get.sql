@@ -1,6 +1,9 @@
--- The folder tree of a user, with each folder's entity; with @isGroup = 1 the
--- key names a group and the trees of its members are answered (user and group
--- keys both count from 1, so the caller says which it means). Administrators only.
+-- The folder tree behind one key, with each folder's entity. A user's key
+-- (no @isGroup, or 0): the folders that user sees in the host, those defined
+-- for him and those defined for his group. A group's key (@isGroup = 1): the
+-- folders defined for that group. User and group keys both count from 1, so the
+-- caller says which it means. groupp_code and user_code tell whose each folder
+-- is. Administrators only.
 -- @param @ugid int
 -- @param @isGroup int
 -- @resultset
@@ -38,12 +41,12 @@ where not exists (
 select f.folder_id, f.folder_pid, f.entity_code, c.ec_id as ec_code, e.ecName, c.ecDescr, e.defaultFilter, e.owner,
        e.entType, e.entName, e.entTitle, e.entDescr, e.entDLL, e.entGUID, f.img_code, f.folderQuery,
        f.folderFilter, f.folderText, f.folderTitle, f.folderDescr, f.folder_id as folderOrder, f.specialSign,
-       u.gid as groupp_code, 1 as groupp_allow, f.folderGrouppFilter as groupp_filter,
-       u.uid as user_code, 1 as user_allow, f.folderUserFilter as user_filter
+       f.gid as groupp_code, 1 as groupp_allow, f.folderGrouppFilter as groupp_filter,
+       f.uid as user_code, 1 as user_allow, f.folderUserFilter as user_filter
 from qvFolders f
-join qvUsers u on u.uid = f.uid
 left join qvEntities e on e.entity_id = f.entity_code
 left join qvEntityCatalogs c on c.ecName = e.ecName
-where (ifnull(@isGroup, 0) = 0 and u.uid = @ugid)
-   or (@isGroup = 1 and u.gid = @ugid)
+where (ifnull(@isGroup, 0) = 0
+       and (f.uid = @ugid or f.gid = (select gid from qvUsers where uid = @ugid)))
+   or (@isGroup = 1 and f.gid = @ugid)
 order by f.folder_id;

@@ -1,4 +1,5 @@
--- Removes a group that has no users, with its variables. Administrators only.
+-- Removes a group that has no users, with its variables and its folder tree.
+-- Administrators only.
 -- @param @gid int
 -- @resultset
 -- @column result int not null
@@ -9,6 +10,8 @@ select raiserror('Группа не найдена.')
 where not exists (select 1 from qvGroups where gid = @gid);
 select raiserror('В группе есть пользователи: сначала переведите их в другую группу.')
 where exists (select 1 from qvUsers where gid = @gid);
+delete from qvFolderColumns where folder_code in (select folder_id from qvFolders where gid = @gid);
+delete from qvFolders where gid = @gid;
 delete from qvUVariables where ucode = @gid;
 delete from qvAdminGroups where gid = @gid;
 delete from qvGroups where gid = @gid;

@@ -62,9 +62,13 @@ protected:
                     .toUtf8());
         f.close();
 
-        dialogs.onExec = [](QDialog &d) {
+        beforeStart();
+        if (HasFatalFailure())
+            return;
+        dialogs.onExec = [this](QDialog &d) {
             if (auto *login = qobject_cast<TfLogin *>(&d)) {
-                login->edPassword->setText(u("operator-pw"));
+                login->edUserName->setEditText(user);
+                login->edPassword->setText(password);
                 return int(QDialog::Accepted);
             }
             return int(QDialog::Rejected);
@@ -109,6 +113,11 @@ protected:
         folderServices.reset();
     }
 
+    // Runs on the demo databases before the program starts, as another desk would.
+    virtual void beforeStart() {}
+
+    QString user = u("operator");
+    QString password = u("operator-pw");
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     FakeKeyboard keyboard;
@@ -125,31 +134,48 @@ protected:
 
 } // namespace
 
-TEST_F(DemoHost, MainWindowWithEachFolderOfTheOperator)
+namespace {
+
+// Clicks through every folder of the main window's tree, as a user would, each
+// opened with its rows and kept as a picture named prefix + the folder's text;
+// answers the folders' texts in tree order and how many showed their rows.
+QStringList clickEveryFolder(TfMain &window, const QString &prefix, int *shown)
 {
-    window->show();
-    auto *page = qobject_cast<TfTab *>(window->ActiveTab());
-    ASSERT_NE(page, nullptr);
-    // Every folder the operator has, as a user would click through them.
+    QStringList texts;
+    auto *page = qobject_cast<TfTab *>(window.ActiveTab());
+    EXPECT_NE(page, nullptr);
+    if (!page)
+        return texts;
     QList<QTreeWidgetItem *> nodes;
     for (int i = 0; i < page->Tree()->topLevelItemCount(); ++i)
         nodes << page->Tree()->topLevelItem(i);
-    int shown = 0;
+    *shown = 0;
     while (!nodes.isEmpty()) {
         QTreeWidgetItem *node = nodes.takeFirst();
+        texts << node->text(0);
         page->Tree()->setCurrentItem(node);
         node->setExpanded(true);
         for (int i = 0; i < node->childCount(); ++i)
             nodes << node->child(i);
         if (!page->CurrentFolder() || !page->Rows().isActive())
             continue;
-        ++shown;
-        QString name = u("host-demo-") + node->text(0);
-        const QStringList problems = qv::testing::checkWindowAtOpeningSize(window.get(), name);
+        ++*shown;
+        const QStringList problems = qv::testing::checkWindowAtOpeningSize(&window, prefix + node->text(0));
         EXPECT_TRUE(problems.isEmpty()) << node->text(0).toStdString() << ":\n" << lines(problems);
         // The search box names the column it searches.
         EXPECT_GE(page->SearchField()->currentIndex(), 0) << node->text(0).toStdString();
     }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(DemoHost, MainWindowWithEachFolderOfTheOperator)
+{
+    window->show();
+    // Every folder the operator has, as a user would click through them.
+    int shown = 0;
+    clickEveryFolder(*window, u("host-demo-"), &shown);
     EXPECT_GT(shown, 5);
     for (QLabel *l : window->statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
         EXPECT_GE(l->width() + 2, l->sizeHint().width()) << l->text().toStdString();
@@ -259,4 +285,85 @@ TEST_F(DemoHost, AnActsTimeTheClocksSkipShowsInItsFolderAsWritten)
             qv::testing::checkWindowAtOpeningSize(window.get(), u("host-demo-acts-") + QString::fromLatin1(zone).left(6));
         EXPECT_TRUE(problems.isEmpty()) << lines(problems);
     }
+}
+
+namespace {
+
+// An administrator has created the clerk "clerk2" in the group "Операторы"
+// with the statement the user card sends, on another desk; the program is
+// then started and logged in as him.
+class DemoHostNewClerk : public DemoHost
+{
+protected:
+    void beforeStart() override
+    {
+        qv::sql::Server server;
+        QString error;
+        for (const QString catalog : {u("service"), u("frwd")})
+            ASSERT_TRUE(server.addCatalog(catalog, qv::sql::demoCatalogFile(dir.path(), catalog), QString(), &error))
+                << error.toStdString();
+        qv::sql::Session admin(server);
+        ASSERT_TRUE(admin.login(u("admin"), u("admin-pw")).ok);
+        // The operator's tree, as the host loads it, to compare the new clerk's with.
+        qv::sql::Session op(server);
+        ASSERT_TRUE(op.login(u("operator"), u("operator-pw")).ok);
+        const qv::sql::Outcome folders = op.execute(u("exec service..getUserFolders"));
+        ASSERT_TRUE(folders.ok && folders.sets.size() == 1);
+        for (const auto &row : folders.sets[0].rows)
+            operatorFolders << row[9].toString(); // folderText
+        const qv::sql::Outcome created =
+            admin.execute(u("exec service..qvUser_write @gid = 2, @srvName = 'clerk2', @engDescr = 'Clerk', "
+                            "@rusDescr = N'Кладовщик Петров', @prnLabel = N'Петров', @password = 'clerk2-pw'"));
+        ASSERT_TRUE(created.ok) << (created.errors.empty() ? std::string() : created.errors[0].message.toStdString());
+        user = u("clerk2");
+        password = u("clerk2-pw");
+    }
+    QStringList operatorFolders;
+};
+
+} // namespace
+
+// The new clerk logs in and works at once: his tree holds his group's folders,
+// each opens with its rows, and a receiving act he saves shows in his acts' folder.
+TEST_F(DemoHostNewClerk, AClerkCreatedByTheAdministratorWorksInHisGroupsFolders)
+{
+    ASSERT_EQ(service->Metadata()->UserInfo.srvName, u("clerk2"));
+    window->show();
+    int shown = 0;
+    QStringList texts = clickEveryFolder(*window, u("host-clerk2-"), &shown);
+    EXPECT_GT(shown, 5);
+    texts.sort();
+    QStringList expected = operatorFolders;
+    expected.sort();
+    EXPECT_EQ(texts, expected);
+    ASSERT_EQ(texts.size(), 34);
+
+    const char *data = nullptr;
+    const char *err = nullptr;
+    ASSERT_TRUE(window->Navigator().OpenQuery("exec frwd.dbo.expRecAct_save @recAct_id=null, @recAct_number='CL2-1', "
+                                              "@recAct_date='20261214 10:00'",
+                                              data, err, gateModeOpen, false, false))
+        << (err ? err : "");
+    auto *page = qobject_cast<TfTab *>(window->ActiveTab());
+    ASSERT_NE(page, nullptr);
+    QTreeWidgetItem *acts = nullptr;
+    for (QTreeWidgetItem *item : page->Tree()->findItems(u("Приемные акты"), Qt::MatchExactly | Qt::MatchRecursive))
+        acts = item;
+    ASSERT_NE(acts, nullptr);
+    page->Tree()->setCurrentItem(acts);
+    ASSERT_NE(page->CurrentFolder(), nullptr);
+    QByteArray unused;
+    ASSERT_GE(page->CurrentFolder()->Execute(cmdFolderReload, QString(), QVariant(), page->CurrentFolder(), unused), 0);
+    page->ShowFolder(page->CurrentFolder());
+    ASSERT_TRUE(page->Rows().isActive());
+    const QAbstractItemModel *model = page->Grid()->model();
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->index(r, c).data().toString() == u("CL2-1"))
+                row = r;
+    ASSERT_GE(row, 0) << "the act saved by the new clerk is in his folder";
+    page->Grid()->setCurrentRow(row);
+    const QStringList problems = qv::testing::checkWindowAtOpeningSize(window.get(), u("host-clerk2-main"));
+    EXPECT_TRUE(problems.isEmpty()) << lines(problems);
 }

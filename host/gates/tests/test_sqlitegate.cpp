@@ -3,6 +3,7 @@
 #include "qvGate.h"
 #include "qvSqlServer.h"
 #include "sqlserver_p.h"
+#include "embeddedgatetest.h"
 
 #include "qv/clientdataset.h"
 
@@ -20,62 +21,7 @@
 #include <sqlite3.h>
 #include <dlfcn.h>
 
-namespace {
-
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
-
-class EmbeddedGateTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), "admin-pw", "operator-pw", &error))
-            << error.toStdString();
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
-        ASSERT_NE(alloc, nullptr);
-    }
-    static void TearDownTestSuite() { delete dir; }
-
-    IDbGate *connect(const char *user, const char *password, const char **error)
-    {
-        IDbGate *gate = nullptr;
-        alloc(&gate, kGateGuid);
-        if (!gate)
-            return nullptr;
-        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                             "catalogs=\"service;frwd\"/>")
-                  .arg(dir->path())
-                  .toUtf8();
-        gate->SetConnectionXml(xml.constData());
-        std::memset(&login, 0, sizeof login);
-        std::strcpy(login.UserName, user);
-        std::strcpy(login.Password, password);
-        gate->SetLoginInfo(&login);
-        return gate->Connect(*error) ? gate : nullptr;
-    }
-
-    static inline QTemporaryDir *dir = nullptr;
-    static inline TAllocGate alloc = nullptr;
-    QByteArray xml;
-    TLoginInfo login;
-};
-
-bool openPacket(IDbGate *gate, const QByteArray &sql, qv::ClientDataSet &ds, QString *error = nullptr)
-{
-    const char *data = nullptr, *err = nullptr;
-    if (!gate->Execute(sql.constData(), data, err, gateModeOpen, true) || !data) {
-        if (error)
-            *error = QString::fromUtf8(err ? err : "");
-        return false;
-    }
-    return ds.loadPacket(QByteArray(data));
-}
-
-} // namespace
+using namespace gatetest;
 
 TEST_F(EmbeddedGateTest, AllocGateAnswersOnlyItsOwnGuid)
 {
@@ -425,36 +371,6 @@ TEST_F(EmbeddedGateTest, RowIdColumnIsHiddenAndEmptyNamesMeanNone)
     EXPECT_EQ(ds.value(0).toInt(), 5);
 }
 
-namespace {
-
-// Every way a statement may reach the gate: Execute, ExecuteMulti, ExecuteParams.
-struct GateAnswer
-{
-    bool ok = false;
-    QString error;
-};
-
-GateAnswer runEveryWay(IDbGate *gate, const char *sql, int way)
-{
-    GateAnswer a;
-    const char *data = nullptr, *err = nullptr;
-    if (way == 0) {
-        a.ok = gate->Execute(sql, data, err, gateModeOpen, true);
-    } else if (way == 1) {
-        const char *const *packets = nullptr;
-        int32_t count = 0;
-        a.ok = gate->ExecuteMulti(sql, packets, count, err, true);
-    } else {
-        const QByteArray withParam = QByteArray(sql) + " and :p = :p";
-        const QByteArray text = QByteArray(sql).contains(" where ") ? withParam : QByteArray(sql) + " where :p = :p";
-        a.ok = gate->ExecuteParams(text.constData(), "p", QVariant(QVariantList{1}), data, err, gateModeOpen, true);
-    }
-    a.error = QString::fromUtf8(err ? err : "");
-    return a;
-}
-
-} // namespace
-
 // The password hashes are refused to every statement whatever its spelling,
 // as the operator and as an administrator; the password test is out of reach.
 TEST_F(EmbeddedGateTest, PasswordHashesAreUnreadableWhateverTheSpelling)
@@ -541,16 +457,6 @@ struct OwnCatalogs
         return nullptr;
     }
 };
-
-GateAnswer run(IDbGate *gate, const QString &sql)
-{
-    GateAnswer a;
-    const char *data = nullptr, *err = nullptr;
-    const QByteArray text = sql.toUtf8();
-    a.ok = gate->Execute(text.constData(), data, err, gateModeExecute, true);
-    a.error = QString::fromUtf8(err ? err : "");
-    return a;
-}
 
 GateAnswer savePacket(IDbGate *gate, const char *name)
 {
@@ -1093,68 +999,4 @@ TEST_F(EmbeddedGateTest, ADatePlusOrMinusANumberCountsDays)
                       241);
         gate->Disconnect();
     }
-}
-
-// An administrator removes a log-in while its session runs: the removal is
-// answered OK, and that session's next statements are refused, writing
-// nothing; the log-in's statements before it were answered as ever.
-TEST_F(EmbeddedGateTest, ALogInRemovedWhileItsSessionRunsWritesNothing)
-{
-    const char *error = nullptr;
-    IDbGate *admin = connect("admin", "admin-pw", &error);
-    ASSERT_NE(admin, nullptr) << (error ? error : "");
-    qv::ClientDataSet created;
-    QString why;
-    ASSERT_TRUE(openPacket(admin,
-                           "exec service..qvUser_write @gid = 2, @srvName = 'clerk44', @engDescr = 'Clerk', "
-                           "@rusDescr = N'Клерк', @prnLabel = N'Клерк', @password = 'clerk-pw'",
-                           created, &why))
-        << why.toStdString();
-    const int uid = created.value(0).toInt();
-    ASSERT_GT(uid, 0);
-
-    IDbGate *clerk = connect("clerk44", "clerk-pw", &error);
-    ASSERT_NE(clerk, nullptr) << (error ? error : "");
-    const auto saveRow = [&](int row) {
-        return run(clerk, QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = null, @fileName = 'drop44.xlsx', "
-                                         "@fileRowNN = %1")
-                              .arg(row));
-    };
-    ASSERT_TRUE(saveRow(1).ok);
-    ASSERT_TRUE(run(clerk, QStringLiteral("begin tran")).ok);
-    ASSERT_TRUE(saveRow(2).ok);
-    ASSERT_TRUE(run(clerk, QStringLiteral("commit")).ok);
-
-    const GateAnswer dropped = run(admin, QStringLiteral("exec service.dbo.qvUser_drop @uid = %1").arg(uid));
-    ASSERT_TRUE(dropped.ok) << dropped.error.toStdString();
-
-    const GateAnswer refusals[] = {
-        saveRow(3),
-        run(clerk, QStringLiteral("begin tran")),
-        run(clerk, QStringLiteral("select count(*) as n from frwd..shpdCargo")),
-        runEveryWay(clerk, "select count(*) as n from frwd..shpdCargo where fileRowNN > 0", 1),
-        runEveryWay(clerk, "select count(*) as n from frwd..shpdCargo where fileRowNN > 0", 2),
-    };
-    for (const GateAnswer &a : refusals) {
-        EXPECT_FALSE(a.ok);
-        EXPECT_TRUE(a.error.contains(QStringLiteral("<td>18470</td>"))) << a.error.toStdString();
-        EXPECT_TRUE(a.error.contains(QStringLiteral("Учетная запись \"clerk44\" удалена"))) << a.error.toStdString();
-    }
-    // The transaction the refused "begin tran" would have opened is not open.
-    EXPECT_FALSE(saveRow(4).ok);
-
-    qv::ClientDataSet rows;
-    ASSERT_TRUE(openPacket(admin,
-                           "select fileRowNN, entryUser from frwd..shpdCargo where fileName = 'drop44.xlsx' "
-                           "order by fileRowNN",
-                           rows, &why))
-        << why.toStdString();
-    ASSERT_EQ(rows.recordCount(), 2);
-    for (rows.first(); !rows.eof(); rows.next())
-        EXPECT_EQ(rows.value(1).toString(), QStringLiteral("clerk44"));
-    clerk->Disconnect();
-    // Nor does the removed log-in log in again.
-    EXPECT_EQ(connect("clerk44", "clerk-pw", &error), nullptr);
-    EXPECT_TRUE(run(admin, QStringLiteral("delete from frwd..shpdCargo where fileName = 'drop44.xlsx'")).ok);
-    admin->Disconnect();
 }

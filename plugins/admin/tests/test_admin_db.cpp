@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstring>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
 
 using namespace qvtest;
@@ -353,8 +355,9 @@ TEST_F(AdminDb, StatusesAndFolderTreeAreRead)
     };
     card.user.answers = {true};
     card.run(folder.get(), cmdDocEdit);
+    // The administrator works in his group's tree.
     EXPECT_EQ(count(u("exec service..qvFolders_get @ugid =1")),
-              count(u("select * from service..qvFolders where uid = 1")));
+              count(u("select * from service..qvFolders where gid = 1")));
 }
 
 TEST_F(AdminDb, ImagesAreWrittenWithTheirPicturesAndKey)
@@ -458,8 +461,9 @@ TEST_F(AdminDb, OperatorIsRefusedEverywhereAndNothingChanges)
 
 } // namespace
 
-// User and group keys both count from 1: the group card's "Папки" shows the
-// trees of the group's members even where a user has the same number.
+// User and group keys both count from 1: a user's key answers what he sees
+// (his group's folders and his own), a group's key the group's folders alone,
+// even where a user has the same number.
 TEST_F(AdminDb, FolderTreeOfAUserOrOfAGroup)
 {
     nav->list(u("insert into service..qvGroups (gid, engDescr, rusDescr, prnLabel) values (3, 'Store', 'Склад', 'Склад')"));
@@ -467,28 +471,206 @@ TEST_F(AdminDb, FolderTreeOfAUserOrOfAGroup)
                 "values (3, 1, 'storeman', 'Storeman', 'Кладовщик')"));
     nav->list(u("insert into service..qvFolders (folder_pid, uid, folderText, folderTitle, specialSign) "
                 "values (null, 3, 'Склад', 'Склад', 0)"));
-    const int user1 = count(u("select * from service..qvFolders where uid = 1"));
-    const int user2 = count(u("select * from service..qvFolders where uid = 2"));
+    const int group1 = count(u("select * from service..qvFolders where gid = 1"));
+    const int group2 = count(u("select * from service..qvFolders where gid = 2"));
     const int user3 = count(u("select * from service..qvFolders where uid = 3"));
-    ASSERT_GT(user1, 0);
-    ASSERT_GT(user2, 0);
+    ASSERT_GT(group1, 0);
+    ASSERT_GT(group2, 0);
     ASSERT_EQ(user3, 1);
+    EXPECT_EQ(count(u("select * from service..qvFolders where uid is not null and uid <> 3")), 0);
     const struct
     {
         int key;
         admin::FolderOwner owner;
         int rows;
+        int ownRows; // rows granted through the user (user_code set)
     } cases[] = {
-        {1, admin::FolderOwner::User, user1},
-        {1, admin::FolderOwner::Group, user1 + user3}, // the administrators: users 1 and 3
-        {2, admin::FolderOwner::Group, user2},
-        {3, admin::FolderOwner::User, user3},
-        {3, admin::FolderOwner::Group, 0}, // a group without members, beside user 3
-        {9, admin::FolderOwner::User, 0},
+        {1, admin::FolderOwner::User, group1, 0},
+        {1, admin::FolderOwner::Group, group1, 0}, // the administrators' folders, not user 3's own
+        {2, admin::FolderOwner::User, group2, 0},
+        {2, admin::FolderOwner::Group, group2, 0},
+        {3, admin::FolderOwner::User, group1 + user3, 1}, // user 3 is an administrator
+        {3, admin::FolderOwner::Group, 0, 0},             // a group without folders, beside user 3
+        {9, admin::FolderOwner::User, 0, 0},
+        {9, admin::FolderOwner::Group, 0, 0},
     };
     for (const auto &c : cases) {
         const QString sql = admin::foldersText(u("service"), c.key, c.owner);
-        EXPECT_EQ(count(sql), c.rows) << sql.toStdString();
+        SCOPED_TRACE(sql.toStdString());
+        ClientDataSet rows;
+        ASSERT_TRUE(rows.loadPacket(nav->list(sql)));
+        EXPECT_EQ(rows.recordCount(), c.rows);
+        int own = 0;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            // Each row says whose it is: the group's or the user's, never both.
+            const bool user = !rows.isNull(rows.fieldIndex(u"user_code"));
+            EXPECT_NE(user, !rows.isNull(rows.fieldIndex(u"groupp_code")));
+            own += user ? 1 : 0;
+        }
+        EXPECT_EQ(own, c.ownRows);
     }
     EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join(u"; ").toStdString();
+}
+
+namespace {
+
+// What a desk logged in as user gets from the service catalog's procedure,
+// one line per row with its values joined by "|".
+QStringList dumpOf(IDbGate *gate, const char *procedure)
+{
+    const QByteArray sql = QByteArray("exec service..") + procedure;
+    const char *data = nullptr, *err = nullptr;
+    ClientDataSet ds;
+    if (!gate->Execute(sql.constData(), data, err, gateModeOpen, true) || !data || !ds.loadPacket(QByteArray(data)))
+        return {QStringLiteral("failed: ") + QString::fromUtf8(err ? err : "")};
+    QStringList lines;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        QStringList values;
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            values << ds.value(c).toString();
+        lines << values.join(u'|');
+    }
+    return lines;
+}
+
+// The recorded trees: "# <user> <procedure>" heads each list.
+std::map<QString, QStringList> recordedTrees()
+{
+    QFile f(QStringLiteral(QV_DEMO_TREES));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << QV_DEMO_TREES;
+    std::map<QString, QStringList> lists;
+    QStringList *current = nullptr;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"##"))
+            continue;
+        if (line.startsWith(u'#'))
+            current = &lists[line.mid(2)];
+        else if (current)
+            *current << line;
+    }
+    return lists;
+}
+
+} // namespace
+
+// The demo's folders belong to the groups: the demo users see the trees they
+// always saw (same folders, order and columns), a user the administrator
+// creates in the user card works in his group's tree at once, the group's key
+// answers that tree, and a folder of a user's own is his alone.
+TEST_F(AdminDb, EveryMemberOfAGroupWorksInItsFolders)
+{
+    const std::map<QString, QStringList> recorded = recordedTrees();
+    ASSERT_EQ(recorded.size(), 4u);
+    const char *procedures[] = {"getUserFolders", "getUserFolderColumns"};
+    const struct
+    {
+        const char *demoUser;
+        const char *demoPassword;
+        int gid;
+        const char *newUser;
+    } groups[] = {
+        {"admin", "admin-pw", 1, "admin2"},
+        {"operator", "operator-pw", 2, "clerk2"},
+    };
+    std::map<int, int> newUid;
+    for (const auto &g : groups) {
+        SCOPED_TRACE(g.demoUser);
+        TLoginInfo login;
+        QByteArray xml;
+        IDbGate *demo = connectAs(dir.path(), g.demoUser, g.demoPassword, login, xml);
+        ASSERT_NE(demo, nullptr);
+        for (const char *procedure : procedures) {
+            const QStringList &before = recorded.at(QStringLiteral("%1 %2").arg(u(g.demoUser), u(procedure)));
+            ASSERT_FALSE(before.isEmpty());
+            EXPECT_EQ(dumpOf(demo, procedure), before) << procedure;
+        }
+        demo->Disconnect();
+
+        DbUser card;
+        card.user.script = [&] {
+            card.cdsUser.append();
+            card.cdsUser.setValue(u"gid", g.gid);
+            card.cdsUser.setValue(u"srvName", u(g.newUser));
+            card.cdsUser.setValue(u"rusDescr", u(g.newUser));
+            card.newPassword = u("new-pw");
+            return card.pressOk();
+        };
+        const char *res = nullptr;
+        ASSERT_EQ(card.run(folder.get(), cmdDocNew, &res), resChanged) << nav->errors.join(u"; ").toStdString();
+        newUid[g.gid] = keysOf(res, "uid").value(0);
+        IDbGate *created = connectAs(dir.path(), g.newUser, "new-pw", login, xml);
+        ASSERT_NE(created, nullptr);
+        for (const char *procedure : procedures)
+            EXPECT_EQ(dumpOf(created, procedure),
+                      recorded.at(QStringLiteral("%1 %2").arg(u(g.demoUser), u(procedure))))
+                << g.newUser << " " << procedure;
+        created->Disconnect();
+
+        // The viewer's reply for the group's key, and for the new user's, is that same tree.
+        QStringList ids;
+        for (const QString &line : recorded.at(QStringLiteral("%1 getUserFolders").arg(u(g.demoUser))))
+            ids << line.section(u'|', 0, 0);
+        for (const auto &[key, owner] : {std::pair{g.gid, admin::FolderOwner::Group},
+                                         std::pair{newUid[g.gid], admin::FolderOwner::User}}) {
+            ClientDataSet rows;
+            ASSERT_TRUE(rows.loadPacket(nav->list(admin::foldersText(u("service"), key, owner))));
+            QStringList got;
+            for (rows.first(); !rows.eof(); rows.next()) {
+                got << rows.value(u"folder_id").toString();
+                EXPECT_EQ(rows.value(u"groupp_code").toInt(), g.gid);
+            }
+            EXPECT_EQ(got, ids) << key;
+        }
+    }
+
+    // A folder of clerk2's own: he sees it under his group's top folder; the
+    // group, its other members and the group's key do not.
+    const int clerk = newUid[2];
+    ASSERT_GT(clerk, 0);
+    nav->list(QStringLiteral("insert into service..qvFolders (folder_pid, uid, folderText, folderTitle, specialSign) "
+                             "values (2, %1, 'Мои', 'Мои', 0)")
+                  .arg(clerk));
+    const int own = scalar(u("select folder_id from service..qvFolders where folderText = 'Мои'")).toInt();
+    ASSERT_GT(own, 0);
+    const QStringList group = recorded.at(u("operator getUserFolders"));
+    TLoginInfo login;
+    QByteArray xml;
+    IDbGate *desk = connectAs(dir.path(), "clerk2", "new-pw", login, xml);
+    ASSERT_NE(desk, nullptr);
+    const QStringList seen = dumpOf(desk, "getUserFolders");
+    ASSERT_EQ(seen.size(), group.size() + 1);
+    EXPECT_EQ(seen.mid(0, group.size()), group);
+    EXPECT_TRUE(seen.last().startsWith(QStringLiteral("%1|2|").arg(own))) << seen.last().toStdString();
+    desk->Disconnect();
+    IDbGate *other = connectAs(dir.path(), "operator", "operator-pw", login, xml);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(dumpOf(other, "getUserFolders"), group);
+    other->Disconnect();
+    EXPECT_EQ(count(admin::foldersText(u("service"), 2, admin::FolderOwner::Group)), group.size());
+    EXPECT_EQ(count(admin::foldersText(u("service"), clerk, admin::FolderOwner::User)), group.size() + 1);
+
+    // A group goes with its tree; the users' folders stay theirs.
+    nav->list(u("insert into service..qvGroups (gid, engDescr, rusDescr) values (7, 'Temp', 'Временная')"));
+    nav->list(u("insert into service..qvFolders (folder_pid, gid, folderText, folderTitle, specialSign) "
+                "values (null, 7, 'Временная', 'Временная', 0)"));
+    const int temp = scalar(u("select folder_id from service..qvFolders where gid = 7")).toInt();
+    nav->list(QStringLiteral("insert into service..qvFolderColumns (folder_code, parm_code, colWidth, colWrder) "
+                             "select %1, parm_id, 80, 1 from service..qvEntityParms where parm_id = 1")
+                  .arg(temp));
+    ASSERT_EQ(count(QStringLiteral("select * from service..qvFolderColumns where folder_code = %1").arg(temp)), 1);
+    ClientDataSet dropped;
+    ASSERT_TRUE(dropped.loadPacket(nav->list(u("exec service.dbo.qvGroup_drop @gid = 7"))))
+        << nav->errors.join(u"; ").toStdString();
+    EXPECT_EQ(count(u("select * from service..qvFolders where gid = 7")), 0);
+    EXPECT_EQ(count(QStringLiteral("select * from service..qvFolderColumns where folder_code = %1").arg(temp)), 0);
+    EXPECT_EQ(count(u("select * from service..qvFolders where gid = 2")), group.size());
+    EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join(u"; ").toStdString();
+
+    // A folder is the user's or the group's, never both or neither.
+    for (const char *owners : {"null, null", "2, 1"}) {
+        const char *data = nullptr, *err = nullptr;
+        const QByteArray sql = QByteArray("insert into service..qvFolders (folder_pid, uid, gid, folderText, specialSign) "
+                                          "values (null, ") + owners + ", 'x', 0)";
+        EXPECT_FALSE(admin->Execute(sql.constData(), data, err, gateModeExecute, true)) << owners;
+    }
 }
