@@ -533,6 +533,12 @@ QStringList dumpOf(IDbGate *gate, const char *procedure)
     return lines;
 }
 
+// A list as the failure message shows it, a line an item.
+std::string text(const QStringList &lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
 // The recorded trees: "# <user> <procedure>" heads each list.
 std::map<QString, QStringList> recordedTrees()
 {
@@ -582,7 +588,7 @@ TEST_F(AdminDb, EveryMemberOfAGroupWorksInItsFolders)
         for (const char *procedure : procedures) {
             const QStringList &before = recorded.at(QStringLiteral("%1 %2").arg(u(g.demoUser), u(procedure)));
             ASSERT_FALSE(before.isEmpty());
-            EXPECT_EQ(dumpOf(demo, procedure), before) << procedure;
+            EXPECT_EQ(text(dumpOf(demo, procedure)), text(before)) << procedure;
         }
         demo->Disconnect();
 
@@ -601,8 +607,8 @@ TEST_F(AdminDb, EveryMemberOfAGroupWorksInItsFolders)
         IDbGate *created = connectAs(dir.path(), g.newUser, "new-pw", login, xml);
         ASSERT_NE(created, nullptr);
         for (const char *procedure : procedures)
-            EXPECT_EQ(dumpOf(created, procedure),
-                      recorded.at(QStringLiteral("%1 %2").arg(u(g.demoUser), u(procedure))))
+            EXPECT_EQ(text(dumpOf(created, procedure)),
+                      text(recorded.at(QStringLiteral("%1 %2").arg(u(g.demoUser), u(procedure)))))
                 << g.newUser << " " << procedure;
         created->Disconnect();
 
@@ -619,7 +625,7 @@ TEST_F(AdminDb, EveryMemberOfAGroupWorksInItsFolders)
                 got << rows.value(u"folder_id").toString();
                 EXPECT_EQ(rows.value(u"groupp_code").toInt(), g.gid);
             }
-            EXPECT_EQ(got, ids) << key;
+            EXPECT_EQ(text(got), text(ids)) << key;
         }
     }
 
@@ -639,12 +645,12 @@ TEST_F(AdminDb, EveryMemberOfAGroupWorksInItsFolders)
     ASSERT_NE(desk, nullptr);
     const QStringList seen = dumpOf(desk, "getUserFolders");
     ASSERT_EQ(seen.size(), group.size() + 1);
-    EXPECT_EQ(seen.mid(0, group.size()), group);
+    EXPECT_EQ(text(seen.mid(0, group.size())), text(group));
     EXPECT_TRUE(seen.last().startsWith(QStringLiteral("%1|2|").arg(own))) << seen.last().toStdString();
     desk->Disconnect();
     IDbGate *other = connectAs(dir.path(), "operator", "operator-pw", login, xml);
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(dumpOf(other, "getUserFolders"), group);
+    EXPECT_EQ(text(dumpOf(other, "getUserFolders")), text(group));
     other->Disconnect();
     EXPECT_EQ(count(admin::foldersText(u("service"), 2, admin::FolderOwner::Group)), group.size());
     EXPECT_EQ(count(admin::foldersText(u("service"), clerk, admin::FolderOwner::User)), group.size() + 1);

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -127,7 +129,17 @@ TEST_F(AdminLayout, UserAndGroupCardsAndTheirFolderTrees)
         IQvExtention *form = c.form;
         const QString name = QString::fromLatin1(c.name);
         checkNextWindow(name, [this, name](QWidget *card) {
-            checkNextWindow(name + u("-folders"));
+            // The operator and his group "Операторы" have one tree: the group's.
+            checkNextWindow(name + u("-folders"), [name](QWidget *w) {
+                auto *tree = w->findChild<QTreeWidget *>();
+                ASSERT_NE(tree, nullptr);
+                ASSERT_EQ(tree->topLevelItemCount(), 1) << name.toStdString();
+                EXPECT_EQ(tree->topLevelItem(0)->text(0), u("Документы"));
+                int items = 0;
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    ++items;
+                EXPECT_EQ(items, 34) << name.toStdString();
+            });
             QPushButton *folders = button(card, "Папки");
             ASSERT_NE(folders, nullptr);
             folders->click();
