@@ -379,9 +379,9 @@ struct Session::Private
     // A log-in removed by an administrator while its session runs: the
     // session is refused every later statement, so that nothing is written or
     // read in the name of a log-in that is gone, even once a log-in of the
-    // same name exists again (the check asks for loginId, not the name). Asked before each transaction
-    // and single call, and again once a write holds the lock, so that a removal
-    // that came in between is seen too.
+    // same name exists again (the check asks for loginId, not the name).
+    // Asked before each transaction and single call, and again once a write
+    // holds the lock, so that a removal that came in between is seen too.
     bool loginExists(Diag *diag);
 
     // Rebuilds the RU_CI indexes of catalog files written under an older text

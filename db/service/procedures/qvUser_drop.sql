@@ -1,4 +1,4 @@
--- Removes a user with its folder tree and its log-in. Administrators only;
+-- Removes a user with his own folders (his group's stay) and his log-in. Administrators only;
 -- the last member of the administrators' groups stays.
 -- @param @uid int
 -- @resultset

@@ -2,8 +2,10 @@
 // session lives exactly as long as the log-in it authenticated, whatever is
 // done later under the same name.
 #include "embeddedgatetest.h"
+#include "sqlserver_p.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 using namespace gatetest;
 
@@ -242,4 +244,44 @@ TEST_F(EmbeddedGateLogins, ASessionLivesAsLongAsTheLogInItAuthenticated)
     EXPECT_FALSE(scalar(QStringLiteral("select count(*) as n from service..qvUsers where srvName = 'intruder'")).toInt());
     desk->Disconnect();
     admin->Disconnect();
+}
+
+// A service catalog written before its log-ins had an identity is refused at
+// log-in with the reason, not taken for a wrong password.
+TEST_F(EmbeddedGateLogins, ACatalogWithoutLogInIdentitiesIsToldAtLogIn)
+{
+    QTemporaryDir old;
+    QString made;
+    ASSERT_TRUE(qv::sql::createDemoDatabases(old.path(), "admin-pw", "operator-pw", &made)) << made.toStdString();
+    // The server's own connection: the table's text order is its collation.
+    qv::sql::ConnectionContext context;
+    sqlite3 *db = qv::sql::openConnection(qv::sql::demoCatalogFile(old.path(), QStringLiteral("service")), &context,
+                                          &made);
+    ASSERT_NE(db, nullptr) << made.toStdString();
+    EXPECT_EQ(sqlite3_exec(db,
+                           "create table oldLogins as select login_name, pwd_hash from qvLogins;"
+                           "drop table qvLogins; alter table oldLogins rename to qvLogins;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    IDbGate *gate = nullptr;
+    alloc(&gate, kGateGuid);
+    ASSERT_NE(gate, nullptr);
+    const QByteArray oldXml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" "
+                                             "dataDir=\"%1\" catalogs=\"service;frwd\"/>")
+                                  .arg(old.path())
+                                  .toUtf8();
+    gate->SetConnectionXml(oldXml.constData());
+    TLoginInfo info{};
+    std::strcpy(info.UserName, "operator");
+    std::strcpy(info.Password, "operator-pw");
+    gate->SetLoginInfo(&info);
+    const char *error = nullptr;
+    EXPECT_FALSE(gate->Connect(error));
+    const QString html = QString::fromUtf8(error ? error : "");
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>4060</td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("login_id"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("18456"))) << html.toStdString();
 }
