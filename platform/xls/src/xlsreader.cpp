@@ -147,10 +147,12 @@ bool detail::tooLongForACell(const QString &text)
 QString detail::textRefusal(const QString &what, bool total)
 {
     const QLocale ru(QLocale::Russian);
-    return XmlShapeGuard::refusal(
-        total ? QStringLiteral("%1 содержит больше %2 знаков текста").arg(what, ru.toString(kMaxTextChars))
-              : QStringLiteral("%1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше")
-                    .arg(what, ru.toString(kMaxCellText)));
+    // A text longer than Excel keeps is written by other sound writers; a
+    // book holding more text than ten registers is not.
+    if (!total)
+        return XmlShapeGuard::unreadable(QStringLiteral("%1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше")
+                                             .arg(what, ru.toString(kMaxCellText)));
+    return XmlShapeGuard::refusal(QStringLiteral("%1 содержит больше %2 знаков текста").arg(what, ru.toString(kMaxTextChars)));
 }
 
 // Column letters of a cell reference ("AB12") as a 0-based index; -1 when none.
@@ -246,6 +248,16 @@ constexpr qint64 kMaxRunBytes = qint64(4) << 20;
 // full rows holds some 2.5 million, and kMaxCells cells written as inline
 // texts (three elements a cell) some 7.5 million.
 constexpr qint64 kMaxSheetElements = 10'000'000;
+// Every other part is counted as well, each against what a book far larger
+// than a register holds. The workbook part lists at most kMaxSheets sheets,
+// and defined names (a register has none); its relationships name one part
+// each.
+constexpr qint64 kMaxBookElements = 100'000;
+// A style table at Excel's own 64,000 cell formats, each with its alignment
+// and protection, beside as many fonts, fills and borders: some 700,000.
+constexpr qint64 kMaxStyleElements = 1'000'000;
+// The shared-string table: up to kMaxCells texts, each of several runs.
+constexpr qint64 kMaxSharedElements = kMaxSheetElements;
 
 // One part of the zip read as it unpacks, a chunk at a time, stopped at the
 // bounds above or when the reader's caller asks; the XML reader reads it as a device.
@@ -353,7 +365,7 @@ public:
 
     // The entry as a stream; null when it is missing. The zip reads one part
     // at a time. maxElements: see XmlShapeGuard::setMaxElements().
-    std::unique_ptr<PartStream> open(const QString &name, qint64 maxElements = 0) const
+    std::unique_ptr<PartStream> open(const QString &name, qint64 maxElements) const
     {
         if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
             return nullptr;
@@ -485,7 +497,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
 {
     const QString workbookPart = QStringLiteral("xl/workbook.xml");
     const QString bookName = QStringLiteral("описание листов книги");
-    auto in = zip.open(workbookPart);
+    auto in = zip.open(workbookPart, kMaxBookElements);
     if (!in) {
         *error = QStringLiteral("Файл %1 не является книгой Excel: в нём нет описания листов.").arg(book->path);
         return false;
@@ -504,14 +516,14 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 // before it is kept: a list of them may be gigabytes.
                 const QStringView name = a.value(QLatin1String("name"));
                 if (detail::tooLongForASheetName(name.toString())) {
-                    *error = detail::XmlShapeGuard::refusal(
+                    *error = detail::XmlShapeGuard::unreadable(
                         QStringLiteral("%1 содержит имя листа длиннее %2 знака, а в Excel их не бывает больше")
                             .arg(bookName)
                             .arg(detail::kMaxSheetName));
                     return false;
                 }
                 if (sheets.size() >= detail::kMaxSheets) {
-                    *error = detail::XmlShapeGuard::refusal(QStringLiteral("%1 содержит больше %2 листов")
+                    *error = detail::XmlShapeGuard::unreadable(QStringLiteral("%1 содержит больше %2 листов")
                                                                 .arg(bookName, QLocale(QLocale::Russian).toString(detail::kMaxSheets)));
                     return false;
                 }
@@ -531,7 +543,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     QHash<QString, QString> targets; // relation id -> part, worksheets only
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     in.reset(); // the zip reads one part at a time
-    if ((in = zip.open(relsPart))) {
+    if ((in = zip.open(relsPart, kMaxBookElements))) {
         QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
@@ -541,7 +553,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                     targets.insert(a.value(QLatin1String("Id")).toString(), partPath(a.value(QLatin1String("Target")).toString()));
             }
         }
-        if (!partRead(*in, xml, relsPart, bookName, error))
+        if (!partRead(*in, xml, relsPart, QStringLiteral("список частей книги"), error))
             return false;
     }
     for (const auto &[name, rid] : sheets) {
@@ -553,7 +565,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     }
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     in.reset(); // the zip reads one part at a time
-    if ((in = zip.open(sharedPart))) {
+    if ((in = zip.open(sharedPart, kMaxSharedElements))) {
         // The quick reading when it takes the part whole; on anything else
         // QXmlStreamReader reads it again for its verdict.
         QStringList shared;
@@ -569,7 +581,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
         } else {
             shared.clear();
             in.reset(); // the zip reads one part at a time
-            if (!(in = zip.open(sharedPart))) {
+            if (!(in = zip.open(sharedPart, kMaxSharedElements))) {
                 *error = QStringLiteral("Книга Excel повреждена: не удалось распаковать %1.").arg(sharedStringsName());
                 return false;
             }
@@ -582,7 +594,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     }
     const QString stylesPart = QStringLiteral("xl/styles.xml");
     in.reset(); // the zip reads one part at a time
-    if ((in = zip.open(stylesPart))) {
+    if ((in = zip.open(stylesPart, kMaxStyleElements))) {
         QXmlStreamReader xml(in.get());
         QSet<int> customDates;
         bool inCellXfs = false;
@@ -594,7 +606,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
             if (xml.isStartElement()) {
                 if (xml.name() == u"numFmt") {
                     if (++numberFormats > kMaxNumberFormats) {
-                        *error = detail::XmlShapeGuard::refusal(
+                        *error = detail::XmlShapeGuard::unreadable(
                             QStringLiteral("таблица форматов книги содержит больше %1 форматов чисел")
                                 .arg(QLocale(QLocale::Russian).toString(kMaxNumberFormats)));
                         return false;
@@ -606,7 +618,9 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                     inCellXfs = true;
                 } else if (xml.name() == u"xf" && inCellXfs) {
                     if (book->dateStyle.size() >= 65536) { // Excel's own limit of cell formats
-                        *error = overBounds(QStringLiteral("таблица форматов книги"));
+                        *error = detail::XmlShapeGuard::unreadable(
+                            QStringLiteral("таблица форматов книги содержит больше %1 форматов ячеек")
+                                .arg(QLocale(QLocale::Russian).toString(65536)));
                         return false;
                     }
                     const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();

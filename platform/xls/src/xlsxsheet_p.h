@@ -42,7 +42,9 @@ struct XlsGrid
     quint32 columns = 0;
 };
 // The declared size of every sheet of an .xls file, read from its compound
-// file without FreeXL; false when the file is no compound file this reads.
+// file without FreeXL; false when the file is no compound file this reads, or
+// one whose header or directory a sound writer never writes (see
+// checkedWorkbookStream()): such a file is not given to FreeXL.
 bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids);
 // FreeXL holds every sheet's whole grid at once, 16 bytes a cell: the cells
 // all sheets of one book may span together.

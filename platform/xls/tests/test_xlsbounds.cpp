@@ -39,6 +39,8 @@ constexpr Bound kHeapBounds[] = {
     {"xls-grids-named-xlsx", 8},  {"xls-fat-loop", 8},     {"xls-fat-loop-named-xlsx", 8},
     {"xls-difat-loop", 8},        {"xls-difat-loop-named-xlsx", 8},                   {"sheet-names", 16},
     {"empty-cells-comment", 16},  {"empty-cells", 16},     {"number-formats", 32},
+    {"styles-elements", 16},      {"workbook-elements", 16}, {"shared-elements", 100},
+    {"relationships-elements", 16},
 };
 
 } // namespace
@@ -73,6 +75,23 @@ TEST_F(XlsBounds, EveryShapeIsRefusedWithinItsHeap)
         EXPECT_LT(took, bound) << "heap at its peak, MB";
         std::printf("%-26s refused in %.2f s, heap at its peak %.1f MB\n", book.key, seconds, took);
     }
+}
+
+// The content types part is one the reader never opens: filled with empty
+// elements it costs the reading nothing, and the book reads.
+TEST_F(XlsBounds, APartTheReaderNeverOpensCostsNothing)
+{
+    const QString file = path(QStringLiteral("content-types.xlsx"));
+    ASSERT_TRUE(qvtest::detail::withScatteredPart(
+        file, qvtest::detail::scatteredElements(QStringLiteral("[Content_Types].xml"),
+                                                R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)",
+                                                "<Default/>", "</Types>")));
+    qvtest::HeapPeak heap;
+    Reader r;
+    Sheet s;
+    ASSERT_TRUE(r.open(file) && r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+    EXPECT_EQ(s.cell(0, 0).text, QStringLiteral("x"));
+    EXPECT_LT(heap.megabytes(), 8);
 }
 
 // Just within each bound, and the same kind past it as the guard sees it.
