@@ -12,7 +12,7 @@
 
 namespace qv::xls::detail {
 
-bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids)
+bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workbook)
 {
     grids->clear();
     QFile f(path);
@@ -27,6 +27,8 @@ bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids)
     bool found = false;
     if (!checkedWorkbookStream(data, size, &stream, &found))
         return false;
+    if (workbook)
+        *workbook = stream;
     const auto *p = reinterpret_cast<const uchar *>(stream.constData());
     for (qsizetype at = 0; at + 4 <= stream.size();) {
         const quint16 type = qFromLittleEndian<quint16>(p + at);

@@ -1,4 +1,5 @@
 #include "qv/xlsreader.h"
+#include "biffbook_p.h"
 #include "xlsxsheet_p.h"
 #include "xmlguard_p.h"
 
@@ -11,7 +12,12 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <freexl.h>
 #include <ioapi.h>
@@ -171,11 +177,7 @@ int detail::columnOfRef(QStringView ref)
     return i == 0 ? -1 : col - 1;
 }
 
-namespace {
-
-using detail::XlsxBook;
-
-bool isDateFormatCode(const QString &code)
+bool detail::isDateFormatCode(const QString &code)
 {
     QString plain;
     bool quoted = false;
@@ -208,10 +210,17 @@ bool isDateFormatCode(const QString &code)
     return false;
 }
 
-bool isBuiltinDateFormat(int id)
+bool detail::isBuiltinDateFormat(int id)
 {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
+
+namespace {
+
+using detail::XlsxBook;
+
+using detail::isBuiltinDateFormat;
+using detail::isDateFormatCode;
 
 // ---------------------------------------------------------------- .xlsx
 
@@ -860,6 +869,62 @@ QString freexlMessage(int code)
     }
 }
 
+// freexl_open reads the whole book before it returns, seconds for a large
+// register, and asks no one between. It runs on a thread of its own while
+// the caller's interruption is asked every few milliseconds; when the caller
+// stops waiting, the thread finishes the opening alone and closes what it
+// opened.
+int openFreeXL(const QByteArray &path, const void **handle, const std::function<bool()> &interrupted, bool *stopped)
+{
+    *stopped = false;
+    if (!interrupted)
+        return freexl_open(path.constData(), handle);
+    struct Opening
+    {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        bool abandoned = false;
+        const void *handle = nullptr;
+        int rc = FREEXL_OK;
+    };
+    const auto state = std::make_shared<Opening>();
+    std::thread opener([state, path] {
+        const void *opened = nullptr;
+        const int rc = freexl_open(path.constData(), &opened);
+        const std::lock_guard guard(state->lock);
+        state->done = true;
+        state->rc = rc;
+        if (state->abandoned) {
+            if (opened)
+                freexl_close(opened);
+        } else {
+            state->handle = opened;
+        }
+        state->finished.notify_all();
+    });
+    std::unique_lock wait(state->lock);
+    while (!state->done) {
+        state->finished.wait_for(wait, std::chrono::milliseconds(10));
+        if (state->done)
+            break;
+        wait.unlock();
+        const bool stop = interrupted();
+        wait.lock();
+        if (stop && !state->done) {
+            state->abandoned = true;
+            wait.unlock();
+            opener.detach();
+            *stopped = true;
+            return FREEXL_OK;
+        }
+    }
+    wait.unlock();
+    opener.join();
+    *handle = state->handle;
+    return state->rc;
+}
+
 class XlsHandle
 {
 public:
@@ -886,8 +951,14 @@ struct Reader::Impl
     QString error;
     std::unique_ptr<Zip> zip;
     XlsxBook book;
+    // An .xls book: read by the quick reader when it takes the book, else by
+    // FreeXL, opened only then (and when a sheet the quick reader gave up on
+    // is asked).
     XlsHandle xls;
     QStringList xlsNames;
+    detail::BiffBook biff;
+    bool quickXls = false;
+    QStringList freexlNames;
     int maxCells = Reader::kMaxCells;
     std::function<bool()> interrupted;
 
@@ -895,6 +966,35 @@ struct Reader::Impl
     {
         error = message;
         return false;
+    }
+
+    // FreeXL's handle of the book and its sheet names; false with the message.
+    bool openWithFreeXL(const QString &path)
+    {
+        bool stopped = false;
+        const int rc = openFreeXL(QFile::encodeName(path), xls.out(), interrupted, &stopped);
+        if (stopped)
+            return fail(interruptedText());
+        if (rc != FREEXL_OK) {
+            xls.reset();
+            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, freexlMessage(rc)));
+        }
+        unsigned int count = 0;
+        if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+            xls.reset();
+            return fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
+        }
+        freexlNames.clear();
+        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
+            const char *name = nullptr;
+            if (freexl_get_worksheet_name(xls.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
+                xls.reset();
+                freexlNames.clear();
+                return fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
+            }
+            freexlNames << QString::fromUtf8(name);
+        }
+        return true;
     }
 };
 
@@ -924,7 +1024,8 @@ bool Reader::open(const QString &path)
         // FreeXL allocates each sheet's whole grid as it opens the book: the
         // sizes are checked before it is asked.
         QList<detail::XlsGrid> grids;
-        if (!detail::xlsSheetGrids(path, &grids))
+        QByteArray stream;
+        if (!detail::xlsSheetGrids(path, &grids, &stream))
             return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(path));
         qint64 total = 0;
         detail::XlsGrid largest;
@@ -939,24 +1040,21 @@ bool Reader::open(const QString &path)
                 QStringLiteral("листы книги вместе занимают больше %1 ячеек (самый большой — %2 строк на %3 столбцов)")
                     .arg(ru.toString(detail::kMaxXlsGridCells), ru.toString(largest.rows), ru.toString(largest.columns))));
         }
-        const int rc = freexl_open(QFile::encodeName(path).constData(), d->xls.out());
-        if (rc != FREEXL_OK) {
-            d->xls.reset();
-            return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, freexlMessage(rc)));
-        }
-        unsigned int count = 0;
-        if (freexl_get_info(d->xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-            d->xls.reset();
-            return d->fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
-        }
-        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(d->xls.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
-                d->xls.reset();
-                d->xlsNames.clear();
-                return d->fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
-            }
-            d->xlsNames << QString::fromUtf8(name);
+        // The quick reader first; FreeXL when it gives up.
+        detail::BiffBook biff;
+        switch (detail::readBiffBook(std::move(stream), &biff, d->interrupted)) {
+        case detail::BiffRead::Read:
+            d->biff = std::move(biff);
+            d->quickXls = true;
+            d->xlsNames = d->biff.names;
+            break;
+        case detail::BiffRead::Interrupted:
+            return d->fail(interruptedText());
+        default:
+            if (!d->openWithFreeXL(path))
+                return false;
+            d->xlsNames = d->freexlNames;
+            break;
         }
     }
     d->kind = kind;
@@ -972,6 +1070,9 @@ void Reader::close()
     d->book = XlsxBook();
     d->xls.reset();
     d->xlsNames.clear();
+    d->biff = detail::BiffBook();
+    d->quickXls = false;
+    d->freexlNames.clear();
 }
 
 bool Reader::isOpen() const { return d->kind != Kind::Unknown; }
@@ -1006,10 +1107,29 @@ bool Reader::sheet(const QString &name, Sheet *out)
             return d->fail(error);
         }
     } else {
+        if (d->quickXls) {
+            switch (detail::readBiffSheet(d->biff, index, d->maxCells, out, d->interrupted)) {
+            case detail::BiffRead::Read:
+                return true;
+            case detail::BiffRead::TooManyCells:
+                *out = Sheet();
+                return d->fail(tooLarge(name, d->maxCells));
+            case detail::BiffRead::Interrupted:
+                *out = Sheet();
+                return d->fail(interruptedText());
+            case detail::BiffRead::GaveUp:
+                break;
+            }
+            *out = Sheet();
+            out->name = name;
+            if (!d->xls.get() && !d->openWithFreeXL(d->path))
+                return false;
+        }
+        const int freexlIndex = d->freexlNames.indexOf(name);
         const void *h = d->xls.get();
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK
+        if (freexlIndex < 0 || freexl_select_active_worksheet(h, static_cast<unsigned short>(freexlIndex)) != FREEXL_OK
             || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
             return d->fail(QStringLiteral("Не удалось прочитать лист \"%1\".").arg(name));
         for (unsigned int r = 0; r < rows; ++r) {

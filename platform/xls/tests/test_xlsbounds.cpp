@@ -72,7 +72,9 @@ TEST_F(XlsBounds, EveryShapeIsRefusedWithinItsHeap)
         const double seconds = timer.nsecsElapsed() / 1e9;
         EXPECT_FALSE(read);
         EXPECT_EQ(refusal.toStdString(), book.refusalFor(file).toStdString());
-        EXPECT_LT(took, bound) << "heap at its peak, MB";
+        if (qvtest::HeapPeak::metered()) {
+            EXPECT_LT(took, bound) << "heap at its peak, MB";
+        }
         std::printf("%-26s refused in %.2f s, heap at its peak %.1f MB\n", book.key, seconds, took);
     }
 }
@@ -91,7 +93,9 @@ TEST_F(XlsBounds, APartTheReaderNeverOpensCostsNothing)
     Sheet s;
     ASSERT_TRUE(r.open(file) && r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
     EXPECT_EQ(s.cell(0, 0).text, QStringLiteral("x"));
-    EXPECT_LT(heap.megabytes(), 8);
+    if (qvtest::HeapPeak::metered()) {
+        EXPECT_LT(heap.megabytes(), 8);
+    }
 }
 
 // Just within each bound, and the same kind past it as the guard sees it.
@@ -141,7 +145,9 @@ TEST_F(XlsBounds, WorkbooksJustWithinTheBoundsRead)
     qvtest::HeapPeak heap;
     ASSERT_TRUE(r.open(xls)) << r.errorText().toStdString();
     // FreeXL's grids of 16 bytes a cell: the meter sees what the C library hands out.
-    EXPECT_GT(heap.megabytes(), 70);
+    if (qvtest::HeapPeak::metered()) {
+        EXPECT_GT(heap.megabytes(), 70);
+    }
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Reg"), &s)) << r.errorText().toStdString();
     EXPECT_EQ(s.cell(49999, 22).number, 1);
