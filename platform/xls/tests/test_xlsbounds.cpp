@@ -144,9 +144,10 @@ TEST_F(XlsBounds, WorkbooksJustWithinTheBoundsRead)
     Reader r;
     qvtest::HeapPeak heap;
     ASSERT_TRUE(r.open(xls)) << r.errorText().toStdString();
-    // FreeXL's grids of 16 bytes a cell: the meter sees what the C library hands out.
+    // Read in one pass, without FreeXL's grids of 16 bytes a cell (some 80 MB
+    // here): what the sheets declare costs nothing.
     if (qvtest::HeapPeak::metered()) {
-        EXPECT_GT(heap.megabytes(), 70);
+        EXPECT_LT(heap.megabytes(), 4);
     }
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Reg"), &s)) << r.errorText().toStdString();
