@@ -1,5 +1,6 @@
 #include "qv/xlsreader.h"
 #include "biffbook_p.h"
+#include "freexlopen_p.h"
 #include "xlsxsheet_p.h"
 #include "xmlguard_p.h"
 
@@ -12,12 +13,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include <freexl.h>
 #include <ioapi.h>
@@ -175,44 +172,6 @@ int detail::columnOfRef(QStringView ref)
             return -1;
     }
     return i == 0 ? -1 : col - 1;
-}
-
-bool detail::isDateFormatCode(const QString &code)
-{
-    QString plain;
-    bool quoted = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (quoted) {
-            if (c == u'"')
-                quoted = false;
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i; // the next character is shown as it is
-        } else if (c == u'[') {
-            const int end = code.indexOf(u']', i);
-            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            if (inner == u"h" || inner == u"hh" || inner == u"m" || inner == u"mm" || inner == u"s" || inner == u"ss")
-                plain += inner; // elapsed time
-            i = end < 0 ? code.size() : end;
-        } else {
-            plain += c.toLower();
-        }
-    }
-    if (plain.contains(QLatin1String("general")))
-        return false;
-    for (const QChar c : std::as_const(plain))
-        if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's')
-            return true;
-    return false;
-}
-
-bool detail::isBuiltinDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
 namespace {
@@ -849,100 +808,7 @@ bool detail::readSheetStreamed(QIODevice &in, const XlsxBook &book, const QStrin
     return true;
 }
 
-namespace {
-
-// ---------------------------------------------------------------- .xls
-
-QString freexlMessage(int code)
-{
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("файл не найден");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("недостаточно памяти");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("в файле нет книги Excel");
-    case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("кодировка книги не поддерживается");
-    default:
-        return QStringLiteral("файл повреждён или имеет неизвестный формат (код %1)").arg(code);
-    }
-}
-
-// freexl_open reads the whole book before it returns, seconds for a large
-// register, and asks no one between. It runs on a thread of its own while
-// the caller's interruption is asked every few milliseconds; when the caller
-// stops waiting, the thread finishes the opening alone and closes what it
-// opened.
-int openFreeXL(const QByteArray &path, const void **handle, const std::function<bool()> &interrupted, bool *stopped)
-{
-    *stopped = false;
-    if (!interrupted)
-        return freexl_open(path.constData(), handle);
-    struct Opening
-    {
-        std::mutex lock;
-        std::condition_variable finished;
-        bool done = false;
-        bool abandoned = false;
-        const void *handle = nullptr;
-        int rc = FREEXL_OK;
-    };
-    const auto state = std::make_shared<Opening>();
-    std::thread opener([state, path] {
-        const void *opened = nullptr;
-        const int rc = freexl_open(path.constData(), &opened);
-        const std::lock_guard guard(state->lock);
-        state->done = true;
-        state->rc = rc;
-        if (state->abandoned) {
-            if (opened)
-                freexl_close(opened);
-        } else {
-            state->handle = opened;
-        }
-        state->finished.notify_all();
-    });
-    std::unique_lock wait(state->lock);
-    while (!state->done) {
-        state->finished.wait_for(wait, std::chrono::milliseconds(10));
-        if (state->done)
-            break;
-        wait.unlock();
-        const bool stop = interrupted();
-        wait.lock();
-        if (stop && !state->done) {
-            state->abandoned = true;
-            wait.unlock();
-            opener.detach();
-            *stopped = true;
-            return FREEXL_OK;
-        }
-    }
-    wait.unlock();
-    opener.join();
-    *handle = state->handle;
-    return state->rc;
-}
-
-class XlsHandle
-{
-public:
-    ~XlsHandle() { reset(); }
-    void reset()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-        m_handle = nullptr;
-    }
-    const void *get() const { return m_handle; }
-    const void **out() { reset(); return &m_handle; }
-
-private:
-    const void *m_handle = nullptr;
-};
-
-} // namespace
+using detail::XlsHandle;
 
 struct Reader::Impl
 {
@@ -972,12 +838,12 @@ struct Reader::Impl
     bool openWithFreeXL(const QString &path)
     {
         bool stopped = false;
-        const int rc = openFreeXL(QFile::encodeName(path), xls.out(), interrupted, &stopped);
+        const int rc = detail::openFreeXL(QFile::encodeName(path), xls.out(), interrupted, &stopped);
         if (stopped)
             return fail(interruptedText());
         if (rc != FREEXL_OK) {
             xls.reset();
-            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, freexlMessage(rc)));
+            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, detail::freexlMessage(rc)));
         }
         unsigned int count = 0;
         if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {

@@ -100,10 +100,9 @@ QStringList readerCells(const Sheet &s)
 TEST_F(BiffBookTest, CellsReadAsFreeXLReadsThem)
 {
     const QString file = path("kinds.xls");
-    // 3,000 texts of 20 to 40 characters, Cyrillic and Latin, so that the
+    // 3,000 texts of 10 to 40 characters, Cyrillic and Latin, so that the
     // shared-string table runs through several CONTINUE records and texts are
-    // broken across them; one text of 10,000 Cyrillic letters; whole and
-    // fractional numbers, negative ones; dates.
+    // broken across them; whole and fractional numbers, negative ones; dates.
     if (!xlwt(file, QStringLiteral("s = b.add_sheet('Лист1')\n"
                                    "d = xlwt.easyxf(num_format_str='DD.MM.YYYY')\n"
                                    "for r in range(3000):\n"
@@ -112,7 +111,7 @@ TEST_F(BiffBookTest, CellsReadAsFreeXLReadsThem)
                                    "    s.write(r, 2, r)\n"
                                    "    s.write(r, 3, r * 0.25 - 100)\n"
                                    "    s.write(r, 4, datetime.date(2015, 3, 1) + datetime.timedelta(days=r), d)\n"
-                                   "s.write(3000, 0, 'Ж' * 10000)\n")))
+                                   "")))
         GTEST_SKIP() << "python3-xlwt is not installed";
     Reader r;
     ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
@@ -120,19 +119,20 @@ TEST_F(BiffBookTest, CellsReadAsFreeXLReadsThem)
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
     EXPECT_EQ(s.cell(2999, 0).text, QStringLiteral("Вагон №2999 Вагон №2999 Вагон №2999 "));
-    EXPECT_EQ(s.cell(3000, 0).text, QString(10000, u'Ж'));
     EXPECT_EQ(s.cell(7, 3).number, -98.25);
     EXPECT_EQ(s.cell(2999, 2).number, 2999);
     EXPECT_EQ(s.cell(9, 4).type, CellType::Date);
     EXPECT_EQ(s.cell(9, 4).date, QDateTime(QDate(2015, 3, 10), QTime(0, 0), Qt::UTC));
-    // Every cell as FreeXL reads it, but the long text: FreeXL reads it
-    // wrong, and not twice alike, where CONTINUE records break it.
-    QStringList read = readerCells(s);
-    ASSERT_TRUE(read.last().startsWith(u"3000,0="));
-    read.removeLast();
-    QStringList freexl = freexlCells(file, 0);
-    freexl.removeIf([](const QString &cell) { return cell.startsWith(u"3000,0="); });
-    expectSameCells(read, freexl);
+    expectSameCells(readerCells(s), freexlCells(file, 0));
+
+    // A text of 10,000 Cyrillic letters, broken by two CONTINUE records, reads
+    // as written (FreeXL reads it wrong, and not twice alike).
+    const QString longText = path("long.xls");
+    ASSERT_TRUE(xlwt(longText, QStringLiteral("s = b.add_sheet('Лист1')\ns.write(0, 0, 'x' * 8000)\ns.write(1, 0, 'Ж' * 10000)\n")));
+    ASSERT_TRUE(r.open(longText)) << r.errorText().toStdString();
+    ASSERT_TRUE(r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+    EXPECT_EQ(s.cell(0, 0).text, QString(8000, u'x'));
+    EXPECT_EQ(s.cell(1, 0).text, QString(10000, u'Ж'));
 
     // Sheets in workbook order, each its own cells.
     const QString two = path("two.xls");
