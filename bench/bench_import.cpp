@@ -232,10 +232,11 @@ int registerRun(const QString &suffix)
     window.btnSave->click();
     const double answeredMs = pressedAt ? (timer.nsecsElapsed() - pressedAt) / 1e6 : -1;
 
-    // The workbook chosen again; "Отмена" is pressed while it is being opened.
+    // The workbook chosen again; "Отмена" is pressed while it is being opened
+    // (the window lets events run only then, every few milliseconds).
     qint64 pressedOpening = 0;
     bool wasOpening = false;
-    QTimer::singleShot(200, &window, [&] {
+    QTimer::singleShot(20, &window, [&] {
         pressedOpening = timer.nsecsElapsed();
         wasOpening = window.isOpening();
         window.btnCancel->click();

@@ -149,13 +149,13 @@ private:
     qsizetype m_at = 0;
 };
 
-bool readShared(Records &records, BiffBook *book)
+BiffRead readShared(Records &records, BiffBook *book, const std::function<bool()> &interrupted)
 {
     if (records.length < 8)
-        return false;
+        return BiffRead::GaveUp;
     const quint32 unique = u32(records.data + 4);
     if (unique > quint32(Reader::kMaxCells))
-        return false;
+        return BiffRead::GaveUp;
     Pieces pieces;
     pieces.add(records.data, records.length);
     while (records.peek() == Continue && records.next())
@@ -166,30 +166,32 @@ bool readShared(Records &records, BiffBook *book)
     QByteArray head;
     QString text;
     for (quint32 i = 0; i < unique; ++i) {
+        if ((i + 1) % kAskEvery == 0 && interrupted && interrupted())
+            return BiffRead::Interrupted;
         if (!pieces.bytes(3, &head))
-            return false;
+            return BiffRead::GaveUp;
         const int count = u16(head.constData());
         const quint8 flags = quint8(head[2]);
         quint16 runs = 0;
         quint32 extra = 0;
         if (flags & 0x08) {
             if (!pieces.bytes(2, &head))
-                return false;
+                return BiffRead::GaveUp;
             runs = u16(head.constData());
         }
         if (flags & 0x04) {
             if (!pieces.bytes(4, &head))
-                return false;
+                return BiffRead::GaveUp;
             extra = u32(head.constData());
         }
         if (!pieces.chars(count, flags & 0x01, &text) || !pieces.skip(qsizetype(runs) * 4 + extra))
-            return false;
+            return BiffRead::GaveUp;
         total += text.size();
         if (tooLongForACell(text) || total > kMaxTextChars)
-            return false;
+            return BiffRead::GaveUp;
         book->shared << text;
     }
-    return true;
+    return BiffRead::Read;
 }
 
 // A text within one record: XLUnicodeString (two-byte count) or its short
@@ -261,10 +263,14 @@ BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<boo
             }
             break;
         }
-        case Sst:
-            if (!book->shared.isEmpty() || !readShared(records, book))
+        case Sst: {
+            if (!book->shared.isEmpty())
                 return BiffRead::GaveUp;
+            const BiffRead shared = readShared(records, book, interrupted);
+            if (shared != BiffRead::Read)
+                return shared;
             break;
+        }
         default:
             break;
         }
