@@ -1,9 +1,13 @@
 // The shipment register import of a good sheet of 50,000 rows, every one of
-// its 23 columns filled, through the window and the embedded gate, as the user runs it: the time from choosing the
-// workbook to the final message, the process's peak memory, the progress bar
-// moving, and how long "Отмена" takes to be answered in a second run. Before
-// it, workbooks made to fill the memory or to hold the reader are opened, each
-// in a child run of its own: the time and the memory each refusal takes.
+// its 23 columns filled, through the window and the embedded gate, as the user
+// runs it, once as an .xlsx and once as an Excel 97 .xls (written by Debian's
+// xlwt, as a works' own program writes it), each in a child run of its own so
+// that each peak is its own: the time from choosing the workbook to the final
+// message, the process's peak memory, the progress bar moving, and how long
+// "Отмена" takes to be answered in a second run, and while the workbook is
+// being opened. Before them, workbooks made to fill the memory or to hold the
+// reader are opened, each in a child run of its own: the time and the memory
+// each refusal takes.
 
 #include "embeddedhost.h"
 #include "handmadexlsx.h"
@@ -19,6 +23,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -87,7 +92,7 @@ void line(const char *what, double value, const char *unit, double limit, int &o
 }
 
 // The workbook is written by a child run, so its writer's memory is not counted.
-int writeWorkbook(const QString &path)
+int writeWorkbook(const QString &path, bool xls)
 {
     QList<qvtest::RegisterWagon> wagons;
     wagons.reserve(rowCount());
@@ -100,7 +105,9 @@ int writeWorkbook(const QString &path)
         wagons.append(w);
     }
     QString error;
-    if (!qvtest::writeRegister(path, QStringLiteral("Лист1"), wagons, &error)) {
+    const bool written = xls ? qvtest::writeRegisterXls(path, QStringLiteral("Лист1"), wagons, &error)
+                             : qvtest::writeRegister(path, QStringLiteral("Лист1"), wagons, &error);
+    if (!written) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -175,37 +182,20 @@ int hostileBooks(const QString &folder)
     return over;
 }
 
-int main(int argc, char **argv)
+// The register as one kind of workbook, in a child run of its own: its
+// import timed, its peak, and "Отмена" during a transfer and during the opening.
+int registerRun(const QString &suffix)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
-        QCoreApplication app(argc, argv);
-        return writeWorkbook(QString::fromLocal8Bit(argv[2]));
-    }
-    if (argc == 3 && qstrcmp(argv[1], "--bomb") == 0) {
-        QCoreApplication app(argc, argv);
-        return openBomb(QString::fromLocal8Bit(argv[2]));
-    }
-    if (argc == 4 && qstrcmp(argv[1], "--hostile") == 0) {
-        QCoreApplication app(argc, argv);
-        return openHostile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     qvtest::EmbeddedDatabase db;
     QString error;
     if (!db.start(QV_SQLITEGATE, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const QString path = db.folder() + QStringLiteral("/register.xlsx");
+    const QString fileName = QStringLiteral("register") + suffix;
+    const QString path = db.folder() + u'/' + fileName;
     if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), path}) != 0)
         return 1;
-    const QString bomb = db.folder() + QStringLiteral("/bomb.xlsx");
-    if (!qvtest::writeBlankBomb(bomb))
-        return 1;
-    std::fflush(stdout);
-    const int bombOver = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--bomb"), bomb});
-    const int hostileOver = hostileBooks(db.folder());
     const int rows = rowCount();
 
     LeanNavigator nav(db.gate());
@@ -228,7 +218,8 @@ int main(int argc, char **argv)
     window.btnSave->click();
     const double totalS = timer.nsecsElapsed() / 1e9;
     const double peak = peakMb();
-    const int written = nav.count(QStringLiteral("select shpdCargo_id from frwd..shpdCargo where fileName = 'register.xlsx'"));
+    const int written =
+        nav.count(QStringLiteral("select shpdCargo_id from frwd..shpdCargo where fileName = '%1'").arg(fileName));
     const QString finalMessage = messages.said.value(0);
 
     // A second run replaces every row; "Отмена" is pressed a second into it.
@@ -241,19 +232,78 @@ int main(int argc, char **argv)
     window.btnSave->click();
     const double answeredMs = pressedAt ? (timer.nsecsElapsed() - pressedAt) / 1e6 : -1;
 
-    std::printf("rows %d: sheet open in %.0f ms, %d written, progress moved %d times\n", rows, openedMs, written,
-                progressMoves);
-    std::printf("final message: %s\nafter Отмена: %s\n", qPrintable(QString(finalMessage).replace(u'\n', u' ')),
-                qPrintable(messages.said.value(1).replace(u'\n', u' ')));
+    // The workbook chosen again; "Отмена" is pressed while it is being opened
+    // (the window lets events run only then, every few milliseconds).
+    qint64 pressedOpening = 0;
+    bool wasOpening = false;
+    QTimer::singleShot(20, &window, [&] {
+        pressedOpening = timer.nsecsElapsed();
+        wasOpening = window.isOpening();
+        window.btnCancel->click();
+    });
+    timer.restart();
+    window.openWorkbook(path);
+    const double openingAnsweredMs = pressedOpening ? (timer.nsecsElapsed() - pressedOpening) / 1e6 : -1;
+    const QString afterOpening = window.lblError->text();
+
+    const QByteArray kind = suffix.mid(1).toLatin1();
+    std::printf("%s, rows %d: sheet open in %.0f ms, %d written, progress moved %d times\n", kind.constData(), rows,
+                openedMs, written, progressMoves);
+    std::printf("final message: %s\nafter Отмена: %s\nafter Отмена while opening: %s\n",
+                qPrintable(QString(finalMessage).replace(u'\n', u' ')), qPrintable(messages.said.value(1).replace(u'\n', u' ')),
+                qPrintable(afterOpening));
     int over = 0;
-    over += bombOver != 0;
-    over += hostileOver;
-    line("import of 50,000 good rows of 23 columns, workbook to final message", totalS, "s", 10, over);
-    line("peak memory of the process", peak, "MB", 150, over);
-    line("\"Отмена\" answered after", answeredMs, "ms", 1000, over);
+    line(QByteArray("import of 50,000 good rows of 23 columns (" + kind + "), workbook to final message").constData(), totalS,
+         "s", 10, over);
+    line(QByteArray("  peak memory of the process (" + kind + ")").constData(), peak, "MB", 150, over);
+    line(QByteArray("  \"Отмена\" answered during the transfer (" + kind + ") after").constData(), answeredMs, "ms", 1000,
+         over);
+    line(QByteArray("  \"Отмена\" answered while the workbook opens (" + kind + ") after").constData(), openingAnsweredMs,
+         "ms", 1000, over);
     if (written != rows || progressMoves < 100) {
         std::printf("rows written %d of %d, progress moved %d times: WRONG\n", written, rows, progressMoves);
         ++over;
+    }
+    if (!wasOpening || afterOpening != QStringLiteral("Чтение книги Excel прервано.")) {
+        std::printf("\"Отмена\" pressed while opening did not stop it: WRONG\n");
+        ++over;
+    }
+    return over ? 1 : 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        return writeWorkbook(path, path.endsWith(QLatin1String(".xls")));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--bomb") == 0) {
+        QCoreApplication app(argc, argv);
+        return openBomb(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--hostile") == 0) {
+        QCoreApplication app(argc, argv);
+        return openHostile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && qstrcmp(argv[1], "--register") == 0) {
+        QApplication app(argc, argv);
+        return registerRun(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    const QString bomb = folder.filePath(QStringLiteral("bomb.xlsx"));
+    if (!qvtest::writeBlankBomb(bomb))
+        return 1;
+    std::fflush(stdout);
+    int over = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--bomb"), bomb}) != 0;
+    over += hostileBooks(folder.path());
+    for (const char *suffix : {".xlsx", ".xls"}) {
+        std::fflush(stdout);
+        over += QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--register"), QString::fromLatin1(suffix)}) != 0;
     }
     return over ? 1 : 0;
 }

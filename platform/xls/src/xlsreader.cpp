@@ -1,4 +1,6 @@
 #include "qv/xlsreader.h"
+#include "biffbook_p.h"
+#include "freexlopen_p.h"
 #include "xlsxsheet_p.h"
 #include "xmlguard_p.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <freexl.h>
 #include <ioapi.h>
@@ -147,10 +150,12 @@ bool detail::tooLongForACell(const QString &text)
 QString detail::textRefusal(const QString &what, bool total)
 {
     const QLocale ru(QLocale::Russian);
-    return XmlShapeGuard::refusal(
-        total ? QStringLiteral("%1 содержит больше %2 знаков текста").arg(what, ru.toString(kMaxTextChars))
-              : QStringLiteral("%1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше")
-                    .arg(what, ru.toString(kMaxCellText)));
+    // A text longer than Excel keeps is written by other sound writers; a
+    // book holding more text than ten registers is not.
+    if (!total)
+        return XmlShapeGuard::unreadable(QStringLiteral("%1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше")
+                                             .arg(what, ru.toString(kMaxCellText)));
+    return XmlShapeGuard::refusal(QStringLiteral("%1 содержит больше %2 знаков текста").arg(what, ru.toString(kMaxTextChars)));
 }
 
 // Column letters of a cell reference ("AB12") as a 0-based index; -1 when none.
@@ -173,43 +178,8 @@ namespace {
 
 using detail::XlsxBook;
 
-bool isDateFormatCode(const QString &code)
-{
-    QString plain;
-    bool quoted = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (quoted) {
-            if (c == u'"')
-                quoted = false;
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-        } else if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i; // the next character is shown as it is
-        } else if (c == u'[') {
-            const int end = code.indexOf(u']', i);
-            const QString inner = code.mid(i + 1, end < 0 ? -1 : end - i - 1).toLower();
-            if (inner == u"h" || inner == u"hh" || inner == u"m" || inner == u"mm" || inner == u"s" || inner == u"ss")
-                plain += inner; // elapsed time
-            i = end < 0 ? code.size() : end;
-        } else {
-            plain += c.toLower();
-        }
-    }
-    if (plain.contains(QLatin1String("general")))
-        return false;
-    for (const QChar c : std::as_const(plain))
-        if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u's')
-            return true;
-    return false;
-}
-
-bool isBuiltinDateFormat(int id)
-{
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
+using detail::isBuiltinDateFormat;
+using detail::isDateFormatCode;
 
 // ---------------------------------------------------------------- .xlsx
 
@@ -246,6 +216,16 @@ constexpr qint64 kMaxRunBytes = qint64(4) << 20;
 // full rows holds some 2.5 million, and kMaxCells cells written as inline
 // texts (three elements a cell) some 7.5 million.
 constexpr qint64 kMaxSheetElements = 10'000'000;
+// Every other part is counted as well, each against what a book far larger
+// than a register holds. The workbook part lists at most kMaxSheets sheets,
+// and defined names (a register has none); its relationships name one part
+// each.
+constexpr qint64 kMaxBookElements = 100'000;
+// A style table at Excel's own 64,000 cell formats, each with its alignment
+// and protection, beside as many fonts, fills and borders: some 700,000.
+constexpr qint64 kMaxStyleElements = 1'000'000;
+// The shared-string table: up to kMaxCells texts, each of several runs.
+constexpr qint64 kMaxSharedElements = kMaxSheetElements;
 
 // One part of the zip read as it unpacks, a chunk at a time, stopped at the
 // bounds above or when the reader's caller asks; the XML reader reads it as a device.
@@ -353,7 +333,7 @@ public:
 
     // The entry as a stream; null when it is missing. The zip reads one part
     // at a time. maxElements: see XmlShapeGuard::setMaxElements().
-    std::unique_ptr<PartStream> open(const QString &name, qint64 maxElements = 0) const
+    std::unique_ptr<PartStream> open(const QString &name, qint64 maxElements) const
     {
         if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
             return nullptr;
@@ -485,7 +465,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
 {
     const QString workbookPart = QStringLiteral("xl/workbook.xml");
     const QString bookName = QStringLiteral("описание листов книги");
-    auto in = zip.open(workbookPart);
+    auto in = zip.open(workbookPart, kMaxBookElements);
     if (!in) {
         *error = QStringLiteral("Файл %1 не является книгой Excel: в нём нет описания листов.").arg(book->path);
         return false;
@@ -504,14 +484,14 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                 // before it is kept: a list of them may be gigabytes.
                 const QStringView name = a.value(QLatin1String("name"));
                 if (detail::tooLongForASheetName(name.toString())) {
-                    *error = detail::XmlShapeGuard::refusal(
+                    *error = detail::XmlShapeGuard::unreadable(
                         QStringLiteral("%1 содержит имя листа длиннее %2 знака, а в Excel их не бывает больше")
                             .arg(bookName)
                             .arg(detail::kMaxSheetName));
                     return false;
                 }
                 if (sheets.size() >= detail::kMaxSheets) {
-                    *error = detail::XmlShapeGuard::refusal(QStringLiteral("%1 содержит больше %2 листов")
+                    *error = detail::XmlShapeGuard::unreadable(QStringLiteral("%1 содержит больше %2 листов")
                                                                 .arg(bookName, QLocale(QLocale::Russian).toString(detail::kMaxSheets)));
                     return false;
                 }
@@ -531,7 +511,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     QHash<QString, QString> targets; // relation id -> part, worksheets only
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     in.reset(); // the zip reads one part at a time
-    if ((in = zip.open(relsPart))) {
+    if ((in = zip.open(relsPart, kMaxBookElements))) {
         QXmlStreamReader xml(in.get());
         while (!xml.atEnd()) {
             xml.readNext();
@@ -541,7 +521,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                     targets.insert(a.value(QLatin1String("Id")).toString(), partPath(a.value(QLatin1String("Target")).toString()));
             }
         }
-        if (!partRead(*in, xml, relsPart, bookName, error))
+        if (!partRead(*in, xml, relsPart, QStringLiteral("список частей книги"), error))
             return false;
     }
     for (const auto &[name, rid] : sheets) {
@@ -553,7 +533,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     }
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     in.reset(); // the zip reads one part at a time
-    if ((in = zip.open(sharedPart))) {
+    if ((in = zip.open(sharedPart, kMaxSharedElements))) {
         // The quick reading when it takes the part whole; on anything else
         // QXmlStreamReader reads it again for its verdict.
         QStringList shared;
@@ -569,7 +549,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
         } else {
             shared.clear();
             in.reset(); // the zip reads one part at a time
-            if (!(in = zip.open(sharedPart))) {
+            if (!(in = zip.open(sharedPart, kMaxSharedElements))) {
                 *error = QStringLiteral("Книга Excel повреждена: не удалось распаковать %1.").arg(sharedStringsName());
                 return false;
             }
@@ -582,7 +562,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
     }
     const QString stylesPart = QStringLiteral("xl/styles.xml");
     in.reset(); // the zip reads one part at a time
-    if ((in = zip.open(stylesPart))) {
+    if ((in = zip.open(stylesPart, kMaxStyleElements))) {
         QXmlStreamReader xml(in.get());
         QSet<int> customDates;
         bool inCellXfs = false;
@@ -594,7 +574,7 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
             if (xml.isStartElement()) {
                 if (xml.name() == u"numFmt") {
                     if (++numberFormats > kMaxNumberFormats) {
-                        *error = detail::XmlShapeGuard::refusal(
+                        *error = detail::XmlShapeGuard::unreadable(
                             QStringLiteral("таблица форматов книги содержит больше %1 форматов чисел")
                                 .arg(QLocale(QLocale::Russian).toString(kMaxNumberFormats)));
                         return false;
@@ -606,7 +586,9 @@ bool readXlsxBook(const Zip &zip, XlsxBook *book, QString *error)
                     inCellXfs = true;
                 } else if (xml.name() == u"xf" && inCellXfs) {
                     if (book->dateStyle.size() >= 65536) { // Excel's own limit of cell formats
-                        *error = overBounds(QStringLiteral("таблица форматов книги"));
+                        *error = detail::XmlShapeGuard::unreadable(
+                            QStringLiteral("таблица форматов книги содержит больше %1 форматов ячеек")
+                                .arg(QLocale(QLocale::Russian).toString(65536)));
                         return false;
                     }
                     const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
@@ -826,44 +808,7 @@ bool detail::readSheetStreamed(QIODevice &in, const XlsxBook &book, const QStrin
     return true;
 }
 
-namespace {
-
-// ---------------------------------------------------------------- .xls
-
-QString freexlMessage(int code)
-{
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("файл не найден");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("недостаточно памяти");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("в файле нет книги Excel");
-    case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("кодировка книги не поддерживается");
-    default:
-        return QStringLiteral("файл повреждён или имеет неизвестный формат (код %1)").arg(code);
-    }
-}
-
-class XlsHandle
-{
-public:
-    ~XlsHandle() { reset(); }
-    void reset()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-        m_handle = nullptr;
-    }
-    const void *get() const { return m_handle; }
-    const void **out() { reset(); return &m_handle; }
-
-private:
-    const void *m_handle = nullptr;
-};
-
-} // namespace
+using detail::XlsHandle;
 
 struct Reader::Impl
 {
@@ -872,8 +817,14 @@ struct Reader::Impl
     QString error;
     std::unique_ptr<Zip> zip;
     XlsxBook book;
+    // An .xls book: read by the quick reader when it takes the book, else by
+    // FreeXL, opened only then (and when a sheet the quick reader gave up on
+    // is asked).
     XlsHandle xls;
     QStringList xlsNames;
+    detail::BiffBook biff;
+    bool quickXls = false;
+    QStringList freexlNames;
     int maxCells = Reader::kMaxCells;
     std::function<bool()> interrupted;
 
@@ -881,6 +832,35 @@ struct Reader::Impl
     {
         error = message;
         return false;
+    }
+
+    // FreeXL's handle of the book and its sheet names; false with the message.
+    bool openWithFreeXL(const QString &path)
+    {
+        bool stopped = false;
+        const int rc = detail::openFreeXL(QFile::encodeName(path), xls.out(), interrupted, &stopped);
+        if (stopped)
+            return fail(interruptedText());
+        if (rc != FREEXL_OK) {
+            xls.reset();
+            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, detail::freexlMessage(rc)));
+        }
+        unsigned int count = 0;
+        if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+            xls.reset();
+            return fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
+        }
+        freexlNames.clear();
+        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
+            const char *name = nullptr;
+            if (freexl_get_worksheet_name(xls.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
+                xls.reset();
+                freexlNames.clear();
+                return fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
+            }
+            freexlNames << QString::fromUtf8(name);
+        }
+        return true;
     }
 };
 
@@ -910,7 +890,8 @@ bool Reader::open(const QString &path)
         // FreeXL allocates each sheet's whole grid as it opens the book: the
         // sizes are checked before it is asked.
         QList<detail::XlsGrid> grids;
-        if (!detail::xlsSheetGrids(path, &grids))
+        QByteArray stream;
+        if (!detail::xlsSheetGrids(path, &grids, &stream))
             return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(path));
         qint64 total = 0;
         detail::XlsGrid largest;
@@ -925,24 +906,21 @@ bool Reader::open(const QString &path)
                 QStringLiteral("листы книги вместе занимают больше %1 ячеек (самый большой — %2 строк на %3 столбцов)")
                     .arg(ru.toString(detail::kMaxXlsGridCells), ru.toString(largest.rows), ru.toString(largest.columns))));
         }
-        const int rc = freexl_open(QFile::encodeName(path).constData(), d->xls.out());
-        if (rc != FREEXL_OK) {
-            d->xls.reset();
-            return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, freexlMessage(rc)));
-        }
-        unsigned int count = 0;
-        if (freexl_get_info(d->xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-            d->xls.reset();
-            return d->fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
-        }
-        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(d->xls.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
-                d->xls.reset();
-                d->xlsNames.clear();
-                return d->fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
-            }
-            d->xlsNames << QString::fromUtf8(name);
+        // The quick reader first; FreeXL when it gives up.
+        detail::BiffBook biff;
+        switch (detail::readBiffBook(std::move(stream), &biff, d->interrupted)) {
+        case detail::BiffRead::Read:
+            d->biff = std::move(biff);
+            d->quickXls = true;
+            d->xlsNames = d->biff.names;
+            break;
+        case detail::BiffRead::Interrupted:
+            return d->fail(interruptedText());
+        default:
+            if (!d->openWithFreeXL(path))
+                return false;
+            d->xlsNames = d->freexlNames;
+            break;
         }
     }
     d->kind = kind;
@@ -958,6 +936,9 @@ void Reader::close()
     d->book = XlsxBook();
     d->xls.reset();
     d->xlsNames.clear();
+    d->biff = detail::BiffBook();
+    d->quickXls = false;
+    d->freexlNames.clear();
 }
 
 bool Reader::isOpen() const { return d->kind != Kind::Unknown; }
@@ -992,10 +973,29 @@ bool Reader::sheet(const QString &name, Sheet *out)
             return d->fail(error);
         }
     } else {
+        if (d->quickXls) {
+            switch (detail::readBiffSheet(d->biff, index, d->maxCells, out, d->interrupted)) {
+            case detail::BiffRead::Read:
+                return true;
+            case detail::BiffRead::TooManyCells:
+                *out = Sheet();
+                return d->fail(tooLarge(name, d->maxCells));
+            case detail::BiffRead::Interrupted:
+                *out = Sheet();
+                return d->fail(interruptedText());
+            case detail::BiffRead::GaveUp:
+                break;
+            }
+            *out = Sheet();
+            out->name = name;
+            if (!d->xls.get() && !d->openWithFreeXL(d->path))
+                return false;
+        }
+        const int freexlIndex = d->freexlNames.indexOf(name);
         const void *h = d->xls.get();
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(index)) != FREEXL_OK
+        if (freexlIndex < 0 || freexl_select_active_worksheet(h, static_cast<unsigned short>(freexlIndex)) != FREEXL_OK
             || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
             return d->fail(QStringLiteral("Не удалось прочитать лист \"%1\".").arg(name));
         for (unsigned int r = 0; r < rows; ++r) {

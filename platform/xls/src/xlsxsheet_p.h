@@ -42,8 +42,11 @@ struct XlsGrid
     quint32 columns = 0;
 };
 // The declared size of every sheet of an .xls file, read from its compound
-// file without FreeXL; false when the file is no compound file this reads.
-bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids);
+// file without FreeXL; false when the file is no compound file this reads, or
+// one whose header or directory a sound writer never writes (see
+// checkedWorkbookStream()): such a file is not given to FreeXL.
+// *workbook (when given): the checked workbook stream, as FreeXL would read it.
+bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workbook = nullptr);
 // FreeXL holds every sheet's whole grid at once, 16 bytes a cell: the cells
 // all sheets of one book may span together.
 constexpr qint64 kMaxXlsGridCells = 5'000'000;
@@ -58,6 +61,11 @@ struct XlsxBook
     QStringList shared;
     QList<bool> dateStyle; // per cellXfs index
 };
+
+// Whether a number format shows a date: a custom format's code with d, m, y,
+// h or s outside quotes, or one of the built-in date and time formats.
+bool isDateFormatCode(const QString &code);
+bool isBuiltinDateFormat(int id);
 
 // Column letters of a cell reference ("AB12") as a 0-based index; -1 when none.
 int columnOfRef(QStringView ref);

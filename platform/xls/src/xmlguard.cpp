@@ -225,4 +225,9 @@ QString XmlShapeGuard::refusal(const QString &detail)
         .arg(detail);
 }
 
+QString XmlShapeGuard::unreadable(const QString &detail)
+{
+    return QStringLiteral("Книга Excel не прочитана: %1.").arg(detail);
+}
+
 } // namespace qv::xls::detail

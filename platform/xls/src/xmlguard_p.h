@@ -47,6 +47,10 @@ public:
     // "Книга Excel не прочитана: " + detail + the sentence that the file is
     // damaged or made to fill the memory.
     static QString refusal(const QString &detail);
+    // "Книга Excel не прочитана: " + detail, and no more: for what a sound
+    // writer other than Excel may write (a sheet name or a cell text longer
+    // than Excel allows, more sheets or formats than the import takes).
+    static QString unreadable(const QString &detail);
 
 private:
     enum class State { Text, Open, StartTag, Value, EndTag, Bang, Comment, CData, Declaration, Instruction };

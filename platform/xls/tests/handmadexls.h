@@ -98,28 +98,30 @@ inline QByteArray workbookStream(const QList<XlsSheet> &sheets)
 
 } // namespace detail
 
-// An .xls file (a compound file with one "Workbook" stream) of these sheets.
-inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets)
+// An .xls file (a compound file with one "Workbook" stream) of these sheets,
+// in sectors of 512 bytes (version 3) or, with sectorShift 12, of 4,096
+// (version 4).
+inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets, int sectorShift = 9)
 {
     using detail::put16;
     using detail::put32;
+    const qsizetype sector = qsizetype(1) << sectorShift;
     QByteArray stream = detail::workbookStream(sheets);
-    const quint32 size = quint32(stream.size());
     // At least the mini stream's cutoff, whole sectors.
-    stream.resize(std::max<qsizetype>(4096, (stream.size() + 511) / 512 * 512), '\0');
-    const quint32 streamSectors = quint32(stream.size() / 512);
-    if (streamSectors + 2 > 128)
+    stream.resize(std::max<qsizetype>(4096, (stream.size() + sector - 1) / sector * sector), '\0');
+    const quint32 streamSectors = quint32(stream.size() / sector);
+    if (streamSectors + 2 > sector / 4)
         return false; // one FAT sector is all this writer makes
     QByteArray header;
     header += QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     header += QByteArray(16, '\0');
     put16(header, 0x003E);
-    put16(header, 0x0003);
+    put16(header, sectorShift == 12 ? 0x0004 : 0x0003);
     put16(header, 0xFFFE);
-    put16(header, 9);
+    put16(header, quint16(sectorShift));
     put16(header, 6);
     header += QByteArray(6, '\0');
-    put32(header, 0);          // directory sectors (none counted in version 3)
+    put32(header, sectorShift == 12 ? 1 : 0); // directory sectors (none counted in version 3)
     put32(header, 1);          // FAT sectors
     put32(header, 1);          // first directory sector
     put32(header, 0);
@@ -131,13 +133,14 @@ inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets)
     put32(header, 0);          // the FAT is sector 0
     while (header.size() < 512)
         put32(header, 0xFFFFFFFF);
+    header.resize(sector, '\0');
 
     QByteArray fat;
     put32(fat, 0xFFFFFFFD); // the FAT itself
     put32(fat, 0xFFFFFFFE); // the directory
     for (quint32 i = 0; i < streamSectors; ++i)
         put32(fat, i + 1 < streamSectors ? 2 + i + 1 : 0xFFFFFFFE);
-    while (fat.size() < 512)
+    while (fat.size() < sector)
         put32(fat, 0xFFFFFFFF);
 
     const auto entry = [](const QString &name, quint8 type, quint32 child, quint32 start, quint32 bytes) {
@@ -158,13 +161,13 @@ inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets)
         return e;
     };
     QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0)
-                           + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()))
-                           + entry(QString(), 0, 0xFFFFFFFF, 0, 0) + entry(QString(), 0, 0xFFFFFFFF, 0, 0);
-    Q_UNUSED(size);
+                           + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+    while (directory.size() < sector)
+        directory += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    return f.write(header + fat + directory + stream) == 512 + 512 + 512 + stream.size();
+    return f.write(header + fat + directory + stream) == 3 * sector + stream.size();
 }
 
 // A compound file of 4,096-byte sectors whose header lists the FAT's sectors

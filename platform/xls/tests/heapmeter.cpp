@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <malloc.h>
 
+#ifndef QV_HEAP_UNMETERED
 // The C library's own allocator, under the names it exports for this use.
 extern "C" {
 void *__libc_malloc(size_t);
@@ -71,9 +72,23 @@ int posix_memalign(void **out, size_t alignment, size_t n)
 void *valloc(size_t n) { return taken(__libc_memalign(4096, n)); }
 void *pvalloc(size_t n) { return taken(__libc_memalign(4096, (n + 4095) & ~size_t(4095))); }
 }
+#endif
 
 namespace qvtest {
 
+bool HeapPeak::metered()
+{
+#ifdef QV_HEAP_UNMETERED
+    return false;
+#else
+    return true;
+#endif
+}
+
+#ifdef QV_HEAP_UNMETERED
+HeapPeak::HeapPeak() : m_start(0) {}
+std::size_t HeapPeak::bytes() const { return 0; }
+#else
 HeapPeak::HeapPeak() : m_start(inUse.load())
 {
     peak.store(m_start);
@@ -84,5 +99,7 @@ std::size_t HeapPeak::bytes() const
     const long long most = peak.load() - m_start;
     return most > 0 ? std::size_t(most) : 0;
 }
+
+#endif
 
 } // namespace qvtest

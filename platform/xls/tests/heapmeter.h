@@ -15,6 +15,9 @@ public:
     // The most the heap held above the start, in bytes, until now.
     std::size_t bytes() const;
     double megabytes() const { return double(bytes()) / (1024.0 * 1024.0); }
+    // False in a build with a sanitizer, whose allocator the meter cannot
+    // stand in front of: bytes() is then 0.
+    static bool metered();
 
 private:
     long long m_start;

@@ -117,6 +117,36 @@ inline bool manyNumberFormats(const QString &path)
                       formats, 3000, "</numFmts></styleSheet>"}});
 }
 
+// Some 494 MB of the given empty elements, each followed by up to seven
+// blanks drawn at random so that they do not pack past the ratio, between
+// head and tail:
+// each part the reader reads, filled so.
+inline RepeatedPart scatteredElements(const QString &part, const QByteArray &head, const QByteArray &element,
+                                      const QByteArray &tail)
+{
+    QRandomGenerator random(51);
+    QByteArray chunk;
+    while (chunk.size() < 64000)
+        chunk += element + QByteArray(random.bounded(8), ' ');
+    return {part, head, chunk, 494000000 / chunk.size(), tail};
+}
+
+// The one-sheet book with part replaced by that many elements.
+inline bool withScatteredPart(const QString &path, const RepeatedPart &part)
+{
+    ZipParts parts = withPlainSheet();
+    parts.append({QStringLiteral("xl/sharedStrings.xml"), sharedHead() + "x</t></si></sst>"});
+    parts.removeIf([&](const auto &p) { return p.first == part.name; });
+    return writeZip(path, parts, {part});
+}
+
+inline const QByteArray &workbookHead()
+{
+    static const QByteArray head =
+        R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Лист1" sheetId="1" r:id="rId1"/></sheets>)";
+    return head;
+}
+
 } // namespace detail
 
 inline QList<HostileBook> hostileBooks()
@@ -125,8 +155,10 @@ inline QList<HostileBook> hostileBooks()
     const QLocale ru(QLocale::Russian);
     const QString sheet = QStringLiteral("лист \"Лист1\"");
     const QString shared = QStringLiteral("таблица строк книги");
-    const QString oneText =
-        QStringLiteral("%1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше").arg(u"%1", ru.toString(32767));
+    // A text longer than Excel keeps is said to be so, and no more: other
+    // sound writers write such texts.
+    const QString oneText = QStringLiteral("Книга Excel не прочитана: %1 содержит текст длиннее %2 знаков, а в ячейке Excel их не бывает больше.")
+                                .arg(u"%1", ru.toString(32767));
     const QString allText = QStringLiteral("%1 содержит больше %2 знаков текста").arg(u"%1", ru.toString(32 << 20));
     const QString xlsGrid = madeToFill(QStringLiteral("листы книги вместе занимают больше %1 ячеек (самый большой — %2 строк на 256 столбцов)")
                                            .arg(ru.toString(5000000), ru.toString(65536)));
@@ -134,6 +166,9 @@ inline QList<HostileBook> hostileBooks()
     const QString damagedXls = QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.");
     const QString tooManyElements = madeToFill(sheet + QStringLiteral(" содержит больше %1 элементов, пустых вместе с заполненными")
                                                            .arg(ru.toString(10000000)));
+    const auto elements = [&ru](const QString &what, qint64 bound) {
+        return madeToFill(QStringLiteral("%1 содержит больше %2 элементов, пустых вместе с заполненными").arg(what, ru.toString(bound)));
+    };
     return {
         {"attributes", "title row of 100,000 attributes", ".xlsx",
          [](const QString &path) {
@@ -160,7 +195,7 @@ inline QList<HostileBook> hostileBooks()
                              {{QStringLiteral("xl/sharedStrings.xml"), detail::sharedHead(),
                                QByteArray(3900000, 'x') + "</t></si><si><t>", 128, "</t></si></sst>"}});
          },
-         madeToFill(oneText.arg(shared))},
+         oneText.arg(shared)},
         {"shared-total", "1,100 shared texts of 32,000 characters", ".xlsx",
          [](const QString &path) {
              return writeZip(path, detail::withPlainSheet(),
@@ -184,7 +219,7 @@ inline QList<HostileBook> hostileBooks()
                                + "</t></is></c></row>" + sheetTail()});
              return writeZip(path, parts);
          },
-         madeToFill(oneText.arg(sheet))},
+         oneText.arg(sheet)},
         {"sheet-texts", "1,100 cell texts of 32,000 characters", ".xlsx",
          [](const QString &path) {
              return writeZip(path, oneSheetFrame(),
@@ -204,13 +239,44 @@ inline QList<HostileBook> hostileBooks()
         {"xls-difat-loop-named-xlsx", "the same .xls named .xlsx", ".xlsx",
          [](const QString &path) { return writeLoopedCompoundFile(path, 3000, true); }, damagedXls},
         {"sheet-names", "2,000 sheet names of 250,000 characters", ".xlsx", detail::longSheetNames,
-         madeToFill(QStringLiteral("описание листов книги содержит имя листа длиннее 31 знака, а в Excel их не бывает больше"))},
+         QStringLiteral("Книга Excel не прочитана: описание листов книги содержит имя листа длиннее 31 знака, а в Excel их не бывает больше.")},
         {"empty-cells-comment", "494 MB of empty cells ending in a comment", ".xlsx",
          [](const QString &path) { return detail::emptyCells(path, "<!-- end -->"); }, tooManyElements},
         {"empty-cells", "494 MB of empty cells", ".xlsx", [](const QString &path) { return detail::emptyCells(path, {}); },
          tooManyElements},
         {"number-formats", "3,000,000 custom number formats", ".xlsx", detail::manyNumberFormats,
-         madeToFill(QStringLiteral("таблица форматов книги содержит больше %1 форматов чисел").arg(ru.toString(65536)))},
+         QStringLiteral("Книга Excel не прочитана: таблица форматов книги содержит больше %1 форматов чисел.").arg(ru.toString(65536))},
+        {"styles-elements", "styles part of 494 MB of fonts, each bold, italic, underlined", ".xlsx",
+         [](const QString &path) {
+             return detail::withScatteredPart(
+                 path, detail::scatteredElements(QStringLiteral("xl/styles.xml"),
+                                                 R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts>)",
+                                                 "<font><b/><i/><u/></font>", "</fonts></styleSheet>"));
+         },
+         elements(QStringLiteral("таблица форматов книги"), 1000000)},
+        {"workbook-elements", "workbook part of 494 MB of defined names after its sheets", ".xlsx",
+         [](const QString &path) {
+             return detail::withScatteredPart(
+                 path, detail::scatteredElements(QStringLiteral("xl/workbook.xml"), detail::workbookHead() + "<definedNames>",
+                                                 R"(<definedName name="a"/>)", "</definedNames></workbook>"));
+         },
+         elements(QStringLiteral("описание листов книги"), 100000)},
+        {"shared-elements", "shared-string table of 494 MB of empty rich texts", ".xlsx",
+         [](const QString &path) {
+             return detail::withScatteredPart(
+                 path, detail::scatteredElements(QStringLiteral("xl/sharedStrings.xml"), detail::sharedHead() + "x</t></si>",
+                                                 "<si><r><rPr><b/><i/></rPr><t/></r></si>", "</sst>"));
+         },
+         elements(QStringLiteral("таблица строк книги"), 10000000)},
+        {"relationships-elements", "workbook relationships of 494 MB of empty relations", ".xlsx",
+         [](const QString &path) {
+             return detail::withScatteredPart(
+                 path, detail::scatteredElements(
+                           QStringLiteral("xl/_rels/workbook.xml.rels"),
+                           R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)",
+                           "<Relationship/>", "</Relationships>"));
+         },
+         elements(QStringLiteral("список частей книги"), 100000)},
     };
 }
 

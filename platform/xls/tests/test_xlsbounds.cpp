@@ -39,6 +39,8 @@ constexpr Bound kHeapBounds[] = {
     {"xls-grids-named-xlsx", 8},  {"xls-fat-loop", 8},     {"xls-fat-loop-named-xlsx", 8},
     {"xls-difat-loop", 8},        {"xls-difat-loop-named-xlsx", 8},                   {"sheet-names", 16},
     {"empty-cells-comment", 16},  {"empty-cells", 16},     {"number-formats", 32},
+    {"styles-elements", 16},      {"workbook-elements", 16}, {"shared-elements", 100},
+    {"relationships-elements", 16},
 };
 
 } // namespace
@@ -70,8 +72,29 @@ TEST_F(XlsBounds, EveryShapeIsRefusedWithinItsHeap)
         const double seconds = timer.nsecsElapsed() / 1e9;
         EXPECT_FALSE(read);
         EXPECT_EQ(refusal.toStdString(), book.refusalFor(file).toStdString());
-        EXPECT_LT(took, bound) << "heap at its peak, MB";
+        if (qvtest::HeapPeak::metered()) {
+            EXPECT_LT(took, bound) << "heap at its peak, MB";
+        }
         std::printf("%-26s refused in %.2f s, heap at its peak %.1f MB\n", book.key, seconds, took);
+    }
+}
+
+// The content types part is one the reader never opens: filled with empty
+// elements it costs the reading nothing, and the book reads.
+TEST_F(XlsBounds, APartTheReaderNeverOpensCostsNothing)
+{
+    const QString file = path(QStringLiteral("content-types.xlsx"));
+    ASSERT_TRUE(qvtest::detail::withScatteredPart(
+        file, qvtest::detail::scatteredElements(QStringLiteral("[Content_Types].xml"),
+                                                R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)",
+                                                "<Default/>", "</Types>")));
+    qvtest::HeapPeak heap;
+    Reader r;
+    Sheet s;
+    ASSERT_TRUE(r.open(file) && r.sheet(QStringLiteral("Лист1"), &s)) << r.errorText().toStdString();
+    EXPECT_EQ(s.cell(0, 0).text, QStringLiteral("x"));
+    if (qvtest::HeapPeak::metered()) {
+        EXPECT_LT(heap.megabytes(), 8);
     }
 }
 
@@ -121,8 +144,11 @@ TEST_F(XlsBounds, WorkbooksJustWithinTheBoundsRead)
     Reader r;
     qvtest::HeapPeak heap;
     ASSERT_TRUE(r.open(xls)) << r.errorText().toStdString();
-    // FreeXL's grids of 16 bytes a cell: the meter sees what the C library hands out.
-    EXPECT_GT(heap.megabytes(), 70);
+    // Read in one pass, without FreeXL's grids of 16 bytes a cell (some 80 MB
+    // here): what the sheets declare costs nothing.
+    if (qvtest::HeapPeak::metered()) {
+        EXPECT_LT(heap.megabytes(), 4);
+    }
     Sheet s;
     ASSERT_TRUE(r.sheet(QStringLiteral("Reg"), &s)) << r.errorText().toStdString();
     EXPECT_EQ(s.cell(49999, 22).number, 1);

@@ -516,3 +516,63 @@ TEST_F(XlsReaderTest, NanAndInfinityAreTextsNotNumbers)
     EXPECT_EQ(s.cell(0, 4).text, "#DIV/0!");
     EXPECT_EQ(s.cell(0, 5).type, CellType::Empty); // a formula never calculated
 }
+
+// What sound writers other than Excel write past Excel's own limits (openpyxl
+// a 32-character sheet name, LibreOffice a longer cell text, any writer more
+// sheets or formats than the import takes) is refused saying only what is
+// wrong: such a book is not called damaged or made to fill the memory.
+TEST_F(XlsReaderTest, OddBooksOfSoundWritersAreRefusedWithoutBeingCalledHostile)
+{
+    const QLocale ru(QLocale::Russian);
+    const QByteArray bookHead = R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+    const QByteArray firstSheet = R"(<sheet name="Лист1" sheetId="1" r:id="rId1"/>)";
+    QByteArray manySheets = firstSheet;
+    for (int i = 2; i <= 1001; ++i)
+        manySheets += "<sheet name=\"S" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    QByteArray numberFormats, cellFormats;
+    for (int i = 0; i <= 65536; ++i) {
+        numberFormats += R"(<numFmt numFmtId=")" + QByteArray::number(164 + i) + R"(" formatCode="0.0"/>)";
+        cellFormats += R"(<xf numFmtId="0"/>)";
+    }
+    const QByteArray stylesHead = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    const QByteArray longText(32768, 'x');
+    const QByteArray plainSheet = qvtest::sheetHead() + R"(<row r="1"><c r="A1"><v>7</v></c></row>)" + qvtest::sheetTail();
+    const struct
+    {
+        const char *name;
+        QString part;
+        QByteArray data;
+        QString detail;
+    } cases[] = {
+        {"32-character sheet name", QStringLiteral("xl/workbook.xml"),
+         bookHead + R"(<sheet name="Отгрузка за март 2015 года завод" sheetId="1" r:id="rId1"/></sheets></workbook>)",
+         QStringLiteral("описание листов книги содержит имя листа длиннее 31 знака, а в Excel их не бывает больше")},
+        {"1,001 sheets", QStringLiteral("xl/workbook.xml"), bookHead + manySheets + "</sheets></workbook>",
+         QStringLiteral("описание листов книги содержит больше %1 листов").arg(ru.toString(1000))},
+        {"cell text of 32,768 characters", QStringLiteral("xl/worksheets/sheet1.xml"),
+         qvtest::sheetHead() + R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + longText + "</t></is></c></row>" + qvtest::sheetTail(),
+         QStringLiteral("лист \"Лист1\" содержит текст длиннее %1 знаков, а в ячейке Excel их не бывает больше").arg(ru.toString(32767))},
+        {"shared text of 32,768 characters", QStringLiteral("xl/sharedStrings.xml"),
+         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" + longText + "</t></si></sst>",
+         QStringLiteral("таблица строк книги содержит текст длиннее %1 знаков, а в ячейке Excel их не бывает больше").arg(ru.toString(32767))},
+        {"65,537 number formats", QStringLiteral("xl/styles.xml"), stylesHead + "<numFmts>" + numberFormats + "</numFmts></styleSheet>",
+         QStringLiteral("таблица форматов книги содержит больше %1 форматов чисел").arg(ru.toString(65536))},
+        {"65,537 cell formats", QStringLiteral("xl/styles.xml"), stylesHead + "<cellXfs>" + cellFormats + "</cellXfs></styleSheet>",
+         QStringLiteral("таблица форматов книги содержит больше %1 форматов ячеек").arg(ru.toString(65536))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::ZipParts parts = qvtest::oneSheetFrame();
+        parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), plainSheet});
+        parts.removeIf([&](const auto &p) { return p.first == c.part; });
+        parts.append({c.part, c.data});
+        const QString file = path("odd.xlsx");
+        QFile::remove(file);
+        ASSERT_TRUE(qvtest::writeZip(file, parts));
+        Reader r;
+        Sheet s;
+        EXPECT_FALSE(r.open(file) && r.sheet(QStringLiteral("Лист1"), &s));
+        EXPECT_EQ(r.errorText().toStdString(), QStringLiteral("Книга Excel не прочитана: %1.").arg(c.detail).toStdString());
+    }
+}

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -700,4 +701,45 @@ TEST_F(ShipmentImportDb, CancelStopsAWorkbookBeingRead)
     // Out of a reading the button closes the window.
     QTest::mouseClick(window->btnCancel, Qt::LeftButton);
     EXPECT_EQ(window->result(), int(QDialog::Rejected));
+}
+
+// The same while an Excel 97 register of 50,000 rows is read: "Отмена" is
+// answered during the reading, not after it.
+TEST_F(ShipmentImportDb, CancelStopsAnExcel97WorkbookBeingRead)
+{
+    QList<qvtest::RegisterWagon> wagons;
+    for (int i = 0; i < 50000; ++i) {
+        qvtest::RegisterWagon w{QStringLiteral("XLS-CANCEL-%1").arg(i + 1), double(52000000 + i), double(94000000 + i),
+                                QDate(2015, 3, 1 + i % 28)};
+        w.full = true;
+        wagons.append(w);
+    }
+    const QString path = db->folder() + QStringLiteral("/register-cancel.xls");
+    QString error;
+    if (!qvtest::writeRegisterXls(path, QStringLiteral("Лист1"), wagons, &error))
+        GTEST_SKIP() << error.toStdString();
+    window->setFileChooser([&](QWidget *) { return path; });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    bool pressedWhileOpening = false;
+    QElapsedTimer sincePressed;
+    QTimer::singleShot(50, window.get(), [&] {
+        pressedWhileOpening = window->isOpening();
+        sincePressed.start();
+        QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->btnFileName, Qt::LeftButton);
+    EXPECT_TRUE(pressedWhileOpening);
+    std::printf("answered %lld ms after Отмена\n", sincePressed.elapsed());
+    EXPECT_FALSE(window->isOpening());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->lblError->text(), QStringLiteral("Чтение книги Excel прервано."));
+    EXPECT_FALSE(window->btnSave->isEnabled());
+    EXPECT_TRUE(nav->statements.isEmpty());
+
+    // Chosen again and left to read, it opens whole.
+    QTest::mouseClick(window->btnFileName, Qt::LeftButton);
+    EXPECT_EQ(window->sheetRows().recordCount(), 50000) << window->lblError->text().toStdString();
+    EXPECT_TRUE(window->btnSave->isEnabled());
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The quick reader of an Excel 97 (BIFF8) workbook stream: the sheets' cells
+// read from the stream the compound-file check handed back, in one pass and
+// without FreeXL, which reads every cell of every sheet into a grid of its own
+// as it opens a book and counts each date's days one by one. It reads what
+// FreeXL reads of a common book (texts, numbers, dates, booleans; formulas
+// left empty as FreeXL leaves them) and gives up on anything else, leaving the
+// book to FreeXL.
+
+#include "qv/xlsreader.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace qv::xls::detail {
+
+struct BiffBook
+{
+    QByteArray stream;
+    bool date1904 = false;
+    QStringList names;      // worksheets in workbook order
+    QList<quint32> offsets; // where each one's records start in the stream
+    QStringList shared;
+    QList<bool> dateStyle; // per cell format (XF)
+};
+
+enum class BiffRead { Read, GaveUp, TooManyCells, Interrupted };
+
+// The workbook's globals: its sheets, shared texts and formats. GaveUp for a
+// stream this does not read (not BIFF8, encrypted, damaged, past a bound).
+BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<bool()> &interrupted);
+
+// The cells of one worksheet; TooManyCells past maxCells stored cells.
+BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out, const std::function<bool()> &interrupted);
+
+} // namespace qv::xls::detail
