@@ -670,11 +670,12 @@ private:
     // A run without blanks (coil or heat numbers pasted without spaces) that
     // goes on at best: when it may break (breakRuns tells, from the run's
     // height set alone and whether anything of the text fits above it), the
-    // lines it wraps into are break points too. The layout moves a run longer
-    // than a line to a line of its own and then fills line after line, so the
-    // longest head that fits ends where one of those lines ends, as the whole
-    // value sets it; a head whose run part still sits on the line before the run
-    // is no such end.
+    // lines it wraps into are break points too: the lines the measurer sets
+    // the whole value in, when it tells them. Otherwise the run is taken as one
+    // unbreakable token: the layout moves a run longer than a line to a line of
+    // its own and then fills line after line, so the longest head that fits ends
+    // where one of those lines ends; a head whose run part still sits on the
+    // line before the run is no such end.
     template <class HeadFits>
     int withinRun(const QString &s, int best, int lineEnd, const QFont &font, double width,
                   const std::function<bool(double runHeight, bool nothingAbove)> &breakRuns, const HeadFits &headFits) const
@@ -689,6 +690,27 @@ private:
             ++to;
         if (to - from < 2 || !breakRuns(m_measure.height(s.mid(from, to - from), font, width, true), best == 0))
             return best;
+        if (m_measure.knowsLines()) {
+            // The layout wraps a run at its break opportunities ("/", ";", ...)
+            // and inside a token only where the token alone is wider than a
+            // line: the page takes the lines the whole value is set in, so no
+            // number is torn at the foot.
+            std::vector<int> within;
+            for (const int at : m_measure.lineStarts(s, font, width))
+                if (at > from && at < to)
+                    within.push_back(at);
+            int lo = 0, hi = int(within.size()) - 1, found = -1;
+            while (lo <= hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (headFits(within[size_t(mid)])) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            return found < 0 ? best : within[size_t(found)];
+        }
         int lo = from + 1, hi = to - 1, found = -1;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;

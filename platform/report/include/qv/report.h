@@ -293,8 +293,22 @@ public:
     bool knowsWidths() const { return m_widths; }
     explicit operator bool() const { return bool(m_size); }
 
+    // Where the lines a wrapped text is set in start (positions in text, the
+    // first line's 0 included), as the measured layout wraps it; a measurer
+    // that sets it lets a page break inside a run without blanks fall where
+    // one of those lines ends. Without it such a run breaks where its head
+    // grows a line.
+    using LineStartsFn = std::function<std::vector<int>(const QString &text, const QFont &font, double widthMm)>;
+    void setLineStarts(LineStartsFn f) { m_lineStarts = std::move(f); }
+    bool knowsLines() const { return bool(m_lineStarts); }
+    std::vector<int> lineStarts(const QString &text, const QFont &font, double widthMm) const
+    {
+        return m_lineStarts ? m_lineStarts(text, font, widthMm) : std::vector<int>{0};
+    }
+
 private:
     SizeFn m_size;
+    LineStartsFn m_lineStarts;
     bool m_widths = false;
 };
 
