@@ -9,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -674,25 +673,6 @@ QStringList mailArguments(const QString &subject, const QString &file)
         args << QStringLiteral("--subject") << subject;
     args << QStringLiteral("--attach") << file;
     return args;
-}
-
-bool openMailWithAttachment(const QString &subject, const QString &file, QString *error)
-{
-    // Detached and never waited for: the mail program stays open while the
-    // clerk writes, and the preview answers at once.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(mailArguments(subject, file));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    if (program.isEmpty() || !p.startDetached()) {
-        if (error)
-            *error = QStringLiteral("Не найдена программа xdg-email");
-        return false;
-    }
-    return true;
 }
 
 } // namespace qv::report

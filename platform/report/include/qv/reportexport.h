@@ -64,11 +64,9 @@ QString attachmentFolder();
 QString writeAttachment(const PreparedReport &report, const QString &folder, QString *error);
 
 // A new message in the desktop's mail program with the file attached, through
-// xdg-email (xdg-utils): the program and its arguments.
+// xdg-email (xdg-utils): its arguments (openMailWithAttachment in
+// reportpreview.h starts it).
 QStringList mailArguments(const QString &subject, const QString &file);
-// Starts it detached and returns at once; false with *error when xdg-email is
-// missing or cannot start.
-bool openMailWithAttachment(const QString &subject, const QString &file, QString *error);
 
 // The RTF text of the report (exportRtf writes it out).
 QByteArray rtfText(const PreparedReport &report);
