@@ -49,7 +49,7 @@ PreparedReport twoPages()
         page.texts.push_back({QRectF(10, 10, 100, 6), QStringLiteral("Лист %1 {x}").arg(p + 1), bold,
                               Qt::AlignLeft | Qt::AlignTop, true, Frame()});
         page.texts.push_back({QRectF(10, 20, 40, 6), "Итого:", QFont(), Qt::AlignLeft, true, Frame::all()});
-        page.texts.push_back({QRectF(60, 20, 40, 6), "1 234.5", QFont(), Qt::AlignRight, true, Frame::all()});
+        page.texts.push_back({QRectF(60, 20, 40, 6), "1 234.5", QFont(), Qt::AlignRight, true, Frame::all(), true});
         page.texts.push_back({QRectF(60, 30, 40, 6), "", QFont(), Qt::AlignRight, true, Frame()});
         page.lines.push_back({QPointF(10, 40), QPointF(200, 40), 0.3});
         r.pages.push_back(page);
@@ -350,13 +350,15 @@ TEST(OutsidePrograms, EveryLauncherIsWatchedToItsEnd)
             if (!e.starts)
                 continue;
             ASSERT_TRUE(waitForFile(fakes.file("ended"))) << at;
-            if (e.fails)
+            if (e.fails) {
                 EXPECT_TRUE(QTest::qWaitFor([&failures] { return failures > 0; }, 10000)) << at;
-            else
+            } else {
                 QTest::qWait(300);
+            }
             EXPECT_EQ(failures, e.fails ? 1 : 0) << at;
-            if (!e.fails)
+            if (!e.fails) {
                 EXPECT_EQ(linesOf(fakes.file("seen")), l.arguments) << at;
+            }
         }
 }
 
@@ -703,7 +705,8 @@ struct CellCase
     std::optional<double> number;
 };
 
-PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point)
+// numberField: every text is printed from a number field (a weight, a total).
+PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point, bool numberField)
 {
     PreparedReport r;
     r.name = QStringLiteral("Поручение 12/1");
@@ -712,17 +715,18 @@ PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point)
     page.size = QSizeF(210, 297);
     for (size_t i = 0; i < cases.size(); ++i)
         page.texts.push_back({QRectF(10, 10 + 6 * double(i), 60, 6), QString::fromUtf8(cases[i].text), QFont(),
-                              Qt::AlignLeft, true, Frame()});
+                              Qt::AlignLeft, true, Frame(), numberField});
     r.pages.push_back(page);
     return r;
 }
 
 } // namespace
 
-// A mark, a lot or a word that QString::toDouble would take ("52E3", "nan") stays
-// a text in both workbooks; the forms' weights and totals in their own number
-// format are numbers; no workbook holds NaN or infinity, and every one opens.
-TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
+// A number field's text that QString::toDouble would take ("52E3", "nan")
+// stays a text in both workbooks; the forms' weights and totals in their own
+// number format are numbers; a text field is a text whatever its characters
+// (a wagon, a code of digits); no workbook holds NaN or infinity, and every one opens.
+TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormsFieldIsANumber)
 {
     const std::vector<CellCase> texts = {
         {"52E3", {}},  {"1e5", {}},       {"2e-3", {}}, {"nan", {}},    {"NaN", {}},   {"-inf", {}},
@@ -736,12 +740,20 @@ TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
     const std::vector<CellCase> commaNumbers = {
         {"1 234,5", 1234.5}, {"24 500", 24500}, {"0,125", 0.125}, {"-3,5", -3.5}, {"24.5", {}}, {"1 234.5", {}}};
 
+    const std::vector<CellCase> digits = {{"52011122", 52011122}, {"7208510001", 7208510001.0}, {"0102290500", {}}};
+
     QTemporaryDir dir;
     int n = 0;
+    for (const bool numberField : {true, false})
     for (const auto &[point, numbers] : {std::pair{QChar(u'.'), dotNumbers}, std::pair{QChar(u','), commaNumbers}}) {
         std::vector<CellCase> cases = texts;
         cases.insert(cases.end(), numbers.begin(), numbers.end());
-        const PreparedReport r = columnOf(cases, point);
+        cases.insert(cases.end(), digits.begin(), digits.end());
+        // A text field: every cell a text.
+        if (!numberField)
+            for (CellCase &c : cases)
+                c.number.reset();
+        const PreparedReport r = columnOf(cases, point, numberField);
         const std::vector<SheetCell> cells = sheetCells(r);
         ASSERT_EQ(cells.size(), cases.size());
         QuietPrompter prompter;
@@ -757,7 +769,8 @@ TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
         ASSERT_TRUE(book.sheet(book.sheetNames().value(0), &sheet)) << book.errorText().toStdString();
         for (size_t i = 0; i < cases.size(); ++i) {
             const qv::xls::Cell &got = sheet.cell(cells[i].row, cells[i].column);
-            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'";
+            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'"
+                                   + (numberField ? ", a number field" : ", a text field");
             if (cases[i].number) {
                 ASSERT_EQ(got.type, qv::xls::CellType::Number) << at;
                 EXPECT_DOUBLE_EQ(got.number, *cases[i].number) << at;
@@ -789,7 +802,8 @@ TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
         ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
         ASSERT_EQ(data.size(), cases.size());
         for (size_t i = 0; i < cases.size(); ++i) {
-            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'";
+            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'"
+                                   + (numberField ? ", a number field" : ", a text field");
             if (cases[i].number) {
                 ASSERT_EQ(data[i].first, "Number") << at;
                 bool ok = false;

@@ -98,6 +98,11 @@ struct TextObject
     bool fixedHeight = false;
     // A caption above its value: a page never breaks right under it.
     bool keepWithNext = false;
+    // What expr prints is a number (a weight, a quantity, a total): a workbook
+    // written from the form holds it as one. A template that is one field of a
+    // number type, and an aggregate, are numbers without it; anything else is
+    // a text, whatever its characters.
+    bool number = false;
     Frame frame;
 };
 
@@ -108,6 +113,7 @@ struct TextRun
 {
     QString text;
     QFont font;
+    bool number = false; // a number (see TextObject::number)
 };
 
 struct RunsObject
@@ -214,6 +220,9 @@ struct PreparedText
     Qt::Alignment align;
     bool wordWrap = true;
     Frame frame;
+    // The form's field is a number (TextObject::number): a workbook holds the
+    // text as a number; otherwise as a text.
+    bool number = false;
 };
 
 struct PreparedLine
