@@ -602,3 +602,42 @@ TEST_F(PrintedForms, WorkbooksKeepCodesOfDigitsAsTexts)
                  {"7208510001", "0102290500"}},
                 "bill, form 1");
 }
+
+// A coil list of tokens joined by "/" and ";" (Cyrillic and Latin) taller than
+// a page, in the load order's shipper: each page ends where a line of the list
+// ends, after a "/" or a ";", never inside a coil or heat number, and the list
+// prints once, in order.
+TEST_F(PrintedForms, ACoilListBreaksAcrossPagesBetweenItsNumbers)
+{
+    for (const bool cyrillic : {true, false}) {
+        QString run;
+        for (int i = 1; i <= 450; ++i)
+            run += (cyrillic ? QStringLiteral("КАТУШКА%1/ПЛАВКА%2;") : QStringLiteral("COIL%1/HEAT%2;")).arg(i).arg(7000 + i);
+        qv::ClientDataSet order, items;
+        ASSERT_TRUE(order.loadPacket(packet(
+            {textField("loadOrder_number", 10), dateField("loadOrder_date"), textField("vessel_ename", 30),
+             memoField("cstmShipper"), memoField("cstmConsignee")},
+            {{"П-101", kDate, "HAI YANG 7", run, "ПОЛУЧАТЕЛЬ ООО"}})));
+        ASSERT_TRUE(items.loadPacket(packet({textField("cstmDocNumber", 23), intField("cstmDeclCargo_SN"),
+                                             textField("waybillNumber", 30), intField("loiPacketCount"),
+                                             floatField("loiWeightGross"), floatField("loiWeightNett")},
+                                            {{"10702030/281226/0012345", 1, "ЭЖ123", 2, 24500.0, 24400.0}})));
+        const qv::report::PreparedReport r =
+            qv::report::prepare(qv::order::loadOrderReport(order, items, 10), qv::report::fontMeasurer());
+        keepPdf(r, cyrillic ? QStringLiteral("order-coil-list-cyrillic.pdf") : QStringLiteral("order-coil-list-latin.pdf"));
+        ASSERT_GE(r.pages.size(), 3u);
+        const QString mark = cyrillic ? QStringLiteral("КАТУШКА") : QStringLiteral("COIL");
+        QStringList pieces;
+        for (const qv::report::PreparedPage &p : r.pages)
+            for (const qv::report::PreparedText &t : p.texts)
+                if (t.text.contains(mark))
+                    pieces << t.text;
+        ASSERT_GE(pieces.size(), 2) << cyrillic;
+        EXPECT_EQ(pieces.join(QString()), run) << cyrillic;
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            EXPECT_TRUE(pieces[i].endsWith(u'/') || pieces[i].endsWith(u';'))
+                << (cyrillic ? "Cyrillic" : "Latin") << ", page " << i + 1 << " ends \""
+                << pieces[i].right(16).toStdString() << "\", the next starts \"" << pieces[i + 1].left(16).toStdString() << "\"";
+        check(r, cyrillic ? "load order with a Cyrillic coil list" : "load order with a Latin coil list");
+    }
+}
