@@ -83,16 +83,20 @@ void UiPrompter::warning(QWidget *parent, const QString &text)
 
 int UiPrompter::exec(QDialog &dialog) { return dialog.exec(); }
 
+std::function<void()> UiPrompter::whileAlive(std::function<void()> f) const
+{
+    if (!f)
+        return {};
+    return [self = this, serial = m_serial, f = std::move(f)] {
+        if (alive(self, serial))
+            f();
+    };
+}
+
 bool UiPrompter::openFile(const QString &path, std::function<void()> notShown)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    std::function<void()> failed;
-    if (notShown)
-        failed = [self = static_cast<const UiPrompter *>(this), serial = m_serial, notShown = std::move(notShown)] {
-            if (alive(self, serial))
-                notShown();
-        };
-    return openWithDesktop(path, m_opener, std::move(failed));
+    return openWithDesktop(path, m_opener, whileAlive(std::move(notShown)));
 #else
     Q_UNUSED(notShown)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -101,17 +105,22 @@ bool UiPrompter::openFile(const QString &path, std::function<void()> notShown)
 
 bool openWithDesktop(const QString &path, const QString &opener, std::function<void()> failed)
 {
+    return startWatched(opener, {path}, std::move(failed));
+}
+
+bool startWatched(const QString &program, const QStringList &arguments, std::function<void()> failed)
+{
     // Never waited for: xdg-open can take seconds to choose a program, and
-    // some openers stay until the program closes. Its end is watched, as only
-    // its exit status tells that no program took the file. The process has no
-    // parent and deletes itself when it ends: no window's end, nor the
-    // program's, ends the opener (or the spreadsheet program it runs).
-    const QString program = QStandardPaths::findExecutable(opener);
-    if (program.isEmpty())
+    // some launchers stay until the program closes. Its end is watched, as
+    // only its exit status tells that no program took the file. The process
+    // has no parent and deletes itself when it ends: no window's end, nor the
+    // program's, ends the launcher (or the program it runs).
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
         return false;
     auto *process = new QProcess;
-    process->setProgram(program);
-    process->setArguments({path});
+    process->setProgram(found);
+    process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());

@@ -8,6 +8,7 @@
 // from below.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,6 +45,10 @@ public:
     void setDesktopOpener(const QString &program) { m_opener = program; }
     QString desktopOpener() const { return m_opener; }
 
+    // f, called only while this prompter lives: for what a program started
+    // from a window reports after the window (or a test's prompter) is gone.
+    std::function<void()> whileAlive(std::function<void()> f) const;
+
     // The prompter that really shows and opens things; lives for the whole program.
     static UiPrompter &standard();
 
@@ -60,5 +65,12 @@ private:
 // False when it is missing or fails to start. When it ends with a failure (no
 // program for the type), failed is called on the thread that started it.
 bool openWithDesktop(const QString &path, const QString &opener, std::function<void()> failed = {});
+
+// Every outside program the system starts goes through here (the desktop's
+// opener, the mail program's launcher): program (found on PATH, or a path)
+// runs with arguments on its own, without a wait and not ended with the
+// program. False when it is missing or fails to start; when it ends with a
+// non-zero status or is killed, failed is called on the thread that started it.
+bool startWatched(const QString &program, const QStringList &arguments, std::function<void()> failed = {});
 
 } // namespace qv

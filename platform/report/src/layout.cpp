@@ -174,22 +174,57 @@ private:
         return c;
     }
 
+    // A field of a template: a source's ("Title.sudno"), a variable or the row's.
+    QVariant fieldValue(const QString &name, const Context &c) const
+    {
+        const int dot = name.indexOf('.');
+        if (dot > 0) {
+            const QString alias = name.left(dot);
+            for (const auto &[a, rows] : m_report.sources)
+                if (a.compare(alias, Qt::CaseInsensitive) == 0)
+                    return rows.value(0, name.mid(dot + 1));
+        }
+        if (m_vars.contains(name))
+            return m_vars.value(name);
+        return c.value(name);
+    }
+
     QString valueText(const QString &name, const TextObject &t, const Context &c) const
     {
         if (name == QLatin1String("Page#"))
             return QString::number(c.page);
         if (name == QLatin1String("TotalPages#"))
             return kTotalPages;
-        const int dot = name.indexOf('.');
-        if (dot > 0) {
-            const QString alias = name.left(dot);
-            for (const auto &[a, rows] : m_report.sources)
-                if (a.compare(alias, Qt::CaseInsensitive) == 0)
-                    return formatValue(rows.value(0, name.mid(dot + 1)), t.format, t.hideZeros, m_report.decimalPoint);
+        return formatValue(fieldValue(name, c), t.format, t.hideZeros, m_report.decimalPoint);
+    }
+
+    // Whether the text printed is a number as the form's field is: an
+    // aggregate, a template that is one field of a number type, or an
+    // expression the form marks so. A code or a wagon number kept as a text
+    // stays one whatever its characters.
+    bool isNumber(const TextObject &t, const Context &c) const
+    {
+        if (t.number || t.aggregate != Aggregate::None)
+            return true;
+        if (t.expr)
+            return false;
+        const QString tpl = t.text.trimmed();
+        if (!tpl.startsWith(u'[') || !tpl.endsWith(u']') || tpl.indexOf(u'[', 1) >= 0)
+            return false;
+        const QString name = tpl.mid(1, tpl.size() - 2).trimmed();
+        if (name == QLatin1String("Page#") || name == QLatin1String("TotalPages#"))
+            return false;
+        switch (fieldValue(name, c).typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
         }
-        if (m_vars.contains(name))
-            return formatValue(m_vars.value(name), t.format, t.hideZeros, m_report.decimalPoint);
-        return formatValue(c.value(name), t.format, t.hideZeros, m_report.decimalPoint);
     }
 
     QString textOf(const TextObject &t, const Context &c) const
@@ -508,6 +543,7 @@ private:
             item.text.align = t.align;
             item.text.wordWrap = wrap;
             item.text.frame = t.frame;
+            item.text.number = isNumber(t, c);
             if (!s.isEmpty() && !t.fixedHeight)
                 item.needs = m_measure.height(s, f, width, wrap);
             items.push_back(std::move(item));
@@ -670,11 +706,12 @@ private:
     // A run without blanks (coil or heat numbers pasted without spaces) that
     // goes on at best: when it may break (breakRuns tells, from the run's
     // height set alone and whether anything of the text fits above it), the
-    // lines it wraps into are break points too. The layout moves a run longer
-    // than a line to a line of its own and then fills line after line, so the
-    // longest head that fits ends where one of those lines ends, as the whole
-    // value sets it; a head whose run part still sits on the line before the run
-    // is no such end.
+    // lines it wraps into are break points too: the lines the measurer sets
+    // the whole value in, when it tells them. Otherwise the run is taken as one
+    // unbreakable token: the layout moves a run longer than a line to a line of
+    // its own and then fills line after line, so the longest head that fits ends
+    // where one of those lines ends; a head whose run part still sits on the
+    // line before the run is no such end.
     template <class HeadFits>
     int withinRun(const QString &s, int best, int lineEnd, const QFont &font, double width,
                   const std::function<bool(double runHeight, bool nothingAbove)> &breakRuns, const HeadFits &headFits) const
@@ -689,6 +726,27 @@ private:
             ++to;
         if (to - from < 2 || !breakRuns(m_measure.height(s.mid(from, to - from), font, width, true), best == 0))
             return best;
+        if (m_measure.knowsLines()) {
+            // The layout wraps a run at its break opportunities ("/", ";", ...)
+            // and inside a token only where the token alone is wider than a
+            // line: the page takes the lines the whole value is set in, so no
+            // number is torn at the foot.
+            std::vector<int> within;
+            for (const int at : m_measure.lineStarts(s, font, width))
+                if (at > from && at < to)
+                    within.push_back(at);
+            int lo = 0, hi = int(within.size()) - 1, found = -1;
+            while (lo <= hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (headFits(within[size_t(mid)])) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            return found < 0 ? best : within[size_t(found)];
+        }
         int lo = from + 1, hi = to - 1, found = -1;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
@@ -881,13 +939,15 @@ private:
                 break;
             scale = std::max(kShrinkLimit, std::min(scale * 0.98, scale * room / total));
         }
-        const auto piece = [](const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align) {
+        const auto piece = [](const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
+                              bool number) {
             PreparedText o;
             o.rect = rect;
             o.text = text;
             o.font = font;
             o.align = Qt::AlignLeft | (align & Qt::AlignVertical_Mask);
             o.wordWrap = false;
+            o.number = number;
             return o;
         };
         if (total <= room + 1e-6 || !m_measure.knowsWidths()) {
@@ -899,7 +959,7 @@ private:
             for (size_t i = 0; i < r.runs.size(); ++i) {
                 // Each piece's box holds exactly its text (the padding on both sides).
                 item.pieces.push_back(piece(QRectF(x - kTextPadding, 0, widths[i] + 2 * kTextPadding, r.rect.height()),
-                                            r.runs[i].text, fonts[i], r.align));
+                                            r.runs[i].text, fonts[i], r.align, r.runs[i].number));
                 x += widths[i];
             }
             return item;
@@ -917,7 +977,7 @@ private:
             const auto flush = [&] {
                 if (!pending.isEmpty())
                     item.pieces.push_back(piece(QRectF(pendingX, y, widthOf(pending, run.font) + 2 * kTextPadding, lineHeight),
-                                                pending, run.font, Qt::AlignTop));
+                                                pending, run.font, Qt::AlignTop, run.number));
                 pending.clear();
             };
             for (auto m = words.globalMatch(run.text); m.hasNext();) {

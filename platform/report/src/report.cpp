@@ -410,9 +410,20 @@ QFont printFont(const QFont &font)
 
 TextMeasurer fontMeasurer()
 {
-    return TextMeasurer([](const QString &text, const QFont &font, double widthMm, bool wrap) {
+    TextMeasurer m([](const QString &text, const QFont &font, double widthMm, bool wrap) {
         return measureText(text, font, widthMm, wrap);
     });
+    m.setLineStarts([](const QString &text, const QFont &font, double widthMm) {
+        QTextLayout layout;
+        layoutText(layout, text, font, widthMm * kRefDpm, true, Qt::AlignLeft);
+        std::vector<int> starts;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            starts.push_back(layout.lineAt(i).textStart());
+        if (starts.empty())
+            starts.push_back(0);
+        return starts;
+    });
+    return m;
 }
 
 std::vector<FitProblem> textsNotFitting(const PreparedReport &report, const TextMeasurer &measure)

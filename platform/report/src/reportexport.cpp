@@ -9,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -471,6 +470,13 @@ std::optional<double> cellNumber(const QString &text, QChar decimalPoint)
     return value;
 }
 
+std::optional<double> cellValue(const SheetCell &cell, QChar decimalPoint)
+{
+    // A number field as the form prints it ("1 234,5") becomes a number again;
+    // a text field stays a text, digits or not ("52011122", "0102290500").
+    return cell.number ? cellNumber(cell.text, decimalPoint) : std::nullopt;
+}
+
 std::vector<SheetCell> sheetCells(const PreparedReport &report)
 {
     // Columns: the distinct left edges (to a millimetre) of every text that holds something.
@@ -499,15 +505,16 @@ std::vector<SheetCell> sheetCells(const PreparedReport &report)
         for (const PreparedText &t : p.texts) {
             if (t.text.trimmed().isEmpty())
                 continue;
-            page.push_back({rowOf[std::lround(t.rect.y() * 2)], columnOf[std::lround(t.rect.x())], t.text});
+            page.push_back({rowOf[std::lround(t.rect.y() * 2)], columnOf[std::lround(t.rect.x())], t.text, t.number});
         }
         std::stable_sort(page.begin(), page.end(),
                          [](const SheetCell &a, const SheetCell &b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); });
         // Two texts that land in one cell share it.
         for (const SheetCell &cell : page) {
-            if (!cells.empty() && cells.back().row == cell.row && cells.back().column == cell.column)
+            if (!cells.empty() && cells.back().row == cell.row && cells.back().column == cell.column) {
                 cells.back().text += ' ' + cell.text;
-            else
+                cells.back().number = false;
+            } else
                 cells.push_back(cell);
         }
         rowBase += r;
@@ -533,8 +540,7 @@ bool exportExcel(const PreparedReport &report, const QString &path, QString *err
         return f;
     }());
     for (const SheetCell &cell : sheetCells(report)) {
-        // Numbers as the forms print them ("1 234.5") become numbers again.
-        const std::optional<double> number = cellNumber(cell.text, report.decimalPoint);
+        const std::optional<double> number = cellValue(cell, report.decimalPoint);
         const bool ok = number ? w.writeNumber(cell.row, cell.column, *number, wrap)
                                : w.writeText(cell.row, cell.column, cell.text, wrap);
         if (!ok) {
@@ -592,7 +598,7 @@ QByteArray xmlSpreadsheet(const PreparedReport &report)
         w.writeStartElement(ns, QStringLiteral("Cell"));
         w.writeAttribute(QStringLiteral("ss:Index"), QString::number(cell.column + 1));
         w.writeStartElement(ns, QStringLiteral("Data"));
-        if (const std::optional<double> number = cellNumber(cell.text, report.decimalPoint)) {
+        if (const std::optional<double> number = cellValue(cell, report.decimalPoint)) {
             w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("Number"));
             w.writeCharacters(QString::number(*number, 'g', 15));
         } else {
@@ -674,25 +680,6 @@ QStringList mailArguments(const QString &subject, const QString &file)
         args << QStringLiteral("--subject") << subject;
     args << QStringLiteral("--attach") << file;
     return args;
-}
-
-bool openMailWithAttachment(const QString &subject, const QString &file, QString *error)
-{
-    // Detached and never waited for: the mail program stays open while the
-    // clerk writes, and the preview answers at once.
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments(mailArguments(subject, file));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    if (program.isEmpty() || !p.startDetached()) {
-        if (error)
-            *error = QStringLiteral("Не найдена программа xdg-email");
-        return false;
-    }
-    return true;
 }
 
 } // namespace qv::report

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -130,8 +131,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent, qv::UiPromp
         const FormatInfo &i = infoOf(f);
         return QFileDialog::getSaveFileName(this, QString::fromUtf8(i.caption), defaultFileName(f), QString::fromUtf8(i.filter));
     };
-    mailAction = [](const QString &subject, const QString &file, QString *error) {
-        return openMailWithAttachment(subject, file, error);
+    mailAction = [](const QString &subject, const QString &file, std::function<void()> failed) {
+        return openMailWithAttachment(subject, file, std::move(failed));
     };
     printAction = [this] {
         QPrinter printer(QPrinter::HighResolution);
@@ -295,11 +296,25 @@ bool ReportPreview::sendByMail()
         m_prompter->error(this, error);
         return false;
     }
-    QString why;
-    if (!(mailAction && mailAction(m_report.name, path, &why)))
-        m_prompter->information(this, QStringLiteral("Почтовая программа не ответила. Файл для отправки сохранен: %1")
-                                          .arg(QDir::toNativeSeparators(path)));
+    // The file stays where it is (the attachments' cleanup takes it after days),
+    // so the clerk can attach it by hand when no mail program takes it: at once
+    // when none starts, or when the one started ends with a failure (the window
+    // is free meanwhile; the message comes even when the preview is closed).
+    const QString notSent = QStringLiteral("Почтовая программа не ответила. Файл для отправки сохранен: %1")
+                                .arg(QDir::toNativeSeparators(path));
+    const QPointer<ReportPreview> self(this);
+    qv::UiPrompter *prompter = m_prompter;
+    const std::function<void()> failed = m_prompter->whileAlive([self, prompter, notSent] {
+        prompter->information(self.data(), notSent);
+    });
+    if (!(mailAction && mailAction(m_report.name, path, failed)))
+        m_prompter->information(this, notSent);
     return true;
+}
+
+bool openMailWithAttachment(const QString &subject, const QString &file, std::function<void()> failed)
+{
+    return qv::startWatched(QStringLiteral("xdg-email"), mailArguments(subject, file), std::move(failed));
 }
 
 void showPreview(const PreparedReport &report, QWidget *parent, qv::UiPrompter *prompter,

@@ -25,10 +25,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QXmlStreamReader>
+#include <QtTest/QTest>
 
 #include <sys/stat.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 using namespace qv::report;
@@ -47,7 +49,7 @@ PreparedReport twoPages()
         page.texts.push_back({QRectF(10, 10, 100, 6), QStringLiteral("Лист %1 {x}").arg(p + 1), bold,
                               Qt::AlignLeft | Qt::AlignTop, true, Frame()});
         page.texts.push_back({QRectF(10, 20, 40, 6), "Итого:", QFont(), Qt::AlignLeft, true, Frame::all()});
-        page.texts.push_back({QRectF(60, 20, 40, 6), "1 234.5", QFont(), Qt::AlignRight, true, Frame::all()});
+        page.texts.push_back({QRectF(60, 20, 40, 6), "1 234.5", QFont(), Qt::AlignRight, true, Frame::all(), true});
         page.texts.push_back({QRectF(60, 30, 40, 6), "", QFont(), Qt::AlignRight, true, Frame()});
         page.lines.push_back({QPointF(10, 40), QPointF(200, 40), 0.3});
         r.pages.push_back(page);
@@ -247,32 +249,223 @@ TEST(ReportExport, MailAttachesTheFileThroughTheDesktop)
     EXPECT_EQ(mailArguments(QString(), "/tmp/a.pdf"), QStringList({"--attach", "/tmp/a.pdf"}));
 }
 
-TEST(ReportPreviewWindow, MailSendsThePdfOrSaysWhereItIs)
+namespace {
+
+// A folder that is the whole PATH, holding fake programs (shell scripts that
+// use nothing from PATH); the PATH before it comes back at the end.
+class FakePrograms
 {
-    QTemporaryDir dir;
-    for (const bool answers : {true, false}) {
-        QuietPrompter prompter;
+public:
+    FakePrograms() : m_path(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(m_dir.path())); }
+    ~FakePrograms() { qputenv("PATH", m_path); }
+    FakePrograms(const FakePrograms &) = delete;
+    FakePrograms &operator=(const FakePrograms &) = delete;
+
+    // name runs body (nothing: no such program); returns its path.
+    QString put(const QString &name, const char *body)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        if (body) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray("#!/bin/sh\n") + body + '\n');
+            f.close();
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+        }
+        return path;
+    }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// Each launcher's ways to end: a fake that writes its arguments to "seen",
+// one per line, and marks its end in "ended" before it exits.
+struct LauncherEnd
+{
+    const char *name;
+    const char *body; // nullptr: the program is missing
+    bool starts;
+    bool fails;
+};
+const LauncherEnd kLauncherEnds[] = {
+    {"missing", nullptr, false, true},
+    {"no program for it: exit 3 after a second", "/bin/sleep 1; : > \"${0%/*}/ended\"; exit 3", true, true},
+    {"exit 3 at once", ": > \"${0%/*}/ended\"; exit 3", true, true},
+    {"killed", ": > \"${0%/*}/ended\"; kill -9 $$", true, true},
+    {"a program takes the file",
+     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/seen\"; : > \"${0%/*}/ended\"",
+     true, false},
+};
+
+bool waitForFile(const QString &path)
+{
+    return QTest::qWaitFor([&path] { return QFileInfo::exists(path); }, 10000);
+}
+
+QStringList linesOf(const QString &path)
+{
+    return QString::fromUtf8(readAll(path)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// Every launcher of an outside program (the desktop's opener of the grid's
+// workbook, the mail program's launcher) runs without a wait, gets each value
+// as one argument, and is watched to its end: a failure after it started is
+// reported, a success is not.
+TEST(OutsidePrograms, EveryLauncherIsWatchedToItsEnd)
+{
+    const QString attachment = "/tmp/Поручение П-101 \"1\".pdf";
+    qv::UiPrompter prompter;
+    const struct
+    {
+        const char *name;
+        const char *program;
+        std::function<bool(std::function<void()>)> start;
+        QStringList arguments;
+    } launchers[] = {
+        {"desktop opener", "xdg-open",
+         [&attachment, &prompter](std::function<void()> failed) {
+             return prompter.openFile(attachment, std::move(failed));
+         },
+         {attachment}},
+        {"mail program", "xdg-email",
+         [&attachment](std::function<void()> failed) {
+             return openMailWithAttachment("Поручение П-101", attachment, std::move(failed));
+         },
+         mailArguments("Поручение П-101", attachment)},
+    };
+    for (const auto &l : launchers)
+        for (const LauncherEnd &e : kLauncherEnds) {
+            const std::string at = std::string(l.name) + ", " + e.name;
+            FakePrograms fakes;
+            fakes.put(l.program, e.body);
+            int failures = 0;
+            EXPECT_EQ(l.start([&failures] { ++failures; }), e.starts) << at;
+            EXPECT_EQ(failures, 0) << at << ": reported before its end";
+            if (!e.starts)
+                continue;
+            ASSERT_TRUE(waitForFile(fakes.file("ended"))) << at;
+            if (e.fails) {
+                EXPECT_TRUE(QTest::qWaitFor([&failures] { return failures > 0; }, 10000)) << at;
+            } else {
+                QTest::qWait(300);
+            }
+            EXPECT_EQ(failures, e.fails ? 1 : 0) << at;
+            if (!e.fails) {
+                EXPECT_EQ(linesOf(fakes.file("seen")), l.arguments) << at;
+            }
+        }
+}
+
+// The desktop opener's report waits for the prompter that asked: a prompter
+// gone by the opener's end hears nothing, and nothing breaks.
+TEST(OutsidePrograms, AFailureAfterThePrompterIsGoneIsNotReported)
+{
+    FakePrograms fakes;
+    const QString opener = fakes.put("opener", kLauncherEnds[2].body);
+    int told = 0;
+    {
+        qv::UiPrompter prompter;
+        prompter.setDesktopOpener(opener);
+        EXPECT_TRUE(prompter.openFile("/tmp/book.xlsx", [&told] { ++told; }));
+    }
+    ASSERT_TRUE(waitForFile(fakes.file("ended")));
+    QTest::qWait(300);
+    EXPECT_EQ(told, 0);
+}
+
+namespace {
+
+// Records what the preview tells into a list that outlives it.
+class TellingPrompter : public QuietPrompter
+{
+public:
+    explicit TellingPrompter(QStringList *told) : m_told(told) {}
+    void information(QWidget *, const QString &text) override { *m_told << text; }
+
+private:
+    QStringList *m_told;
+};
+
+} // namespace
+
+// "Отправить по e-mail" with xdg-email as it ends on a desktop: the preview
+// answers at once and stays usable; when no mail program takes the message
+// the clerk is told where the attachment is, and the file is still there.
+TEST(ReportPreviewWindow, MailSaysWhereTheFileIsWhenNoMailProgramTakesIt)
+{
+    for (const LauncherEnd &e : kLauncherEnds) {
+        const std::string at = e.name;
+        QTemporaryDir dir;
+        FakePrograms fakes;
+        fakes.put("xdg-email", e.body);
+        QStringList told;
+        TellingPrompter prompter(&told);
         ReportPreview w(twoPages(), nullptr, &prompter);
         w.mailFolder = dir.filePath("mail");
-        QString subject, attached;
-        w.mailAction = [&](const QString &s, const QString &file, QString *error) {
-            subject = s;
-            attached = file;
-            if (!answers)
-                *error = "no mail program";
-            return answers;
-        };
-        EXPECT_TRUE(w.exportTo(ExportFormat::Mail, QString())) << answers;
-        EXPECT_EQ(subject, "Баланс");
-        EXPECT_EQ(QFileInfo(attached).absolutePath(), QFileInfo(dir.filePath("mail")).absoluteFilePath());
-        EXPECT_TRUE(readAll(attached).startsWith("%PDF"));
-        EXPECT_TRUE(prompter.errors.isEmpty());
-        if (answers) {
-            EXPECT_TRUE(prompter.infos.isEmpty());
-        } else {
-            ASSERT_EQ(prompter.infos.size(), 1);
-            EXPECT_TRUE(prompter.infos[0].contains(attached)) << prompter.infos[0].toStdString();
+        w.show();
+        ASSERT_TRUE(w.sendByMail()) << at;
+        const QString attachment = QDir(w.mailFolder).filePath("Баланс.pdf");
+        EXPECT_TRUE(readAll(attachment).startsWith("%PDF")) << at;
+        EXPECT_TRUE(prompter.errors.isEmpty()) << at;
+        const QString message =
+            "Почтовая программа не ответила. Файл для отправки сохранен: " + QDir::toNativeSeparators(attachment);
+        if (!e.starts) {
+            // Nothing started: said at once.
+            EXPECT_EQ(told, QStringList({message})) << at;
+            continue;
         }
+        // Not waited for: the window answers while the mail program runs.
+        EXPECT_TRUE(told.isEmpty()) << at;
+        QTest::mouseClick(w.btNext, Qt::LeftButton);
+        EXPECT_EQ(w.currentPage(), 1) << at;
+        EXPECT_EQ(w.lbPage->text(), "Лист 2 из 2") << at;
+        ASSERT_TRUE(waitForFile(fakes.file("ended"))) << at;
+        if (e.fails) {
+            EXPECT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, 10000)) << at;
+            EXPECT_EQ(told, QStringList({message})) << at;
+        } else {
+            QTest::qWait(300);
+            EXPECT_TRUE(told.isEmpty()) << at;
+            EXPECT_EQ(linesOf(fakes.file("seen")), mailArguments("Баланс", attachment)) << at;
+        }
+        // Still there for the clerk to attach by hand.
+        EXPECT_TRUE(readAll(attachment).startsWith("%PDF")) << at;
+    }
+}
+
+// The mail program fails after the clerk closed the preview: still told,
+// the window gone (the message has no parent); a prompter gone hears nothing.
+TEST(ReportPreviewWindow, MailFailureAfterThePreviewIsClosedIsStillTold)
+{
+    for (const bool prompterGoes : {false, true}) {
+        QTemporaryDir dir;
+        FakePrograms fakes;
+        fakes.put("xdg-email", kLauncherEnds[1].body);
+        QStringList told;
+        auto prompter = std::make_unique<TellingPrompter>(&told);
+        {
+            ReportPreview w(twoPages(), nullptr, prompter.get());
+            w.mailFolder = dir.filePath("mail");
+            ASSERT_TRUE(w.sendByMail());
+        }
+        if (prompterGoes)
+            prompter.reset();
+        ASSERT_TRUE(waitForFile(fakes.file("ended")));
+        if (prompterGoes) {
+            QTest::qWait(300);
+            EXPECT_TRUE(told.isEmpty());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, 10000));
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains(QDir(dir.filePath("mail")).filePath("Баланс.pdf"))) << told[0].toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(QDir(dir.filePath("mail")).filePath("Баланс.pdf")));
     }
 }
 
@@ -371,7 +564,7 @@ TEST(ReportPreviewWindow, ExportMenuOffersTheCallersFormats)
         QTemporaryDir dir;
         int n = 0;
         w.askFileName = [&](ExportFormat) { return dir.filePath(QStringLiteral("f%1").arg(++n)); };
-        w.mailAction = [](const QString &, const QString &, QString *) { return true; };
+        w.mailAction = [](const QString &, const QString &, std::function<void()>) { return true; };
         w.mailFolder = dir.filePath(QStringLiteral("mail"));
         for (QAction *a : w.btExport->menu()->actions())
             a->trigger();
@@ -512,7 +705,8 @@ struct CellCase
     std::optional<double> number;
 };
 
-PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point)
+// numberField: every text is printed from a number field (a weight, a total).
+PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point, bool numberField)
 {
     PreparedReport r;
     r.name = QStringLiteral("Поручение 12/1");
@@ -521,17 +715,18 @@ PreparedReport columnOf(const std::vector<CellCase> &cases, QChar point)
     page.size = QSizeF(210, 297);
     for (size_t i = 0; i < cases.size(); ++i)
         page.texts.push_back({QRectF(10, 10 + 6 * double(i), 60, 6), QString::fromUtf8(cases[i].text), QFont(),
-                              Qt::AlignLeft, true, Frame()});
+                              Qt::AlignLeft, true, Frame(), numberField});
     r.pages.push_back(page);
     return r;
 }
 
 } // namespace
 
-// A mark, a lot or a word that QString::toDouble would take ("52E3", "nan") stays
-// a text in both workbooks; the forms' weights and totals in their own number
-// format are numbers; no workbook holds NaN or infinity, and every one opens.
-TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
+// A number field's text that QString::toDouble would take ("52E3", "nan")
+// stays a text in both workbooks; the forms' weights and totals in their own
+// number format are numbers; a text field is a text whatever its characters
+// (a wagon, a code of digits); no workbook holds NaN or infinity, and every one opens.
+TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormsFieldIsANumber)
 {
     const std::vector<CellCase> texts = {
         {"52E3", {}},  {"1e5", {}},       {"2e-3", {}}, {"nan", {}},    {"NaN", {}},   {"-inf", {}},
@@ -545,12 +740,20 @@ TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
     const std::vector<CellCase> commaNumbers = {
         {"1 234,5", 1234.5}, {"24 500", 24500}, {"0,125", 0.125}, {"-3,5", -3.5}, {"24.5", {}}, {"1 234.5", {}}};
 
+    const std::vector<CellCase> digits = {{"52011122", 52011122}, {"7208510001", 7208510001.0}, {"0102290500", {}}};
+
     QTemporaryDir dir;
     int n = 0;
+    for (const bool numberField : {true, false})
     for (const auto &[point, numbers] : {std::pair{QChar(u'.'), dotNumbers}, std::pair{QChar(u','), commaNumbers}}) {
         std::vector<CellCase> cases = texts;
         cases.insert(cases.end(), numbers.begin(), numbers.end());
-        const PreparedReport r = columnOf(cases, point);
+        cases.insert(cases.end(), digits.begin(), digits.end());
+        // A text field: every cell a text.
+        if (!numberField)
+            for (CellCase &c : cases)
+                c.number.reset();
+        const PreparedReport r = columnOf(cases, point, numberField);
         const std::vector<SheetCell> cells = sheetCells(r);
         ASSERT_EQ(cells.size(), cases.size());
         QuietPrompter prompter;
@@ -566,7 +769,8 @@ TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
         ASSERT_TRUE(book.sheet(book.sheetNames().value(0), &sheet)) << book.errorText().toStdString();
         for (size_t i = 0; i < cases.size(); ++i) {
             const qv::xls::Cell &got = sheet.cell(cells[i].row, cells[i].column);
-            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'";
+            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'"
+                                   + (numberField ? ", a number field" : ", a text field");
             if (cases[i].number) {
                 ASSERT_EQ(got.type, qv::xls::CellType::Number) << at;
                 EXPECT_DOUBLE_EQ(got.number, *cases[i].number) << at;
@@ -598,7 +802,8 @@ TEST(ReportExport, WorkbookCellsAreNumbersOnlyWhereTheFormPrintsANumber)
         ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
         ASSERT_EQ(data.size(), cases.size());
         for (size_t i = 0; i < cases.size(); ++i) {
-            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'";
+            const std::string at = std::string(cases[i].text) + " with '" + QString(point).toStdString() + "'"
+                                   + (numberField ? ", a number field" : ", a text field");
             if (cases[i].number) {
                 ASSERT_EQ(data[i].first, "Number") << at;
                 bool ok = false;

@@ -284,6 +284,103 @@ TEST(ReportPageBreak, WithRealFontsARunWithoutBlanksPrintsWhole)
 
 namespace {
 
+// Coil and heat numbers joined by "/" and ";" as clerks paste them, about 1.3
+// pages of the value box; long: every tenth token longer than a line.
+QString tokenRun(const QString &coil, const QString &heat, bool longTokens)
+{
+    QString run;
+    for (int i = 1; run.size() < 1500; ++i) {
+        run += QStringLiteral("%1%2/%3%4;").arg(coil).arg(400 + i).arg(heat).arg(7000 + i);
+        if (longTokens && i % 10 == 0)
+            run += QStringLiteral("W") + QString::number(i).repeated(60) + QStringLiteral("/");
+    }
+    return run;
+}
+
+// The token (between "/", ";" and blanks) that holds position at, as [from, to).
+std::pair<int, int> tokenAt(const QString &s, int at)
+{
+    const auto joint = [](QChar c) { return c == u'/' || c == u';' || c.isSpace(); };
+    int from = at, to = at;
+    while (from > 0 && !joint(s[from - 1]))
+        --from;
+    while (to < s.size() && !joint(s[to]))
+        ++to;
+    return {from, std::min<int>(int(s.size()), to + 1)};
+}
+
+} // namespace
+
+// With the real faces, a run of tokens taller than a page breaks where one of
+// the lines the whole value wraps into ends, at every millimetre of the first
+// page's room: no number torn at a foot unless it alone is wider than a line,
+// and every character printed once, in order.
+TEST(ReportPageBreak, WithRealFontsARunOfTokensBreaksWhereALineOfTheValueEnds)
+{
+    const TextMeasurer measure = fontMeasurer();
+    const double width = 61 - 2 * kTextPadding;
+    const struct
+    {
+        const char *name;
+        QString run;
+    } runs[] = {
+        {"Latin", tokenRun(QStringLiteral("COIL"), QStringLiteral("HEAT"), false)},
+        {"Cyrillic", tokenRun(QStringLiteral("КАТУШКА"), QStringLiteral("ПЛАВКА"), false)},
+        {"Latin with tokens longer than a line", tokenRun(QStringLiteral("COIL"), QStringLiteral("HEAT"), true)},
+        {"Cyrillic with tokens longer than a line", tokenRun(QStringLiteral("КАТУШКА"), QStringLiteral("ПЛАВКА"), true)},
+    };
+    int pageEnds = 0, insideLongTokens = 0;
+    for (const auto &r : runs)
+        for (const QString &value : valuesAround(r.run))
+            for (double spacer = 0; spacer <= 94; spacer += 1) {
+                const std::string at =
+                    QStringLiteral("%1, a value of %2 after %3 mm").arg(r.name).arg(value.size()).arg(spacer).toStdString();
+                const PreparedReport p = prepare(valueReport(value, spacer), measure);
+                QFont font;
+                std::vector<QString> pieces;
+                for (const PreparedPage &page : p.pages)
+                    for (const PreparedText &t : page.texts)
+                        if (std::abs(t.rect.left() - (10 + kValueLeft)) < 1e-6 && !t.text.isEmpty()) {
+                            pieces.push_back(t.text);
+                            font = t.font;
+                        }
+                ASSERT_GE(pieces.size(), 2u) << at;
+                const std::vector<int> lineStarts = measure.lineStarts(value, font, width);
+                int from = 0;
+                for (size_t k = 0; k < pieces.size(); ++k) {
+                    while (from < value.size() && value[from].isSpace())
+                        ++from;
+                    // Once, in order: each piece is the value's next characters.
+                    ASSERT_EQ(value.mid(from, pieces[k].size()), pieces[k]) << at << ", piece " << k + 1;
+                    from += int(pieces[k].size());
+                    if (k + 1 == pieces.size())
+                        break;
+                    int next = from;
+                    while (next < value.size() && value[next].isSpace())
+                        ++next;
+                    ++pageEnds;
+                    ASSERT_NE(std::find(lineStarts.begin(), lineStarts.end(), next), lineStarts.end())
+                        << at << ": page " << k + 1 << " ends inside a line, before \""
+                        << value.mid(next, 12).toStdString() << "\"";
+                    const auto [tokenFrom, tokenTo] = tokenAt(value, next);
+                    if (tokenFrom != next) {
+                        const QString token = value.mid(tokenFrom, tokenTo - tokenFrom);
+                        ASSERT_GT(measure.height(token, font, width, true), measure.height(QStringLiteral("W"), font, width, true))
+                            << at << ": \"" << token.toStdString() << "\" torn at page " << k + 1;
+                        ++insideLongTokens;
+                    }
+                }
+                ASSERT_EQ(from, value.size()) << at;
+                ASSERT_TRUE(textsNotFitting(p, measure).empty()) << at;
+                ASSERT_TRUE(noneOverTheFoot(p)) << at;
+            }
+    // The sweep reached the foot inside the runs and inside tokens longer than a line.
+    EXPECT_GT(pageEnds, 1000);
+    EXPECT_GT(insideLongTokens, 0);
+}
+
+namespace {
+
 // Column titles under a title of the given height, then rows (none: the
 // totals only). The titles are the page header, printed under the title on
 // the first page and at the top of the next ones.

@@ -220,10 +220,17 @@ Report actReport(const ClientDataSet &header, const ClientDataSet &item)
     y += 10;
 
     // Labels in the plain font, values in bold, one line each, set at their real widths.
-    const auto line = [&](double at, const std::vector<std::pair<QString, bool>> &pieces) {
+    // number: the value is a weight (a workbook holds it as a number).
+    struct Piece
+    {
+        QString text;
+        bool value = false;
+        bool number = false;
+    };
+    const auto line = [&](double at, const std::vector<Piece> &pieces) {
         std::vector<TextRun> runs;
-        for (const auto &[text, value] : pieces)
-            runs.push_back({text, value ? arialBold : arial});
+        for (const Piece &p : pieces)
+            runs.push_back({p.text, p.value ? arialBold : arial, p.number});
         b.addRuns({0, at, 190, 5}, std::move(runs));
     };
     line(y, {{s("Префикс и № контейнера "), false},
@@ -234,9 +241,9 @@ Report actReport(const ClientDataSet &header, const ClientDataSet &item)
     line(y, {{s("Типоразмер "), false},
              {fieldText(item, s("containerS")) + fieldText(item, s("containerT")), true},
              {s("  Масса порожнего, кг "), false},
-             {fieldText(item, s("contWght")), true},
+             {fieldText(item, s("contWght")), true, true},
              {s(" Грузоподьемность, кг  "), false},
-             {s("30480"), true},
+             {s("30480"), true, true},
              {s("   Дата изготовления "), false},
              {s("2010"), true}});
     y += 10;

@@ -201,6 +201,7 @@ void sizeRows(Report &r, bool inTonnes, const QString &marked)
                 return shown(c) ? formatValue(numText(c.sum(f)), QString()) : QString();
             },
             bold(), Qt::AlignRight | Qt::AlignTop);
+        t.number = true;
         t.frame = Frame::all();
         x += w[i + 1];
     }
@@ -213,6 +214,7 @@ void sizeRows(Report &r, bool inTonnes, const QString &marked)
                 return shown(c) ? groupedText(numText(c.sum(f)) / div) : QString();
             },
             bold(), Qt::AlignRight | Qt::AlignTop);
+        t.number = true;
         t.frame = Frame::all();
         x += w[i + 3];
     }
@@ -235,6 +237,7 @@ void sizeRows(Report &r, bool inTonnes, const QString &marked)
         TextObject &t = addExpr(
             line, {x, 0, w[i + 3], 5}, [f, div, numText](const Context &c) { return groupedText(numText(c.value(f)) / div); },
             plain(), Qt::AlignRight | Qt::AlignTop);
+        t.number = true;
         t.frame = Frame::all();
         x += w[i + 3];
     }

@@ -8,6 +8,7 @@
 #include "pdfcheck.h"
 #include "printtest.h"
 #include "qv/reportexport.h"
+#include "qv/xlsreader.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -441,5 +442,202 @@ TEST_F(PrintedForms, ValuesWithoutBlanksTallerThanAPagePrintWhole)
             EXPECT_TRUE(t.contains(QString::fromUtf8(mark)) || t.join(u'\n').contains(QString::fromUtf8(mark))) << what << mark;
         expectNothingOverTheFoot(bill, {QStringLiteral("Signature")}, what);
         check(bill, what + " with 8,400 characters without a blank");
+    }
+}
+
+namespace {
+
+// The workbook "Таблица Excel" writes from a form, read back: what each text
+// printed became, a number (its value) or a text.
+struct BookCell
+{
+    QString text; // as printed
+    bool number = false;
+    double value = 0;
+};
+
+std::vector<BookCell> workbookOf(const qv::report::PreparedReport &r, const QString &path)
+{
+    std::vector<BookCell> out;
+    QString error;
+    EXPECT_TRUE(qv::report::exportExcel(r, path, &error)) << error.toStdString();
+    qv::xls::Reader book;
+    EXPECT_TRUE(book.open(path)) << book.errorText().toStdString();
+    qv::xls::Sheet sheet;
+    EXPECT_TRUE(book.sheet(book.sheetNames().value(0), &sheet)) << book.errorText().toStdString();
+    for (const qv::report::SheetCell &c : qv::report::sheetCells(r)) {
+        const qv::xls::Cell &got = sheet.cell(c.row, c.column);
+        const bool number = got.type == qv::xls::CellType::Number;
+        EXPECT_TRUE(number || got.text == c.text) << c.text.toStdString();
+        out.push_back({c.text, number, got.number});
+    }
+    return out;
+}
+
+// What a form's workbook must hold: these printed texts as numbers of these
+// values, those as texts (and no number anywhere that a text of digits reads as).
+struct Expected
+{
+    std::vector<std::pair<QString, double>> numbers;
+    QStringList texts;
+};
+
+void expectCells(const std::vector<BookCell> &book, const Expected &e, const std::string &form)
+{
+    for (const auto &[text, value] : e.numbers) {
+        int found = 0;
+        for (const BookCell &c : book)
+            if (c.text.trimmed() == text) {
+                ++found;
+                EXPECT_TRUE(c.number) << form << ": \"" << text.toStdString() << "\" is a text";
+                if (c.number) {
+                    EXPECT_DOUBLE_EQ(c.value, value) << form << ": " << text.toStdString();
+                }
+            }
+        EXPECT_GT(found, 0) << form << ": \"" << text.toStdString() << "\" not printed";
+    }
+    for (const QString &text : e.texts) {
+        int found = 0;
+        for (const BookCell &c : book) {
+            if (c.text.trimmed() == text) {
+                ++found;
+                EXPECT_FALSE(c.number) << form << ": \"" << text.toStdString() << "\" is a number";
+            }
+            bool digits = false;
+            const double asNumber = QString(text).remove(QLatin1Char(' ')).toDouble(&digits);
+            EXPECT_FALSE(digits && c.number && c.value == asNumber) << form << ": \"" << text.toStdString() << "\" as a number";
+        }
+        EXPECT_GT(found, 0) << form << ": \"" << text.toStdString() << "\" not printed";
+    }
+}
+
+} // namespace
+
+// The workbooks of the demo's load order, container act and bill: weights,
+// quantities and totals are numbers; wagons, waybills, declarations and the
+// like are texts, digits or not.
+TEST_F(PrintedForms, DemoWorkbooksHoldNumbersWhereTheFormsFieldsAreNumbers)
+{
+    const QString path = dir.filePath(QStringLiteral("form.xlsx"));
+    for (int form : {10, 11, 12}) {
+        select(QStringLiteral("select loadOrder_id from frwd.dbo.vexpLoadOrder order by loadOrder_id"));
+        OrderUi ui;
+        ui.form = form;
+        const qv::order::Environment env{dir.filePath(QStringLiteral("setup.INI")), qv::report::fontMeasurer(),
+                                         QStringLiteral("urn:td")};
+        qv::order::execute(cmdDocPrint, folder.get(), ui, env);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        expectCells(workbookOf(ui.shown[0], path),
+                    {{{"5", 5}, {"12 000", 12000}, {"11 950", 11950}, {"10", 10}, {"25 000", 25000}, {"24 900", 24900},
+                      {"15", 15}, {"37 000", 37000}, {"36 850", 36850}},
+                     {"52011122", "ЭА100200", "10702030/011226/0012345", "П-101"}},
+                    "load order, form " + std::to_string(form));
+    }
+
+    select(QStringLiteral("select recAct_id from frwd.dbo.vexpRecAct order by recAct_id"));
+    ActUi act;
+    qv::act::execute(cmdDocPrint, folder.get(), act, {dir.filePath(QStringLiteral("setup.INI")), qv::report::fontMeasurer()});
+    ASSERT_FALSE(act.shown.empty());
+    expectCells(workbookOf(act.shown[0], path), {{{"30480", 30480}}, {"52011122", "2010"}}, "container act");
+
+    select(QStringLiteral("select bll_id from frwd.dbo.vexpBillOfLading where bll_id = 1"));
+    BllUi bill;
+    bill.options = {1, true};
+    qv::bll::execute(cmdDocPrint, folder.get(), bill, qv::report::fontMeasurer());
+    ASSERT_EQ(bill.shown.size(), 1u);
+    expectCells(workbookOf(bill.shown[0], path), {{{"1", 1}, {"4", 4}, {"10.000", 10}, {"9.950", 9.95}}, {}},
+                "bill, form 1");
+    EXPECT_TRUE(nav->errors.isEmpty()) << nav->errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Codes of digits in every place a form prints a text: a commodity code, a
+// wagon, a waybill, a container and a declaration stay texts ("0102290500"
+// keeps its zero, "7208510001" sorts with it); weights and totals are numbers.
+TEST_F(PrintedForms, WorkbooksKeepCodesOfDigitsAsTexts)
+{
+    const QString path = dir.filePath(QStringLiteral("form.xlsx"));
+    qv::ClientDataSet header, cargo;
+    ASSERT_TRUE(header.loadPacket(packet({textField("loadOrder_number", 10), dateField("loadOrder_date"),
+                                          textField("vessel_ename", 30), textField("cargoTNVEDcodes", 255)},
+                                         {{"52011", kDate, "HAI YANG 7", "7208510001"}})));
+    ASSERT_TRUE(cargo.loadPacket(packet(
+        {textField("cstmDocNumber", 23), intField("cstmDeclCargo_SN"), textField("containerN", 30),
+         textField("carrierNumber", 30), textField("waybillNumber", 30), intField("loiPacketCount"),
+         floatField("loiWeightGross"), floatField("loiWeightNett")},
+        {{"10702030/281226/0012345", 1, "7208510001", QVariant(), "0102290500", 3, 24500.5, 24400.25},
+         {"10702030/281226/0012345", 1, QVariant(), "52011122", "52011122", 4, 1000, 999.5}})));
+    for (int form : {10, 11, 12})
+        expectCells(workbookOf(qv::report::prepare(qv::order::loadOrderReport(header, cargo, form),
+                                                   qv::report::fontMeasurer()),
+                               path),
+                    {{{"3", 3}, {"24 500.5", 24500.5}, {"24 400.25", 24400.25}, {"4", 4}, {"1 000", 1000},
+                      {"999.5", 999.5}, {"7", 7}, {"25 500.5", 25500.5}, {"25 399.75", 25399.75}},
+                     {"7208510001", "0102290500", "52011122", "10702030/281226/0012345"}},
+                    "load order, form " + std::to_string(form));
+
+    qv::ClientDataSet actHeader, items;
+    ASSERT_TRUE(actHeader.loadPacket(packet(
+        {textField("recAct_number", 20), dateField("recAct_date"), textField("client_ename", 100),
+         textField("carrierNumber", 30)},
+        {{"1201", kDate, "MSC", "52011122"}})));
+    ASSERT_TRUE(items.loadPacket(packet({textField("containerN", 30), textField("containerT", 10),
+                                         textField("containerS", 10), intField("contWght")},
+                                        {{"0102290500", "HC", "40", 2180}})));
+    expectCells(workbookOf(qv::report::prepare(qv::act::actReport(actHeader, items), qv::report::fontMeasurer()), path),
+                {{{"2180", 2180}, {"30480", 30480}}, {"52011122", "0102290500"}}, "container act");
+
+    qv::ClientDataSet billHeader, goods;
+    ASSERT_TRUE(billHeader.loadPacket(packet({textField("bllNumber", 30), textField("vessel_ename", 30)},
+                                             {{"0102290500", "HAI YANG 7"}})));
+    ASSERT_TRUE(goods.loadPacket(packet(
+        {memoField("goodsDescr"), floatField("weightGross"), floatField("weigthNett"), textField("unitOfQuantity", 10),
+         intField("packageCount"), intField("packetCount"), textField("package_ename", 30), textField("cargoSizeS", 60)},
+        {{"HOT ROLLED STEEL COILS", 12000, 11950, "MT", 2, 5, "BUNDLES", "7208510001"},
+         {"HOT ROLLED STEEL COILS", 13500, 13400, "MT", 3, 6, "BUNDLES", "0102290500"}})));
+    expectCells(workbookOf(qv::bll::preparePrint(billHeader, goods, qv::bll::PrintOptions{1, true},
+                                                 qv::report::fontMeasurer()),
+                           path),
+                {{{"2", 2}, {"5", 5}, {"12.000", 12}, {"11.950", 11.95}, {"3", 3}, {"6", 6}, {"13.500", 13.5},
+                  {"13.400", 13.4}, {"11", 11}, {"25.500", 25.5}, {"25.350", 25.35}},
+                 {"7208510001", "0102290500"}},
+                "bill, form 1");
+}
+
+// A coil list of tokens joined by "/" and ";" (Cyrillic and Latin) taller than
+// a page, in the load order's shipper: each page ends where a line of the list
+// ends, after a "/" or a ";", never inside a coil or heat number, and the list
+// prints once, in order.
+TEST_F(PrintedForms, ACoilListBreaksAcrossPagesBetweenItsNumbers)
+{
+    for (const bool cyrillic : {true, false}) {
+        QString run;
+        for (int i = 1; i <= 450; ++i)
+            run += (cyrillic ? QStringLiteral("КАТУШКА%1/ПЛАВКА%2;") : QStringLiteral("COIL%1/HEAT%2;")).arg(i).arg(7000 + i);
+        qv::ClientDataSet order, items;
+        ASSERT_TRUE(order.loadPacket(packet(
+            {textField("loadOrder_number", 10), dateField("loadOrder_date"), textField("vessel_ename", 30),
+             memoField("cstmShipper"), memoField("cstmConsignee")},
+            {{"П-101", kDate, "HAI YANG 7", run, "ПОЛУЧАТЕЛЬ ООО"}})));
+        ASSERT_TRUE(items.loadPacket(packet({textField("cstmDocNumber", 23), intField("cstmDeclCargo_SN"),
+                                             textField("waybillNumber", 30), intField("loiPacketCount"),
+                                             floatField("loiWeightGross"), floatField("loiWeightNett")},
+                                            {{"10702030/281226/0012345", 1, "ЭЖ123", 2, 24500.0, 24400.0}})));
+        const qv::report::PreparedReport r =
+            qv::report::prepare(qv::order::loadOrderReport(order, items, 10), qv::report::fontMeasurer());
+        keepPdf(r, cyrillic ? QStringLiteral("order-coil-list-cyrillic.pdf") : QStringLiteral("order-coil-list-latin.pdf"));
+        ASSERT_GE(r.pages.size(), 3u);
+        const QString mark = cyrillic ? QStringLiteral("КАТУШКА") : QStringLiteral("COIL");
+        QStringList pieces;
+        for (const qv::report::PreparedPage &p : r.pages)
+            for (const qv::report::PreparedText &t : p.texts)
+                if (t.text.contains(mark))
+                    pieces << t.text;
+        ASSERT_GE(pieces.size(), 2) << cyrillic;
+        EXPECT_EQ(pieces.join(QString()), run) << cyrillic;
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            EXPECT_TRUE(pieces[i].endsWith(u'/') || pieces[i].endsWith(u';'))
+                << (cyrillic ? "Cyrillic" : "Latin") << ", page " << i + 1 << " ends \""
+                << pieces[i].right(16).toStdString() << "\", the next starts \"" << pieces[i + 1].left(16).toStdString() << "\"";
+        check(r, cyrillic ? "load order with a Cyrillic coil list" : "load order with a Latin coil list");
     }
 }

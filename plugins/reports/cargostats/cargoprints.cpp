@@ -381,6 +381,7 @@ Report balancePrint(ClientDataSet &otchet, ClientDataSet &title)
         font(8, true));
     foot.texts[4].expr = remainder("Brutto", "accGr");
     foot.texts[5].expr = remainder("Netto", "accNt");
+    foot.texts[4].number = foot.texts[5].number = true;
     foot.beforePrint = [](Context &c) {
         c.setVar(QStringLiteral("accGr"), c.var(QStringLiteral("accGr")).toDouble() + c.sum(QStringLiteral("WeightGross")).toDouble());
         c.setVar(QStringLiteral("accNt"), c.var(QStringLiteral("accNt")).toDouble() + c.sum(QStringLiteral("WeightNett")).toDouble());
@@ -396,6 +397,7 @@ Report balancePrint(ClientDataSet &otchet, ClientDataSet &title)
         font(8, true));
     sum.texts[4].expr = remainder("Brutto", "accGr");
     sum.texts[5].expr = remainder("Netto", "accNt");
+    sum.texts[4].number = sum.texts[5].number = true;
     r.summary = sum;
     return r;
 }

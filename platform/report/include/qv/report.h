@@ -98,6 +98,11 @@ struct TextObject
     bool fixedHeight = false;
     // A caption above its value: a page never breaks right under it.
     bool keepWithNext = false;
+    // What expr prints is a number (a weight, a quantity, a total): a workbook
+    // written from the form holds it as one. A template that is one field of a
+    // number type, and an aggregate, are numbers without it; anything else is
+    // a text, whatever its characters.
+    bool number = false;
     Frame frame;
 };
 
@@ -108,6 +113,7 @@ struct TextRun
 {
     QString text;
     QFont font;
+    bool number = false; // a number (see TextObject::number)
 };
 
 struct RunsObject
@@ -214,6 +220,9 @@ struct PreparedText
     Qt::Alignment align;
     bool wordWrap = true;
     Frame frame;
+    // The form's field is a number (TextObject::number): a workbook holds the
+    // text as a number; otherwise as a text.
+    bool number = false;
 };
 
 struct PreparedLine
@@ -293,8 +302,22 @@ public:
     bool knowsWidths() const { return m_widths; }
     explicit operator bool() const { return bool(m_size); }
 
+    // Where the lines a wrapped text is set in start (positions in text, the
+    // first line's 0 included), as the measured layout wraps it; a measurer
+    // that sets it lets a page break inside a run without blanks fall where
+    // one of those lines ends. Without it such a run breaks where its head
+    // grows a line.
+    using LineStartsFn = std::function<std::vector<int>(const QString &text, const QFont &font, double widthMm)>;
+    void setLineStarts(LineStartsFn f) { m_lineStarts = std::move(f); }
+    bool knowsLines() const { return bool(m_lineStarts); }
+    std::vector<int> lineStarts(const QString &text, const QFont &font, double widthMm) const
+    {
+        return m_lineStarts ? m_lineStarts(text, font, widthMm) : std::vector<int>{0};
+    }
+
 private:
     SizeFn m_size;
+    LineStartsFn m_lineStarts;
     bool m_widths = false;
 };
 

@@ -43,14 +43,21 @@ struct SheetCell
     int row = 0;
     int column = 0;
     QString text;
+    // The form's field is a number (PreparedText::number); two texts sharing
+    // a cell make a text.
+    bool number = false;
 };
 std::vector<SheetCell> sheetCells(const PreparedReport &report);
-// A cell's number when its text is a plain decimal as the forms print numbers:
+// A number cell's value (SheetCell::number) when its text is a plain decimal
+// as the forms print numbers:
 // an optional minus, digits (in groups of three after blanks, or not grouped,
 // no leading zero), and a fraction after decimalPoint; no more digits than a
 // double holds exactly. Any other text ("52E3", "nan", "12/1", "007") stays a
 // text, so a workbook never holds a mark turned into a number, nor NaN or infinity.
 std::optional<double> cellNumber(const QString &text, QChar decimalPoint = u'.');
+// What a workbook holds for the cell: its number when its field is a number
+// and its text reads as one (cellNumber); nothing (a text cell) otherwise.
+std::optional<double> cellValue(const SheetCell &cell, QChar decimalPoint = u'.');
 
 // Where e-mail attachments are written: the user's own folder in the cache
 // folder (~/.cache/qvhost/attachments).
@@ -64,11 +71,9 @@ QString attachmentFolder();
 QString writeAttachment(const PreparedReport &report, const QString &folder, QString *error);
 
 // A new message in the desktop's mail program with the file attached, through
-// xdg-email (xdg-utils): the program and its arguments.
+// xdg-email (xdg-utils): its arguments (openMailWithAttachment in
+// reportpreview.h starts it).
 QStringList mailArguments(const QString &subject, const QString &file);
-// Starts it detached and returns at once; false with *error when xdg-email is
-// missing or cannot start.
-bool openMailWithAttachment(const QString &subject, const QString &file, QString *error);
 
 // The RTF text of the report (exportRtf writes it out).
 QByteArray rtfText(const PreparedReport &report);

@@ -52,9 +52,10 @@ public:
     std::function<QString(ExportFormat)> askFileName;
     // Opens the printer dialog and prints; tests replace it.
     std::function<void()> printAction;
-    // Opens a new message with the file attached; false with *error when no mail
-    // program answers. Tests replace it.
-    std::function<bool(const QString &subject, const QString &file, QString *error)> mailAction;
+    // Opens a new message with the file attached and returns at once; false
+    // when no mail program could start; failed is called later when the one
+    // started ends without a message (openMailWithAttachment). Tests replace it.
+    std::function<bool(const QString &subject, const QString &file, std::function<void()> failed)> mailAction;
 
     QToolButton *btFirst;
     QToolButton *btPrior;
@@ -85,6 +86,12 @@ private:
     bool m_fitWidth = false;   // the zoom follows the window's width
     bool m_zoomChosen = false; // the opening zoom has been chosen
 };
+
+// A new message in the desktop's mail program with file attached: xdg-email
+// started without a wait and watched (qv::startWatched). False when it is
+// missing or cannot start; when it ends with a failure (no mail program: exit
+// status 3), failed is called on the window thread.
+bool openMailWithAttachment(const QString &subject, const QString &file, std::function<void()> failed = {});
 
 // Shows the report modally through the prompter (null: the standard one).
 void showPreview(const PreparedReport &report, QWidget *parent = nullptr, qv::UiPrompter *prompter = nullptr,
