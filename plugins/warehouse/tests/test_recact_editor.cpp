@@ -340,7 +340,8 @@ TEST_F(RecActTest, ItemNumbering)
     };
     const Case cases[] = {
         {"append on empty", 0, 0, [](RecActEditor &e) { return e.appendItem(false); }, {1}, 1},
-        {"insert on empty", 0, 0, [](RecActEditor &e) { return e.insertItem(false); }, {1}, 1},
+        // The current line's number, and there is none: 0.
+        {"insert on empty", 0, 0, [](RecActEditor &e) { return e.insertItem(false); }, {0}, 1},
         {"append", 3, 1, [](RecActEditor &e) { return e.appendItem(false); }, {1, 2, 3, 4}, 4},
         {"insert at first", 3, 1, [](RecActEditor &e) { return e.insertItem(false); }, {1, 2, 3, 4}, 1},
         {"insert at second", 3, 2, [](RecActEditor &e) { return e.insertItem(false); }, {1, 2, 3, 4}, 2},
