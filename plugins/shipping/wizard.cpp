@@ -71,11 +71,7 @@ void ItemChoice::takeOffChosen()
         return at < 0 || ds.isNull(at) ? 0.0 : ds.value(at).toDouble();
     };
     QList<qv::Bookmark> used;
-    // Over the lines as they are now: a grid sorted by a quantity moves each
-    // line as it is posted, and a line met twice would lose its quantity twice.
-    for (qv::Bookmark row : m_items.visibleRows()) {
-        if (!m_items.gotoBookmark(row))
-            continue;
+    for (m_items.first(); !m_items.eof(); m_items.next()) {
         const QVariant code = m_items.value(u"loItem_code");
         bool any = false;
         qv::ClientDataSet c;
