@@ -325,6 +325,10 @@ TEST_P(ActNumbering, EveryKeyUnderEverySortStoresTheRulesNumbers)
                 press(Qt::Key_Return);
                 break;
             }
+            // A picture of the lines as the clerk sees them before "Ок", beside
+            // the test binary, for a person to look at.
+            if (sort == Sort::NumberDown && key == Key::F8)
+                form.window()->grab().save(QCoreApplication::applicationDirPath() + u("/act-numbers-descending-f8.png"));
             pressOk();
         }();
         const bool accepted = form.window()->result() == QDialog::Accepted;
