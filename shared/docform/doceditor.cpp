@@ -437,6 +437,7 @@ QList<HeaderItemsEditor::ItemSet> HeaderItemsEditor::itemSets()
 void HeaderItemsEditor::closeDocuments()
 {
     DocumentEditor::closeDocuments();
+    forgetNewLine();
     m_doc.close();
     for (const ItemSet &set : itemSets())
         set.data->close();
@@ -449,6 +450,7 @@ bool HeaderItemsEditor::initNewHeader()
 
 void HeaderItemsEditor::startNew()
 {
+    forgetNewLine();
     m_doc.close();
     m_doc.createDataSet(m_header.fields);
     for (const ItemSet &set : itemSets()) {
@@ -511,6 +513,12 @@ bool HeaderItemsEditor::keepFirstItem()
     // The kept item is a new line of the copy, left in edit state for the
     // form's own clearing; OK saves it as a new item.
     return renewItems(1) && m_itemData.edit();
+}
+
+void HeaderItemsEditor::forgetNewLine()
+{
+    m_newNumber = -1;
+    m_madeRoom.clear();
 }
 
 bool HeaderItemsEditor::insertItem(bool copy) { return addItem(false, copy); }
@@ -609,6 +617,7 @@ bool HeaderItemsEditor::applyItemPick(const PickerSpec &picker, const QByteArray
 
 bool HeaderItemsEditor::loadDocument(bool copy)
 {
+    forgetNewLine();
     const QString key = selectedKeyLiteral();
     if (key == QLatin1String("null"))
         return false;

@@ -253,6 +253,9 @@ private:
     // dataset back to its save point with the user's edits pending again.
     void abandonSave(int headerPoint, const QList<int> &itemPoints);
 
+    // Another document's lines come: nothing of a line being added stays.
+    void forgetNewLine();
+
     QList<ItemSet> m_moreItems;
     // The number the line being added takes (-1: none chosen, the line goes
     // under the last), and the lines that moved up to make room for it.
