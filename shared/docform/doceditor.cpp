@@ -561,8 +561,11 @@ bool HeaderItemsEditor::addItem(bool atEnd, bool copy)
             return false;
         }
     }
-    if (current.isValid() && !m_itemData.gotoBookmark(current))
+    if (current.isValid() && !m_itemData.gotoBookmark(current)) {
+        m_newNumber = -1;
+        ItemNumbers(m_itemData, m_items.numberField).takeBack(moved);
         return false;
+    }
     const int number = m_newNumber;
     if (!(atEnd ? m_itemData.append() : m_itemData.insert())) {
         m_newNumber = -1;

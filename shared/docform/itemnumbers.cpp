@@ -26,15 +26,6 @@ ItemNumbers::ItemNumbers(ClientDataSet &items, QString field)
 {
 }
 
-int ItemNumbers::numberOf(Bookmark row) const
-{
-    if (!m_items.isActive() || !row.isValid())
-        return 0;
-    ClientDataSet plain;
-    openPlain(plain, m_items);
-    return plain.gotoBookmark(row) ? numberAt(plain, plain.fieldIndex(m_field)) : 0;
-}
-
 int ItemNumbers::current() const
 {
     if (!m_items.isActive() || m_items.isEmpty())
@@ -112,14 +103,23 @@ bool ItemNumbers::shift(const std::vector<Bookmark> &rows, int by)
         m_error = plain.errorText();
         return false;
     }
+    std::vector<Bookmark> done;
     for (Bookmark bm : rows) {
         if (!plain.gotoBookmark(bm))
             continue; // a line gone meanwhile has no number to keep
         if (!plain.edit() || !plain.setValue(field, numberAt(plain, field) + by) || !plain.post()) {
             m_error = plain.errorText();
             plain.cancel();
+            // All the lines move or none: the ones moved go back.
+            for (Bookmark back : done) {
+                if (!plain.gotoBookmark(back) || !plain.edit())
+                    continue;
+                if (!plain.setValue(field, numberAt(plain, field) - by) || !plain.post())
+                    plain.cancel();
+            }
             return false;
         }
+        done.push_back(bm);
     }
     return true;
 }

@@ -21,8 +21,7 @@ class ItemNumbers
 public:
     ItemNumbers(ClientDataSet &items, QString field);
 
-    // A line's number; a missing one counts as 0.
-    int numberOf(Bookmark row) const;
+    // A missing number counts as 0 throughout.
     // The current line's number (0 when there is no current line).
     int current() const;
     // The largest number among the lines; 0 when there are none.
