@@ -367,3 +367,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Sort, Key>> &i) {
         return std::string(sortName(std::get<0>(i.param))) + "_" + keyName(std::get<1>(i.param));
     });
+
+namespace {
+class ActSortedByMark : public ActNumbering
+{
+};
+} // namespace
+
+// One click on "марка" shows 09Г2С first; its mark typed over, then "Ок": the
+// line keeps its number 2 and item 1 stays item 1.
+TEST_F(ActSortedByMark, TheFirstShownLineEditedKeepsEveryNumber)
+{
+    Watchdog watchdog("mark sort, first shown line edited", 60);
+    const int act = scalar(u("select recAct_id from frwd.dbo.vexpRecAct where recAct_number = '1201'")).toInt();
+    folder->select(nav->list(u("select recAct_id from frwd.dbo.vexpRecAct where recAct_id = %1").arg(act)));
+    form.user.script = [&] {
+        form.window()->show();
+        form.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.window()));
+        [&] {
+            view()->setFocus();
+            sortBy(Sort::Mark);
+            ASSERT_EQ(shown(), QStringList({u("2:09Г2С"), u("1:Ст3сп")}));
+            grid()->setCurrentRow(0);
+            toMarkColumn();
+            typeText("SORTOK");
+            press(Qt::Key_Return);
+            pressOk();
+        }();
+        const bool accepted = form.window()->result() == QDialog::Accepted;
+        form.window()->hide();
+        return accepted;
+    };
+    const char *ignored = nullptr;
+    EXPECT_EQ(form.Execute(cmdDocEdit, 0, 0, folder.get(), ignored), resChanged)
+        << errors().toStdString() << form.user.errors.join(u("; ")).toStdString();
+    EXPECT_EQ(stored(act), QStringList({u("1:Ст3сп"), u("2:SORTOK")}));
+}
