@@ -2,7 +2,7 @@
 // line inserted on any line of documents of several sizes, typed cell by cell
 // with Enter or with Tab, left untouched, typed and deleted again, or added
 // with Down under the last line. After "Ок" the database holds exactly the
-// lines expected, in the order shown and numbered 1..n where the grid numbers
+// lines expected, in the order shown and numbered by the line rules where the grid numbers
 // them, and Qt has printed no warning. A grid whose lines come only from a
 // picker (the underload list) adds none with the keys: what is typed lands on
 // the line the clerk stands on.
@@ -537,8 +537,11 @@ TEST_P(ItemGridCase, StoresExactlyTheLinesTyped)
     }
     QStringList got = stored(key);
     if (kind->numbered) {
+        // A line inserted and stored moved the lines from it on up one; its
+        // deletion leaves their numbers as they are.
         for (int i = 0; i < expected.size(); ++i)
-            expected[i] = QString::number(i + 1) + u(":") + expected[i];
+            expected[i] = QString::number(c.step == Step::TypedThenDeleted && i >= c.at ? i + 2 : i + 1) + u(":")
+                          + expected[i];
     } else {
         std::sort(expected.begin(), expected.end());
         std::sort(got.begin(), got.end());
@@ -802,10 +805,11 @@ public:
         qv::ClientDataSet &items = *grid->model()->dataSet();
         QStringList out;
         const qv::Bookmark keep = items.isEmpty() ? qv::Bookmark{} : items.bookmark();
-        int n = 0;
+        // The number a numbered grid shows in its first column.
+        const int number = items.fieldIndex(grid->columns().value(0).fieldName);
         for (items.first(); !items.eof(); items.next()) {
             const QString label = k.labelOf(items);
-            out << (kind->numbered ? QString::number(++n) + u(":") + label : label);
+            out << (kind->numbered ? items.text(number) + u(":") + label : label);
         }
         if (keep.isValid())
             items.gotoBookmark(keep);

@@ -1,5 +1,7 @@
 #include "recact.h"
 
+#include "itemnumbers.h"
+
 #include "db_utils.h"
 #include "docwords.h"
 #include "qvText.h"
@@ -473,8 +475,11 @@ bool RecActEditor::contractChanged()
                                  QStringLiteral("comerCargo_nativeCode"), QStringLiteral("comerCargo_name")};
     if (!postIfEditing(m_itemData))
         return false;
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next())
-        if (!m_itemData.edit() || !clearFields(m_itemData, cleared) || !m_itemData.post())
+    // Over the lines as they are now: a grid sorted by a cleared column moves
+    // each line as it is posted.
+    for (qv::Bookmark bm : m_itemData.visibleRows())
+        if (!m_itemData.gotoBookmark(bm) || !m_itemData.edit() || !clearFields(m_itemData, cleared)
+            || !m_itemData.post())
             return false;
     m_itemData.first();
     return true;
@@ -668,8 +673,10 @@ void RecActEditor::linkShippedCargo(const ClientDataSet &row, ApplyMode mode)
 {
     const QStringList carried = warehouse::itemShippedFields();
     postIfEditing(m_itemData);
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
-        if (!m_itemData.edit())
+    // Over the lines as they are now: a grid sorted by a carried column moves
+    // each line as it is posted.
+    for (qv::Bookmark bm : m_itemData.visibleRows()) {
+        if (!m_itemData.gotoBookmark(bm) || !m_itemData.edit())
             continue;
         m_itemData.setValue(u"shpdCargo_code", row.value(u"shpdCargo_id"));
         if (mode == ApplyMode::Append) {
@@ -694,8 +701,11 @@ void RecActEditor::replaceItemsFromShipped(ClientDataSet &registerRows, const st
     // The first item is the template of the new ones. Every item leaves the
     // list, so that the save drops the saved ones: replaced cargo must not stay
     // in stock beside the cargo that replaces it. An item a load order ships
-    // from stays: the order would lose its cargo.
-    m_itemData.first();
+    // from stays: the order would lose its cargo. The first item is the
+    // first by number, whatever the grid's sort shows on top.
+    const qv::Bookmark first = qv::ItemNumbers(m_itemData, m_items.numberField).firstLine();
+    if (first.isValid())
+        m_itemData.gotoBookmark(first);
     const std::vector<QVariant> source = currentItemValues();
     std::vector<qv::Bookmark> leaving;
     int counter = 1;

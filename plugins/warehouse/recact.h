@@ -1,7 +1,7 @@
 #pragma once
 // The receiving act apart from its window: the act header with its cargo items
 // on the common header-and-items rules (saved in one transaction, each item's
-// declared cargo checked first; items numbered 1..n as shown), the contract
+// declared cargo checked first; items numbered by the line rules), the contract
 // service of an item, the pickers of the header and of the items, and the apply
 // of shipped-cargo register rows to the act.
 
@@ -73,7 +73,7 @@ public:
     // Posts what is pending, then refuses items linked to no declaration
     // (warehouse::unlinkedDeclarationError) before a save.
     bool postEdits(QString *error) override;
-    // Posts what is pending and numbers the items, without the checks of a save.
+    // Posts what is pending, without the checks of a save.
     bool postPending(QString *error);
 
     // ---- pickers with what follows them; SelectFromFolder through the held folder; the result code.

@@ -48,7 +48,9 @@ QWidget *withButton(QLineEdit *edit, QToolButton **button)
     return row;
 }
 
-// The item aids' keys, taken before the grid's own insert and delete keys see them.
+// The item aids' keys, taken before the grid's own insert and delete keys see
+// them, and before an open cell's editor does (it would take Ctrl+Ins as a
+// copy): each editor the views' viewports get is watched too.
 class ItemKeys : public QObject
 {
 public:
@@ -57,8 +59,19 @@ public:
         , m_handle(std::move(handle))
     {
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    void watch(QAbstractItemView *view)
     {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched->isWidgetType()
+            && qobject_cast<QAbstractItemView *>(static_cast<QWidget *>(watched)->parentWidget())) {
+            if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+                child->installEventFilter(this);
+            return false;
+        }
         return event->type() == QEvent::KeyPress && m_handle(*static_cast<QKeyEvent *>(event));
     }
 
@@ -341,25 +354,23 @@ TfRecAct::TfRecAct()
     m_layoutMenu->addSeparator();
     fixed("acColsSettingDelete", "Удалить текущюю", [this] { acColsSettingDeleteExecute(); });
 
-    // The menu's keys the grid itself does not know (Ins and Ctrl+Del it
-    // handles by the common line rules); installed after the grid's own filter,
-    // so these keys reach the item aids first.
-    auto *keys = new ItemKeys(window(), [this](const QKeyEvent &ke) {
+    // The menu's keys typed in the grid run the menu's commands themselves, by
+    // the form's one command path (an open cell committed first); installed
+    // after the grid's own filter, so these keys reach the item aids before
+    // the grid's own Ins and Ctrl+Del.
+    const QList<QAction *> keyed = m_itemsMenu->actions();
+    auto *keys = new ItemKeys(window(), [keyed](const QKeyEvent &ke) {
         const auto mods = ke.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        std::function<void()> run;
-        if (ke.key() == Qt::Key_Insert && mods == Qt::ControlModifier)
-            run = [this] { acCargoAppendExecute(); };
-        else if (ke.key() == Qt::Key_F8 && mods == Qt::NoModifier)
-            run = [this] { acCargoInsertCopyExecute(); };
-        else if (ke.key() == Qt::Key_F8 && mods == Qt::ControlModifier)
-            run = [this] { acCargoAppendCopyExecute(); };
-        if (!run)
-            return false;
-        run();
-        return true;
+        const QKeySequence typed(QKeyCombination(mods, Qt::Key(ke.key())));
+        for (QAction *a : keyed)
+            if (!a->shortcut().isEmpty() && a->shortcut() == typed) {
+                a->trigger();
+                return true;
+            }
+        return false;
     });
     for (QTableView *view : m_grid->findChildren<QTableView *>())
-        view->installEventFilter(keys);
+        keys->watch(view);
 
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(m_grid->view(), &QWidget::customContextMenuRequested, window(),

@@ -55,8 +55,8 @@ struct ItemSpec
     int headerRefAt = -1;      // or at this position among them (1: right after the item key)
     QList<Field> fields;
     QString listEquals = QStringLiteral(" = "); // between the header reference of the list call and its value
-    // The line number the grid shows, when the items have one: a new line takes
-    // the number of its place and the items are saved numbered 1..n in the order shown.
+    // The line number the grid shows, when the items have one: kept by the line
+    // rules of ItemNumbers alone, whatever order the grid shows the lines in.
     QString numberField;
     // Fields a copied line starts without, besides its key (its quantities).
     QStringList lineCopyClears;

@@ -1,5 +1,7 @@
 #include "doceditor.h"
 
+#include "itemnumbers.h"
+
 #include "db_utils.h"
 #include "qvText.h"
 #include "qvUiPrompter.h"
@@ -398,10 +400,25 @@ HeaderItemsEditor::HeaderItemsEditor(RecordSpec header, ItemSpec items)
         m_doc.events().afterInsert = [field](ClientDataSet &ds) { ds.setValue(field, QStringLiteral("N")); };
     }
     if (!m_items.numberField.isEmpty()) {
-        // A new line takes the number of the place it is shown at: a default,
-        // so that a line nobody types into is still dropped as untouched.
-        const QString field = m_items.numberField;
-        m_itemData.events().afterInsert = [field](ClientDataSet &ds) { ds.setValue(field, ds.insertRecNo()); };
+        // A new line's number is a default, so that a line nobody types into
+        // is still dropped as untouched. A line not added by the line rules
+        // (the first line of an empty list begun by an edit) goes under the last.
+        m_itemData.events().afterInsert = [this](ClientDataSet &ds) {
+            const int number = m_newNumber >= 0 ? m_newNumber : ItemNumbers(ds, m_items.numberField).forAppend();
+            m_newNumber = -1;
+            ds.setValue(m_items.numberField, number);
+        };
+        // The room an inserted line made is its own: kept once the line is
+        // stored, given back when the line goes unstored (Esc, Ctrl+Del, or
+        // left untouched).
+        m_itemData.events().afterPost = [this](ClientDataSet &) { m_madeRoom.clear(); };
+        m_itemData.events().afterCancel = [this](ClientDataSet &ds) {
+            if (m_madeRoom.empty())
+                return;
+            const std::vector<Bookmark> moved = std::move(m_madeRoom);
+            m_madeRoom.clear();
+            ItemNumbers(ds, m_items.numberField).takeBack(moved);
+        };
     }
 }
 
@@ -420,6 +437,7 @@ QList<HeaderItemsEditor::ItemSet> HeaderItemsEditor::itemSets()
 void HeaderItemsEditor::closeDocuments()
 {
     DocumentEditor::closeDocuments();
+    forgetNewLine();
     m_doc.close();
     for (const ItemSet &set : itemSets())
         set.data->close();
@@ -432,6 +450,7 @@ bool HeaderItemsEditor::initNewHeader()
 
 void HeaderItemsEditor::startNew()
 {
+    forgetNewLine();
     m_doc.close();
     m_doc.createDataSet(m_header.fields);
     for (const ItemSet &set : itemSets()) {
@@ -496,6 +515,12 @@ bool HeaderItemsEditor::keepFirstItem()
     return renewItems(1) && m_itemData.edit();
 }
 
+void HeaderItemsEditor::forgetNewLine()
+{
+    m_newNumber = -1;
+    m_madeRoom.clear();
+}
+
 bool HeaderItemsEditor::insertItem(bool copy) { return addItem(false, copy); }
 
 bool HeaderItemsEditor::appendItem(bool copy) { return addItem(true, copy); }
@@ -524,24 +549,39 @@ bool HeaderItemsEditor::addItem(bool atEnd, bool copy)
             source.push_back(m_itemData.value(f));
     }
     const bool numbered = !m_items.numberField.isEmpty();
-    // The lines from the current one on move down one number to make room.
     const Bookmark current = m_itemData.isEmpty() || atEnd ? Bookmark{} : m_itemData.bookmark();
-    if (numbered && !numberItems(current.isValid() ? m_itemData.recNo() : 0))
+    std::vector<Bookmark> moved;
+    if (numbered) {
+        // The lines numbered from the current one's number on move up one to
+        // make room; a line under the last takes the largest number + 1.
+        ItemNumbers numbers(m_itemData, m_items.numberField);
+        m_newNumber = atEnd ? numbers.forAppend() : numbers.forInsert();
+        if (!atEnd && !numbers.makeRoom(m_newNumber, &moved)) {
+            m_newNumber = -1;
+            return false;
+        }
+    }
+    if (current.isValid() && !m_itemData.gotoBookmark(current)) {
+        m_newNumber = -1;
+        ItemNumbers(m_itemData, m_items.numberField).takeBack(moved);
         return false;
-    if (current.isValid() && !m_itemData.gotoBookmark(current))
+    }
+    const int number = m_newNumber;
+    if (!(atEnd ? m_itemData.append() : m_itemData.insert())) {
+        m_newNumber = -1;
+        ItemNumbers(m_itemData, m_items.numberField).takeBack(moved);
         return false;
-    if (!(atEnd ? m_itemData.append() : m_itemData.insert()))
-        return false;
+    }
+    m_madeRoom = std::move(moved);
     if (!copy)
         return true; // posted once something is typed into it
-    const int place = m_itemData.insertRecNo();
     bool ok = true;
     for (int f = 0; ok && f < int(source.size()); ++f)
         ok = m_itemData.setValue(f, source[f]);
     for (const QString &name : QStringList{m_items.keyField} + m_items.lineCopyClears)
         ok = ok && m_itemData.setValue(name, nullVariant());
     if (numbered)
-        ok = ok && m_itemData.setValue(m_items.numberField, place);
+        ok = ok && m_itemData.setValue(m_items.numberField, number);
     if (!ok || !m_itemData.post()) {
         m_itemData.cancel();
         return false;
@@ -552,28 +592,6 @@ bool HeaderItemsEditor::addItem(bool atEnd, bool copy)
 bool HeaderItemsEditor::leaveItem()
 {
     return m_itemData.leaveRow();
-}
-
-bool HeaderItemsEditor::numberItems(int gapAt)
-{
-    if (m_items.numberField.isEmpty() || !m_itemData.isActive())
-        return true;
-    if (isEditing(m_itemData) && !m_itemData.post())
-        return false;
-    const Bookmark keep = m_itemData.isEmpty() ? Bookmark{} : m_itemData.bookmark();
-    const int field = m_itemData.fieldIndex(m_items.numberField);
-    int n = 0;
-    for (m_itemData.first(); !m_itemData.eof(); m_itemData.next()) {
-        ++n;
-        const int number = gapAt > 0 && n >= gapAt ? n + 1 : n;
-        if (m_itemData.isNull(field) || m_itemData.value(field).toInt() != number) {
-            if (!m_itemData.edit() || !m_itemData.setValue(field, number) || !m_itemData.post())
-                return false;
-        }
-    }
-    if (keep.isValid())
-        m_itemData.gotoBookmark(keep);
-    return true;
 }
 
 int HeaderItemsEditor::pickItem(const PickerSpec &picker, IQvExtention *caller, const QString &condition)
@@ -602,6 +620,7 @@ bool HeaderItemsEditor::applyItemPick(const PickerSpec &picker, const QByteArray
 
 bool HeaderItemsEditor::loadDocument(bool copy)
 {
+    forgetNewLine();
     const QString key = selectedKeyLiteral();
     if (key == QLatin1String("null"))
         return false;
@@ -653,12 +672,7 @@ bool HeaderItemsEditor::postEdits(QString *error)
             if (error)
                 *error = set.data->errorText();
         }
-    // What is saved is numbered as it is shown.
-    if (ok && !numberItems()) {
-        if (error)
-            *error = m_itemData.errorText();
-        return false;
-    }
+    // The numbers are the line rules' alone: a save never renumbers.
     return ok;
 }
 

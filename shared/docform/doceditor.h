@@ -176,8 +176,10 @@ public:
     // (append). The line left is posted first, or dropped when it is a new one
     // nobody typed into. A plain new line waits in insert state until something
     // is typed into it; a copy takes the current line's values without its key
-    // and the description's lineCopyClears, and is posted. Numbered items make
-    // room for the new line, so that the numbers shown stay 1..n.
+    // and the description's lineCopyClears, and is posted. Numbered items are
+    // numbered by ItemNumbers: an inserted line takes the current one's number
+    // and the lines numbered as much or more move up one (back again when the
+    // new line goes unstored); an appended one takes the largest number + 1.
     bool insertItem(bool copy = false);
     bool appendItem(bool copy = false);
 
@@ -198,10 +200,6 @@ protected:
     // Keeps only the first loaded item, as an unsaved copy without its key and
     // header reference, left in edit state (a copy that starts from one item).
     bool keepFirstItem();
-    // Numbers the items 1..n in the order shown (when they are numbered),
-    // leaving the number gapAt (1-based; 0: none) free for a line about to be
-    // inserted there.
-    bool numberItems(int gapAt = 0);
     bool addItem(bool atEnd, bool copy);
     // Leaves the item line being edited: a new one nobody typed into is
     // dropped, anything else posted.
@@ -255,7 +253,14 @@ private:
     // dataset back to its save point with the user's edits pending again.
     void abandonSave(int headerPoint, const QList<int> &itemPoints);
 
+    // Another document's lines come: nothing of a line being added stays.
+    void forgetNewLine();
+
     QList<ItemSet> m_moreItems;
+    // The number the line being added takes (-1: none chosen, the line goes
+    // under the last), and the lines that moved up to make room for it.
+    int m_newNumber = -1;
+    std::vector<Bookmark> m_madeRoom;
 };
 
 } // namespace qv

@@ -340,7 +340,8 @@ TEST_F(RecActTest, ItemNumbering)
     };
     const Case cases[] = {
         {"append on empty", 0, 0, [](RecActEditor &e) { return e.appendItem(false); }, {1}, 1},
-        {"insert on empty", 0, 0, [](RecActEditor &e) { return e.insertItem(false); }, {1}, 1},
+        // The current line's number, and there is none: 0.
+        {"insert on empty", 0, 0, [](RecActEditor &e) { return e.insertItem(false); }, {0}, 1},
         {"append", 3, 1, [](RecActEditor &e) { return e.appendItem(false); }, {1, 2, 3, 4}, 4},
         {"insert at first", 3, 1, [](RecActEditor &e) { return e.insertItem(false); }, {1, 2, 3, 4}, 1},
         {"insert at second", 3, 2, [](RecActEditor &e) { return e.insertItem(false); }, {1, 2, 3, 4}, 2},
@@ -900,4 +901,86 @@ TEST_F(RecActTest, StoredItemWithoutADeclarationDoesNotHoldUpOtherChanges)
     EXPECT_EQ(form.user.errors, QStringList());
     EXPECT_EQ(sent("expRecAct_save").size(), 1);
     EXPECT_TRUE(sent("expRecActItem_save").isEmpty());
+}
+
+// The act's walks that write into its items meet every item once and take
+// "the first item" by number, whatever index the grid's sort has put on the
+// items, the written column's own included.
+TEST_F(RecActTest, WritingWalksMeetEveryItemWhateverTheSort)
+{
+    replies[u("refPartners_list")] = {true, rowsOf({intField("partner_id")}, {})};
+    replies[u("cstmDeclDoc_check")] = {true, packet({intField("cstmDeclDoc_id"), textField("cstmDocType_code", 3)},
+                                                    {{12, u("ДТ")}})};
+    replies[u("expRecActItems_loadOrders")] = {true, usedItems({})};
+    const struct
+    {
+        const char *name;
+        const char *sortField;
+        bool descending;
+        std::function<void(RecActEditor &, qv::ClientDataSet &reg)> run;
+        std::function<void(qv::ClientDataSet &items)> check;
+    } cases[] = {
+        {"a contract picked, by service descending", "comerCargo_name", true,
+         [](RecActEditor &e, qv::ClientDataSet &) { EXPECT_TRUE(e.contractChanged()); },
+         [](qv::ClientDataSet &i) {
+             for (i.first(); !i.eof(); i.next()) {
+                 EXPECT_TRUE(i.isNull(i.fieldIndex(u"comerCargo_name"))) << i.value(u"raItem_SN").toInt();
+                 EXPECT_TRUE(i.isNull(i.fieldIndex(u"agrService_code"))) << i.value(u"raItem_SN").toInt();
+             }
+         }},
+        {"a contract picked, by service ascending", "comerCargo_name", false,
+         [](RecActEditor &e, qv::ClientDataSet &) { EXPECT_TRUE(e.contractChanged()); },
+         [](qv::ClientDataSet &i) {
+             for (i.first(); !i.eof(); i.next())
+                 EXPECT_TRUE(i.isNull(i.fieldIndex(u"comerCargo_name"))) << i.value(u"raItem_SN").toInt();
+         }},
+        {"register appended, by mark descending", "cargoMark", true,
+         [](RecActEditor &e, qv::ClientDataSet &reg) {
+             EXPECT_TRUE(e.applyShipped(reg, {reg.bookmark()}, RecActEditor::ApplyMode::Append, {}));
+         },
+         [](qv::ClientDataSet &i) {
+             for (i.first(); !i.eof(); i.next()) {
+                 EXPECT_EQ(i.value(u"cargoMark").toString(), u("09Г2С")) << i.value(u"raItem_SN").toInt();
+                 EXPECT_EQ(i.value(u"shpdCargo_code").toInt(), 55) << i.value(u"raItem_SN").toInt();
+             }
+         }},
+        {"register replaces, by number descending", "raItem_SN", true,
+         [](RecActEditor &e, qv::ClientDataSet &reg) {
+             EXPECT_TRUE(e.applyShipped(reg, {reg.bookmark()}, RecActEditor::ApplyMode::Replace, {}));
+         },
+         [](qv::ClientDataSet &i) {
+             ASSERT_EQ(i.recordCount(), 1);
+             i.first();
+             EXPECT_EQ(i.value(u"stack").toString(), u("бунт 1")) << "item 1 is the template";
+             EXPECT_EQ(i.value(u"raItem_SN").toInt(), 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        edit([&] {
+            qv::ClientDataSet &i = items();
+            const char *services[] = {"B", "A", "C"};
+            int n = 0;
+            for (i.first(); !i.eof(); i.next(), ++n) {
+                EXPECT_TRUE(i.edit());
+                i.setValue(u"comerCargo_name", u(services[n]));
+                i.setValue(u"agrService_code", 5);
+                i.setValue(u"cargoMark", qv::nullVariant());
+                i.setValue(u"stack", u("бунт %1").arg(i.value(u"raItem_SN").toInt()));
+                EXPECT_TRUE(i.post());
+            }
+            qv::IndexDef sort;
+            sort.name = u("gridSort");
+            sort.fields = u(c.sortField);
+            sort.descFields = c.descending ? u(c.sortField) : QString();
+            EXPECT_TRUE(i.addIndex(sort));
+            EXPECT_TRUE(i.setIndexName(sort.name));
+            qv::ClientDataSet reg;
+            reg.loadPacket(registerRow("Korea Trading Co"));
+            reg.first();
+            c.run(form.editor, reg);
+            c.check(i);
+            return false;
+        });
+    }
 }
