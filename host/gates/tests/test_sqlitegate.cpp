@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "embeddedgate.h"
 #include "timezonescope.h"
 
 #include <gtest/gtest.h>
@@ -20,62 +21,7 @@
 #include <sqlite3.h>
 #include <dlfcn.h>
 
-namespace {
-
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
-
-class EmbeddedGateTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), "admin-pw", "operator-pw", &error))
-            << error.toStdString();
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
-        ASSERT_NE(alloc, nullptr);
-    }
-    static void TearDownTestSuite() { delete dir; }
-
-    IDbGate *connect(const char *user, const char *password, const char **error)
-    {
-        IDbGate *gate = nullptr;
-        alloc(&gate, kGateGuid);
-        if (!gate)
-            return nullptr;
-        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                             "catalogs=\"service;frwd\"/>")
-                  .arg(dir->path())
-                  .toUtf8();
-        gate->SetConnectionXml(xml.constData());
-        std::memset(&login, 0, sizeof login);
-        std::strcpy(login.UserName, user);
-        std::strcpy(login.Password, password);
-        gate->SetLoginInfo(&login);
-        return gate->Connect(*error) ? gate : nullptr;
-    }
-
-    static inline QTemporaryDir *dir = nullptr;
-    static inline TAllocGate alloc = nullptr;
-    QByteArray xml;
-    TLoginInfo login;
-};
-
-bool openPacket(IDbGate *gate, const QByteArray &sql, qv::ClientDataSet &ds, QString *error = nullptr)
-{
-    const char *data = nullptr, *err = nullptr;
-    if (!gate->Execute(sql.constData(), data, err, gateModeOpen, true) || !data) {
-        if (error)
-            *error = QString::fromUtf8(err ? err : "");
-        return false;
-    }
-    return ds.loadPacket(QByteArray(data));
-}
-
-} // namespace
+using namespace qv::gatetest;
 
 TEST_F(EmbeddedGateTest, AllocGateAnswersOnlyItsOwnGuid)
 {
@@ -428,12 +374,6 @@ TEST_F(EmbeddedGateTest, RowIdColumnIsHiddenAndEmptyNamesMeanNone)
 namespace {
 
 // Every way a statement may reach the gate: Execute, ExecuteMulti, ExecuteParams.
-struct GateAnswer
-{
-    bool ok = false;
-    QString error;
-};
-
 GateAnswer runEveryWay(IDbGate *gate, const char *sql, int way)
 {
     GateAnswer a;
@@ -541,16 +481,6 @@ struct OwnCatalogs
         return nullptr;
     }
 };
-
-GateAnswer run(IDbGate *gate, const QString &sql)
-{
-    GateAnswer a;
-    const char *data = nullptr, *err = nullptr;
-    const QByteArray text = sql.toUtf8();
-    a.ok = gate->Execute(text.constData(), data, err, gateModeExecute, true);
-    a.error = QString::fromUtf8(err ? err : "");
-    return a;
-}
 
 GateAnswer savePacket(IDbGate *gate, const char *name)
 {
@@ -685,18 +615,6 @@ QString manyUnions(int terms)
     for (int i = 0; i < terms; ++i)
         parts << QStringLiteral("select %1 as x").arg(i);
     return parts.join(QStringLiteral(" union all "));
-}
-
-void expectAnswers(IDbGate *gate, const QString &sql, int expected)
-{
-    SCOPED_TRACE(sql.left(120).toStdString());
-    const GateAnswer a = run(gate, sql);
-    if (expected == 0) {
-        EXPECT_TRUE(a.ok) << a.error.toStdString();
-        return;
-    }
-    EXPECT_FALSE(a.ok);
-    EXPECT_TRUE(a.error.contains(QStringLiteral("<td>%1</td>").arg(expected))) << a.error.toStdString();
 }
 
 } // namespace
@@ -995,104 +913,6 @@ TEST_F(EmbeddedGateTest, EveryResultColumnLoadsUnderTheNameItIsGiven)
     EXPECT_FALSE(gate->Execute("select [итог\x01сумма] = 1", data, err, gateModeOpen, true));
     EXPECT_TRUE(QString::fromUtf8(err ? err : "").contains(QStringLiteral("«итог?сумма»"))) << (err ? err : "");
     gate->Disconnect();
-}
-
-// A date plus or minus a number is that many days later or earlier, as
-// dateadd counts, and a date minus a date the span after 1900-01-01: in the
-// select list, in conditions beside getdate() and dateadd, and in every zone,
-// a day the clocks change included.
-TEST_F(EmbeddedGateTest, ADatePlusOrMinusANumberCountsDays)
-{
-    for (const char *zone : {"UTC", "Europe/Riga", "America/New_York"}) {
-        SCOPED_TRACE(zone);
-        qv::test::TimeZoneScope scope(zone);
-        const char *error = nullptr;
-        IDbGate *gate = connect("operator", "operator-pw", &error);
-        ASSERT_NE(gate, nullptr) << (error ? error : "");
-        // The demo's act 1201 is dated 2 December 2026, midnight.
-        const struct
-        {
-            const char *expression;
-            const char *value;
-        } values[] = {
-            {"recAct_date + 1", "2026-12-03 00:00:00"},
-            {"dateadd(day, 1, recAct_date)", "2026-12-03 00:00:00"},
-            {"1 + recAct_date", "2026-12-03 00:00:00"},
-            {"recAct_date - 1", "2026-12-01 00:00:00"},
-            {"recAct_date - 1 - 1", "2026-11-30 00:00:00"},
-            {"(recAct_date + 2) - (1 + 1)", "2026-12-02 00:00:00"},
-            {"recAct_date + 0.5", "2026-12-02 12:00:00"},
-            {"recAct_date + 31", "2027-01-02 00:00:00"},
-            {"recAct_date - (2 * 3)", "2026-11-26 00:00:00"},
-            {"recAct_date - recAct_date", "1900-01-01 00:00:00"},
-            {"recAct_date - convert(datetime, '20261201 12:00')", "1900-01-01 12:00:00"},
-            {"convert(datetime, '20260328 03:30') + 1", "2026-03-29 03:30:00"},
-            {"cast('20260307 02:30' as datetime) + 1", "2026-03-08 02:30:00"},
-            {"max(recAct_date) + 1", "2026-12-03 00:00:00"},
-            {"datediff(day, recAct_date - 7, recAct_date)", "7"},
-            {"datediff(day, getdate() - 1, getdate())", "1"},
-            {"datediff(hour, getdate(), getdate() + 1)", "24"},
-            {"datediff(second, dateadd(day, 2, getdate()), getdate() + 2)", "0"},
-            {"year(recAct_date + 30)", "2027"},
-        };
-        for (const auto &v : values) {
-            SCOPED_TRACE(v.expression);
-            qv::ClientDataSet ds;
-            QString why;
-            ASSERT_TRUE(openPacket(gate,
-                                   QByteArray("select v = ") + v.expression
-                                       + " from frwd..expRecAct where recAct_number = '1201'",
-                                   ds, &why))
-                << why.toStdString();
-            ASSERT_EQ(ds.recordCount(), 1);
-            EXPECT_EQ(ds.value(0).toString(), QString::fromUtf8(v.value));
-        }
-        // The same acts are found by a date moved by days however it is written.
-        const struct
-        {
-            const char *condition;
-            int count;
-        } conditions[] = {
-            {"recAct_date < getdate() + 1", -1},
-            {"recAct_date < dateadd(day, 1, getdate())", -1},
-            {"recAct_date > getdate() - 400", -2},
-            {"recAct_date > dateadd(dd, -400, getdate())", -2},
-            {"recAct_date < convert(datetime, '20261202') + 1", 1},
-            {"recAct_date <= convert(datetime, '20261203') - 1", 1},
-            {"recAct_date < convert(datetime, '20261203') - 1", 0},
-            {"recAct_date between convert(datetime, '20261201') + 1 and convert(datetime, '20261201') + 1", 1},
-            {"recAct_date - 1 = convert(datetime, '01.12.2026')", 1},
-        };
-        int now = -1, past = -1;
-        for (const auto &c : conditions) {
-            SCOPED_TRACE(c.condition);
-            qv::ClientDataSet ds;
-            QString why;
-            ASSERT_TRUE(openPacket(gate,
-                                   QByteArray("select n = count(*) from frwd..expRecAct where recAct_number = '1201' "
-                                              "and ")
-                                       + c.condition,
-                                   ds, &why))
-                << why.toStdString();
-            const int n = ds.value(0).toInt();
-            if (c.count == -1) // beside getdate(): whatever today is, both forms agree
-                EXPECT_EQ(n, now < 0 ? (now = n) : now);
-            else if (c.count == -2)
-                EXPECT_EQ(n, past < 0 ? (past = n) : past);
-            else
-                EXPECT_EQ(n, c.count);
-        }
-        // Today is after the demo's act.
-        EXPECT_EQ(now, 1);
-        EXPECT_EQ(past, 1);
-        // Refused as the server refuses them.
-        expectAnswers(gate, QStringLiteral("select v = convert(datetime, '99991231') + 1"), 517);
-        expectAnswers(gate, QStringLiteral("select v = convert(datetime, '17530101') - 1"), 517);
-        expectAnswers(gate, QStringLiteral("select v = recAct_date + recAct_number from frwd..expRecAct "
-                                           "where recAct_number = '1201'"),
-                      241);
-        gate->Disconnect();
-    }
 }
 
 // An administrator removes a log-in while its session runs: the removal is
