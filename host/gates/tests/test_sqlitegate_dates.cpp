@@ -131,12 +131,13 @@ TEST_F(EmbeddedGateTest, ADatePlusOrMinusANumberCountsDays)
                                    ds, &why))
                 << why.toStdString();
             const int n = ds.value(0).toInt();
-            if (c.count == -1) // beside getdate(): whatever today is, both forms agree
+            if (c.count == -1) { // beside getdate(): whatever today is, both forms agree
                 EXPECT_EQ(n, now < 0 ? (now = n) : now);
-            else if (c.count == -2)
+            } else if (c.count == -2) {
                 EXPECT_EQ(n, past < 0 ? (past = n) : past);
-            else
+            } else {
                 EXPECT_EQ(n, c.count);
+            }
         }
         // Today is after the demo's act.
         EXPECT_EQ(now, 1);
@@ -260,8 +261,9 @@ TEST_F(EmbeddedGateTest, ADateIsADateInEveryExpression)
                 ASSERT_TRUE(found.ok) << found.error.toStdString();
                 ASSERT_TRUE(reference.ok) << reference.error.toStdString();
                 EXPECT_EQ(found.ds.value(0).toInt(), reference.ds.value(0).toInt());
-                if (c.count >= 0)
+                if (c.count >= 0) {
                     EXPECT_EQ(found.ds.value(0).toInt(), c.count);
+                }
             }
         }
         gate->Disconnect();
