@@ -166,7 +166,7 @@ TEST_F(EmbeddedGateTest, ADateIsADateInEveryExpression)
     {
         const char *expression;
         const char *reference; // the same value by dateadd / datediff
-        const char *value;     // what a real server answers
+        const char *value;     // what a real server answers; null: whatever the reference answers today
     } values[] = {
         {"isnull(recAct_date, getdate()) + 1", "dateadd(day, 1, recAct_date)", "2026-12-03 00:00:00"},
         {"coalesce(waybillDate, recAct_date) + 1", "dateadd(day, 1, waybillDate)", "2026-11-28 00:00:00"},
@@ -198,6 +198,9 @@ TEST_F(EmbeddedGateTest, ADateIsADateInEveryExpression)
         {"convert(int, recAct_date + 0.49)", "datediff(day, '19000101', recAct_date)", "46356"},
         {"convert(bigint, dateadd(hour, 12, recAct_date) - recAct_date)", "1", "1"},
         {"convert(float, dateadd(hour, 6, recAct_date) - recAct_date)", "0.25", "0.25"},
+        // The act's age in days, rounded as the server rounds (half a day up).
+        {"convert(int, getdate() - recAct_date)", "datediff(day, recAct_date, dateadd(hour, 12, getdate()))",
+         nullptr},
     };
     // Counts of the act by conditions that compare dates, spans and numbers:
     // a number beside a date is that many days after 1900-01-01.
@@ -237,7 +240,9 @@ TEST_F(EmbeddedGateTest, ADateIsADateInEveryExpression)
                 open(gate, QByteArray("select v = ") + v.expression + ", r = " + v.reference + act, way, o);
                 ASSERT_TRUE(o.ok) << o.error.toStdString();
                 ASSERT_EQ(o.ds.recordCount(), 1);
-                EXPECT_EQ(o.ds.value(0).toString(), QString::fromUtf8(v.value));
+                if (v.value) {
+                    EXPECT_EQ(o.ds.value(0).toString(), QString::fromUtf8(v.value));
+                }
                 EXPECT_EQ(o.ds.value(0).toString(), o.ds.value(1).toString());
             }
             // A derived table's columns are what it selects.
@@ -443,6 +448,19 @@ TEST_F(EmbeddedGateTest, NamesAndOperatorsAsTheServerTakesThem)
             EXPECT_TRUE(o.error.contains(QStringLiteral("<td>%1</td>").arg(r.number))) << o.error.toStdString();
             EXPECT_TRUE(o.error.contains(QString::fromUtf8(r.text))) << o.error.toStdString();
         }
+    }
+    // Forty columns of the longest names the server allows, and their row, load.
+    QByteArray wide = "select ";
+    for (int c = 0; c < 40; ++c)
+        wide += (c ? ", [" : "[") + QString(125, QChar(u'Ж')).toUtf8() + QByteArray::number(100 + c) + "] = N'"
+                + QString(100, QChar(u'Щ')).toUtf8() + "'";
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(kWays[way]);
+        Opened o;
+        open(gate, wide + act, way, o);
+        ASSERT_TRUE(o.ok) << o.error.toStdString();
+        EXPECT_EQ(o.ds.fieldCount(), 40);
+        EXPECT_EQ(o.ds.value(39).toString(), QString(100, QChar(u'Щ')));
     }
     // A date parameter multiplied is refused as a date column is.
     Opened o;
