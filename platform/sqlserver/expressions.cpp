@@ -493,17 +493,21 @@ private:
         if (x == IntType::None)
             return;
         const IntType y = typeOf(b);
-        auto convert = [&](int begin, int end, IntType type, bool besideColumn) {
-            if (isNumber(type))
-                plan.checked.push_back({begin, end, false, -1, 0, ExpressionPlan::Wrap::DaysAsDate});
-            // A quoted text compared with a date column is converted where it stands.
-            else if (type == IntType::Text && !(besideColumn && t[begin].kind == Tok::String))
-                plan.checked.push_back({begin, end, false, -1, 0, ExpressionPlan::Wrap::TextAsDate});
-        };
-        if (x == IntType::Date && y != IntType::Date)
-            convert(bBegin, b.end, y, aColumn);
-        else if (y == IntType::Date && x != IntType::Date)
-            convert(aBegin, a.end, x, bColumn);
+        // A quoted text compared with a date column is converted where it stands.
+        if (x == IntType::Date && y != IntType::Date && !(aColumn && t[bBegin].kind == Tok::String))
+            toDate(bBegin, b.end, y);
+        else if (y == IntType::Date && x != IntType::Date && !(bColumn && t[aBegin].kind == Tok::String))
+            toDate(aBegin, a.end, x);
+    }
+
+    // The operand [b, e) of that type, where the server makes it a date: a
+    // number is that many days after 1900-01-01, a text is read as a date.
+    void toDate(int b, int e, IntType type)
+    {
+        if (isNumber(type))
+            plan.checked.push_back({b, e, false, -1, 0, ExpressionPlan::Wrap::DaysAsDate});
+        else if (type == IntType::Text)
+            plan.checked.push_back({b, e, false, -1, 0, ExpressionPlan::Wrap::TextAsDate});
     }
 
     void check(int b, int e, IntType type)
@@ -548,10 +552,9 @@ private:
             const IntType a = typeOf(left);
             const IntType b = typeOf(right);
             if ((a == IntType::Date || b == IntType::Date) && !plan.refusal)
-                plan.refusal = makeDiag(8117, QStringLiteral("Тип данных операнда datetime недопустим для оператора %1.")
-                                                  .arg(t[op].op("*")   ? QLatin1String("multiply")
-                                                       : t[op].op("/") ? QLatin1String("divide")
-                                                                       : QLatin1String("modulo")));
+                plan.refusal = dateOperand(t[op].op("*")   ? QLatin1String("multiply")
+                                           : t[op].op("/") ? QLatin1String("divide")
+                                                           : QLatin1String("modulo"));
             const IntType type = combined(a, b);
             // A remainder is smaller than its divisor: it never overflows.
             if (!remainder)
@@ -559,6 +562,11 @@ private:
             left = Operand{right.end, type};
         }
         return left;
+    }
+
+    static Diag dateOperand(QLatin1StringView op)
+    {
+        return makeDiag(8117, QStringLiteral("Тип данных операнда datetime недопустим для оператора %1.").arg(op));
     }
 
     // SQLite's "||" binds tighter than "*": kept whole, so that no check splits it.
@@ -597,6 +605,7 @@ private:
     {
         IntType type = IntType::None;
         bool any = false;
+        std::vector<std::pair<int, int>> results;
         int depth = 0;
         int cases = 0;
         for (int m = b; m < e; ++m) {
@@ -628,9 +637,13 @@ private:
                     const IntType result = typeBetween(m + 1, stop);
                     type = any ? merged(type, result) : result;
                     any = true;
+                    results.emplace_back(m + 1, stop);
                 }
             }
         }
+        if (type == IntType::Date)
+            for (const auto &[rb, re] : results)
+                toDate(rb, re, typeBetween(rb, re));
         return type;
     }
 
@@ -679,12 +692,14 @@ private:
             const auto kind = paramKindOf(x.text);
             o.type = kind == ValueKind::Text ? IntType::Text : typeOfKind(kind);
         }
-        // -(-2147483648) is no int.
+        // -(-2147483648) is no int; a date has no sign.
         bool negated = false;
         for (int m = k; m < p; ++m)
             negated = negated || t[m].op("-");
         if (negated && isInteger(typeOf(o)))
             check(k, o.end, o.type);
+        if (negated && typeOf(o) == IntType::Date && !plan.refusal)
+            plan.refusal = dateOperand(QLatin1String("minus"));
         return o;
     }
 
@@ -702,10 +717,14 @@ private:
         if (name.is("min") || name.is("max"))
             return typeBetween(args[0].first, args[0].second) == IntType::Date ? IntType::Date : IntType::None;
         // isnull and nullif are of their first argument's type; coalesce of the first in the server's order.
+        // The other arguments are converted to that type: isnull(d, '') is 1900-01-01 for a null d.
         if (name.is("isnull") || name.is("nullif")) {
             const bool null = args[0].second == args[0].first + 1 && t[args[0].first].is("null");
             const auto &arg = null && args.size() > 1 ? args[1] : args[0];
-            return typeBetween(arg.first, arg.second);
+            const IntType type = typeBetween(arg.first, arg.second);
+            if (type == IntType::Date && name.is("isnull") && !null && args.size() > 1)
+                toDate(args[1].first, args[1].second, typeBetween(args[1].first, args[1].second));
+            return type;
         }
         if (name.is("coalesce")) {
             IntType type = IntType::None;
@@ -716,6 +735,9 @@ private:
                 type = any ? merged(type, typeBetween(ab, ae)) : typeBetween(ab, ae);
                 any = true;
             }
+            if (type == IntType::Date)
+                for (const auto &[ab, ae] : args)
+                    toDate(ab, ae, typeBetween(ab, ae));
             return type;
         }
         const bool cast = name.is("cast");

@@ -188,6 +188,13 @@ TEST_F(EmbeddedGateTest, ADateIsADateInEveryExpression)
         {"convert(datetime, recAct_date) + 1", "dateadd(day, 1, recAct_date)", "2026-12-03 00:00:00"},
         {"cast(recAct_date as datetime) - 1", "dateadd(day, -1, recAct_date)", "2026-12-01 00:00:00"},
         {"isnull(recAct_date, getdate()) - waybillDate", "dateadd(day, 5, '19000101')", "1900-01-06 00:00:00"},
+        // Beside a date the other arguments and results become dates: an
+        // empty text is 1900-01-01, a number that many days after it.
+        {"isnull(nullif(recAct_date, recAct_date), '')", "dateadd(day, 0, '19000101')", "1900-01-01 00:00:00"},
+        {"coalesce(nullif(recAct_date, recAct_date), 1)", "dateadd(day, 1, '19000101')", "1900-01-02 00:00:00"},
+        {"case when 1 = 1 then '' else recAct_date end", "dateadd(day, 0, '19000101')", "1900-01-01 00:00:00"},
+        {"case when 1 = 1 then '20261203' else recAct_date end - 1", "dateadd(day, -1, '20261203')",
+         "2026-12-02 00:00:00"},
         // A span converted to a number is its days, rounded to a whole day by
         // an integer type (half a day up), as the server converts it.
         {"convert(int, convert(datetime, '20261215') - recAct_date)",
@@ -226,6 +233,8 @@ TEST_F(EmbeddedGateTest, ADateIsADateInEveryExpression)
         {"recAct_date >= 46356.5", "recAct_date >= dateadd(hour, 12, dateadd(day, 46356, '19000101'))", 0},
         {"coalesce(waybillDate, recAct_date) < '20261128'", "waybillDate < dateadd(day, 1, '20261127')", 1},
         {"x.d + 1 = '20261203'", "x.d = dateadd(day, -1, '20261203')", 1},
+        {"isnull(nullif(recAct_date, recAct_date), '') = ''", "1 = 1", 1},
+        {"isnull(recAct_date, '') <> ''", "recAct_date is not null", 1},
     };
     for (const char *zone : {"UTC", "Europe/Riga"}) {
         qv::test::TimeZoneScope scope(zone);
@@ -439,6 +448,7 @@ TEST_F(EmbeddedGateTest, NamesAndOperatorsAsTheServerTakesThem)
             {QByteArray("select v = isnull(recAct_date, getdate()) * 2") + act, 8117, "оператора multiply"},
             {QByteArray("select v = (recAct_date - waybillDate) / 2") + act, 8117, "оператора divide"},
             {QByteArray("select v = 1") + act + " and recAct_date * 1 > 0", 8117, "оператора multiply"},
+            {QByteArray("select v = -recAct_date") + act, 8117, "оператора minus"},
         };
         for (const auto &r : refused) {
             SCOPED_TRACE(r.sql.left(100).toStdString());
