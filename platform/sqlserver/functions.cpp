@@ -434,6 +434,10 @@ void convertFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!desc)
         return sqlite3_result_error(ctx, "Неизвестный тип данных в convert.", -1);
     const int style = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    // convert(datetime, '') is the server's first day, 1900-01-01.
+    if (kindOf(desc->name) == ValueKind::DateTime && sqlite3_value_type(argv[1]) == SQLITE_TEXT
+        && textArg(argv[1]).trimmed().isEmpty())
+        return resultText(ctx, QStringLiteral("1900-01-01 00:00:00"));
     Converted c = convertValue(*desc, valueArg(argv[1]), style);
     // A text that is no whole number, cast to an integer type: the server's 245.
     const ValueKind kind = kindOf(desc->name);

@@ -403,11 +403,6 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
             fail(err::conversion, QStringLiteral("22018"));
             return out;
         }
-        // The server reads an empty text as its first day.
-        if (value.toString().trimmed().isEmpty()) {
-            out.value = QStringLiteral("1900-01-01 00:00:00");
-            return out;
-        }
         // The forms clients write, read from their digits: a save of many rows
         // would spend its time in the general parser.
         if (auto plain = plainDateTimeText(value.toString())) {
