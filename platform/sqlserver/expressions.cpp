@@ -305,18 +305,16 @@ private:
             return false;
         // A comma of a select list (or a set clause): the nearest clause word
         // before it at its depth is "select" or "set".
+        static const char *const clauses[] = {"select", "set",   "from",   "where",  "on",    "values", "by",
+                                              "having", "group", "order",  "union",  "except", "intersect",
+                                              "join",   "into",  "update", "delete", "insert", "limit", "offset"};
         int depth = 0;
         for (int m = k - 2; m >= first; --m) {
             if (t[m].op(")"))
                 ++depth;
             else if (t[m].op("(") && --depth < 0)
                 return false;
-            else if (depth == 0 && t[m].kind == Tok::Word && isKeyword(t[m]) && !t[m].is("distinct")
-                     && !t[m].is("all") && !t[m].is("as") && !t[m].is("top") && !t[m].is("case")
-                     && !t[m].is("when") && !t[m].is("then") && !t[m].is("else") && !t[m].is("end")
-                     && !t[m].is("and") && !t[m].is("or") && !t[m].is("not") && !t[m].is("is")
-                     && !t[m].is("in") && !t[m].is("like") && !t[m].is("between") && !t[m].is("exists")
-                     && !t[m].is("escape") && !t[m].is("collate"))
+            else if (depth == 0 && t[m].isOneOf(clauses))
                 return t[m].is("select") || t[m].is("set");
         }
         return false;

@@ -300,6 +300,7 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             continue;
         }
         if (t.op(")")) {
+            derivedAt.erase(depth);
             --depth;
             if (depth < fromDepth)
                 fromDepth = -1;
