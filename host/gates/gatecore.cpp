@@ -1,5 +1,7 @@
 #include "gatecore.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -490,20 +492,25 @@ bool GateCore::ExecuteParams(const char *SQL, const char *ParamNames, const QVar
     const QString sql = QString::fromUtf8(SQL ? SQL : "");
     const QStringList declared = statementParameters(sql);
 
-    // A value becomes a BLOB: an array as the bytes of its elements, Null as
-    // NULL, anything else as one chunk of its bytes.
+    // A byte array, or an array of byte values, is a BLOB of those bytes;
+    // Null is NULL. Any other value keeps its type beside its bytes: a date
+    // sent as the bytes of its text would reach the server as no date at all.
     auto toParam = [](const QString &name, const QVariant &v) {
         Param p;
         p.name = name;
-        if (!v.isValid() || v.isNull())
+        const bool invalidDate = (v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+                                 || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid());
+        if (!v.isValid() || v.isNull() || invalidDate)
             p.isNull = true;
         else if (v.typeId() == QMetaType::QByteArray)
             p.bytes = v.toByteArray();
         else if (v.typeId() == QMetaType::QVariantList)
             for (const QVariant &e : v.toList())
                 p.bytes.append(char(e.toInt()));
-        else
+        else {
             p.bytes = v.toString().toUtf8();
+            p.value = v;
+        }
         return p;
     };
 

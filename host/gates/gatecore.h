@@ -162,6 +162,10 @@ public:
         QString name;
         bool isNull = false;
         QByteArray bytes;
+        // The value as the caller gave it where it is no byte array: a date
+        // (QDate, QDateTime), a number or a text, for a back end that binds
+        // values by their type; invalid for bytes and null.
+        QVariant value;
     };
 
 

@@ -498,14 +498,59 @@ GateCore::RunResult OdbcGate::backendRunParams(const QString &sql, const std::ve
     Stmt stmt;
     if (RunResult r = allocStatement(stmt); !r.ok)
         return r;
+    // Each value is bound as its type: a date as a timestamp (the wall-clock
+    // time it shows), a number as a number, a text as a text; bytes and NULL
+    // as a BLOB. The buffers live until the statement has run.
     std::vector<SQLLEN> lengths(order.size());
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps(order.size());
+    std::vector<SQLBIGINT> integers(order.size());
+    std::vector<double> reals(order.size());
+    std::vector<QString> texts(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const Param *p = order[k];
-        lengths[k] = p->isNull ? SQL_NULL_DATA : SQLLEN(p->bytes.size());
-        const SQLRETURN rc = SQLBindParameter(stmt.h, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_BINARY,
-                                              SQL_LONGVARBINARY, SQLULEN(qMax<qsizetype>(p->bytes.size(), 1)), 0,
-                                              const_cast<char *>(p->bytes.constData()), SQLLEN(p->bytes.size()),
-                                              &lengths[k]);
+        const QVariant &v = p->value;
+        const int type = p->isNull ? QMetaType::UnknownType : v.typeId();
+        SQLRETURN rc = SQL_SUCCESS;
+        const auto index = SQLUSMALLINT(k + 1);
+        if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+            const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            SQL_TIMESTAMP_STRUCT &ts = stamps[k];
+            ts.year = SQLSMALLINT(dt.date().year());
+            ts.month = SQLUSMALLINT(dt.date().month());
+            ts.day = SQLUSMALLINT(dt.date().day());
+            ts.hour = SQLUSMALLINT(dt.time().hour());
+            ts.minute = SQLUSMALLINT(dt.time().minute());
+            ts.second = SQLUSMALLINT(dt.time().second());
+            ts.fraction = SQLUINTEGER(dt.time().msec()) * 1000000u;
+            lengths[k] = sizeof ts;
+            rc = SQLBindParameter(stmt.h, index, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
+                                  &ts, sizeof ts, &lengths[k]);
+        } else if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong
+                   || type == QMetaType::ULongLong || type == QMetaType::Long || type == QMetaType::ULong
+                   || type == QMetaType::Short || type == QMetaType::UShort || type == QMetaType::Bool) {
+            integers[k] = SQLBIGINT(v.toLongLong());
+            lengths[k] = sizeof(SQLBIGINT);
+            rc = SQLBindParameter(stmt.h, index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &integers[k],
+                                  sizeof(SQLBIGINT), &lengths[k]);
+        } else if (type == QMetaType::Double || type == QMetaType::Float) {
+            reals[k] = v.toDouble();
+            lengths[k] = sizeof(double);
+            rc = SQLBindParameter(stmt.h, index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &reals[k],
+                                  sizeof(double), &lengths[k]);
+        } else if (v.isValid() && !p->isNull) {
+            texts[k] = v.toString();
+            const auto chars = texts[k].size();
+            lengths[k] = SQLLEN(chars * qsizetype(sizeof(char16_t)));
+            rc = SQLBindParameter(stmt.h, index, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                  chars > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, SQLULEN(qMax<qsizetype>(chars, 1)),
+                                  0, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(texts[k].utf16())),
+                                  lengths[k], &lengths[k]);
+        } else {
+            lengths[k] = p->isNull ? SQL_NULL_DATA : SQLLEN(p->bytes.size());
+            rc = SQLBindParameter(stmt.h, index, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                  SQLULEN(qMax<qsizetype>(p->bytes.size(), 1)), 0,
+                                  const_cast<char *>(p->bytes.constData()), SQLLEN(p->bytes.size()), &lengths[k]);
+        }
         if (!succeeded(rc))
             return failed(SQL_HANDLE_STMT, stmt.h);
     }

@@ -43,11 +43,11 @@ bool isTranslatorHelper(const char *name)
 {
     // What the translator writes in place of the client's own words:
     // ifnull for isnull, qv_convert for convert and cast, qv_datediff and
-    // qv_dateadd, a date plus or minus days, the int range checks, the
-    // divisor check and @@identity.
+    // qv_dateadd, a date plus or minus days, a date converted to a number,
+    // the int range checks, the divisor check and @@identity.
     return name
-           && listed(name, {"ifnull", "qv_convert", "qv_datediff", "qv_dateadd", "qv_datearith", "qv_int",
-                            "qv_bigint", "qv_divisor", "last_insert_rowid"});
+           && listed(name, {"ifnull", "qv_convert", "qv_datediff", "qv_dateadd", "qv_datearith", "qv_datedays",
+                            "qv_int", "qv_bigint", "qv_divisor", "last_insert_rowid"});
 }
 
 bool clientStatementMayCall(const char *name)

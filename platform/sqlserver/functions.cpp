@@ -338,6 +338,23 @@ void datearithFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, dateTimeText(r));
 }
 
+// qv_datedays(whole, date): a date as the number the server converts it to,
+// the days since 1900-01-01 with the fraction of its time; whole (an integer
+// type) rounds to the nearest day, a half day up, as the server rounds.
+void datedaysFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto d = dateArg(ctx, argv[1]);
+    if (!d)
+        return;
+    const qint64 seconds = base.secsTo(*d);
+    if (sqlite3_value_int(argv[0]) != 0)
+        return sqlite3_result_int64(ctx, qint64(std::floor((double(seconds) + 43200.0) / 86400.0)));
+    sqlite3_result_double(ctx, double(seconds) / 86400.0);
+}
+
 // qv_divisor(value): the right side of "/" and "%"; zero is refused as the server refuses it.
 void divisorFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -417,6 +434,10 @@ void convertFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (!desc)
         return sqlite3_result_error(ctx, "Неизвестный тип данных в convert.", -1);
     const int style = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
+    // convert(datetime, '') is the server's first day, 1900-01-01.
+    if (kindOf(desc->name) == ValueKind::DateTime && sqlite3_value_type(argv[1]) == SQLITE_TEXT
+        && textArg(argv[1]).trimmed().isEmpty())
+        return resultText(ctx, QStringLiteral("1900-01-01 00:00:00"));
     Converted c = convertValue(*desc, valueArg(argv[1]), style);
     // A text that is no whole number, cast to an integer type: the server's 245.
     const ValueKind kind = kindOf(desc->name);
@@ -569,6 +590,7 @@ sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString
     sqlite3_create_function(db, "qv_datediff", 3, det, nullptr, datediffFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_dateadd", 3, det, nullptr, dateaddFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_datearith", 4, det, nullptr, datearithFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_datedays", 2, det, nullptr, datedaysFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_divisor", 1, det, nullptr, divisorFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_int", 1, det, nullptr, integerResultFunc, nullptr, nullptr);
     sqlite3_create_function(db, "qv_bigint", 1, det, reinterpret_cast<void *>(intptr_t(1)), integerResultFunc,

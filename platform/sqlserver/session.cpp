@@ -172,6 +172,19 @@ Outcome Session::executeParams(const QString &text, const QStringList &names, co
     const bool withParams = !names.isEmpty();
     if (names.size() != values.size())
         return Outcome::failure(QStringLiteral("07002"), 0, QStringLiteral("Неверное количество параметров"));
+    // A date parameter is a datetime: one outside the server's range is refused as it refuses it.
+    for (const QVariant &v : values) {
+        const bool date = v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+        const QDateTime value = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)
+                                                                : v.toDateTime();
+        if (date && value.isValid() && !inDateTimeRange(value)) {
+            Outcome out = Outcome::failure(QStringLiteral("22007"), err::dateRange, QString());
+            out.errors.front().message = QStringLiteral("Параметр вне диапазона дат сервера (от 01.01.1753 до "
+                                                        "31.12.9999): %1.")
+                                             .arg(value.toString(QStringLiteral("dd.MM.yyyy")));
+            return out;
+        }
+    }
     d->text = text;
     if (d->trancount == 0) {
         Diag refused;

@@ -153,14 +153,25 @@ inline BindForm bindFormOf(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
+    case QMetaType::ULong:
     case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Bool:
         f.type = SQLITE_INTEGER;
         f.integer = v.toLongLong();
         break;
     case QMetaType::QDateTime:
+        // The wall-clock time the value shows, as the server's datetime holds it.
+        if (v.toDateTime().isValid()) {
+            f.type = SQLITE_TEXT;
+            f.bytes = dateTimeText(v.toDateTime()).toUtf8();
+        }
+        break;
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            break;
         f.type = SQLITE_TEXT;
-        f.bytes = dateTimeText(v.toDateTime()).toUtf8();
+        f.bytes = dateTimeText(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)).toUtf8();
         break;
     default:
         f.type = SQLITE_TEXT;
@@ -178,6 +189,30 @@ inline void bindForm(sqlite3_stmt *st, int index, const BindForm &f, sqlite3_des
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, f.integer); break;
     case SQLITE_TEXT: sqlite3_bind_text(st, index, f.bytes.constData(), int(f.bytes.size()), destructor); break;
     default: sqlite3_bind_null(st, index);
+    }
+}
+
+// The kind of a value a client binds to a parameter; nothing for null.
+inline std::optional<ValueKind> valueKindOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: return ValueKind::Binary;
+    case QMetaType::Double:
+    case QMetaType::Float: return ValueKind::Double;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool: return ValueKind::Int;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: return ValueKind::BigInt;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return ValueKind::DateTime;
+    default: return ValueKind::Text;
     }
 }
 

@@ -231,6 +231,13 @@ struct ExpressionPlan
     // tokens are a date plus or minus a number (or another date) instead, op
     // the operator's token and dates which operands are dates (1 the left,
     // 2 the right): counted in days, as the server counts them.
+    //
+    // With wrap set, the tokens are one operand whose value the server
+    // converts on the way: a number beside a date (compared with one) is that
+    // many days after 1900-01-01, a text beside a date a date, and a date
+    // converted to a number its days since 1900-01-01 (whole days rounded, as
+    // an integer type takes them, or with the fraction of its time).
+    enum class Wrap { None, DaysAsDate, TextAsDate, DateAsDays, DateAsWholeDays };
     struct Checked
     {
         int begin;
@@ -238,10 +245,17 @@ struct ExpressionPlan
         bool big;
         int op = -1;
         int dates = 0;
+        Wrap wrap = Wrap::None;
     };
     std::vector<Checked> checked;
+    // What the server refuses before it runs the statement (a date multiplied
+    // or divided); the first such, in token order.
+    std::optional<Diag> refusal;
 };
-ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int end, const ColumnKindOf &kindOf);
+// The kind of a ":name" parameter's value; nothing when it has none.
+using ParamKindOf = std::function<std::optional<ValueKind>(const QString &)>;
+ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int end, const ColumnKindOf &kindOf,
+                               const ParamKindOf &paramKindOf = {});
 
 // ---- procedures ---------------------------------------------------------------
 

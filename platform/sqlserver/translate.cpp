@@ -134,6 +134,19 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         out.errors.push_back(diag);
         return false;
     };
+    // The server's names are at most 128 characters long: a longer one is
+    // refused wherever it stands, so that no answer carries one.
+    auto longName = [](const QString &name) -> std::optional<Diag> {
+        if (name.size() <= 128)
+            return std::nullopt;
+        return makeDiag(103, QStringLiteral("Идентификатор, который начинается с \"%1\", слишком длинный. "
+                                            "Максимальная длина — 128.")
+                                 .arg(name.left(128)));
+    };
+    for (int k = r.begin; k < r.end; ++k)
+        if (toks[k].kind == Tok::Word || toks[k].kind == Tok::QuotedName || toks[k].kind == Tok::Param)
+            if (auto diag = longName(toks[k].text))
+                return fail(*diag);
     auto bind = [&](const QVariant &v) {
         binds.push_back(v);
         // Named so that they never meet the caller's ":name" markers.
@@ -146,7 +159,10 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         QString alias;
         bool atItemStart;
         int itemStart = -1; // the current item's first token
+        std::optional<QString> derived; // the list names a derived table's columns: its alias
+        int items = 0;
     };
+    std::map<int, QString> derivedAt; // the depth of a derived table's select, and its alias
     std::vector<SelectList> lists;
     static const char *const listEnds[] = {"from", "where", "into", "union", "order", "group", "having",
                                            "except", "intersect"};
@@ -157,11 +173,20 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     // An item of the statement's own select list that the server gives no
     // name (an expression, a value) is named "" here, as the server answers:
     // SQLite would name it after the translated text ("count ( * )").
-    auto closeItem = [&](const SelectList &list, int end) {
+    // A derived table's column of no name is refused, as the server refuses it.
+    auto closeItem = [&](SelectList &list, int end) -> std::optional<Diag> {
+        ++list.items;
         if (!list.alias.isEmpty())
             sql += QStringLiteral(" as ") + list.alias;
-        else if (list.depth == 0 && list.itemStart >= 0 && !namesItsColumn(toks, list.itemStart, end))
-            sql += QStringLiteral(" as \"\"");
+        else if (list.itemStart >= 0 && !namesItsColumn(toks, list.itemStart, end)) {
+            if (list.derived)
+                return makeDiag(8155, QStringLiteral("Не указано имя столбца %1 производной таблицы \"%2\".")
+                                          .arg(list.items)
+                                          .arg(*list.derived));
+            if (list.depth == 0)
+                sql += QStringLiteral(" as \"\"");
+        }
+        return std::nullopt;
     };
     int depth = 0;
     bool expectTable = false;
@@ -174,18 +199,30 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     // that overflows as the server's int or bigint does: read from the tables
     // the statement names, where it names them.
     std::optional<std::vector<NamedRelation>> named;
-    const ExpressionPlan plan = planExpressions(toks, r.begin, r.end, [&](const ColumnName &column) {
-        if (!named)
-            named = statementRelations(toks, r.begin, r.end);
-        return columnKind(*named, column);
-    });
+    // A parameter's value is of its own type: a date parameter is a date.
+    auto paramKind = [&](const QString &name) -> std::optional<ValueKind> {
+        for (qsizetype k = 0; k < names.size() && k < values.size(); ++k)
+            if (equalNoCase(names[k], name))
+                return valueKindOf(values[k]);
+        return std::nullopt;
+    };
+    const ExpressionPlan plan = planExpressions(
+        toks, r.begin, r.end,
+        [&](const ColumnName &column) {
+            if (!named)
+                named = statementRelations(toks, r.begin, r.end);
+            return columnKind(*named, column);
+        },
+        paramKind);
+    if (plan.refusal)
+        return fail(*plan.refusal);
     std::set<int> dateOperators; // written as the "," between the two operands
     for (const ExpressionPlan::Checked &c : plan.checked) {
         closeBefore.insert(c.end);
-        if (c.op >= 0) {
-            closeBefore.insert(c.end); // the right operand's bracket, then the call's
+        if (c.op >= 0 || c.wrap != ExpressionPlan::Wrap::None)
+            closeBefore.insert(c.end); // the operand's bracket, then the call's
+        if (c.op >= 0)
             dateOperators.insert(c.op);
-        }
     }
     auto check = plan.checked.begin(); // in the order they open
     auto literal = plan.comparedLiterals.begin();
@@ -195,7 +232,15 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             closeBefore.erase(closeBefore.begin());
         }
         for (; check != plan.checked.end() && check->begin <= i; ++check) {
-            if (check->op >= 0)
+            if (check->wrap == ExpressionPlan::Wrap::DaysAsDate)
+                sql += QStringLiteral(" qv_datearith ( 1 , 0 , 0 , (");
+            else if (check->wrap == ExpressionPlan::Wrap::TextAsDate)
+                sql += QStringLiteral(" qv_convert ( 'datetime' , (");
+            else if (check->wrap == ExpressionPlan::Wrap::DateAsDays)
+                sql += QStringLiteral(" qv_datedays ( 0 , (");
+            else if (check->wrap == ExpressionPlan::Wrap::DateAsWholeDays)
+                sql += QStringLiteral(" qv_datedays ( 1 , (");
+            else if (check->op >= 0)
                 sql += QStringLiteral(" qv_datearith ( %1 , %2 , (")
                            .arg(toks[check->op].op("-") ? -1 : 1)
                            .arg(check->dates);
@@ -217,7 +262,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             for (const char *w : listEnds)
                 ends = ends || t.is(w);
             if (ends) {
-                closeItem(lists.back(), i);
+                if (auto diag = closeItem(lists.back(), i))
+                    return fail(*diag);
                 lists.back().alias.clear();
                 if (t.op(","))
                     lists.back().atItemStart = true;
@@ -228,8 +274,11 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         if (!lists.empty() && lists.back().depth == depth && lists.back().atItemStart && !t.op(",")) {
             lists.back().atItemStart = false;
             lists.back().itemStart = i;
-            if ((t.kind == Tok::Word || t.kind == Tok::QuotedName) && i + 1 < r.end && toks[i + 1].op("=")
-                && !t.is("distinct")) {
+            // "name = value" and "'name' = value" both name the column.
+            if ((t.kind == Tok::Word || t.kind == Tok::QuotedName || t.kind == Tok::String) && i + 1 < r.end
+                && toks[i + 1].op("=") && !t.is("distinct")) {
+                if (auto diag = longName(t.text))
+                    return fail(*diag);
                 lists.back().alias = quoteName(t.text);
                 ++i; // skip the name and "="
                 continue;
@@ -237,12 +286,21 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         }
         if (t.op("(")) {
             // After "from" or a comma of its list: a derived table, no name.
+            if (expectTable && i + 1 < r.end && toks[i + 1].is("select")) {
+                int at = matchingClose(toks, i, r.end) + 1;
+                if (at < r.end && toks[at].is("as"))
+                    ++at;
+                derivedAt[depth + 1] = at < r.end && (toks[at].kind == Tok::Word || toks[at].kind == Tok::QuotedName)
+                                           ? toks[at].text
+                                           : QString();
+            }
             expectTable = false;
             ++depth;
             sql += QStringLiteral(" (");
             continue;
         }
         if (t.op(")")) {
+            derivedAt.erase(depth);
             --depth;
             if (depth < fromDepth)
                 fromDepth = -1;
@@ -269,7 +327,12 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
         switch (t.kind) {
         case Tok::Word: {
             if (t.is("select")) {
-                lists.push_back(SelectList{depth, QString(), true});
+                lists.push_back(SelectList{depth, QString(), true, -1, std::nullopt, 0});
+                // The first select of a derived table names its columns; one after "union" does not.
+                if (const auto d = derivedAt.find(depth); d != derivedAt.end()) {
+                    lists.back().derived = d->second;
+                    derivedAt.erase(d);
+                }
                 fromDepth = fromDepth == depth ? -1 : fromDepth;
                 sql += QStringLiteral(" select");
                 if (i + 1 < r.end && (toks[i + 1].is("distinct") || toks[i + 1].is("all"))) {
@@ -377,6 +440,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                                   && literal->second != ValueKind::Bool;
             // "as 'name'" names a column; anywhere else a string is a value.
             if (i > r.begin && toks[i - 1].is("as")) {
+                if (auto diag = longName(t.text))
+                    return fail(*diag);
                 sql += u' ' + quoteName(t.text);
             } else if (compared) {
                 // Compared with a date or number column, the text is converted
@@ -453,7 +518,8 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
     for (size_t k = closeBefore.size(); k > 0; --k)
         sql += QStringLiteral(" )");
     if (!lists.empty())
-        closeItem(lists.back(), r.end);
+        if (auto diag = closeItem(lists.back(), r.end))
+            return fail(*diag);
 
     for (const QString &n : names)
         if (!usedParams.count(n.toLower()))

@@ -297,7 +297,9 @@ protected:
         QVariantList values;
         for (const Param &p : params) {
             names << p.name;
-            values << (p.isNull ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(p.bytes));
+            values << (p.isNull           ? QVariant(QMetaType::fromType<QByteArray>())
+                       : p.value.isValid() ? p.value
+                                           : QVariant(p.bytes));
         }
         const bool stream = wantRows && packetsWanted();
         PacketSink sink(stream ? takeDataStorage() : QByteArray(), m_answers, m_pipeline, m_packetThreadRows);

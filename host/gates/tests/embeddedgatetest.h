@@ -106,4 +106,17 @@ inline GateAnswer run(IDbGate *gate, const QString &sql)
     return a;
 }
 
+// The statement runs (expected 0) or is refused with that server error number.
+inline void expectAnswers(IDbGate *gate, const QString &sql, int expected)
+{
+    SCOPED_TRACE(sql.left(120).toStdString());
+    const GateAnswer a = run(gate, sql);
+    if (expected == 0) {
+        EXPECT_TRUE(a.ok) << a.error.toStdString();
+        return;
+    }
+    EXPECT_FALSE(a.ok);
+    EXPECT_TRUE(a.error.contains(QStringLiteral("<td>%1</td>").arg(expected))) << a.error.toStdString();
+}
+
 } // namespace gatetest

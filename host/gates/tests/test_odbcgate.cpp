@@ -3,6 +3,8 @@
 
 #include "qv/clientdataset.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -187,6 +189,48 @@ TEST_F(OdbcGateTest, ParametersAreBoundAsBlobs)
     ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
     EXPECT_EQ(ds.value(0).toByteArray(), bytes);
     EXPECT_TRUE(ds.isNull(1));
+}
+
+// A value other than bytes is bound as its type, not as the bytes of its
+// text: a date as a timestamp (the wall-clock time it shows, whatever the
+// zone), a number as a number, a text as a text; so the driver finds the rows
+// a date selects and counts with the numbers.
+TEST_F(OdbcGateTest, ParametersAreBoundAsTheirTypes)
+{
+    ASSERT_TRUE(exec("create table v (d timestamp, n integer, r double, s varchar(20))")) << error.toStdString();
+    const char *err = nullptr;
+    ASSERT_TRUE(gate->ExecuteParams("insert into v (d, n, r, s) values (:d, :n, :r, :s)", "d;n;r;s",
+                                    QVariant(QVariantList{QDateTime(QDate(2026, 12, 2), QTime(10, 30, 15)), 41, 0.25,
+                                                          QStringLiteral("Груз")}),
+                                    data, err, 0, true))
+        << err;
+    ASSERT_TRUE(exec("select typeof(d) as td, d, typeof(n) as tn, n, typeof(r) as tr, r, typeof(s) as ts, s from v",
+                     gateModeOpen))
+        << error.toStdString();
+    qv::ClientDataSet ds;
+    ASSERT_TRUE(ds.loadPacket(QByteArray(data)));
+    EXPECT_EQ(ds.value(QStringLiteral("td")).toString(), QStringLiteral("text"));
+    const QDateTime stored = ds.value(QStringLiteral("d")).toDateTime();
+    EXPECT_EQ(stored.date(), QDate(2026, 12, 2));
+    EXPECT_EQ(stored.time(), QTime(10, 30, 15));
+    EXPECT_EQ(ds.value(QStringLiteral("tn")).toString(), QStringLiteral("integer"));
+    EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 41);
+    EXPECT_EQ(ds.value(QStringLiteral("tr")).toString(), QStringLiteral("real"));
+    EXPECT_DOUBLE_EQ(ds.value(QStringLiteral("r")).toDouble(), 0.25);
+    EXPECT_EQ(ds.value(QStringLiteral("ts")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(ds.value(QStringLiteral("s")).toString(), QStringLiteral("Груз"));
+    // A QDate and a QDateTime of that day find the row by its day; a number
+    // counts as a number.
+    for (const QVariant &day : {QVariant(QDate(2026, 12, 2)), QVariant(QDateTime(QDate(2026, 12, 2), QTime(0, 0)))}) {
+        SCOPED_TRACE(day.typeName());
+        ASSERT_TRUE(gate->ExecuteParams("select count(*) as c, :n + 1 as m from v where d >= :d and d < :e", "d;e;n",
+                                        QVariant(QVariantList{day, QDate(2026, 12, 3), 41}), data, err, 1, true))
+            << err;
+        qv::ClientDataSet found;
+        ASSERT_TRUE(found.loadPacket(QByteArray(data)));
+        EXPECT_EQ(found.value(QStringLiteral("c")).toInt(), 1);
+        EXPECT_EQ(found.value(QStringLiteral("m")).toInt(), 42);
+    }
 }
 
 struct Credentials

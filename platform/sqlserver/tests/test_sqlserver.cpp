@@ -1847,7 +1847,7 @@ TEST_F(SqlServerTest, ClientStatementsReachOnlyTheListedFunctions)
         names << f.name;
     for (const char *expected : {"qv_keep_date", "qv_check_row", "qv_password_hash", "qv_password_verify",
                                  "fts3_tokenizer", "raiserror", "qv_number", "typeof", "load_extension",
-                                 "qv_datearith", "qv_dateadd", "qv_int"})
+                                 "qv_datearith", "qv_datedays", "qv_dateadd", "qv_int"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
     const QString before = scalar(*admin, QStringLiteral("select srvName from service..qvUsers where uid = 1")).toString();
     int refused = 0;
