@@ -247,7 +247,8 @@ TEST(GridFollowsDataSet, EveryCallThatChangesTheRowsIsFollowed)
 
         EXPECT_EQ(held(ds), c.expected);
         EXPECT_EQ(shown(grid), c.expected);
-        if (ds.isActive() && !ds.isEmpty() && ds.state() == DataSetState::Browse)
+        if (ds.isActive() && !ds.isEmpty() && ds.state() == DataSetState::Browse) {
             EXPECT_EQ(grid.model()->bookmarkAt(grid.currentRow()), ds.bookmark());
+        }
     }
 }
