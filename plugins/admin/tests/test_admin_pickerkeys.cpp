@@ -37,8 +37,10 @@ TEST(AdminPickerKeys, EnterSpaceAndF4OnAFocusedEllipsisPressItAndSaveNothing)
     RecordingNavigator nav;
     FakeFolder folder(&nav);
     folder.catalog = "service";
-    auto check = [&](QWidget *w, int expected) {
-        auto *window = static_cast<QDialog *>(w);
+    auto keys = [&](QDialog *window, int expected) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QWidget *w = window;
         int buttons = 0;
         for (QToolButton *b : w->findChildren<QToolButton *>()) {
             if (b->text() != u("...") || !b->isVisible() || !(b->focusPolicy() & Qt::TabFocus))
@@ -60,7 +62,10 @@ TEST(AdminPickerKeys, EnterSpaceAndF4OnAFocusedEllipsisPressItAndSaveNothing)
             EXPECT_EQ(clicks.size(), 4);
         }
         EXPECT_EQ(buttons, expected);
-        window->reject();
+    };
+    auto check = [&](QWidget *w, int expected) {
+        keys(static_cast<QDialog *>(w), expected);
+        static_cast<QDialog *>(w)->reject(); // whatever was found: the card never waits
     };
     const char *res = nullptr;
     TfUser user;

@@ -32,7 +32,7 @@ void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
 // Out of a grid with Ctrl+Tab, on with Tab, until target has the focus.
 void walkTo(QWidget *target)
 {
-    for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+    for (int i = 0; i < 30 && QApplication::focusWidget() && QApplication::focusWidget() != target; ++i)
         press(Qt::Key_Tab, qobject_cast<QTableView *>(QApplication::focusWidget()) ? Qt::ControlModifier
                                                                                    : Qt::NoModifier);
 }
@@ -89,9 +89,12 @@ TEST_F(WizardKeys, BillWizardNextIsReachedAndPressedFromTheGrid)
     ASSERT_EQ(c.orders().recordCount(), 1);
     c.orders().first();
     TfBll_selLO w(c, nullptr);
-    QTimer::singleShot(0, &w, [&] {
+    const auto walk = [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
         ASSERT_EQ(w.pages()->currentIndex(), 0);
         w.ordersGrid()->view()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.ordersGrid()->view());
         walkTo(w.btnNext());
         ASSERT_EQ(QApplication::focusWidget(), w.btnNext()) << "\"Далее >>\" reached from the orders";
         press(Qt::Key_Space);
@@ -104,7 +107,10 @@ TEST_F(WizardKeys, BillWizardNextIsReachedAndPressedFromTheGrid)
         ASSERT_EQ(QApplication::focusWidget(), w.btnNext()) << "\"Далее >>\" reached from the items";
         press(Qt::Key_Space);
         EXPECT_EQ(w.pages()->currentIndex(), 2);
-        w.reject();
+    };
+    QTimer::singleShot(0, &w, [&] {
+        walk();
+        w.reject(); // whatever the walk found: the wizard never waits for a clerk
     });
     w.runWizard();
 }
