@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <memory>
+
 using namespace qvtest;
 using shipping::ItemChoice;
 
@@ -79,38 +81,53 @@ TEST(ActItemPickerKeys, TheMoveButtonIsReachedAndPressedFromTheGrid)
     picker.reject();
 }
 
-// The bill wizard: on each page, from the grid, "Далее >>" is reached with
-// Ctrl+Tab and Tab and pressed with Space, and the wizard moves on.
-TEST_F(WizardKeys, BillWizardNextIsReachedAndPressedFromTheGrid)
+// Both wizards, the bill's and the underload list's: on each page, from the
+// grid, "Далее >>" (on the last page "Ok") is reached with Ctrl+Tab and Tab
+// and pressed with Space, and the wizard moves on to its end.
+TEST_F(WizardKeys, NextIsReachedAndPressedFromTheGridOnEveryPage)
 {
-    ItemChoice c(ItemChoice::Kind::Bill);
-    c.sql().attach(folder.get());
-    ASSERT_TRUE(c.orders().loadPacket(nav->list(u("exec frwd.dbo.expBillOfLading_lOrdersAvailable @arrival_code =2"))));
-    ASSERT_EQ(c.orders().recordCount(), 1);
-    c.orders().first();
-    TfBll_selLO w(c, nullptr);
-    const auto walk = [&] {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        ASSERT_EQ(w.pages()->currentIndex(), 0);
-        w.ordersGrid()->view()->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), w.ordersGrid()->view());
-        walkTo(w.btnNext());
-        ASSERT_EQ(QApplication::focusWidget(), w.btnNext()) << "\"Далее >>\" reached from the orders";
-        press(Qt::Key_Space);
-        ASSERT_EQ(w.pages()->currentIndex(), 1);
-        // The items: every one marked from the keyboard, then on.
-        w.itemsGrid()->view()->setFocus();
-        press(Qt::Key_A, Qt::ControlModifier);
-        EXPECT_EQ(w.itemsGrid()->selectedBookmarks().size(), c.items().recordCount());
-        walkTo(w.btnNext());
-        ASSERT_EQ(QApplication::focusWidget(), w.btnNext()) << "\"Далее >>\" reached from the items";
-        press(Qt::Key_Space);
-        EXPECT_EQ(w.pages()->currentIndex(), 2);
-    };
-    QTimer::singleShot(0, &w, [&] {
-        walk();
-        w.reject(); // whatever the walk found: the wizard never waits for a clerk
-    });
-    w.runWizard();
+    for (const ItemChoice::Kind kind : {ItemChoice::Kind::Bill, ItemChoice::Kind::Underload}) {
+        const bool bill = kind == ItemChoice::Kind::Bill;
+        SCOPED_TRACE(bill ? "bill" : "underload list");
+        ItemChoice c(kind);
+        c.sql().attach(folder.get());
+        ASSERT_TRUE(c.orders().loadPacket(nav->list(u("exec frwd.dbo.expBillOfLading_lOrdersAvailable @arrival_code =2"))));
+        ASSERT_EQ(c.orders().recordCount(), 1);
+        c.orders().first();
+        std::unique_ptr<shipping::ChoiceWindow> w;
+        if (bill)
+            w = std::make_unique<TfBll_selLO>(c, nullptr);
+        else
+            w = std::make_unique<TfUL_selLO>(c, nullptr);
+        const auto walk = [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            w->activateWindow();
+            ASSERT_EQ(w->pages()->currentIndex(), 0);
+            w->ordersGrid()->view()->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), w->ordersGrid()->view());
+            walkTo(w->btnNext());
+            ASSERT_EQ(QApplication::focusWidget(), w->btnNext()) << "\"Далее >>\" reached from the orders";
+            press(Qt::Key_Space);
+            ASSERT_EQ(w->pages()->currentIndex(), 1);
+            // The items: every one marked from the keyboard, then on.
+            w->itemsGrid()->view()->setFocus();
+            press(Qt::Key_A, Qt::ControlModifier);
+            EXPECT_EQ(w->itemsGrid()->selectedBookmarks().size(), c.items().recordCount());
+            walkTo(w->btnNext());
+            ASSERT_EQ(QApplication::focusWidget(), w->btnNext()) << "the next button reached from the items";
+            EXPECT_EQ(w->btnNext()->text(), bill ? u("Далее >>") : u("Ok"));
+            press(Qt::Key_Space);
+            if (bill)
+                EXPECT_EQ(w->pages()->currentIndex(), 2);
+            else
+                EXPECT_EQ(w->result(), int(QDialog::Accepted)) << "the underload list's choice ends on its item page";
+        };
+        QTimer::singleShot(0, w.get(), [&] {
+            walk();
+            if (w->isVisible())
+                w->reject(); // whatever the walk found: the wizard never waits for a clerk
+        });
+        const bool finished = w->runWizard();
+        EXPECT_EQ(finished, !bill);
+    }
 }
