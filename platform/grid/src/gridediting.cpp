@@ -102,8 +102,6 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_view || watched == m_frozen)) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        // Down on the last line with a cell editor open (the editor passes the
-        // key on) commits the cell first, then does what Down does without one.
         auto *view = static_cast<GridView *>(watched);
         // Tab on the last cell of the last line leaves the grid for the next
         // control of the window, as Ctrl+Tab does from any cell (and the same
@@ -114,6 +112,8 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
             focusNextControl(m_view, forward);
             return true;
         }
+        // Down on the last line with a cell editor open (the editor passes the
+        // key on) commits the cell first, then does what Down does without one.
         if (isEditable() && m_addsLines && view->isEditing() && ke->key() == Qt::Key_Down
             && ke->modifiers() == Qt::NoModifier && currentRow() == m_model->rowCount() - 1) {
             QWidget *editor = view->indexWidget(view->currentIndex());
