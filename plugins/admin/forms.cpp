@@ -847,6 +847,7 @@ TfFolder::TfFolder(QWidget *parent, qv::UiPrompter &prompts)
     ff->addRow(QStringLiteral("запрос"), query);
     auto *icon = new QPushButton(QStringLiteral("..."));
     connect(icon, &QPushButton::clicked, this, [this] { pickIcon(); });
+    qv::openPickerWithKeys(icon);
     ff->addRow(QStringLiteral("иконка"), icon);
     auto *filters = new TFlGrpPanel(this);
     filters->Caption().setText(QStringLiteral("  фильтр  "));

@@ -451,6 +451,7 @@ private:
 void attachPickerKey(QLineEdit *edit, QAbstractButton *button)
 {
     edit->installEventFilter(new PickerKey(edit, button));
+    openPickerWithKeys(button);
 }
 
 bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *parent)

@@ -116,7 +116,9 @@ bool acceptTypedValues(const FieldBinder &binder, UiPrompter &dialogs, QWidget *
 // The picker key (isPickerKey) as a field's tooltip names it.
 inline const QString kPickerKeyHint = QStringLiteral("F4 или Alt+Вниз: выбор из списка");
 // Lets the picker key on edit press button (the same command as a click);
-// the edit's tooltip, whenever it is shown, ends with kPickerKeyHint.
+// the edit's tooltip, whenever it is shown, ends with kPickerKeyHint. The
+// button itself, when it holds the focus, opens the picker with Enter, Space
+// and the picker key (openPickerWithKeys).
 void attachPickerKey(QLineEdit *edit, QAbstractButton *button);
 
 // The panels of a form: as large as its contents would like, scrolling when

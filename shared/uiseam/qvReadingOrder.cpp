@@ -236,29 +236,27 @@ public:
                           && mods == (Qt::ControlModifier | Qt::ShiftModifier);
         if (!forward && !back)
             return false;
-        moveFocus(static_cast<QWidget *>(watched), forward);
+        focusNextControl(static_cast<QWidget *>(watched), forward);
         return true;
-    }
-
-private:
-    // The next (or previous) control of the window's Tab chain, as Tab would find it.
-    static void moveFocus(QWidget *from, bool forward)
-    {
-        QWidget *w = from;
-        do {
-            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-            if (w == from)
-                return;
-            if (w->window() == from->window() && !from->isAncestorOf(w) && !w->focusProxy() && w->isVisible()
-                && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return;
-            }
-        } while (w);
     }
 };
 
 } // namespace
+
+void focusNextControl(QWidget *from, bool forward)
+{
+    QWidget *w = from;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from)
+            return;
+        if (w->window() == from->window() && !from->isAncestorOf(w) && !w->focusProxy() && w->isVisible()
+            && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    } while (w);
+}
 
 void leaveWithControlTab(QWidget *edit)
 {

@@ -41,6 +41,10 @@ void orderTabsByReading(QWidget *window);
 // Shift+Tab leave any other control.
 void leaveWithControlTab(QWidget *edit);
 
+// Moves the focus from a control to the next (or previous) control of its
+// window's Tab chain, as Tab would find it, past the control's own parts.
+void focusNextControl(QWidget *from, bool forward);
+
 // Makes every window of the program keep the rules above each time it is
 // shown: Tab in reading order and, unless the window chose its focus itself,
 // the focus in its first field. Qt's own dialogs (message boxes, file

@@ -50,6 +50,7 @@ bool ClientDataSet::createDataSet(const QList<Field> &fields)
     m_predicate = std::move(pred);
     m_defs = fields;
     m_indexName.clear();
+    m_settingsStamp = newStoreVersion();
     resetCursor();
     return true;
 }
@@ -69,6 +70,7 @@ void ClientDataSet::close()
     m_pos = 0;
     m_bof = m_eof = true;
     setState(DataSetState::Inactive);
+    rowsChanged();
 }
 
 bool ClientDataSet::isActive() const { return bool(m_store); }
@@ -94,6 +96,7 @@ void ClientDataSet::resetCursor(std::vector<quint32> *view)
     ensureView();
     m_eof = m_view.empty();
     scrolled();
+    rowsChanged();
 }
 
 void ClientDataSet::cloneCursor(const ClientDataSet &source, bool keepSettings)
@@ -116,6 +119,7 @@ void ClientDataSet::cloneCursor(const ClientDataSet &source, bool keepSettings)
         m_filtered = source.m_filtered;
         m_statusFilter = source.m_statusFilter;
         m_indexName = source.m_indexName;
+        m_settingsStamp = source.m_settingsStamp;
         if (source.m_predicate && !compileFilter(m_store, &m_predicate))
             m_filterText.clear(); // compiled once already; only a replaced compiler gets here
     } else {
@@ -125,6 +129,7 @@ void ClientDataSet::cloneCursor(const ClientDataSet &source, bool keepSettings)
         m_filtered = false;
         m_statusFilter = ShowCurrent;
         m_indexName.clear();
+        m_settingsStamp = newStoreVersion();
     }
     if (!m_store) {
         close();
@@ -149,6 +154,7 @@ bool ClientDataSet::loadPacket(const QByteArray &utf8)
     m_defs = m_store->fields;
     m_predicate = std::move(pred);
     m_indexName.clear();
+    m_settingsStamp = newStoreVersion();
     resetCursor();
     return true;
 }
@@ -305,6 +311,18 @@ void ClientDataSet::scrolled()
         m_events.afterScroll(*this);
 }
 
+void ClientDataSet::rowsChanged()
+{
+    if (m_events.rowsChange)
+        m_events.rowsChange(*this);
+}
+
+void ClientDataSet::settingsChanged()
+{
+    m_settingsStamp = newStoreVersion();
+    rowsChanged();
+}
+
 // ---- cursor
 
 int ClientDataSet::recordCount() const
@@ -314,6 +332,7 @@ int ClientDataSet::recordCount() const
 }
 
 quint64 ClientDataSet::rowsStamp() const { return m_store ? m_store->version : 0; }
+quint64 ClientDataSet::settingsStamp() const { return m_settingsStamp; }
 
 std::vector<Bookmark> ClientDataSet::visibleRows() const
 {
@@ -638,6 +657,7 @@ bool ClientDataSet::startInsert(bool atEnd)
     if (atEnd)
         m_pos = int(m_view.size());
     setState(DataSetState::Insert);
+    rowsChanged();
     if (m_events.afterInsert)
         m_events.afterInsert(*this);
     // Defaults the owner gives a new row are not the user's change: a row left
@@ -795,6 +815,7 @@ bool ClientDataSet::post()
     m_editRow = NoRow;
     m_bof = m_eof = false;
     setState(DataSetState::Browse);
+    rowsChanged();
     if (m_events.afterPost)
         m_events.afterPost(*this);
     return true;
@@ -822,6 +843,8 @@ void ClientDataSet::cancel()
     if (inserting)
         m_pos = std::clamp(m_pos, 0, std::max(0, int(m_view.size()) - 1));
     setState(DataSetState::Browse);
+    if (inserting)
+        rowsChanged();
     if (m_events.afterCancel)
         m_events.afterCancel(*this);
 }
@@ -855,6 +878,7 @@ bool ClientDataSet::remove()
     if (m_pos >= int(m_view.size()))
         m_pos = std::max(0, int(m_view.size()) - 1);
     m_bof = m_eof = m_view.empty();
+    rowsChanged();
     if (m_events.afterDelete)
         m_events.afterDelete(*this);
     scrolled();
@@ -884,6 +908,7 @@ void ClientDataSet::mergeChangeLog()
     st.original.clear();
     st.log.clear();
     st.changed();
+    rowsChanged();
 }
 
 int ClientDataSet::savePoint() const { return changeCount(); }
@@ -905,6 +930,7 @@ bool ClientDataSet::restoreSavePoint(int savePoint)
     m_bof = false;
     m_eof = m_view.empty();
     scrolled();
+    rowsChanged();
     return true;
 }
 
@@ -919,6 +945,7 @@ void ClientDataSet::setStatusFilter(quint8 flags)
     m_statusFilter = flags;
     m_viewVersion = 0;
     first();
+    settingsChanged();
 }
 
 ClientDataSet::Events &ClientDataSet::events() { return m_events; }

@@ -25,6 +25,7 @@ bool ClientDataSet::setFilterText(const QString &expr)
         m_viewVersion = 0;
         if (m_filtered)
             first();
+        settingsChanged();
         return true;
     }
     if (!compilerSlot())
@@ -44,6 +45,7 @@ bool ClientDataSet::setFilterText(const QString &expr)
     m_viewVersion = 0;
     if (m_filtered)
         first();
+    settingsChanged();
     return true;
 }
 
@@ -55,6 +57,7 @@ void ClientDataSet::setFilterCallback(std::function<bool(const ClientDataSet &)>
     m_viewVersion = 0;
     if (m_filtered)
         first();
+    settingsChanged();
 }
 
 void ClientDataSet::setFilterOptions(quint8 options)
@@ -75,6 +78,7 @@ void ClientDataSet::setFiltered(bool on)
     m_filtered = on;
     m_viewVersion = 0;
     first();
+    settingsChanged();
 }
 
 void ClientDataSet::narrowFilter()
@@ -93,6 +97,7 @@ void ClientDataSet::narrowFilter()
             kept.push_back(r);
     m_view = std::move(kept);
     first();
+    settingsChanged();
 }
 
 bool ClientDataSet::filtered() const { return m_filtered; }
@@ -101,6 +106,7 @@ void ClientDataSet::refresh()
 {
     m_viewVersion = 0;
     ensureView();
+    settingsChanged();
 }
 
 bool ClientDataSet::locate(const QString &fields, const QVariantList &values, quint8 options)
@@ -202,6 +208,7 @@ bool ClientDataSet::deleteIndex(const QString &name)
     if (m_indexName.compare(name, Qt::CaseInsensitive) == 0) {
         m_indexName.clear();
         m_viewVersion = 0;
+        settingsChanged();
     }
     return true;
 }
@@ -225,6 +232,7 @@ bool ClientDataSet::setIndexName(const QString &name)
     m_indexName = name;
     if (m_store)
         rebuildView(NoRow);
+    settingsChanged();
     return true;
 }
 

@@ -178,7 +178,14 @@ void DataGrid::setDataSet(ClientDataSet *ds)
             if (previousState)
                 previousState(d);
             if (self)
-                self->dataSetStateChanged(d);
+                self->dataSetChanged(d);
+        };
+        auto previousRows = ds->events().rowsChange;
+        ds->events().rowsChange = [previousRows, self](ClientDataSet &d) {
+            if (previousRows)
+                previousRows(d);
+            if (self)
+                self->dataSetChanged(d);
         };
     }
     m_syncing = true;
@@ -199,12 +206,11 @@ void DataGrid::dataSetScrolled(ClientDataSet &ds)
         syncCurrentFromDataSet();
 }
 
-// A row inserted, posted or dropped in code shows (or goes, or moves) as soon
-// as control is back in the event loop: the state may change in the middle of
-// the grid's own edit, where the model must not be reset. A post in code is
-// followed as much as an insert: the row may have left the filter or moved
-// under the index, and the rows taken before would show blanks for it.
-void DataGrid::dataSetStateChanged(ClientDataSet &ds)
+// A row inserted, posted, deleted or restored in code, a filter or an index
+// set in code, shows as soon as control is back in the event loop: the change
+// may come in the middle of the grid's own edit, where the model must not be
+// reset. The rows taken before would show blanks or stale values for it.
+void DataGrid::dataSetChanged(ClientDataSet &ds)
 {
     if (&ds != m_model->dataSet() || m_refreshQueued)
         return;

@@ -26,7 +26,22 @@ public:
     int frozenCount = 0;
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // The current cell is the last cell of the last line (forward), or the
+    // first of the first line: Tab goes out of the grid from there.
+    bool atTabEnd(bool forward) const;
+
+protected:
+    // Tab never wraps round from the last cell to line 1 (nor Shift+Tab the
+    // other way): the next typed values would overwrite another line.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
+
+// The main view of the grid an editor or a part belongs to; null if none.
+GridView *gridViewOf(QWidget *part);
+
+// Tab and Shift+Tab (forward set as Tab), Ctrl+Tab and Shift+Ctrl+Tab
+// (control set as well); false for any other key.
+bool isTabKey(const QKeyEvent &event, bool *forward, bool *control);
 
 // A scroll bar that paints what Qt's own does, in bands narrow enough for
 // the raster engine to fill on the calling thread. Qt hands a fill of about a

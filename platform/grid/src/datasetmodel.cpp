@@ -106,6 +106,16 @@ void DataSetModel::takeSnapshot()
     m_snapshot = freshSnapshot(&m_pending);
     m_rows = int(m_snapshot.size());
     m_stamp = m_cursor ? m_cursor->rowsStamp() : 0;
+    m_settings = m_cursor ? m_cursor->settingsStamp() : 0;
+}
+
+bool DataSetModel::behindDataSet() const
+{
+    if (!m_ds)
+        return false;
+    if (!m_ds->isActive())
+        return m_cursor != nullptr || m_rows > 0;
+    return !m_cursor || m_ds->rowsStamp() != m_stamp || m_ds->settingsStamp() != m_settings;
 }
 
 int DataSetModel::dataSetRow() const
@@ -146,6 +156,10 @@ bool DataSetModel::rowsChanged()
         reload();
         return true;
     }
+    // A new filter, index or status filter: the cursor takes it, and the rows
+    // it shows now are told as any other change.
+    if (m_cursor->settingsStamp() != m_ds->settingsStamp())
+        m_cursor->cloneCursor(*m_ds, true);
     int pending = -1;
     std::vector<Bookmark> fresh = freshSnapshot(&pending);
     const auto commit = [&]() {
@@ -153,6 +167,7 @@ bool DataSetModel::rowsChanged()
         m_pending = pending;
         m_rows = int(m_snapshot.size());
         m_stamp = m_cursor->rowsStamp();
+        m_settings = m_cursor->settingsStamp();
     };
     const auto allChanged = [&]() {
         if (m_rows > 0 && !m_columns.isEmpty())
@@ -228,6 +243,7 @@ bool DataSetModel::keepRowsAfterFilter()
         || m_ds->rowsStamp() != m_stamp || m_ds->visibleRows() != m_snapshot)
         return false;
     m_cursor->cloneCursor(*m_ds, true);
+    m_settings = m_cursor->settingsStamp();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "datagrid_p.h"
 #include "qv/datasetmodel.h"
+#include "qvReadingOrder.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -101,9 +102,18 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == m_view || watched == m_frozen)) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        auto *view = static_cast<GridView *>(watched);
+        // Tab on the last cell of the last line leaves the grid for the next
+        // control of the window, as Ctrl+Tab does from any cell (and the same
+        // backwards): a clerk without a mouse reaches the buttons and the header.
+        bool forward = false, control = false;
+        if (watched == m_view && !view->isEditing() && isTabKey(*ke, &forward, &control)
+            && (control || view->atTabEnd(forward))) {
+            focusNextControl(m_view, forward);
+            return true;
+        }
         // Down on the last line with a cell editor open (the editor passes the
         // key on) commits the cell first, then does what Down does without one.
-        auto *view = static_cast<GridView *>(watched);
         if (isEditable() && m_addsLines && view->isEditing() && ke->key() == Qt::Key_Down
             && ke->modifiers() == Qt::NoModifier && currentRow() == m_model->rowCount() - 1) {
             QWidget *editor = view->indexWidget(view->currentIndex());
@@ -164,13 +174,6 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         fitColumns();
     return QWidget::eventFilter(watched, event);
-}
-
-bool isPickerKey(const QKeyEvent &event)
-{
-    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
-    return (event.key() == Qt::Key_F4 && mods == Qt::NoModifier)
-        || (event.key() == Qt::Key_Down && mods == Qt::AltModifier);
 }
 
 } // namespace qv

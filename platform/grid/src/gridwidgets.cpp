@@ -1,6 +1,7 @@
 #include "datagrid_p.h"
 
 #include "qv/datasetmodel.h"
+#include "qvReadingOrder.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,6 +35,58 @@ void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const int x = visualRect(index).left();
     if (frozenWidth > 0 && x < frozenWidth)
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozenWidth - x));
+}
+
+bool GridView::atTabEnd(bool forward) const
+{
+    const QModelIndex cur = currentIndex();
+    if (!model() || !cur.isValid())
+        return true;
+    const int count = horizontalHeader()->count();
+    int edge = -1;
+    for (int i = 0; i < count; ++i) {
+        const int logical = horizontalHeader()->logicalIndex(forward ? count - 1 - i : i);
+        if (!isColumnHidden(logical)) {
+            edge = logical;
+            break;
+        }
+    }
+    const int edgeRow = forward ? model()->rowCount() - 1 : 0;
+    return cur.row() == edgeRow && cur.column() == edge;
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if ((action == MoveNext || action == MovePrevious) && atTabEnd(action == MoveNext))
+        return QModelIndex();
+    return QTableView::moveCursor(action, modifiers);
+}
+
+GridView *gridViewOf(QWidget *part)
+{
+    // The frozen overlay is a view inside the grid's main view: the main one
+    // is the grid's place in the window's Tab order.
+    GridView *found = nullptr;
+    for (QWidget *w = part; w; w = w->parentWidget())
+        if (auto *view = qobject_cast<GridView *>(w))
+            found = view;
+    return found;
+}
+
+bool isTabKey(const QKeyEvent &event, bool *forward, bool *control)
+{
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    *control = (mods & Qt::ControlModifier) != 0;
+    const auto rest = mods & ~Qt::ControlModifier;
+    if (event.key() == Qt::Key_Tab && rest == Qt::NoModifier) {
+        *forward = true;
+        return true;
+    }
+    if ((event.key() == Qt::Key_Backtab || event.key() == Qt::Key_Tab) && rest == Qt::ShiftModifier) {
+        *forward = false;
+        return true;
+    }
+    return false;
 }
 
 int GridView::cellWidthNeed(const QModelIndex &index) const
@@ -459,6 +512,15 @@ bool CellDelegate::eventFilter(QObject *object, QEvent *event)
             // reaches the window and presses its default button: Enter in a
             // cell commits the cell and the key goes no further.
             finishEditing(editor);
+            return true;
+        }
+        // Ctrl+Tab leaves the grid from an open cell too, and so does Tab
+        // from the last cell of the last line: the cell is committed first.
+        bool forward = false, control = false;
+        GridView *view = gridViewOf(editor->parentWidget());
+        if (view && isTabKey(*ke, &forward, &control) && (control || view->atTabEnd(forward))) {
+            if (finishEditing(editor))
+                focusNextControl(view, forward);
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include "uDocID.h"
 #include "uExp2Exc.h"
 #include "uFilterDlg.h"
+#include "qvPickerKeys.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -225,6 +226,7 @@ TfVesselReport::TfVesselReport(const QString &caption, bool fourEdits, qv::UiPro
     l->addWidget(edSudno, 2);
     btSudno = new QToolButton(m_panel);
     btSudno->setText(QStringLiteral("..."));
+    qv::openPickerWithKeys(btSudno);
     l->addWidget(btSudno);
     if (fourEdits) {
         edSudEn = readOnlyEdit(m_panel);
@@ -863,6 +865,7 @@ TfShipperStock::TfShipperStock(const QString &caption, qv::UiPrompter *prompter)
     edOtprav = readOnlyEdit(this);
     btOtprav = new QToolButton(this);
     btOtprav->setText(QStringLiteral("..."));
+    qv::openPickerWithKeys(btOtprav);
     connect(btOtprav, &QToolButton::clicked, this, &TfShipperStock::pickShipper);
     connect(btZapros, &QPushButton::clicked, this, &TfPeriodReport::btZaprosClick);
     editCondition = [this](QString &conditions, int recNo) {
@@ -1078,6 +1081,7 @@ TfBalansGTD::TfBalansGTD(qv::UiPrompter *prompter)
     top->addWidget(ed, 1);
     btDecl = new QToolButton(page1);
     btDecl->setText(QStringLiteral("..."));
+    qv::openPickerWithKeys(btDecl);
     top->addWidget(btDecl);
     top->addWidget(new QLabel(QStringLiteral("с:"), page1));
     dtStart = new QLineEdit(page1);

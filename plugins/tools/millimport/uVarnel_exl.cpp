@@ -1,6 +1,7 @@
 #include "uVarnel_exl.h"
 
 #include "qvPathEdit.h"
+#include "qvPickerKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,6 +73,7 @@ TfVarnelEls::TfVarnelEls(QWidget *parent)
     edFileName->setObjectName(QStringLiteral("edFileName"));
     btnFileName = new QToolButton(this);
     btnFileName->setText(QStringLiteral("..."));
+    qv::openPickerWithKeys(btnFileName);
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(edFileName, 1);
     fileRow->addWidget(btnFileName);

@@ -162,6 +162,9 @@ public:
     // added or removed, other rows loaded); equal stamps, even of two datasets,
     // mean the same rows holding the same values. 0 while closed.
     quint64 rowsStamp() const;
+    // Changes with every change of this cursor's filter, index or status
+    // filter: with rowsStamp equal too, the cursor shows the rows it showed.
+    quint64 settingsStamp() const;
     int recNo() const;                              // 1-based; 0 when there is no current row
     bool setRecNo(int recNo);
     void first();
@@ -265,6 +268,11 @@ public:
         std::function<void(ClientDataSet &)> afterScroll;
         std::function<void(ClientDataSet &)> stateChange;
         std::function<void(ClientDataSet &, int field)> fieldChange;
+        // The rows this cursor shows changed, or may have: a row added (the
+        // new row of an insert as well), posted, dropped or restored, other
+        // rows loaded, the filter, index or status filter changed. Fired by
+        // this dataset's own calls, after the change.
+        std::function<void(ClientDataSet &)> rowsChange;
     };
     Events &events();
 
@@ -285,6 +293,8 @@ private:
     bool hasCurrent() const;
     void setState(DataSetState s);
     void scrolled();
+    void rowsChanged();
+    void settingsChanged(); // the filter, index or status filter; tells rowsChanged()
     void resetCursor(std::vector<quint32> *view = nullptr); // taken as the current view when given
     bool startInsert(bool atEnd);
     QVariant rawValue(int field) const;
@@ -315,6 +325,7 @@ private:
     mutable bool m_viewFiltered = false; // the rows shown were read through the filter
     quint8 m_statusFilter = ShowCurrent;
     QString m_indexName;
+    quint64 m_settingsStamp = 0;
 
     Events m_events;
     mutable QString m_error;

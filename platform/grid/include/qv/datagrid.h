@@ -13,12 +13,15 @@
 // called); set the dataset's other events before or after, as you like, but
 // replace afterScroll only before attaching the grid.
 //
-// After the dataset's rows, filter or index change in code, call refresh().
+// The grid follows every change of the dataset's rows, filter or index made
+// in code (its stateChange and rowsChange events) once control is back in the
+// event loop; refresh() or followRows() shows it at once.
 
 #include "qv/clientdataset.h"
 #include "qv/gridcolumn.h"
 #include "qv/datasetmodel.h"
 #include "qv/gridlayout.h"
+#include "qvPickerKeys.h" // isPickerKey: on a picker cell it presses the cell's ellipsis button
 
 #include <QWidget>
 
@@ -161,7 +164,7 @@ private:
     void onCurrentChanged(const QModelIndex &current);
     void onSectionResized(int column, int oldSize, int newSize);
     void dataSetScrolled(ClientDataSet &ds);
-    void dataSetStateChanged(ClientDataSet &ds);
+    void dataSetChanged(ClientDataSet &ds);
     void fail(const QString &text);
 
     DataSetModel *m_model = nullptr;
@@ -197,10 +200,5 @@ private:
 
 // Sorts the grid's dataset by the grid's sort markers (see DataGrid::sortByMarks).
 bool SortGridByMarks(DataGrid &grid);
-
-// The key that opens a picker from the keyboard, the same in every window: F4,
-// or Alt+Down as in a drop-down list. On a grid's picker cell it presses the
-// cell's ellipsis button; the editors give their picker fields the same key.
-bool isPickerKey(const QKeyEvent &event);
 
 } // namespace qv

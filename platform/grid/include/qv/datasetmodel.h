@@ -79,10 +79,10 @@ public:
     // The row the dataset's cursor stands on (the new row while it inserts); -1 when not shown.
     int dataSetRow() const;
     bool hasPendingRow() const { return m_pending >= 0; }
-    // The dataset's rows or values changed since the rows shown were taken
-    // (a row posted in code, which may have left the filter or moved under
-    // the index).
-    bool behindDataSet() const { return m_ds && m_ds->isActive() && m_ds->rowsStamp() != m_stamp; }
+    // The dataset's rows, values, filter, index or status filter changed since
+    // the rows shown were taken (a row posted or deleted in code, which may
+    // have left the filter or moved under the index), or it was closed.
+    bool behindDataSet() const;
     int rowOf(Bookmark bm) const;                  // -1 when the row is not shown
     QList<int> rowsOf(const QList<Bookmark> &bms) const;
     int fieldOf(int column) const;                 // dataset field index, -1 if none
@@ -119,6 +119,7 @@ private:
     int m_rows = 0;
     std::vector<Bookmark> m_snapshot; // the row shown at each position
     quint64 m_stamp = 0;              // the dataset's rows stamp when they were taken
+    quint64 m_settings = 0;           // its settings stamp then
     int m_pending = -1;               // where the row being inserted is shown
     bool m_editable = false;
     RowStyleFunc m_rowStyle;

@@ -1,0 +1,254 @@
+// A shown grid follows every change of its dataset's rows made in code, with
+// no call of its own: whatever the dataset was told, once control is back in
+// the event loop the grid shows exactly the dataset's rows, in its order, with
+// its values, and never a blank or stale row.
+#include "qv/datagrid.h"
+#include "qv/datasetmodel.h"
+
+#include <QCoreApplication>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qv;
+
+namespace {
+
+const char *const kNames[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+
+void fillFive(ClientDataSet &ds)
+{
+    ASSERT_TRUE(ds.createDataSet({Field("id", FieldType::Integer), Field("name", FieldType::String, 20)}));
+    int id = 0;
+    for (const char *name : kNames) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, ++id);
+        ds.setValue(1, QString::fromLatin1(name));
+        ASSERT_TRUE(ds.post());
+    }
+    ds.mergeChangeLog();
+    ds.first();
+}
+
+GridColumn col(const char *field, const char *title)
+{
+    GridColumn c;
+    c.fieldName = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = 80;
+    return c;
+}
+
+// "id:name" of every row the grid shows.
+QStringList shown(DataGrid &grid)
+{
+    QStringList rows;
+    const QAbstractItemModel *m = grid.model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows << m->index(r, 0).data().toString() + u':' + m->index(r, 1).data().toString();
+    return rows;
+}
+
+// The same of every row the dataset shows, read without moving its cursor; a
+// new row not yet posted stands where the dataset puts it, with its buffer.
+QStringList held(ClientDataSet &ds)
+{
+    QStringList rows;
+    if (!ds.isActive())
+        return rows;
+    ClientDataSet reader;
+    reader.cloneCursor(ds, true);
+    for (reader.first(); !reader.eof(); reader.next())
+        rows << reader.text(0) + u':' + reader.text(1);
+    if (ds.state() == DataSetState::Insert)
+        rows.insert(ds.insertRecNo() - 1, ds.text(0) + u':' + ds.text(1));
+    return rows;
+}
+
+} // namespace
+
+// The case as it was met: a row deleted in code in browse state changes no
+// state, and the grid kept five rows, four of them blank.
+TEST(GridFollowsDataSet, ARowDeletedInBrowseStateLeavesTheGrid)
+{
+    ClientDataSet ds;
+    fillFive(ds);
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setColumns({col("id", "№"), col("name", "имя")});
+    grid.setDataSet(&ds);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    ds.first();
+    ds.next();
+    ASSERT_TRUE(ds.remove());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(shown(grid), QStringList({"1:alpha", "3:gamma", "4:delta", "5:epsilon"}));
+    EXPECT_EQ(grid.model()->bookmarkAt(grid.currentRow()), ds.bookmark());
+}
+
+// Every call of the dataset that changes the rows it shows, each on a fresh
+// dataset of five rows under a shown grid.
+TEST(GridFollowsDataSet, EveryCallThatChangesTheRowsIsFollowed)
+{
+    using Call = std::function<void(ClientDataSet &)>;
+    const auto keepOdd = [](const ClientDataSet &d) { return d.value(0).toInt() % 2 == 1; };
+    const struct
+    {
+        const char *name;
+        Call call;
+        QStringList expected;
+    } cases[] = {
+        {"post of an edit",
+         [](ClientDataSet &d) {
+             d.first();
+             d.next();
+             ASSERT_TRUE(d.edit());
+             d.setValue(1, QStringLiteral("BETA"));
+             ASSERT_TRUE(d.post());
+         },
+         {"1:alpha", "2:BETA", "3:gamma", "4:delta", "5:epsilon"}},
+        {"delete of the last row",
+         [](ClientDataSet &d) {
+             d.last();
+             ASSERT_TRUE(d.remove());
+         },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta"}},
+        {"delete of every row",
+         [](ClientDataSet &d) {
+             while (!d.isEmpty())
+                 ASSERT_TRUE(d.remove());
+         },
+         {}},
+        {"insert", [](ClientDataSet &d) { d.setRecNo(3); ASSERT_TRUE(d.insert()); },
+         {"1:alpha", "2:beta", ":", "3:gamma", "4:delta", "5:epsilon"}},
+        {"insert and post",
+         [](ClientDataSet &d) {
+             d.setRecNo(3);
+             ASSERT_TRUE(d.insert());
+             d.setValue(0, 9);
+             d.setValue(1, QStringLiteral("nu"));
+             ASSERT_TRUE(d.post());
+         },
+         {"1:alpha", "2:beta", "9:nu", "3:gamma", "4:delta", "5:epsilon"}},
+        {"insert and cancel",
+         [](ClientDataSet &d) {
+             ASSERT_TRUE(d.insert());
+             d.cancel();
+         },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta", "5:epsilon"}},
+        {"append", [](ClientDataSet &d) { ASSERT_TRUE(d.append()); },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta", "5:epsilon", ":"}},
+        {"append and post",
+         [](ClientDataSet &d) {
+             ASSERT_TRUE(d.append());
+             d.setValue(0, 6);
+             d.setValue(1, QStringLiteral("zeta"));
+             ASSERT_TRUE(d.post());
+         },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta", "5:epsilon", "6:zeta"}},
+        {"filter on",
+         [keepOdd](ClientDataSet &d) {
+             d.setFilterCallback(keepOdd);
+             d.setFiltered(true);
+         },
+         {"1:alpha", "3:gamma", "5:epsilon"}},
+        {"filter on, then off",
+         [keepOdd](ClientDataSet &d) {
+             d.setFilterCallback(keepOdd);
+             d.setFiltered(true);
+             QCoreApplication::processEvents();
+             d.setFiltered(false);
+         },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta", "5:epsilon"}},
+        {"filter expression set while filtered",
+         [](ClientDataSet &d) {
+             d.setFiltered(true);
+             QCoreApplication::processEvents();
+             ASSERT_TRUE(d.setFilterText(QStringLiteral("id > 3")));
+         },
+         {"4:delta", "5:epsilon"}},
+        {"filter narrowed",
+         [](ClientDataSet &d) {
+             ASSERT_TRUE(d.setFilterText(QStringLiteral("id > 1")));
+             d.setFiltered(true);
+             QCoreApplication::processEvents();
+             ASSERT_TRUE(d.setFilterText(QStringLiteral("id > 2")));
+             d.narrowFilter();
+         },
+         {"3:gamma", "4:delta", "5:epsilon"}},
+        {"index set",
+         [](ClientDataSet &d) {
+             ASSERT_TRUE(d.addIndex({QStringLiteral("byName"), QStringLiteral("name"), QString(), 0}));
+             ASSERT_TRUE(d.setIndexName(QStringLiteral("byName")));
+         },
+         {"1:alpha", "2:beta", "4:delta", "5:epsilon", "3:gamma"}},
+        {"index deleted",
+         [](ClientDataSet &d) {
+             ASSERT_TRUE(d.addIndex({QStringLiteral("byName"), QStringLiteral("name"), QString(), 0}));
+             ASSERT_TRUE(d.setIndexName(QStringLiteral("byName")));
+             QCoreApplication::processEvents();
+             ASSERT_TRUE(d.deleteIndex(QStringLiteral("byName")));
+         },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta", "5:epsilon"}},
+        {"deleted rows shown",
+         [](ClientDataSet &d) {
+             d.first();
+             ASSERT_TRUE(d.remove());
+             QCoreApplication::processEvents();
+             d.setStatusFilter(ShowDeleted);
+         },
+         {"1:alpha"}},
+        {"changes taken back",
+         [](ClientDataSet &d) {
+             const int point = d.savePoint();
+             d.first();
+             ASSERT_TRUE(d.remove());
+             ASSERT_TRUE(d.append());
+             d.setValue(0, 6);
+             ASSERT_TRUE(d.post());
+             QCoreApplication::processEvents();
+             ASSERT_TRUE(d.restoreSavePoint(point));
+         },
+         {"1:alpha", "2:beta", "3:gamma", "4:delta", "5:epsilon"}},
+        {"other rows loaded",
+         [](ClientDataSet &d) {
+             ClientDataSet other;
+             ASSERT_TRUE(other.createDataSet(d.fieldDefs()));
+             ASSERT_TRUE(other.append());
+             other.setValue(0, 7);
+             other.setValue(1, QStringLiteral("eta"));
+             ASSERT_TRUE(other.post());
+             ASSERT_TRUE(d.loadPacket(other.packet()));
+         },
+         {"7:eta"}},
+        {"made anew, empty", [](ClientDataSet &d) { ASSERT_TRUE(d.createDataSet(d.fieldDefs())); }, {}},
+        {"closed", [](ClientDataSet &d) { d.close(); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientDataSet ds;
+        fillFive(ds);
+        DataGrid grid;
+        grid.resize(400, 300);
+        grid.setColumns({col("id", "№"), col("name", "имя")});
+        grid.setDataSet(&ds);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_EQ(shown(grid), held(ds));
+
+        c.call(ds);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(held(ds), c.expected);
+        EXPECT_EQ(shown(grid), c.expected);
+        if (ds.isActive() && !ds.isEmpty() && ds.state() == DataSetState::Browse) {
+            EXPECT_EQ(grid.model()->bookmarkAt(grid.currentRow()), ds.bookmark());
+        }
+    }
+}
