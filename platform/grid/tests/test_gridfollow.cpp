@@ -2,6 +2,7 @@
 // no call of its own: whatever the dataset was told, once control is back in
 // the event loop the grid shows exactly the dataset's rows, in its order, with
 // its values, and never a blank or stale row.
+#include "gridcolumnfixture.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 using namespace qv;
+using namespace qv::test;
 
 namespace {
 
@@ -30,15 +32,6 @@ void fillFive(ClientDataSet &ds)
     }
     ds.mergeChangeLog();
     ds.first();
-}
-
-GridColumn col(const char *field, const char *title)
-{
-    GridColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = 80;
-    return c;
 }
 
 // "id:name" of every row the grid shows.

@@ -3,6 +3,7 @@
 // leave from any cell, open or not; Tab and Shift+Tab walk the cells and leave
 // from the last cell of the last line (the first of the first), never
 // wrapping round onto another line.
+#include "gridcolumnfixture.h"
 #include "gridfixture.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
@@ -20,15 +21,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-GridColumn col(const char *field, const char *title)
-{
-    GridColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = 80;
-    return c;
-}
 
 struct Window : QDialog
 {
