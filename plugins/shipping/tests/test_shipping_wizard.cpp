@@ -1,6 +1,7 @@
 // The choice of load order items for bills and underload lists: the pages of
 // the choice, its filter, its window, and what the bill and the underload list
 // make of a finished choice.
+#include "actitemsfixture.h"
 #include "choicewindow.h"
 #include "embeddedtest.h"
 #include "qv/datagrid.h"
@@ -296,12 +297,7 @@ TEST_F(Choice, TheItemPageStartsSortedByOrderContractDocumentAndAct)
 TEST(ReceivingActPicker, MovesSelectedRowsOrTheCurrentOneAndOkNeedsAChoice)
 {
     qv::ClientDataSet exst, slct;
-    exst.createDataSet(shipping::loadOrderItemSpec().fields);
-    for (int ra : {41, 42, 43, 44}) {
-        exst.append();
-        exst.setValue(u"raItem_code", ra);
-        exst.post();
-    }
+    fillActItems(exst, {41, 42, 43, 44});
     TfSelRAItems picker(exst, slct, nullptr);
     picker.pressOk();
     EXPECT_EQ(picker.result(), 0) << "nothing chosen: the dialog stays";

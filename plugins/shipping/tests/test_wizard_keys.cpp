@@ -1,6 +1,7 @@
 // The act-item picker and the bill wizard with the keyboard alone: from the
 // grid that has the focus, Ctrl+Tab (then Tab) reaches the picker's ">" and
 // the wizard's "Далее >>", and Space or Enter presses them.
+#include "actitemsfixture.h"
 #include "choicewindow.h"
 #include "embeddedtest.h"
 #include "qv/datagrid.h"
@@ -50,12 +51,7 @@ class WizardKeys : public EmbeddedDbTest
 TEST(ActItemPickerKeys, TheMoveButtonIsReachedAndPressedFromTheGrid)
 {
     qv::ClientDataSet exst, slct;
-    exst.createDataSet(shipping::loadOrderItemSpec().fields);
-    for (int ra : {41, 42, 43, 44}) {
-        exst.append();
-        exst.setValue(u"raItem_code", ra);
-        exst.post();
-    }
+    fillActItems(exst, {41, 42, 43, 44});
     TfSelRAItems picker(exst, slct, nullptr);
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
