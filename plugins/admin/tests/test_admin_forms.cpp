@@ -1,9 +1,10 @@
 // The windows over the cards: what the user card's window shows and writes,
 // and the folder tree viewer built from a reply, played offscreen.
+#include "editorform.h"
 #include "fakehost.h"
 #include "forms.h"
 #include "gridfind.h"
-#include "editorform.h"
+#include "modalscript.h"
 #include "qv/datagrid.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,6 @@ using namespace qvtest;
 namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
-
-// Finds the window being shown and hands it to the script.
-void whenShown(const std::function<void(QWidget *)> &script)
-{
-    QTimer::singleShot(0, [script] {
-        QWidget *w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        script(w);
-    });
-}
 
 QPushButton *button(QWidget *w, const char *text)
 {

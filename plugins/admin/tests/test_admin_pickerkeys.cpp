@@ -3,6 +3,7 @@
 // the card's "Ok", so that nothing is saved.
 #include "fakehost.h"
 #include "forms.h"
+#include "modalscript.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@ using namespace qvtest;
 namespace {
 
 QString u(const char *t) { return QString::fromUtf8(t); }
-
-// Finds the window being shown and hands it to the script.
-void whenShown(const std::function<void(QWidget *)> &script)
-{
-    QTimer::singleShot(0, [script] {
-        QWidget *w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        script(w);
-    });
-}
 
 } // namespace
 
