@@ -7,8 +7,9 @@
 // appended one takes the largest number + 1, a deleted one leaves a gap.
 #include "embeddedtest.h"
 #include "layouts.h"
-#include "uRecAct.h"
 #include "qtwarnings.h"
+#include "storedactitems.h"
+#include "uRecAct.h"
 
 #include <gtest/gtest.h>
 
@@ -248,12 +249,7 @@ protected:
 
     QStringList stored(int id)
     {
-        qv::ClientDataSet &r = rows(u("select raItem_SN, cargoMark from frwd.dbo.vexpRaItem where recAct_code = %1 "
-                                      "order by raItem_SN").arg(id));
-        QStringList out;
-        for (r.first(); !r.eof(); r.next())
-            out << r.text(0) + u(":") + r.text(1);
-        return out;
+        return numbersAndMarks(rows(actItemsQuery(id)));
     }
 
     struct Form : TfRecAct {

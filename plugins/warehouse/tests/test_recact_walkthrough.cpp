@@ -2,6 +2,7 @@
 // the item keys on a four-item act, typed cells, and what is stored after
 // "Ок". Each act is made by the test itself, so the demo act stays as it is.
 #include "embeddedtest.h"
+#include "storedactitems.h"
 #include "uRecAct.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +67,7 @@ protected:
     // The stored items of act id: number and mark, in number order.
     QStringList stored(int id)
     {
-        qv::ClientDataSet &r = rows(u("select raItem_SN, cargoMark from frwd.dbo.vexpRaItem where recAct_code = %1 "
-                                      "order by raItem_SN").arg(id));
-        QStringList out;
-        for (r.first(); !r.eof(); r.next())
-            out << r.text(0) + u(":") + r.text(1);
-        return out;
+        return numbersAndMarks(rows(actItemsQuery(id)));
     }
 
     struct Form : TfRecAct {
