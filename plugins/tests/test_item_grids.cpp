@@ -11,6 +11,7 @@
 #include "../shipping/forms.h"
 #include "customs.h"
 #include "embeddedtest.h"
+#include "pickerwindows.h"
 #include "refbooks.h"
 #include "rfforms.h"
 #include "uRecAct.h"
@@ -1095,27 +1096,6 @@ TEST_F(ItemGridRoutes, ActPickerWaitsForAHalfTypedDate)
 
 namespace {
 
-struct PickerWindow
-{
-    const char *name;
-    std::function<std::unique_ptr<qv::EditorForm>()> make;
-};
-
-const PickerWindow kPickerWindows[] = {
-    {"Declaration", [] { return std::make_unique<TfGTD>(); }},
-    {"Contract", [] { return std::make_unique<TfAgreement>(); }},
-    {"VesselCall", [] { return std::make_unique<TfVslArrival>(); }},
-    {"ReceivingAct", [] { return std::make_unique<TfRecAct>(); }},
-    {"LoadInstruction", [] { return std::make_unique<TfLoadInstr>(); }},
-    {"LoadOrder", [] { return std::make_unique<TfLoadOrder>(); }},
-    {"Bill", [] { return std::make_unique<TfExpBll>(); }},
-    {"UnderloadList", [] { return std::make_unique<TfUL_list>(); }},
-    {"Partner", [] { return std::make_unique<TfRefClient>(); }},
-    {"StoragePlace", [] { return std::make_unique<TfStPlace>(); }},
-    {"DockPlace", [] { return std::make_unique<TfDockPlace>(); }},
-    {"RefStorage", [] { return std::make_unique<TfRefStorage>(); }},
-};
-
 class PickerKeys : public ItemGrids, public ::testing::WithParamInterface<PickerWindow>
 {
 };
@@ -1166,7 +1146,7 @@ TEST_P(PickerKeys, EveryPickerOpensFromItsField)
     EXPECT_GT(fields, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEditor, PickerKeys, ::testing::ValuesIn(kPickerWindows),
+INSTANTIATE_TEST_SUITE_P(EveryEditor, PickerKeys, ::testing::ValuesIn(pickerWindows()),
                          [](const ::testing::TestParamInfo<PickerWindow> &i) { return std::string(i.param.name); });
 
 // The flag of a vessel call and the client of a contract, whose "…" the Tab

@@ -3,10 +3,12 @@
 // grid and out again to "Ок" with Ctrl+Tab; he fills the last line with Tab
 // and line 1 keeps its values; on every "…" of the editors Enter, Space and
 // F4 open its picker and never save the document.
+#include "focuskeys.h"
 #include "qtwarnings.h"
 #include "../shipping/forms.h"
 #include "customs.h"
 #include "embeddedtest.h"
+#include "pickerwindows.h"
 #include "refbooks.h"
 #include "rfforms.h"
 #include "uRecAct.h"
@@ -27,6 +29,8 @@
 inline void PrintTo(const QString &text, std::ostream *os) { *os << text.toStdString(); }
 
 using namespace qvtest;
+using qv::testing::press;
+using qv::testing::typeText;
 
 namespace {
 
@@ -58,22 +62,6 @@ QPushButton *okOf(QWidget &window)
         if (b->text() == u("Ок") || b->text() == u("Ok"))
             return b;
     return nullptr;
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
-{
-    QWidget *w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, key, mods);
-}
-
-void typeText(const QString &text)
-{
-    for (QChar ch : text) {
-        QWidget *w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, ch.toLatin1());
-    }
 }
 
 // Tab, as a clerk walks the window: Ctrl+Tab out of a memo, where Tab is a
@@ -298,28 +286,7 @@ TEST_F(WindowKeys, TabFillsTheLastLineAndNeverWrapsOntoLineOne)
 
 namespace {
 
-struct EllipsisWindow
-{
-    const char *name;
-    std::function<std::unique_ptr<qv::EditorForm>()> make;
-};
-
-// Every editor whose "…" buttons are Tab stops. The contract's and the vessel
-// call's are passed by in the Tab order: their fields open the pickers with F4.
-const EllipsisWindow kEllipsisWindows[] = {
-    {"Declaration", [] { return std::make_unique<TfGTD>(); }},
-    {"ReceivingAct", [] { return std::make_unique<TfRecAct>(); }},
-    {"LoadInstruction", [] { return std::make_unique<TfLoadInstr>(); }},
-    {"LoadOrder", [] { return std::make_unique<TfLoadOrder>(); }},
-    {"Bill", [] { return std::make_unique<TfExpBll>(); }},
-    {"UnderloadList", [] { return std::make_unique<TfUL_list>(); }},
-    {"Partner", [] { return std::make_unique<TfRefClient>(); }},
-    {"StoragePlace", [] { return std::make_unique<TfStPlace>(); }},
-    {"DockPlace", [] { return std::make_unique<TfDockPlace>(); }},
-    {"RefStorage", [] { return std::make_unique<TfRefStorage>(); }},
-};
-
-class EllipsisKeys : public WindowKeys, public ::testing::WithParamInterface<EllipsisWindow>
+class EllipsisKeys : public WindowKeys, public ::testing::WithParamInterface<PickerWindow>
 {
 };
 
@@ -330,7 +297,7 @@ class EllipsisKeys : public WindowKeys, public ::testing::WithParamInterface<Ell
 // window stays open and nothing is saved.
 TEST_P(EllipsisKeys, EnterSpaceAndF4OpenThePickerAndSaveNothing)
 {
-    const EllipsisWindow w = GetParam();
+    const PickerWindow w = GetParam();
     std::unique_ptr<qv::EditorForm> form = w.make();
     int buttons = 0;
     const int result = run(*form, cmdDocNew, [&](QDialog &window) {
@@ -361,5 +328,5 @@ TEST_P(EllipsisKeys, EnterSpaceAndF4OpenThePickerAndSaveNothing)
     EXPECT_NE(result, resChanged) << "nothing is saved";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEditor, EllipsisKeys, ::testing::ValuesIn(kEllipsisWindows),
-                         [](const ::testing::TestParamInfo<EllipsisWindow> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryEditor, EllipsisKeys, ::testing::ValuesIn(ellipsisTabStopWindows()),
+                         [](const ::testing::TestParamInfo<PickerWindow> &i) { return std::string(i.param.name); });

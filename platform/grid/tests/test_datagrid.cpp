@@ -1,4 +1,5 @@
 // Model and widget behaviour, offscreen.
+#include "focuskeys.h"
 #include "gridfixture.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
@@ -1147,21 +1148,8 @@ TEST_F(GridTest, NewRowLooksLikeTheOthers)
 
 namespace {
 
-// Keys as the user presses them: to whatever has the focus.
-void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
-{
-    QWidget *w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, key, mods);
-}
-void typeText(const QString &text)
-{
-    for (QChar ch : text) {
-        QWidget *w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, ch.toLatin1());
-    }
-}
+using qv::testing::press;
+using qv::testing::typeText;
 
 struct TypedRowCase
 {

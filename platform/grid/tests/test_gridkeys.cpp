@@ -3,6 +3,7 @@
 // leave from any cell, open or not; Tab and Shift+Tab walk the cells and leave
 // from the last cell of the last line (the first of the first), never
 // wrapping round onto another line.
+#include "focuskeys.h"
 #include "gridcolumnfixture.h"
 #include "gridfixture.h"
 #include "qv/datagrid.h"
@@ -51,12 +52,7 @@ struct Window : QDialog
     QPushButton *ok;
 };
 
-void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
-{
-    QWidget *w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, key, mods);
-}
+using qv::testing::press;
 
 // The last shown column of the grid.
 int lastColumn(DataGrid &grid)
