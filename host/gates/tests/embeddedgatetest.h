@@ -18,23 +18,27 @@ namespace gatetest {
 
 constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
 
+// Demo databases in a fresh folder and the gate library's entry point: what
+// every suite over the embedded gate starts from.
+inline void makeDemoDatabasesAndLoadGate(QTemporaryDir *&dir, TAllocGate &alloc)
+{
+    dir = new QTemporaryDir;
+    QString error;
+    ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), "admin-pw", "operator-pw", &error)) << error.toStdString();
+    void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
+    ASSERT_NE(alloc, nullptr);
+}
+
 class EmbeddedGateTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), "admin-pw", "operator-pw", &error))
-            << error.toStdString();
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
-        ASSERT_NE(alloc, nullptr);
-    }
+    static void SetUpTestSuite() { makeDemoDatabasesAndLoadGate(dir, alloc); }
     static void TearDownTestSuite() { delete dir; }
 
-    IDbGate *connect(const char *user, const char *password, const char **error)
+    // A gate over the demo databases, not yet logged in.
+    IDbGate *newGate()
     {
         IDbGate *gate = nullptr;
         alloc(&gate, kGateGuid);
@@ -45,6 +49,14 @@ protected:
                   .arg(dir->path())
                   .toUtf8();
         gate->SetConnectionXml(xml.constData());
+        return gate;
+    }
+
+    IDbGate *connect(const char *user, const char *password, const char **error)
+    {
+        IDbGate *gate = newGate();
+        if (!gate)
+            return nullptr;
         std::memset(&login, 0, sizeof login);
         std::strcpy(login.UserName, user);
         std::strcpy(login.Password, password);

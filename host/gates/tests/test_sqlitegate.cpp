@@ -328,14 +328,8 @@ TEST_F(EmbeddedGateTest, OperatorCannotRaiseHisRightsWithDirectStatements)
 
 TEST_F(EmbeddedGateTest, WindowsLogInIsRefusedWithTheGatesOwnReason)
 {
-    IDbGate *gate = nullptr;
-    alloc(&gate, kGateGuid);
+    IDbGate *gate = newGate();
     ASSERT_NE(gate, nullptr);
-    xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                         "catalogs=\"service;frwd\"/>")
-              .arg(dir->path())
-              .toUtf8();
-    gate->SetConnectionXml(xml.constData());
     std::memset(&login, 0, sizeof login);
     login.Integrated = 1;
     gate->SetLoginInfo(&login);

@@ -1,6 +1,7 @@
 // The packets of large result sets, written on a thread of their own past a
 // number of rows, against the same answers written row by row on the calling
 // thread: the same bytes, the same refusals, whatever the rows hold.
+#include "embeddedgatetest.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
 constexpr int kRows = 9000; // seven batches and more of the widest table
 
 // What one call answered: its packets, or its error.
@@ -143,15 +143,10 @@ class PacketThreadTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        dir = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir->path(), "admin-pw", "operator-pw", &error))
-            << error.toStdString();
+        gatetest::makeDemoDatabasesAndLoadGate(dir, alloc);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(fillCatalog(qv::sql::demoCatalogFile(dir->path(), QStringLiteral("pipe"))));
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        alloc = reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate"));
-        ASSERT_NE(alloc, nullptr);
     }
     static void TearDownTestSuite() { delete dir; }
 
@@ -159,7 +154,7 @@ protected:
     IDbGate *connect(int threadRows)
     {
         IDbGate *gate = nullptr;
-        alloc(&gate, kGateGuid);
+        alloc(&gate, gatetest::kGateGuid);
         if (!gate)
             return nullptr;
         const QByteArray xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" "
