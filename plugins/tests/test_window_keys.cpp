@@ -8,6 +8,7 @@
 #include "../shipping/forms.h"
 #include "customs.h"
 #include "embeddedtest.h"
+#include "okbutton.h"
 #include "pickerwindows.h"
 #include "refbooks.h"
 #include "rfforms.h"
@@ -53,16 +54,6 @@ public:
         return result;
     }
 };
-
-QPushButton *okOf(QWidget &window)
-{
-    if (auto *b = window.findChild<QPushButton *>(u("btnOk")))
-        return b;
-    for (QPushButton *b : window.findChildren<QPushButton *>())
-        if (b->text() == u("Ок") || b->text() == u("Ok"))
-            return b;
-    return nullptr;
-}
 
 // Tab, as a clerk walks the window: Ctrl+Tab out of a memo, where Tab is a
 // character, and out of a grid.
