@@ -778,7 +778,10 @@ void DataGrid::setCurrentRow(int row)
 void DataGrid::syncCurrentFromDataSet()
 {
     ClientDataSet *ds = m_model->dataSet();
-    if (!ds || !ds->isActive() || m_model->rowCount() == 0)
+    // A post in an editor's commit may leave the cursor on another record;
+    // moving the current cell now would close that editor under the view.
+    // The rows and the current cell follow once the editor is closed.
+    if (!ds || !ds->isActive() || m_model->rowCount() == 0 || m_model->rowsHeld())
         return;
     const int row = m_model->dataSetRow();
     if (row < 0 || row == currentRow())

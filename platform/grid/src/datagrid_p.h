@@ -32,7 +32,7 @@ public:
     // Set by the grid: holds the rows still from an editor's commit to its
     // close (on), then lets them follow the dataset (off), at once when the
     // editor closed on the current cell, after the move when the current
-    // cell moved on (Down, a click on another line).
+    // cell moved on (Down, a click on another line) or the focus left.
     std::function<void(bool on, bool now)> holdRows;
 
 protected:

@@ -29,7 +29,11 @@ void GridView::commitData(QWidget *editor)
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool onCurrent = editor && indexWidget(currentIndex()) == editor;
+    // The focus gone to another widget is a click elsewhere under way: the
+    // rows stay where the clerk saw them until the click has landed.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusLeft = editor && focus && focus != editor && !editor->isAncestorOf(focus);
+    const bool onCurrent = editor && indexWidget(currentIndex()) == editor && !focusLeft;
     const bool moves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     const QPersistentModelIndex at = currentIndex();
     QTableView::closeEditor(editor, moves ? QAbstractItemDelegate::NoHint : hint);

@@ -65,6 +65,7 @@ public:
     // still holds that editor on that row and closes it next. The owner tells
     // the rows (rowsChanged) once the editor is closed.
     void setRowsHeld(bool on) { m_rowsHeld = on; }
+    bool rowsHeld() const { return m_rowsHeld; }
 
     // Takes the dataset's current filter, index and rows again.
     void reload();
