@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -152,9 +151,6 @@ TEST(GridCommit, ACellCommittedAsItsRowLeavesOrMovesLandsOnItsRow)
             QCoreApplication::processEvents();
             qInstallMessageHandler(previous);
 
-            const QStringList viewWarnings = g_warnings.filter(QRegularExpression(
-                QStringLiteral("does not belong|QAbstractItemModel|persistent model indexes")));
-            EXPECT_TRUE(viewWarnings.isEmpty()) << viewWarnings.join(u'\n').toStdString();
             for (const QString &w : g_warnings)
                 EXPECT_FALSE(isViewWarning(w)) << w.toStdString();
             EXPECT_EQ(ds.state(), DataSetState::Browse);
