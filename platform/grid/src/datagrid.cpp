@@ -68,6 +68,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_frozenHeader->setTitles(&m_model->columns(), &m_titles);
     m_view->viewport()->stackUnder(m_frozen);
     m_frozen->hide();
+    for (GridView *view : {m_view, m_frozen})
+        view->holdRows = [this](bool on, bool now) { holdRowsForEditor(on, now); };
 
     m_footer = new FooterBar(this);
     m_footer->paint = [this](QPainter &p) {
@@ -663,6 +665,23 @@ void DataGrid::followRows()
     updateFooters();
 }
 
+void DataGrid::holdRowsForEditor(bool on, bool now)
+{
+    m_model->setRowsHeld(on);
+    if (on)
+        return;
+    const auto follow = [this] {
+        if (m_model->behindDataSet())
+            followRows();
+    };
+    // A current cell that moved on is still being set: the rows follow after
+    // the move, which the rows taken before still name rightly.
+    if (now)
+        follow();
+    else
+        QMetaObject::invokeMethod(this, follow, Qt::QueuedConnection);
+}
+
 void DataGrid::refilter()
 {
     if (m_model->keepRowsAfterFilter()) {
@@ -759,7 +778,10 @@ void DataGrid::setCurrentRow(int row)
 void DataGrid::syncCurrentFromDataSet()
 {
     ClientDataSet *ds = m_model->dataSet();
-    if (!ds || !ds->isActive() || m_model->rowCount() == 0)
+    // A post in an editor's commit may leave the cursor on another record;
+    // moving the current cell now would close that editor under the view.
+    // The rows and the current cell follow once the editor is closed.
+    if (!ds || !ds->isActive() || m_model->rowCount() == 0 || m_model->rowsHeld())
         return;
     const int row = m_model->dataSetRow();
     if (row < 0 || row == currentRow())

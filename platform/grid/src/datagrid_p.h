@@ -29,8 +29,20 @@ public:
     // The current cell is the last cell of the last line (forward), or the
     // first of the first line: Tab goes out of the grid from there.
     bool atTabEnd(bool forward) const;
+    // Set by the grid: holds the rows still from an editor's commit to its
+    // close (on), then lets them follow the dataset (off), at once when the
+    // editor closed on the current cell, after the move when the current
+    // cell moved on (Down, a click on another line) or the focus left.
+    std::function<void(bool on, bool now)> holdRows;
 
 protected:
+    // A commit posts the row, which may then leave the filter or move under
+    // the index. Told to the view in the middle of the commit, that would take
+    // away the editor the view is about to close: Qt warns that it does not
+    // belong, and the view stays editing with no editor, so that the next keys
+    // go astray. The rows follow once the editor is closed instead.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Tab never wraps round from the last cell to line 1 (nor Shift+Tab the
     // other way): the next typed values would overwrite another line.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -466,7 +466,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     }
     if (!m_ds->post())
         return failed();
-    if (m_cursor)
+    if (m_cursor && !m_rowsHeld)
         rowsChanged();
     emit edited(row, col);
     return true;

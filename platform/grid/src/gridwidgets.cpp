@@ -20,6 +20,31 @@ namespace qv::GridInternal {
 
 // ---- GridView
 
+void GridView::commitData(QWidget *editor)
+{
+    if (holdRows)
+        holdRows(true, false);
+    QTableView::commitData(editor);
+}
+
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The focus gone to another widget is a click elsewhere under way: the
+    // rows stay where the clerk saw them until the click has landed.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusLeft = editor && focus && focus != editor && !editor->isAncestorOf(focus);
+    const bool onCurrent = editor && indexWidget(currentIndex()) == editor && !focusLeft;
+    const bool moves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const QPersistentModelIndex at = currentIndex();
+    QTableView::closeEditor(editor, moves ? QAbstractItemDelegate::NoHint : hint);
+    if (holdRows)
+        holdRows(false, onCurrent);
+    // Tab goes on from the cell's row where it now stands; a row that left the
+    // grid opens no editor on a line the clerk did not choose.
+    if (moves && at.isValid())
+        QTableView::closeEditor(nullptr, hint);
+}
+
 void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid())

@@ -162,6 +162,8 @@ private:
     void relayout();
     void titleClicked(int column, Qt::KeyboardModifiers mods);
     void onCurrentChanged(const QModelIndex &current);
+    // An open cell editor being committed holds the rows still (on); after its close they follow.
+    void holdRowsForEditor(bool on, bool now);
     void onSectionResized(int column, int oldSize, int newSize);
     void dataSetScrolled(ClientDataSet &ds);
     void dataSetChanged(ClientDataSet &ds);

@@ -60,6 +60,12 @@ public:
 
     void setEditable(bool on) { m_editable = on; }
     bool isEditable() const { return m_editable; }
+    // While a view commits an open cell editor, the row the post takes out of
+    // the filter or moves under the index is not told to the views: the view
+    // still holds that editor on that row and closes it next. The owner tells
+    // the rows (rowsChanged) once the editor is closed.
+    void setRowsHeld(bool on) { m_rowsHeld = on; }
+    bool rowsHeld() const { return m_rowsHeld; }
 
     // Takes the dataset's current filter, index and rows again.
     void reload();
@@ -122,6 +128,7 @@ private:
     quint64 m_settings = 0;           // its settings stamp then
     int m_pending = -1;               // where the row being inserted is shown
     bool m_editable = false;
+    bool m_rowsHeld = false;
     RowStyleFunc m_rowStyle;
     mutable DisplayFormatter m_formatter;
 };
