@@ -11,6 +11,8 @@
 #include "../shipping/forms.h"
 #include "customs.h"
 #include "embeddedtest.h"
+#include "windowclerk.h"
+#include "focuskeys.h"
 #include "okbutton.h"
 #include "pickerwindows.h"
 #include "refbooks.h"
@@ -115,25 +117,8 @@ struct GridKind
     bool sorted = false;
 };
 
-// Plays the clerk: the form's window is shown, the script runs on it, and the
-// window's own result is the answer of the modal run.
-class Clerk : public ScriptedDialogs
-{
-public:
-    std::function<void(QDialog &)> onWindow;
-    int exec(QDialog &dialog) override
-    {
-        ++runs;
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        dialog.activateWindow();
-        if (onWindow)
-            onWindow(dialog);
-        const int result = dialog.result();
-        dialog.hide();
-        return result;
-    }
-};
+// Plays the clerk: the form's window is shown and the script runs on it.
+using Clerk = WindowClerk;
 
 class ItemGrids : public EmbeddedDbTest
 {
@@ -242,20 +227,8 @@ public:
     }
 
     // ---- keys to whatever has the focus, as the user presses them
-    static void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
-    {
-        QWidget *w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, key, mods);
-    }
-    static void typeText(const QString &text)
-    {
-        for (QChar ch : text) {
-            QWidget *w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr);
-            QTest::keyClick(w, ch.toLatin1());
-        }
-    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = {}) { qv::testing::press(key, mods); }
+    static void typeText(const QString &text) { qv::testing::typeText(text); }
     // The current cell moved to a column with Home and Right, as a clerk would.
     static void goToColumn(qv::DataGrid *grid, const QString &field)
     {

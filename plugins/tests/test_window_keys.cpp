@@ -8,6 +8,7 @@
 #include "../shipping/forms.h"
 #include "customs.h"
 #include "embeddedtest.h"
+#include "windowclerk.h"
 #include "okbutton.h"
 #include "pickerwindows.h"
 #include "refbooks.h"
@@ -38,22 +39,7 @@ namespace {
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 // Plays the clerk: the form's window is shown and the script runs on it.
-class Clerk : public ScriptedDialogs
-{
-public:
-    std::function<void(QDialog &)> onWindow;
-    int exec(QDialog &dialog) override
-    {
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        dialog.activateWindow();
-        if (onWindow)
-            onWindow(dialog);
-        const int result = dialog.result();
-        dialog.hide();
-        return result;
-    }
-};
+using Clerk = WindowClerk;
 
 // Tab, as a clerk walks the window: Ctrl+Tab out of a memo, where Tab is a
 // character, and out of a grid.
