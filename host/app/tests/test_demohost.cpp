@@ -168,6 +168,18 @@ QStringList clickEveryFolder(TfMain &window, const QString &prefix, int *shown)
     return texts;
 }
 
+// Selects a folder in the tree and reads its rows again, as the folder's
+// refresh does, so that the grid shows what the database holds now.
+void showFolderAfresh(TfTab *page, QTreeWidgetItem *node)
+{
+    page->Tree()->setCurrentItem(node);
+    ASSERT_NE(page->CurrentFolder(), nullptr);
+    QByteArray unused;
+    ASSERT_GE(page->CurrentFolder()->Execute(cmdFolderReload, QString(), QVariant(), page->CurrentFolder(), unused), 0);
+    page->ShowFolder(page->CurrentFolder());
+    ASSERT_TRUE(page->Rows().isActive());
+}
+
 } // namespace
 
 TEST_F(DemoHost, MainWindowWithEachFolderOfTheOperator)
@@ -259,13 +271,8 @@ TEST_F(DemoHost, AnActsTimeTheClocksSkipShowsInItsFolderAsWritten)
                 acts = node;
         }
         ASSERT_NE(acts, nullptr);
-        tree->setCurrentItem(acts);
-        ASSERT_NE(page->CurrentFolder(), nullptr);
-        // Read again for this zone, as the folder's refresh does.
-        QByteArray unused;
-        ASSERT_GE(page->CurrentFolder()->Execute(cmdFolderReload, QString(), QVariant(), page->CurrentFolder(), unused), 0);
-        page->ShowFolder(page->CurrentFolder());
-        ASSERT_TRUE(page->Rows().isActive());
+        // Read again for this zone.
+        ASSERT_NO_FATAL_FAILURE(showFolderAfresh(page, acts));
 
         const QAbstractItemModel *model = page->Grid()->model();
         int dateColumn = -1;
@@ -299,7 +306,7 @@ protected:
     {
         qv::sql::Server server;
         QString error;
-        for (const QString catalog : {u("service"), u("frwd")})
+        for (const QString &catalog : {u("service"), u("frwd")})
             ASSERT_TRUE(server.addCatalog(catalog, qv::sql::demoCatalogFile(dir.path(), catalog), QString(), &error))
                 << error.toStdString();
         qv::sql::Session admin(server);
@@ -350,12 +357,7 @@ TEST_F(DemoHostNewClerk, AClerkCreatedByTheAdministratorWorksInHisGroupsFolders)
     for (QTreeWidgetItem *item : page->Tree()->findItems(u("Приемные акты"), Qt::MatchExactly | Qt::MatchRecursive))
         acts = item;
     ASSERT_NE(acts, nullptr);
-    page->Tree()->setCurrentItem(acts);
-    ASSERT_NE(page->CurrentFolder(), nullptr);
-    QByteArray unused;
-    ASSERT_GE(page->CurrentFolder()->Execute(cmdFolderReload, QString(), QVariant(), page->CurrentFolder(), unused), 0);
-    page->ShowFolder(page->CurrentFolder());
-    ASSERT_TRUE(page->Rows().isActive());
+    ASSERT_NO_FATAL_FAILURE(showFolderAfresh(page, acts));
     const QAbstractItemModel *model = page->Grid()->model();
     int row = -1;
     for (int r = 0; r < model->rowCount() && row < 0; ++r)
