@@ -60,6 +60,16 @@ QStringList held(ClientDataSet &ds)
     return rows;
 }
 
+// The grid of the suite's two columns shown over the dataset.
+void showOver(DataGrid &grid, ClientDataSet &ds)
+{
+    grid.resize(400, 300);
+    grid.setColumns({col("id", "№"), col("name", "имя")});
+    grid.setDataSet(&ds);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+}
+
 } // namespace
 
 // The case as it was met: a row deleted in code in browse state changes no
@@ -69,11 +79,7 @@ TEST(GridFollowsDataSet, ARowDeletedInBrowseStateLeavesTheGrid)
     ClientDataSet ds;
     fillFive(ds);
     DataGrid grid;
-    grid.resize(400, 300);
-    grid.setColumns({col("id", "№"), col("name", "имя")});
-    grid.setDataSet(&ds);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_NO_FATAL_FAILURE(showOver(grid, ds));
 
     ds.first();
     ds.next();
@@ -228,11 +234,7 @@ TEST(GridFollowsDataSet, EveryCallThatChangesTheRowsIsFollowed)
         ClientDataSet ds;
         fillFive(ds);
         DataGrid grid;
-        grid.resize(400, 300);
-        grid.setColumns({col("id", "№"), col("name", "имя")});
-        grid.setDataSet(&ds);
-        grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_NO_FATAL_FAILURE(showOver(grid, ds));
         ASSERT_EQ(shown(grid), held(ds));
 
         c.call(ds);
