@@ -42,11 +42,12 @@ bool clientMayCall(const char *name)
 bool isTranslatorHelper(const char *name)
 {
     // What the translator writes in place of the client's own words:
-    // ifnull for isnull, qv_convert for convert and cast, qv_datediff and
+    // ifnull for isnull, qv_left and qv_substring for left and substring
+    // (SQLite's own substring counts otherwise), qv_convert for convert and cast, qv_datediff and
     // qv_dateadd, a date plus or minus days, a date converted to a number,
     // the int range checks, the divisor check and @@identity.
     return name
-           && listed(name, {"ifnull", "qv_convert", "qv_datediff", "qv_dateadd", "qv_datearith", "qv_datedays",
+           && listed(name, {"ifnull", "qv_left", "qv_substring", "qv_convert", "qv_datediff", "qv_dateadd", "qv_datearith", "qv_datedays",
                             "qv_int", "qv_bigint", "qv_divisor", "last_insert_rowid"});
 }
 

@@ -65,58 +65,61 @@ bool isComparisonOp(const Token &t)
            || t.op("!>");
 }
 
-// Int and Big: what the server keeps integer arithmetic in; Real: another
-// number (a decimal, a float); Date: a datetime, which a number added to or
-// taken from moves by that many days; Text: a text the statement gives as a
-// value (a quoted text, a text parameter). None: not known here.
-enum class IntType { None, Int, Big, Real, Date, Text };
+// The server's types as this server tells them apart, in the server's order
+// of precedence from the lowest: Text (every character type), Int (int,
+// smallint, tinyint: what the server keeps integer arithmetic in), Big
+// (bigint), Real (decimal, numeric, money, float, real), Date (datetime,
+// smalldatetime). Null is the literal null, which takes any type; None is a
+// type not known here (bit, binary, a column no table tells).
+enum class SqlType { None, Null, Text, Int, Big, Real, Date };
 
-IntType integerTypeOf(const TypeSpec &type)
+SqlType integerTypeOf(const TypeSpec &type)
 {
     const ValueKind kind = kindOf(type.name);
-    return kind == ValueKind::Int ? IntType::Int : kind == ValueKind::BigInt ? IntType::Big : IntType::None;
+    return kind == ValueKind::Int ? SqlType::Int : kind == ValueKind::BigInt ? SqlType::Big : SqlType::None;
 }
 
-bool isInteger(IntType t) { return t == IntType::Int || t == IntType::Big; }
-bool isNumber(IntType t) { return isInteger(t) || t == IntType::Real; }
+bool isInteger(SqlType t) { return t == SqlType::Int || t == SqlType::Big; }
+bool isNumber(SqlType t) { return isInteger(t) || t == SqlType::Real; }
+bool isKnown(SqlType t) { return t != SqlType::None && t != SqlType::Null; }
 
-// int with int is int, with bigint bigint; anything else is no integer here.
-IntType combined(IntType a, IntType b)
+// The one rule of types: where two values meet (an operator, a comparison, the
+// results of a case or a coalesce, a union's column) the one of lower
+// precedence is converted to the other's type, and the result is of that type.
+// None when either is not known.
+SqlType precedence(SqlType a, SqlType b)
 {
-    if (!isInteger(a) || !isInteger(b))
-        return isNumber(a) && isNumber(b) ? IntType::Real : IntType::None;
-    return a == IntType::Big || b == IntType::Big ? IntType::Big : IntType::Int;
+    if (a == SqlType::None || b == SqlType::None)
+        return SqlType::None;
+    if (a == SqlType::Null)
+        return b;
+    if (b == SqlType::Null)
+        return a;
+    return int(a) >= int(b) ? a : b;
 }
 
-// The type of a value that is one of several (coalesce, the results of a
-// case): a date when any is one, as the server's order of types has it.
-IntType merged(IntType a, IntType b)
-{
-    if (a == IntType::Date || b == IntType::Date)
-        return IntType::Date;
-    return combined(a, b);
-}
-
-IntType typeOfKind(std::optional<ValueKind> kind)
+SqlType typeOfKind(std::optional<ValueKind> kind)
 {
     if (!kind)
-        return IntType::None;
+        return SqlType::None;
     switch (*kind) {
-    case ValueKind::Int: return IntType::Int;
-    case ValueKind::BigInt: return IntType::Big;
-    case ValueKind::Double: return IntType::Real;
-    case ValueKind::DateTime: return IntType::Date;
-    default: return IntType::None;
+    case ValueKind::Int: return SqlType::Int;
+    case ValueKind::BigInt: return SqlType::Big;
+    case ValueKind::Double: return SqlType::Real;
+    case ValueKind::DateTime: return SqlType::Date;
+    case ValueKind::Text: return SqlType::Text;
+    default: return SqlType::None;
     }
 }
 
-std::optional<ValueKind> kindOfType(IntType type)
+std::optional<ValueKind> kindOfType(SqlType type)
 {
     switch (type) {
-    case IntType::Int: return ValueKind::Int;
-    case IntType::Big: return ValueKind::BigInt;
-    case IntType::Real: return ValueKind::Double;
-    case IntType::Date: return ValueKind::DateTime;
+    case SqlType::Int: return ValueKind::Int;
+    case SqlType::Big: return ValueKind::BigInt;
+    case SqlType::Real: return ValueKind::Double;
+    case SqlType::Date: return ValueKind::DateTime;
+    case SqlType::Text: return ValueKind::Text;
     default: return std::nullopt;
     }
 }
@@ -151,9 +154,11 @@ public:
                   [](const auto &a, const auto &b) { return a.first < b.first; });
     }
 
-    void arithmetic()
+    void types()
     {
         scan(first, last);
+        compounds();
+        insertedValues();
         // Opened in text order, the outer of two that start together first;
         // a conversion of an operand is outside the arithmetic it is made of.
         std::stable_sort(plan.checked.begin(), plan.checked.end(), [](const auto &a, const auto &b) {
@@ -163,6 +168,8 @@ public:
                 return a.end > b.end;
             return (a.wrap != ExpressionPlan::Wrap::None) > (b.wrap != ExpressionPlan::Wrap::None);
         });
+        std::sort(plan.joins.begin(), plan.joins.end());
+        std::sort(plan.typedPluses.begin(), plan.typedPluses.end());
     }
 
     // The columns of a derived table "(select ...) alias" whose "(" is at
@@ -170,13 +177,17 @@ public:
     struct DerivedColumn
     {
         QString name;
-        IntType type = IntType::None;
+        SqlType type = SqlType::None;
     };
     std::vector<DerivedColumn> derivedColumns(int open, int close, bool *star)
     {
         std::vector<DerivedColumn> columns;
         scan(open + 1, close);
+        const std::vector<SqlType> types = compoundColumns(open + 1, close);
+        size_t index = 0;
         for (const auto &[b, e] : selectItems(open + 1, close)) {
+            const SqlType type = index < types.size() ? types[index] : SqlType::None;
+            ++index;
             if (e - b == 1 && t[b].op("*")) {
                 *star = true;
                 continue;
@@ -185,9 +196,9 @@ public:
                 *star = true;
                 continue;
             }
-            const auto [name, exprBegin, exprEnd] = itemName(b, e);
+            const QString name = itemName(b, e).name;
             if (!name.isEmpty())
-                columns.push_back(DerivedColumn{name, typeBetween(exprBegin, exprEnd)});
+                columns.push_back(DerivedColumn{name, type});
         }
         return columns;
     }
@@ -196,7 +207,7 @@ private:
     struct Operand
     {
         int end = 0;
-        IntType type = IntType::None;
+        SqlType type = SqlType::None;
         int nameAt = -1; // a column's name: its type is looked up when an operator needs it
         bool column = false; // the operand is a column's name
     };
@@ -397,7 +408,7 @@ private:
         }
     }
 
-    IntType typeOf(Operand &o)
+    SqlType typeOf(Operand &o)
     {
         if (o.nameAt >= 0) {
             const auto column = columnEndingAt(o.nameAt);
@@ -409,29 +420,92 @@ private:
 
     // The type of the operand [b, e) as a scan read it; None when no one
     // operand spans it.
-    IntType typeBetween(int b, int e)
+    SqlType typeBetween(int b, int e)
     {
         const auto found = operands.find(b);
         if (found == operands.end() || found->second.end != e)
-            return IntType::None;
+            return SqlType::None;
         return typeOf(found->second);
+    }
+
+    // A value that meets others: its tokens, its type, whether it is a column's name.
+    struct Typed
+    {
+        int begin;
+        int end;
+        SqlType type;
+        bool column = false;
+    };
+    Typed typed(int b, int e)
+    {
+        const auto found = operands.find(b);
+        const bool column = found != operands.end() && found->second.end == e && found->second.column;
+        return Typed{b, e, typeBetween(b, e), column};
+    }
+
+    // Values that meet in one place (the operands of a comparison, between or
+    // in, the results of a case or coalesce, a union's column) take the type
+    // of the highest of them; each of a lower type is converted to it. A
+    // quoted text compared with a date or number column is converted where it
+    // stands (comparedLiterals). The type they meet in.
+    SqlType unify(const std::vector<Typed> &values, bool comparison)
+    {
+        SqlType target = SqlType::Null;
+        for (const Typed &v : values)
+            target = precedence(target, v.type);
+        if (!isKnown(target))
+            return target;
+        bool columnBeside = false;
+        for (const Typed &v : values)
+            columnBeside = columnBeside || (comparison && v.column && v.type != SqlType::Text);
+        for (const Typed &v : values) {
+            if (v.type == target || v.type == SqlType::Null)
+                continue;
+            if (columnBeside && v.end == v.begin + 1 && t[v.begin].kind == Tok::String)
+                continue;
+            convert(v.begin, v.end, v.type, target);
+        }
+        return target;
+    }
+
+    // The operand [b, e) of type from converted to type to as the server
+    // converts it: a number to a date is that many days after 1900-01-01, a
+    // text to a date or a number is read as one (or refused). Any other pair
+    // SQLite already compares and computes as the server does.
+    void convert(int b, int e, SqlType from, SqlType to)
+    {
+        using Wrap = ExpressionPlan::Wrap;
+        Wrap wrap = Wrap::None;
+        if (to == SqlType::Date && isNumber(from))
+            wrap = Wrap::DaysAsDate;
+        else if (to == SqlType::Date && from == SqlType::Text)
+            wrap = Wrap::TextAsDate;
+        else if (from == SqlType::Text && isNumber(to))
+            wrap = to == SqlType::Int ? Wrap::TextAsInt : to == SqlType::Big ? Wrap::TextAsBigInt : Wrap::TextAsReal;
+        if (wrap == Wrap::None)
+            return;
+        for (const ExpressionPlan::Checked &c : plan.checked)
+            if (c.begin == b && c.end == e && c.wrap == wrap)
+                return;
+        plan.checked.push_back({b, e, false, -1, 0, wrap});
     }
 
     // The expressions of [b, e); the type of the range when it is one
     // expression, or a select whose first item is one.
-    IntType scan(int b, int e)
+    SqlType scan(int b, int e)
     {
-        IntType whole = IntType::None;
+        SqlType whole = SqlType::None;
         const int item = firstItem(b, e);
         int itemValue = item;
         if (item >= 0 && item + 2 < e && (isName(t, item, e) || t[item].kind == Tok::String) && t[item + 1].op("="))
             itemValue = item + 2;
-        // A comparison's left operand and where its right one must start;
-        // "between" takes two right operands.
-        std::optional<Operand> left;
-        int leftBegin = -1;
+        // The operands a comparison compares: its left one, then where its
+        // right one must start; "between" takes two right operands.
+        std::vector<Typed> compared;
         int rightAt = -1;
         int rights = 0;
+        std::optional<Typed> inSubject; // "x [not] in": the list that follows is compared with x
+        std::optional<Typed> assigned;  // "set column =": the value that follows is written to it
         for (int k = b; k < e;) {
             if (!startsOperand(k)) {
                 ++k;
@@ -443,32 +517,72 @@ private:
                 whole = typeOf(o);
             else if (k == itemValue && endsItem(o.end, e))
                 whole = typeOf(o);
-            if (left && k == rightAt) {
-                compared(*left, leftBegin, o, k);
-                if (--rights > 0 && o.end < e && t[o.end].is("and"))
+            if (!compared.empty() && k == rightAt) {
+                compared.push_back(typed(k, o.end));
+                if (--rights > 0 && o.end < e && t[o.end].is("and")) {
                     rightAt = o.end + 1;
-                else
-                    left.reset();
-            } else {
-                left.reset();
+                } else {
+                    unify(compared, true);
+                    compared.clear();
+                }
+            } else if (!compared.empty()) {
+                unify(compared, true);
+                compared.clear();
             }
+            if (inSubject && t[k].op("(")) {
+                std::vector<Typed> list{*inSubject};
+                if (!(k + 1 < e && t[k + 1].is("select")))
+                    for (const auto &[ab, ae] : arguments(k + 1, o.end - 1))
+                        list.push_back(typed(ab, ae));
+                if (list.size() > 1)
+                    unify(list, true);
+            }
+            inSubject.reset();
+            if (assigned && k == assigned->end + 1) {
+                // A number written to a date column is that many days after 1900-01-01.
+                const SqlType value = typeOf(o);
+                if (typeOf(operands[assigned->begin]) == SqlType::Date && isNumber(value))
+                    convert(k, o.end, value, SqlType::Date);
+            }
+            assigned.reset();
             // "name = value" naming a select item or assigning a column is no comparison.
             const bool assignment = o.end == k + 1 && o.end < e && t[o.end].op("=") && startsSelectItem(k)
                                     && (isName(t, k, e) || t[k].kind == Tok::String);
-            if (!left && o.end < e && !assignment) {
+            if (assignment && inSetClause(k))
+                assigned = Typed{k, o.end, SqlType::None, true};
+            if (compared.empty() && o.end < e && !assignment) {
                 int op = o.end;
-                if (t[op].is("not") && op + 1 < e && t[op + 1].is("between"))
+                if (t[op].is("not") && op + 1 < e && (t[op + 1].is("between") || t[op + 1].is("in")))
                     ++op;
                 if (isComparisonOp(t[op]) || t[op].is("between")) {
-                    left = o;
-                    leftBegin = k;
+                    compared.push_back(typed(k, o.end));
                     rightAt = op + 1;
                     rights = t[op].is("between") ? 2 : 1;
+                } else if (t[op].is("in") && op + 1 < e && t[op + 1].op("(")) {
+                    inSubject = typed(k, o.end);
                 }
             }
             k = std::max(o.end, k + 1);
         }
+        if (!compared.empty())
+            unify(compared, true);
         return whole;
+    }
+
+    // Whether the item at k is an assignment of an update's set clause.
+    bool inSetClause(int k) const
+    {
+        static const char *const clauses[] = {"select", "set", "from", "where", "values", "on", "by", "having"};
+        int depth = 0;
+        for (int m = k - 1; m >= first; --m) {
+            if (t[m].op(")"))
+                ++depth;
+            else if (t[m].op("(") && --depth < 0)
+                return false;
+            else if (depth == 0 && t[m].isOneOf(clauses))
+                return t[m].is("set");
+        }
+        return false;
     }
 
     bool endsItem(int k, int e) const
@@ -481,37 +595,172 @@ private:
         return x.op(",") || x.isOneOf(ends) || (isName(t, k, e) && !isKeyword(x));
     }
 
-    // A date compared with a number or a text: the server converts the other
-    // side to a date (a number as that many days after 1900-01-01).
-    void compared(Operand &a, int aBegin, Operand &b, int bBegin)
+    // The end of the select at k: the ")" that closes the brackets it stands in, or the statement's end.
+    int selectEnd(int k) const
     {
-        const bool aColumn = a.column;
-        const bool bColumn = b.column;
-        const IntType x = typeOf(a);
-        if (x == IntType::None)
-            return;
-        const IntType y = typeOf(b);
-        // A quoted text compared with a date column is converted where it stands.
-        if (x == IntType::Date && y != IntType::Date && !(aColumn && t[bBegin].kind == Tok::String))
-            toDate(bBegin, b.end, y);
-        else if (y == IntType::Date && x != IntType::Date && !(bColumn && t[aBegin].kind == Tok::String))
-            toDate(aBegin, a.end, x);
+        int depth = 0;
+        for (int m = k; m < last; ++m) {
+            if (t[m].op("("))
+                ++depth;
+            else if (t[m].op(")") && --depth < 0)
+                return m;
+        }
+        return last;
     }
 
-    // The operand [b, e) of that type, where the server makes it a date: a
-    // number is that many days after 1900-01-01, a text is read as a date.
-    void toDate(int b, int e, IntType type)
+    // The selects of the compound whose first select is at k ("select ...
+    // union [all] select ..."), each as its select list's token and end.
+    std::vector<int> branches(int k, int e) const
     {
-        if (isNumber(type))
-            plan.checked.push_back({b, e, false, -1, 0, ExpressionPlan::Wrap::DaysAsDate});
-        else if (type == IntType::Text)
-            plan.checked.push_back({b, e, false, -1, 0, ExpressionPlan::Wrap::TextAsDate});
+        std::vector<int> selects{k};
+        int depth = 0;
+        for (int m = k + 1; m < e; ++m) {
+            if (t[m].op("("))
+                ++depth;
+            else if (t[m].op(")"))
+                --depth;
+            else if (depth == 0 && (t[m].is("union") || t[m].is("except") || t[m].is("intersect"))) {
+                int next = m + 1;
+                if (next < e && t[next].is("all"))
+                    ++next;
+                if (next < e && t[next].is("select"))
+                    selects.push_back(next);
+            }
+        }
+        return selects;
     }
 
-    void check(int b, int e, IntType type)
+    // A compound's columns are typed over all its selects, as the server
+    // types them: each column takes the highest type of its items, and the
+    // items of lower types are converted to it. The type of each column.
+    std::vector<SqlType> compoundColumns(int k, int e)
+    {
+        std::vector<SqlType> types;
+        const std::vector<int> selects = branches(k, e);
+        std::vector<std::vector<std::pair<int, int>>> items;
+        for (const int s : selects) {
+            items.push_back({});
+            for (const auto &[b, ie] : selectItems(s, e)) {
+                const ItemName name = itemName(b, ie);
+                items.back().emplace_back(name.begin, name.end);
+            }
+        }
+        for (size_t column = 0; column < items.front().size(); ++column) {
+            std::vector<Typed> values;
+            for (const auto &branch : items)
+                if (column < branch.size())
+                    values.push_back(typed(branch[column].first, branch[column].second));
+            types.push_back(selects.size() > 1 ? unify(values, false) : values.front().type);
+        }
+        return types;
+    }
+
+    // Every compound of the statement.
+    void compounds()
+    {
+        for (int k = first; k < last; ++k) {
+            if (!t[k].is("select"))
+                continue;
+            if (k > first && (t[k - 1].is("union") || t[k - 1].is("all") || t[k - 1].is("except")
+                              || t[k - 1].is("intersect")))
+                continue;
+            const int e = selectEnd(k);
+            if (branches(k, e).size() > 1)
+                compoundColumns(k, e);
+        }
+    }
+
+    // "insert into t (columns) values (...), ..." and "insert into t (columns)
+    // select ...": a number written to a date column is that many days after
+    // 1900-01-01, as in a set clause.
+    void insertedValues()
+    {
+        for (int k = first; k + 3 < last; ++k) {
+            if (!t[k].is("insert"))
+                continue;
+            int m = k + 1;
+            if (m < last && t[m].is("into"))
+                ++m;
+            std::vector<QString> parts;
+            while (m < last && (isName(t, m, last) || t[m].op(".")))
+                if (isName(t, m, last))
+                    parts.push_back(t[m++].text);
+                else
+                    ++m;
+            if (parts.empty() || m >= last || !t[m].op("("))
+                continue;
+            const int close = matchingClose(t, m, last);
+            std::vector<SqlType> columns;
+            for (const auto &[b, ce] : arguments(m + 1, close))
+                columns.push_back(ce == b + 1 && isName(t, b, ce)
+                                      ? typeOfKind(kindOf(ColumnName{parts.back(), t[b].text}))
+                                      : SqlType::None);
+            auto write = [&](const std::vector<std::pair<int, int>> &values) {
+                for (size_t c = 0; c < values.size() && c < columns.size(); ++c) {
+                    const SqlType value = typeBetween(values[c].first, values[c].second);
+                    if (columns[c] == SqlType::Date && isNumber(value))
+                        convert(values[c].first, values[c].second, value, SqlType::Date);
+                }
+            };
+            m = close + 1;
+            if (m < last && t[m].is("values")) {
+                for (++m; m < last && t[m].op("(");) {
+                    const int row = matchingClose(t, m, last);
+                    write(arguments(m + 1, row));
+                    m = row + 1;
+                    if (m < last && t[m].op(","))
+                        ++m;
+                }
+            } else if (m < last && t[m].is("select")) {
+                const int e = selectEnd(m);
+                for (const int s : branches(m, e)) {
+                    std::vector<std::pair<int, int>> values;
+                    for (const auto &[b, ie] : selectItems(s, e)) {
+                        const ItemName name = itemName(b, ie);
+                        values.emplace_back(name.begin, name.end);
+                    }
+                    write(values);
+                }
+            }
+        }
+    }
+
+    void check(int b, int e, SqlType type)
     {
         if (isInteger(type))
-            plan.checked.push_back(ExpressionPlan::Checked{b, e, type == IntType::Big});
+            plan.checked.push_back(ExpressionPlan::Checked{b, e, type == SqlType::Big});
+    }
+
+    // What the server refuses of two operands of an arithmetic operator that
+    // no conversion serves: two texts (402). The texts of "+" are joined.
+    void texts(int op, SqlType a, SqlType b)
+    {
+        if (a == SqlType::Text && b == SqlType::Text && !plan.refusal)
+            plan.refusal = makeDiag(402, QStringLiteral("Типы данных varchar и varchar несовместимы в операторе %1.")
+                                             .arg(operatorName(t[op])));
+    }
+
+    static QLatin1StringView operatorName(const Token &op)
+    {
+        return op.op("+")   ? "add"_L1
+               : op.op("-") ? "subtract"_L1
+               : op.op("*") ? "multiply"_L1
+               : op.op("/") ? "divide"_L1
+                            : "modulo"_L1;
+    }
+
+    // The two operands [k, mid) and [mid + 1, end) of an arithmetic operator
+    // at mid, of types a and b: a text beside a number is converted to it.
+    SqlType numeric(int k, int mid, int end, SqlType a, SqlType b)
+    {
+        const SqlType type = precedence(a, b);
+        if (isNumber(type)) {
+            if (a == SqlType::Text)
+                convert(k, mid, a, type);
+            if (b == SqlType::Text)
+                convert(mid + 1, end, b, type);
+        }
+        return type;
     }
 
     Operand additive(int k, int e)
@@ -521,19 +770,28 @@ private:
             const int op = left.end;
             Operand right = multiplicative(op + 1, e);
             operands[op + 1] = right;
-            const IntType a = typeOf(left);
-            const IntType b = typeOf(right);
+            const SqlType a = typeOf(left);
+            const SqlType b = typeOf(right);
             // SQLite would take the stored text of a date for a number
             // ("2026-..." + 1 is 2027): the server counts days.
-            if (a == IntType::Date || b == IntType::Date) {
+            if (a == SqlType::Date || b == SqlType::Date) {
                 ExpressionPlan::Checked date{k, right.end, false};
                 date.op = op;
-                date.dates = (a == IntType::Date ? 1 : 0) | (b == IntType::Date ? 2 : 0);
+                date.dates = (a == SqlType::Date ? 1 : 0) | (b == SqlType::Date ? 2 : 0);
                 plan.checked.push_back(date);
-                left = Operand{right.end, IntType::Date};
+                left = Operand{right.end, SqlType::Date};
                 continue;
             }
-            const IntType type = combined(a, b);
+            // Texts are joined by "+" (SQLite would add them as numbers).
+            if (t[op].op("+") && precedence(a, b) == SqlType::Text) {
+                plan.joins.push_back(op);
+                left = Operand{right.end, SqlType::Text};
+                continue;
+            }
+            texts(op, a, b);
+            const SqlType type = numeric(k, op, right.end, a, b);
+            if (isKnown(type) && t[op].op("+"))
+                plan.typedPluses.push_back(op);
             check(k, right.end, type);
             left = Operand{right.end, type};
         }
@@ -547,13 +805,12 @@ private:
             const int op = left.end;
             const bool remainder = t[op].op("%");
             Operand right = concatenated(op + 1, e);
-            const IntType a = typeOf(left);
-            const IntType b = typeOf(right);
-            if ((a == IntType::Date || b == IntType::Date) && !plan.refusal)
-                plan.refusal = dateOperand(t[op].op("*")   ? QLatin1String("multiply")
-                                           : t[op].op("/") ? QLatin1String("divide")
-                                                           : QLatin1String("modulo"));
-            const IntType type = combined(a, b);
+            const SqlType a = typeOf(left);
+            const SqlType b = typeOf(right);
+            if ((a == SqlType::Date || b == SqlType::Date) && !plan.refusal)
+                plan.refusal = dateOperand(operatorName(t[op]));
+            texts(op, a, b);
+            const SqlType type = numeric(k, op, right.end, a, b);
             // A remainder is smaller than its divisor: it never overflows.
             if (!remainder)
                 check(k, right.end, type);
@@ -572,7 +829,7 @@ private:
     {
         Operand left = unary(k, e);
         while (left.end < e && t[left.end].op("||"))
-            left = Operand{unary(left.end + 1, e).end, IntType::None};
+            left = Operand{unary(left.end + 1, e).end, SqlType::Text};
         return left;
     }
 
@@ -598,51 +855,38 @@ private:
     }
 
     // The results of the case [b, e) (from its "case" to its "end"): what
-    // follows each of its own "then" and its "else".
-    IntType caseType(int b, int e)
+    // follows each of its own "then" and its "else", typed as one. A simple
+    // case ("case x when v then ...") compares x with each v.
+    SqlType caseType(int b, int e)
     {
-        IntType type = IntType::None;
-        bool any = false;
-        std::vector<std::pair<int, int>> results;
-        int depth = 0;
-        int cases = 0;
-        for (int m = b; m < e; ++m) {
+        std::vector<int> own; // its own when, then, else and end
+        for (int m = b + 1, depth = 0, nested = 0; m < e; ++m) {
             if (t[m].op("("))
                 ++depth;
             else if (t[m].op(")"))
                 --depth;
             else if (t[m].is("case"))
-                ++cases;
-            else if (t[m].is("end"))
-                --cases;
-            else if (depth == 0 && cases == 1 && (t[m].is("then") || t[m].is("else"))) {
-                int stop = m + 1;
-                for (int inner = 0, nested = 0; stop < e; ++stop) {
-                    if (t[stop].op("("))
-                        ++inner;
-                    else if (t[stop].op(")"))
-                        --inner;
-                    else if (t[stop].is("case"))
-                        ++nested;
-                    else if (t[stop].is("end") && nested > 0)
-                        --nested;
-                    else if (inner == 0 && nested == 0
-                             && (t[stop].is("when") || t[stop].is("else") || t[stop].is("end")))
-                        break;
-                }
-                const bool null = stop == m + 2 && t[m + 1].is("null");
-                if (!null) {
-                    const IntType result = typeBetween(m + 1, stop);
-                    type = any ? merged(type, result) : result;
-                    any = true;
-                    results.emplace_back(m + 1, stop);
-                }
-            }
+                ++nested;
+            else if (t[m].is("end") && nested > 0)
+                --nested;
+            else if (depth == 0 && nested == 0
+                     && (t[m].is("when") || t[m].is("then") || t[m].is("else") || t[m].is("end")))
+                own.push_back(m);
         }
-        if (type == IntType::Date)
-            for (const auto &[rb, re] : results)
-                toDate(rb, re, typeBetween(rb, re));
-        return type;
+        std::vector<Typed> results;
+        std::vector<Typed> compared;
+        if (!own.empty() && own.front() > b + 1)
+            compared.push_back(typed(b + 1, own.front()));
+        for (size_t i = 0; i + 1 < own.size(); ++i) {
+            const Typed segment = typed(own[i] + 1, own[i + 1]);
+            if (t[own[i]].is("then") || t[own[i]].is("else"))
+                results.push_back(segment);
+            else if (!compared.empty())
+                compared.push_back(segment);
+        }
+        if (compared.size() > 1)
+            unify(compared, true);
+        return unify(results, false);
     }
 
     Operand unary(int k, int e)
@@ -661,6 +905,8 @@ private:
         } else if (x.is("case")) {
             scan(p + 1, o.end);
             o.type = caseType(p, o.end);
+        } else if (x.is("null")) {
+            o.type = SqlType::Null;
         } else if (x.kind == Tok::Word || x.kind == Tok::QuotedName) {
             int q = p;
             while (q + 2 < o.end && t[q + 1].op(".") && isName(t, q + 2, o.end))
@@ -668,7 +914,7 @@ private:
             if (q + 1 < o.end && t[q + 1].op("(")) {
                 const int close = o.end - 1;
                 const int argsEnd = close > q + 1 && t[close].op(")") ? close : o.end;
-                const IntType argument = scan(q + 2, argsEnd);
+                const SqlType argument = scan(q + 2, argsEnd);
                 o.type = call(t[q], q + 2, argsEnd);
                 // The server sums an int column in an int; abs(-2147483648) overflows it.
                 if ((t[q].is("sum") || t[q].is("abs")) && isInteger(argument)) {
@@ -683,64 +929,76 @@ private:
             bool ok = false;
             const qlonglong v = x.text.toLongLong(&ok);
             // A larger whole number is a decimal to the server.
-            o.type = ok && v <= 2147483647LL ? IntType::Int : IntType::Real;
+            o.type = ok && v <= 2147483647LL ? SqlType::Int : SqlType::Real;
         } else if (x.kind == Tok::String) {
-            o.type = IntType::Text;
+            o.type = SqlType::Text;
         } else if (x.kind == Tok::Param && paramKindOf) {
-            const auto kind = paramKindOf(x.text);
-            o.type = kind == ValueKind::Text ? IntType::Text : typeOfKind(kind);
+            o.type = typeOfKind(paramKindOf(x.text));
         }
         // -(-2147483648) is no int; a date has no sign.
         bool negated = false;
-        for (int m = k; m < p; ++m)
+        bool inverted = false;
+        for (int m = k; m < p; ++m) {
             negated = negated || t[m].op("-");
+            inverted = inverted || t[m].op("~");
+        }
         if (negated && isInteger(typeOf(o)))
             check(k, o.end, o.type);
-        if (negated && typeOf(o) == IntType::Date && !plan.refusal)
-            plan.refusal = dateOperand(QLatin1String("minus"));
+        if (negated && typeOf(o) == SqlType::Date && !plan.refusal)
+            plan.refusal = dateOperand("minus"_L1);
+        if (inverted && typeOf(o) == SqlType::Date && !plan.refusal)
+            plan.refusal = dateOperand("~"_L1);
         return o;
     }
 
     // The type of a call's result; a date converted to a number is counted in days.
-    IntType call(const Token &name, int b, int e)
+    SqlType call(const Token &name, int b, int e)
     {
         for (const char *f : {"count", "len", "year", "month", "day", "datediff"})
             if (name.is(f))
-                return IntType::Int;
+                return SqlType::Int;
         if (name.is("getdate") || name.is("dateadd"))
-            return IntType::Date;
+            return SqlType::Date;
+        for (const char *f : {"upper", "lower", "left", "right", "substring", "ltrim", "rtrim", "suser_sname"})
+            if (name.is(f))
+                return SqlType::Text;
         const auto args = arguments(b, e);
         if (args.empty())
-            return IntType::None;
+            return SqlType::None;
         if (name.is("min") || name.is("max"))
-            return typeBetween(args[0].first, args[0].second) == IntType::Date ? IntType::Date : IntType::None;
-        // isnull and nullif are of their first argument's type; coalesce of the first in the server's order.
-        // The other arguments are converted to that type: isnull(d, '') is 1900-01-01 for a null d.
+            return typeBetween(args[0].first, args[0].second);
+        // The server sums and averages numbers only, and takes abs of a number.
+        if (name.is("sum") || name.is("avg") || name.is("abs")) {
+            const SqlType argument = typeBetween(args[0].first, args[0].second);
+            if (argument == SqlType::Date && !plan.refusal)
+                plan.refusal = name.is("abs")
+                                   ? makeDiag(8116, QStringLiteral("Недопустимый тип данных аргумента datetime для "
+                                                                   "аргумента 1 функции abs."))
+                                   : dateOperand(name.is("sum") ? "sum"_L1 : "avg"_L1);
+            return isNumber(argument) ? argument : SqlType::None;
+        }
+        // isnull and nullif are of their first argument's type, the second
+        // converted to it: isnull(d, '') is 1900-01-01 for a null d.
         if (name.is("isnull") || name.is("nullif")) {
-            const bool null = args[0].second == args[0].first + 1 && t[args[0].first].is("null");
-            const auto &arg = null && args.size() > 1 ? args[1] : args[0];
-            const IntType type = typeBetween(arg.first, arg.second);
-            if (type == IntType::Date && name.is("isnull") && !null && args.size() > 1)
-                toDate(args[1].first, args[1].second, typeBetween(args[1].first, args[1].second));
-            return type;
+            const Typed a = typed(args[0].first, args[0].second);
+            if (args.size() < 2)
+                return a.type;
+            const Typed other = typed(args[1].first, args[1].second);
+            if (a.type == SqlType::Null)
+                return other.type;
+            if (isKnown(a.type) && isKnown(other.type) && precedence(a.type, other.type) == a.type)
+                convert(other.begin, other.end, other.type, a.type);
+            return a.type;
         }
         if (name.is("coalesce")) {
-            IntType type = IntType::None;
-            bool any = false;
-            for (const auto &[ab, ae] : args) {
-                if (ae == ab + 1 && t[ab].is("null"))
-                    continue;
-                type = any ? merged(type, typeBetween(ab, ae)) : typeBetween(ab, ae);
-                any = true;
-            }
-            if (type == IntType::Date)
-                for (const auto &[ab, ae] : args)
-                    toDate(ab, ae, typeBetween(ab, ae));
-            return type;
+            std::vector<Typed> values;
+            for (const auto &[ab, ae] : args)
+                values.push_back(typed(ab, ae));
+            return unify(values, false);
         }
         const bool cast = name.is("cast");
         if (!cast && !name.is("convert"))
-            return IntType::None;
+            return SqlType::None;
         // cast(value as type), convert(type, value[, style])
         int as = -1;
         for (int m = b, depth = 0; cast && m < e && as < 0; ++m) {
@@ -752,7 +1010,7 @@ private:
                 as = m;
         }
         if (cast ? as < 0 : args.size() < 2)
-            return IntType::None;
+            return SqlType::None;
         const int typeBegin = cast ? as + 1 : args[0].first;
         const int typeEnd = cast ? e : args[0].second;
         const int valueBegin = cast ? b : args[1].first;
@@ -762,16 +1020,18 @@ private:
             type += t[m].text;
         const auto declared = parseTypeSpec(type);
         if (!declared)
-            return IntType::None;
+            return SqlType::None;
         const ValueKind kind = sql::kindOf(declared->name);
         if (kind == ValueKind::DateTime)
-            return IntType::Date;
+            return SqlType::Date;
+        if (kind == ValueKind::Text)
+            return SqlType::Text;
         if ((isInteger(integerTypeOf(*declared)) || kind == ValueKind::Double)
-            && typeBetween(valueBegin, valueEnd) == IntType::Date)
+            && typeBetween(valueBegin, valueEnd) == SqlType::Date)
             plan.checked.push_back({valueBegin, valueEnd, false, -1, 0,
                                     kind == ValueKind::Double ? ExpressionPlan::Wrap::DateAsDays
                                                               : ExpressionPlan::Wrap::DateAsWholeDays});
-        return kind == ValueKind::Double ? IntType::Real : integerTypeOf(*declared);
+        return kind == ValueKind::Double ? SqlType::Real : integerTypeOf(*declared);
     }
 
     const std::vector<Token> &t;
@@ -911,25 +1171,14 @@ ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int en
                                const ParamKindOf &paramKindOf)
 {
     ExpressionPlan plan;
+    // Typing runs over every statement, whatever it holds: a value is
+    // converted where it meets another (a function's arguments, a case's
+    // results) as much as beside an operator.
     bool strings = false;
-    bool arithmetic = false;
     bool derived = false;
-    for (int k = begin; k < end && !(strings && arithmetic && derived); ++k) {
+    for (int k = begin; k < end && !(strings && derived); ++k) {
         const Token &x = toks[k];
-        if (x.kind == Tok::String) {
-            strings = true;
-        } else if (x.kind == Tok::Op && !arithmetic) {
-            // "select *", "count(*)" and "= -1" are no arithmetic the server's int could overflow;
-            // a comparison may set a date beside a number.
-            const char16_t c = x.text.front().unicode();
-            if (c == u'/' || isComparisonOp(x))
-                arithmetic = true;
-            else if (x.text.size() == 1 && (c == u'+' || c == u'*' || c == u'-'))
-                arithmetic = (k > begin && endsOperand(toks[k - 1]))
-                             || (c == u'-' && k + 1 < end && toks[k + 1].kind != Tok::Number);
-        } else if (x.kind == Tok::Word && !arithmetic) {
-            arithmetic = x.is("sum") || x.is("abs") || x.is("between") || x.is("convert") || x.is("cast");
-        }
+        strings = strings || x.kind == Tok::String;
         derived = derived || (x.op("(") && k + 1 < end && toks[k + 1].is("select"));
     }
     // The columns of derived tables, typed by what they select.
@@ -948,7 +1197,7 @@ ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int en
         }
         return std::nullopt;
     };
-    if (derived && arithmetic) {
+    if (derived) {
         for (const int open : derivedTables(toks, begin, end)) {
             const int close = matchingClose(toks, open, end);
             int at = close + 1;
@@ -967,8 +1216,7 @@ ExpressionPlan planExpressions(const std::vector<Token> &toks, int begin, int en
     Planner planner(toks, begin, end, withDerived, paramKindOf, plan);
     if (strings)
         planner.literals();
-    if (arithmetic)
-        planner.arithmetic();
+    planner.types();
     return plan;
 }
 

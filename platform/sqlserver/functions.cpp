@@ -175,7 +175,41 @@ void isnullFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 void getdateFunc(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, dateTimeText(QDateTime::currentDateTime()));
+    resultText(ctx, dateTimeText(serverNow()));
+}
+
+void resultDiag(sqlite3_context *ctx, int number, const QString &message)
+{
+    const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(number) + ':' + message.toUtf8();
+    sqlite3_result_error(ctx, text.constData(), int(text.size()));
+}
+
+// left(text, n) and substring(text, start, length) as the server counts:
+// characters from 1, a start before the first one shortening the length, a
+// negative length refused (536, 537).
+void leftFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0)
+        return resultDiag(ctx, 536, QStringLiteral("Недопустимый параметр длины передан в функцию left."));
+    resultText(ctx, textArg(argv[0]).left(qsizetype(std::min<qint64>(n, INT_MAX))));
+}
+
+void substringFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    for (int k = 0; k < 3; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0)
+        return resultDiag(ctx, 537, QStringLiteral("Недопустимый параметр длины передан в функцию substring."));
+    const QString text = textArg(argv[0]);
+    const qint64 from = std::max<qint64>(start, 1);
+    const qint64 to = std::min<qint64>(start + length, qint64(text.size()) + 1); // exclusive, counted from 1
+    resultText(ctx, to > from ? text.mid(qsizetype(from - 1), qsizetype(to - from)) : QString());
 }
 
 // The server's len() counts characters and ignores trailing blanks.
@@ -188,17 +222,6 @@ void lenFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     while (n > 0 && s[n - 1] == u' ')
         --n;
     sqlite3_result_int(ctx, n);
-}
-
-void datePartFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const auto dt = parseDateTime(textArg(argv[0]));
-    if (!dt)
-        return sqlite3_result_error(ctx, "Ошибка преобразования даты или времени из символьной строки.", -1);
-    const int part = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
-    sqlite3_result_int(ctx, part == 0 ? dt->date().year() : part == 1 ? dt->date().month() : dt->date().day());
 }
 
 // A date part of datediff and dateadd: the translator passes its name as text.
@@ -222,18 +245,37 @@ DatePart datePartOf(const QString &name)
     return DatePart::None;
 }
 
-void resultDiag(sqlite3_context *ctx, int number, const QString &message)
-{
-    const QByteArray text = QByteArray(raiserrorMarker) + QByteArray::number(number) + ':' + message.toUtf8();
-    sqlite3_result_error(ctx, text.constData(), int(text.size()));
-}
 
+// A value where a date is wanted: a number is that many days after
+// 1900-01-01, a text is read as a date, as the server reads them.
 std::optional<QDateTime> dateArg(sqlite3_context *ctx, sqlite3_value *v)
 {
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        const auto d = dateFromDays(sqlite3_value_double(v));
+        if (!d)
+            resultDiag(ctx, err::overflow, dateOverflowDiag().message);
+        return d;
+    }
+    if (type == SQLITE_BLOB) {
+        resultDiag(ctx, err::conversion, QStringLiteral("Ошибка при преобразовании типа данных varbinary к datetime."));
+        return std::nullopt;
+    }
     const auto dt = parseDateTime(textArg(v));
     if (!dt)
         resultDiag(ctx, err::dateConversion, QStringLiteral("Ошибка преобразования даты или времени из символьной строки."));
     return dt;
+}
+
+void datePartFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto dt = dateArg(ctx, argv[0]);
+    if (!dt)
+        return;
+    const int part = int(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
+    sqlite3_result_int(ctx, part == 0 ? dt->date().year() : part == 1 ? dt->date().month() : dt->date().day());
 }
 
 // qv_datediff(part, start, end): the boundaries of that part crossed, as the server counts them.
@@ -584,6 +626,8 @@ sqlite3 *openConnection(const QString &file, ConnectionContext *context, QString
     sqlite3_create_function(db, "isnull", 2, det, nullptr, isnullFunc, nullptr, nullptr);
     sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, nullptr, getdateFunc, nullptr, nullptr);
     sqlite3_create_function(db, "len", 1, det, nullptr, lenFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_left", 2, det, nullptr, leftFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "qv_substring", 3, det, nullptr, substringFunc, nullptr, nullptr);
     sqlite3_create_function(db, "year", 1, det, reinterpret_cast<void *>(intptr_t(0)), datePartFunc, nullptr, nullptr);
     sqlite3_create_function(db, "month", 1, det, reinterpret_cast<void *>(intptr_t(1)), datePartFunc, nullptr, nullptr);
     sqlite3_create_function(db, "day", 1, det, reinterpret_cast<void *>(intptr_t(2)), datePartFunc, nullptr, nullptr);

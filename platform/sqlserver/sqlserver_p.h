@@ -89,6 +89,14 @@ inline bool isValidDateTimeParts(int y, int mo, int d, int h, int mi, int s)
 }
 // The server's datetime range: 1753-01-01 00:00:00 ... 9999-12-31 23:59:59.997.
 bool inDateTimeRange(const QDateTime &value);
+// A number where the server wants a date: that many days after 1900-01-01
+// (a fraction is the time of day, to the whole second); nothing outside the range.
+std::optional<QDateTime> dateFromDays(double days);
+Diag dateOverflowDiag();
+// The server's one clock: the local wall-clock time getdate() answers. Every
+// reading of "now" by the server and by the catalogs' procedures is this one;
+// SQLite's own 'now' is UTC and is read nowhere.
+QDateTime serverNow();
 // A stored date's text from what a direct write left in a date column: a
 // "yyyymmdd" text the column's affinity made a number, or another date form.
 std::optional<QString> storedDateText(const QVariant &value);
@@ -233,11 +241,12 @@ struct ExpressionPlan
     // 2 the right): counted in days, as the server counts them.
     //
     // With wrap set, the tokens are one operand whose value the server
-    // converts on the way: a number beside a date (compared with one) is that
-    // many days after 1900-01-01, a text beside a date a date, and a date
+    // converts on the way, by its order of types: a number beside a date is
+    // that many days after 1900-01-01, a text beside a date a date, a text
+    // beside a number that number's type (int, bigint or a float), and a date
     // converted to a number its days since 1900-01-01 (whole days rounded, as
     // an integer type takes them, or with the fraction of its time).
-    enum class Wrap { None, DaysAsDate, TextAsDate, DateAsDays, DateAsWholeDays };
+    enum class Wrap { None, DaysAsDate, TextAsDate, TextAsInt, TextAsBigInt, TextAsReal, DateAsDays, DateAsWholeDays };
     struct Checked
     {
         int begin;
@@ -248,8 +257,12 @@ struct ExpressionPlan
         Wrap wrap = Wrap::None;
     };
     std::vector<Checked> checked;
+    // The "+" tokens between two texts: they join them.
+    std::vector<int> joins;
+    // The "+" tokens whose operands are typed numbers (a text beside one converted).
+    std::vector<int> typedPluses;
     // What the server refuses before it runs the statement (a date multiplied
-    // or divided); the first such, in token order.
+    // or divided, summed or negated, two texts subtracted); the first such.
     std::optional<Diag> refusal;
 };
 // The kind of a ":name" parameter's value; nothing when it has none.

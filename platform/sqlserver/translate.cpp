@@ -236,6 +236,12 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 sql += QStringLiteral(" qv_datearith ( 1 , 0 , 0 , (");
             else if (check->wrap == ExpressionPlan::Wrap::TextAsDate)
                 sql += QStringLiteral(" qv_convert ( 'datetime' , (");
+            else if (check->wrap == ExpressionPlan::Wrap::TextAsInt)
+                sql += QStringLiteral(" qv_convert ( 'int' , (");
+            else if (check->wrap == ExpressionPlan::Wrap::TextAsBigInt)
+                sql += QStringLiteral(" qv_convert ( 'bigint' , (");
+            else if (check->wrap == ExpressionPlan::Wrap::TextAsReal)
+                sql += QStringLiteral(" qv_convert ( 'float' , (");
             else if (check->wrap == ExpressionPlan::Wrap::DateAsDays)
                 sql += QStringLiteral(" qv_datedays ( 0 , (");
             else if (check->wrap == ExpressionPlan::Wrap::DateAsWholeDays)
@@ -412,6 +418,11 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
                 sql += QStringLiteral(" ifnull");
                 continue;
             }
+            // left is a join's word to SQLite, and its substr counts otherwise.
+            if ((t.is("left") || t.is("substring")) && i + 1 < r.end && toks[i + 1].op("(")) {
+                sql += t.is("left") ? QStringLiteral(" qv_left") : QStringLiteral(" qv_substring");
+                continue;
+            }
             bool endsFrom = false;
             for (const char *w : fromEnds)
                 endsFrom = endsFrom || t.is(w);
@@ -489,9 +500,16 @@ bool Session::Private::runPlain(const Tokens &toks, Range r, bool allowParams, c
             sql += QStringLiteral(" :") + t.text;
             break;
         case Tok::Op:
-            // SQLite adds texts as numbers ('a' + 'b' is 0): refused rather than answered differently.
-            if (t.op("+") && ((i > r.begin && toks[i - 1].kind == Tok::String)
-                              || (i + 1 < r.end && toks[i + 1].kind == Tok::String)))
+            // Texts are joined: SQLite would add them as numbers ('a' + 'b' is 0).
+            if (t.op("+") && std::binary_search(plan.joins.begin(), plan.joins.end(), i)) {
+                sql += QStringLiteral(" ||");
+                break;
+            }
+            // A text beside a "+" whose other operand is of no type known here
+            // is refused rather than answered differently.
+            if (t.op("+") && !std::binary_search(plan.typedPluses.begin(), plan.typedPluses.end(), i)
+                && ((i > r.begin && toks[i - 1].kind == Tok::String)
+                    || (i + 1 < r.end && toks[i + 1].kind == Tok::String)))
                 return fail(makeDiag(err::keywordSyntax,
                                      QStringLiteral("Сцепление строк знаком \"+\" встроенный сервер не выполняет: %1")
                                          .arg(statementText(toks, r).left(200))));

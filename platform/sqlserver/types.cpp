@@ -268,6 +268,30 @@ bool inDateTimeRange(const QDateTime &value)
     return v >= first && v <= last;
 }
 
+std::optional<QDateTime> dateFromDays(double days)
+{
+    static const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    if (!std::isfinite(days) || std::fabs(days) > 1e7) // far beyond the range either way
+        return std::nullopt;
+    const QDateTime d = base.addSecs(qint64(std::llround(days * 86400.0)));
+    if (!d.isValid() || !inDateTimeRange(d))
+        return std::nullopt;
+    return d;
+}
+
+Diag dateOverflowDiag()
+{
+    return makeDiag(err::overflow,
+                    QStringLiteral("Ошибка арифметического переполнения при преобразовании выражения в тип данных "
+                                   "datetime."),
+                    QStringLiteral("22003"));
+}
+
+QDateTime serverNow()
+{
+    return QDateTime::currentDateTime();
+}
+
 Diag dateRangeDiag(const QString &from)
 {
     return makeDiag(err::dateRange,
@@ -324,8 +348,10 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         qlonglong v = 0;
         if (isText) {
             bool ok = false;
-            v = value.toString().trimmed().toLongLong(&ok);
-            if (!ok) {
+            const QString text = value.toString().trimmed();
+            // An empty text is 0 to the server's integer types.
+            v = text.isEmpty() ? 0 : text.toLongLong(&ok);
+            if (!ok && !text.isEmpty()) {
                 fail(err::conversion, QStringLiteral("22018"));
                 return out;
             }
@@ -360,7 +386,14 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         double v = 0;
         if (isText) {
             bool ok = false;
-            v = value.toString().trimmed().toDouble(&ok);
+            const QString text = value.toString().trimmed();
+            v = text.toDouble(&ok);
+            // An empty text is 0 to float, real and money, and no decimal.
+            const bool decimal = type.name == QLatin1String("numeric") || type.name == QLatin1String("decimal");
+            if (text.isEmpty() && !decimal) {
+                v = 0;
+                ok = true;
+            }
             if (!ok) {
                 fail(err::conversion, QStringLiteral("22018"));
                 return out;
@@ -399,6 +432,15 @@ Converted convertValue(const TypeSpec &type, const QVariant &value, int style)
         return out;
     }
     case ValueKind::DateTime: {
+        // A number is that many days after 1900-01-01, as the server reads it.
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+            || value.typeId() == QMetaType::Double) {
+            if (const auto d = dateFromDays(value.toDouble()))
+                out.value = dateTimeText(*d);
+            else
+                out.error = dateOverflowDiag();
+            return out;
+        }
         if (!isText) {
             fail(err::conversion, QStringLiteral("22018"));
             return out;

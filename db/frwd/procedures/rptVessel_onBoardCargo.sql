@@ -8,7 +8,7 @@ select va.arrival_id as arrival_code, va.vehicle_ename, va.vehicle_rname, va.ari
        lo.dischargePort_descr as loo_dischargePort_descr, lo.cargoTNVEDcodes, lo.cstmDepatment,
        bl.bllNumber, bl.bllDateOfIssue,
        ra.recAct_id, ra.recAct_number, ra.recAct_date, ra.waybillNumber, ra.waybillDate, ra.carrierNumber,
-       cast(julianday('now') - julianday(date(ra.recAct_date)) as integer) as srok,
+       cast(julianday(getdate()) - julianday(date(ra.recAct_date)) as integer) as srok,
        rai.raItem_id, rai.containerN, rai.cargoDescr, rai.cargoMark, rai.cargoSizeS, rai.orderNo, rai.ID_SHPR,
        rai.damageDescr, rai.cstmDocNumber, rai.cstmCargo_code, rai.package_rshort,
        c.cargo_rname, st.storage_sname as rah_storageSname, sp.splace_name,

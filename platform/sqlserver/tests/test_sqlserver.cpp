@@ -1552,9 +1552,9 @@ TEST_F(SqlServerTest, ConstructsOutsideTheSubsetAreRefusedByName)
 {
     auto s = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
     expectRefused(*s, {
-        {"select 'a' + 'b'", 156, "+"},
-        {"select N'код: ' + headName from frwd..docHead", 156, "+"},
-        {"select headName + 'x' from frwd..docHead", 156, "+"},
+        // Texts are joined by "+" (PrecedenceTest); beside a type not known here a text is refused.
+        {"select 'a' + flag from frwd..typed", 156, "+"},
+        {"select flag + N'x' from frwd..typed", 156, "+"},
         {"select \"quoted id\"", 207, "quoted id"},
         {"select top 1 head_id from frwd..docHead", 102, "top"},
         {"select @x", 137, "@x"},
