@@ -401,7 +401,8 @@ private:
     {
         const Token &x = t[k];
         switch (x.kind) {
-        case Tok::Word: return !isKeyword(x) || x.is("case");
+        // left(...) is a call, not the join's word.
+        case Tok::Word: return !isKeyword(x) || x.is("case") || (x.is("left") && k + 1 < last && t[k + 1].op("("));
         case Tok::Op: return x.op("(") || x.op("-") || x.op("+") || x.op("~");
         case Tok::End: return false;
         default: return true;

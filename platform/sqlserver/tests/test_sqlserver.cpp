@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -2761,4 +2763,490 @@ TEST_F(SqlServerTest, AFullDiskRefusesTheSaveInRussianAndLosesNothing)
     EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)), "ok");
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+namespace {
+
+// A value as the server shows it: a date as its wall-clock text, anything else as text.
+QString shown(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return v.isNull() ? QStringLiteral("NULL") : v.toString();
+}
+
+// A statement, its parameters, and the server's answer (the first cell of its
+// first row, as shown) or its refusal.
+struct Typing
+{
+    QString sql;
+    QString answer; // when refused: the refusal's number
+    int refusal = 0;
+    QStringList names = {};
+    QVariantList values = {};
+};
+
+// The acts of a day: dated rows, a text column holding dates, and rows dated
+// relative to today, for the forms clients write.
+class PrecedenceTest : public SqlServerTest
+{
+protected:
+    void SetUp() override
+    {
+        SqlServerTest::SetUp();
+        alterCatalog(demoCatalogFile(dir.path(), QStringLiteral("frwd")),
+                     "create table acts (id integer primary key autoincrement, num nvarchar(10), d datetime, "
+                     "  waybill datetime, status int, code nvarchar(20), amount numeric(12,3));");
+        admin = loggedIn(QStringLiteral("admin"), QStringLiteral("adm-pass"));
+        const Outcome o = admin->execute(QStringLiteral(
+            "insert into frwd..acts (num, d, waybill, status, code, amount) values "
+            "  ('1201', '2026-12-02 00:00:00', null, 1, '20261202', 1.5),"
+            "  ('1202', '2026-11-20 10:00:00', '2026-11-01 00:00:00', 2, '20261120', 2),"
+            "  ('1203', '2026-12-02 15:30:00', null, 3, '20261203', 3),"
+            "  ('T101', null, null, 5, '20261201', null)"));
+        ASSERT_TRUE(o.ok) << firstError(o);
+        // Dated from 40 days ago to today, for "from midnight 30 days ago".
+        const QDate today = QDate::currentDate();
+        const QDateTime dates[] = {QDateTime(today.addDays(-40), QTime(12, 0)),
+                                   QDateTime(today.addDays(-31), QTime(23, 0)),
+                                   QDateTime(today.addDays(-30), QTime(10, 0)),
+                                   QDateTime(today.addDays(-29), QTime(0, 0)),
+                                   QDateTime(today, QTime(0, 0))};
+        for (const QDateTime &d : dates) {
+            const Outcome r = admin->executeParams(
+                QStringLiteral("insert into frwd..acts (num, d, code) values ('R', :d, '20000101')"),
+                {QStringLiteral("d")}, {d});
+            ASSERT_TRUE(r.ok) << firstError(r);
+        }
+    }
+
+    // Each case through Execute, or ExecuteParams when it has parameters.
+    void expectTyping(Session &s, const std::vector<Typing> &cases)
+    {
+        for (const Typing &c : cases) {
+            SCOPED_TRACE(c.sql.toStdString());
+            const Outcome o = c.names.isEmpty() ? s.execute(c.sql) : s.executeParams(c.sql, c.names, c.values);
+            if (c.refusal) {
+                ASSERT_FALSE(o.ok) << shown(o.sets.empty() || o.sets[0].rows.empty() ? QVariant()
+                                                                                     : o.sets[0].rows[0][0])
+                                          .toStdString();
+                EXPECT_EQ(o.errors[0].nativeError, c.refusal) << firstError(o);
+                EXPECT_TRUE(o.errors[0].message.contains(c.answer)) << firstError(o);
+                continue;
+            }
+            ASSERT_TRUE(o.ok) << firstError(o);
+            ASSERT_FALSE(o.sets.empty());
+            ASSERT_FALSE(o.sets[0].rows.empty());
+            EXPECT_EQ(shown(o.sets[0].rows[0][0]), c.answer);
+        }
+    }
+
+    // Both statements answer the same (the first cell of each).
+    void expectSame(Session &s, const QString &sql, const QString &oracle, const QStringList &names = {},
+                    const QVariantList &values = {})
+    {
+        SCOPED_TRACE(sql.toStdString());
+        auto run = [&](const QString &text) {
+            const Outcome o = names.isEmpty() ? s.execute(text) : s.executeParams(text, names, values);
+            EXPECT_TRUE(o.ok) << text.toStdString() << ": " << firstError(o);
+            return o.ok && !o.sets.empty() && !o.sets[0].rows.empty() ? shown(o.sets[0].rows[0][0]) : QString();
+        };
+        const QString answer = run(sql);
+        EXPECT_FALSE(answer.isEmpty());
+        EXPECT_EQ(answer, run(oracle)) << oracle.toStdString();
+    }
+
+    std::unique_ptr<Session> admin;
+};
+
+const char *const comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
+
+} // namespace
+
+// A date compared with a text expression (a conversion to a character type,
+// upper, lower, left, substring, a "+" of texts, a character column, a text
+// parameter) reads the text as a date, as the server converts the lower type
+// to the higher: every operator and between, either side, in every zone.
+TEST_F(PrecedenceTest, ADateMeetsATextExpressionAsADate)
+{
+    const QString date = QStringLiteral("convert(datetime, '20261202')");
+    const QStringList texts = {
+        QStringLiteral("convert(varchar(8), %1, 112)").arg(date),
+        QStringLiteral("cast(convert(varchar(8), %1, 112) as nvarchar(8))").arg(date),
+        QStringLiteral("upper(convert(varchar(8), %1, 112))").arg(date),
+        QStringLiteral("lower(convert(varchar(10), %1, 104))").arg(date),
+        QStringLiteral("left(convert(varchar(19), %1, 120), 10)").arg(date),
+        QStringLiteral("substring(convert(varchar(19), %1, 120), 1, 10)").arg(date),
+        QStringLiteral("left(convert(varchar(8), %1, 112), 4) + substring(convert(varchar(8), %1, 112), 5, 4)")
+            .arg(date),
+        QStringLiteral("(select code from frwd..acts where num = '1201')"),
+        QStringLiteral(":s"),
+    };
+    const QString oracle = QStringLiteral("dateadd(day, datediff(day, 0, %1), 0)").arg(date);
+    for (const char *zone : {"UTC", "Europe/Riga"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        auto op = loggedIn();
+        const QStringList names{QStringLiteral("s")};
+        const QVariantList values{QStringLiteral("20261202")};
+        for (const QString &text : texts) {
+            for (const char *cmp : comparisons) {
+                const QString c = QLatin1String(cmp);
+                expectSame(*op, QStringLiteral("select count(*) from frwd..acts where d %1 %2 and :s = :s").arg(c, text),
+                           QStringLiteral("select count(*) from frwd..acts where d %1 %2 and :s = :s").arg(c, oracle),
+                           names, values);
+                expectSame(*op, QStringLiteral("select count(*) from frwd..acts where %2 %1 d and :s = :s").arg(c, text),
+                           QStringLiteral("select count(*) from frwd..acts where %2 %1 d and :s = :s").arg(c, oracle),
+                           names, values);
+            }
+            for (const char *between : {"between", "not between"})
+                expectSame(*op,
+                           QStringLiteral("select count(*) from frwd..acts where d %1 %2 and dateadd(day, 1, %2) "
+                                          "and :s = :s")
+                               .arg(QLatin1String(between), text),
+                           QStringLiteral("select count(*) from frwd..acts where d %1 %2 and dateadd(day, 1, %2) "
+                                          "and :s = :s")
+                               .arg(QLatin1String(between), oracle),
+                           names, values);
+        }
+        // The character column against the date column of the same row.
+        expectTyping(*op, {
+            {QStringLiteral("select count(*) from frwd..acts where d >= code and num <> 'R'"), QStringLiteral("2")},
+            {QStringLiteral("select count(*) from frwd..acts where code between d and dateadd(day, 1, d)"),
+             QStringLiteral("2")},
+            {QStringLiteral("select count(*) from frwd..acts where d in (code, '20261120 10:00')"),
+             QStringLiteral("2")},
+            // The issue's forms: found as the server finds them.
+            {QStringLiteral("select count(*) from frwd..acts where d = convert(varchar(8), "
+                            "convert(datetime, '20261202'), 112)"),
+             QStringLiteral("1")},
+            {QStringLiteral("select count(*) from frwd..acts where d >= convert(varchar(8), getdate() - 30, 112) "
+                            "and num = 'R'"),
+             QStringLiteral("3")},
+            {QStringLiteral("select count(*) from frwd..acts where d >= dateadd(day, datediff(day, 0, getdate()) - 30, 0) "
+                            "and num = 'R'"),
+             QStringLiteral("3")},
+            // A text that is no date is refused beside a date, wherever it comes from.
+            {QStringLiteral("select count(*) from frwd..acts where d > upper('завтра')"),
+             QStringLiteral("символьной строки"), 241},
+            {QStringLiteral("select count(*) from frwd..acts where d > :s"), QStringLiteral("символьной строки"), 241,
+             {QStringLiteral("s")}, {QStringLiteral("вчера")}},
+        });
+    }
+}
+
+// A union's column is typed over all its selects: a null, a number or a text
+// in the first one takes the type of the dates of the others.
+TEST_F(PrecedenceTest, AUnionsColumnIsTypedOverAllItsSelects)
+{
+    for (const char *zone : {"UTC", "Europe/Riga"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        auto op = loggedIn();
+        const QString act = QStringLiteral("select d from frwd..acts where num = '1201'");
+        expectTyping(*op, {
+            {QStringLiteral("select u.e + 1 from (select null as e union all %1) u where u.e is not null").arg(act),
+             QStringLiteral("2026-12-03 00:00:00")},
+            {QStringLiteral("select min(u.e + 1) from (select 0 as e union all %1) u").arg(act),
+             QStringLiteral("1900-01-02 00:00:00")},
+            {QStringLiteral("select max(u.e) from (select 46360 as e union all %1) u").arg(act),
+             QStringLiteral("2026-12-06 00:00:00")},
+            {QStringLiteral("select min(u.e + 1) from (select '20261130' as e union all %1) u").arg(act),
+             QStringLiteral("2026-12-01 00:00:00")},
+            {QStringLiteral("select min(u.e) from (select :t as e union all %1) u").arg(act),
+             QStringLiteral("2026-11-30 00:00:00"), 0, {QStringLiteral("t")}, {QStringLiteral("20261130")}},
+            {QStringLiteral("select count(*) from (select 0 as e union all %1) u where u.e < '19000102'").arg(act),
+             QStringLiteral("1")},
+            {QStringLiteral("select 0 as e union all %1").arg(act), QStringLiteral("1900-01-01 00:00:00")},
+            {QStringLiteral("select 1 as n union all select amount from frwd..acts where num = '1201'"),
+             QStringLiteral("1")},
+            {QStringLiteral("select min(u.e + 1) from (select 'abc' as e union all %1) u").arg(act),
+             QStringLiteral("символьной строки"), 241},
+        });
+        expectSame(*op, QStringLiteral("select u.e + 1 from (select null as e union all %1) u where u.e is not null")
+                            .arg(act),
+                   QStringLiteral("select dateadd(day, 1, d) from frwd..acts where num = '1201'"));
+    }
+}
+
+// A number where a date is wanted is that many days after 1900-01-01, as the
+// server reads it; a date's function never calls a number a character string.
+TEST_F(PrecedenceTest, ANumberWhereADateIsWantedIsDaysAfter1900)
+{
+    for (const char *zone : {"UTC", "Europe/Riga"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        auto op = loggedIn();
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd") + QStringLiteral(" 00:00:00");
+        expectTyping(*op, {
+            {QStringLiteral("select dateadd(day, datediff(day, 0, getdate()), 0)"), today},
+            {QStringLiteral("select datediff(day, 0, d) from frwd..acts where num = '1201'"), QStringLiteral("46356")},
+            {QStringLiteral("select convert(datetime, 0)"), QStringLiteral("1900-01-01 00:00:00")},
+            {QStringLiteral("select cast(46356 as datetime)"), QStringLiteral("2026-12-02 00:00:00")},
+            {QStringLiteral("select convert(datetime, 1.5)"), QStringLiteral("1900-01-02 12:00:00")},
+            {QStringLiteral("select convert(datetime, -53690)"), QStringLiteral("1753-01-01 00:00:00")},
+            {QStringLiteral("select year(0)"), QStringLiteral("1900")},
+            {QStringLiteral("select dateadd(month, 1, :n)"), QStringLiteral("2027-01-02 00:00:00"), 0,
+             {QStringLiteral("n")}, {46356}},
+            {QStringLiteral("select datediff(day, :n, d) from frwd..acts where num = '1201'"), QStringLiteral("1"), 0,
+             {QStringLiteral("n")}, {46355}},
+            {QStringLiteral("select count(*) from frwd..acts where d in (46356, 46346)"), QStringLiteral("1")},
+            // Outside the date range: an overflow, never a character string.
+            {QStringLiteral("select convert(datetime, 3000000)"), QStringLiteral("datetime"), 8115},
+            {QStringLiteral("select datediff(day, 0, -60000)"), QStringLiteral("datetime"), 8115},
+            {QStringLiteral("select dateadd(day, 1, 0x01)"), QStringLiteral("varbinary"), 8114},
+        });
+        expectSame(*op, QStringLiteral("select datediff(day, 0, d) from frwd..acts where num = '1202'"),
+                   QStringLiteral("select datediff(day, '19000101', d) from frwd..acts where num = '1202'"));
+        expectSame(*op, QStringLiteral("select dateadd(day, datediff(day, 0, getdate()), 0)"),
+                   QStringLiteral("select convert(datetime, convert(varchar(8), getdate(), 112))"));
+    }
+    // Written to a date column by a statement: the date that many days on.
+    for (const char *sql : {"update frwd..acts set waybill = coalesce(null, 46356) where num = '1201'",
+                            "update frwd..acts set waybill = 46356 where num = '1203'",
+                            "insert into frwd..acts (num, d, waybill) values ('N1', 46356, 46356.5)",
+                            "insert into frwd..acts (num, waybill) select 'N2', isnull(null, 46356)"}) {
+        const Outcome o = admin->execute(QLatin1String(sql));
+        ASSERT_TRUE(o.ok) << sql << ": " << firstError(o);
+    }
+    expectTyping(*admin, {
+        {QStringLiteral("select count(*) from frwd..acts where waybill = '20261202'"), QStringLiteral("3")},
+        {QStringLiteral("select waybill from frwd..acts where num = 'N1'"), QStringLiteral("2026-12-02 12:00:00")},
+        {QStringLiteral("select d from frwd..acts where num = 'N1'"), QStringLiteral("2026-12-02 00:00:00")},
+    });
+}
+
+// Typing runs whatever the statement holds: a select without any operator
+// converts as the same select with one.
+TEST_F(PrecedenceTest, TypingRunsWithoutAnOperator)
+{
+    for (const char *zone : {"UTC", "Europe/Riga"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        auto op = loggedIn();
+        expectTyping(*op, {
+            {QStringLiteral("select isnull(waybill, 0) from frwd..acts where num in ('T101')"),
+             QStringLiteral("1900-01-01 00:00:00")},
+            {QStringLiteral("select coalesce(d, status) from frwd..acts where num in ('T101')"),
+             QStringLiteral("1900-01-06 00:00:00")},
+            {QStringLiteral("select case num when 'T101' then d else 5 end from frwd..acts where num in ('T101')"),
+             QStringLiteral("NULL")},
+            {QStringLiteral("select case when status > 1 then 0 else d end from frwd..acts where num in ('T101')"),
+             QStringLiteral("1900-01-01 00:00:00")},
+            {QStringLiteral("select isnull(status, '') from frwd..acts where num in ('R')"), QStringLiteral("0")},
+            {QStringLiteral("select max(isnull(waybill, '')) from frwd..acts"), QStringLiteral("2026-11-01 00:00:00")},
+            {QStringLiteral("select isnull(waybill, :z) from frwd..acts where num in ('T101')"),
+             QStringLiteral("1900-01-03 00:00:00"), 0, {QStringLiteral("z")}, {2}},
+        });
+        for (const char *form : {"isnull(waybill, 0)", "coalesce(d, status)", "coalesce(null, 46356)",
+                                 "convert(varchar(10), isnull(waybill, 1), 104)"})
+            expectSame(*op, QStringLiteral("select %1 from frwd..acts where num in ('T101')").arg(QLatin1String(form)),
+                       QStringLiteral("select %1 from frwd..acts where num = 'T101'").arg(QLatin1String(form)));
+    }
+}
+
+// What the server refuses of a date, and texts joined by "+".
+TEST_F(PrecedenceTest, DatesAreNoNumbersAndTextsAreJoined)
+{
+    auto op = loggedIn();
+    expectTyping(*op, {
+        {QStringLiteral("select sum(d) from frwd..acts"), QStringLiteral("datetime недопустим для оператора sum"),
+         8117},
+        {QStringLiteral("select avg(d) from frwd..acts"), QStringLiteral("datetime недопустим для оператора avg"),
+         8117},
+        {QStringLiteral("select abs(d) from frwd..acts"), QStringLiteral("функции abs"), 8116},
+        {QStringLiteral("select ~d from frwd..acts"), QStringLiteral("оператора ~"), 8117},
+        {QStringLiteral("select sum(:d)"), QStringLiteral("sum"), 8117, {QStringLiteral("d")},
+         {QDate(2026, 12, 2)}},
+        {QStringLiteral("select :x + :y"), QStringLiteral("abcd"), 0, {QStringLiteral("x"), QStringLiteral("y")},
+         {QStringLiteral("ab"), QStringLiteral("cd")}},
+        {QStringLiteral("select 'a' + 'b'"), QStringLiteral("ab")},
+        {QStringLiteral("select num + '-' + code from frwd..acts where num = '1201'"),
+         QStringLiteral("1201-20261202")},
+        {QStringLiteral("select N'№ ' + num + null from frwd..acts where num = '1201'"), QStringLiteral("NULL")},
+        {QStringLiteral("select '5' + 1"), QStringLiteral("6")},
+        {QStringLiteral("select 'a' + 1"), QStringLiteral("a"), 245},
+        {QStringLiteral("select 'a' - 'b'"), QStringLiteral("subtract"), 402},
+        {QStringLiteral("select num * code from frwd..acts"), QStringLiteral("multiply"), 402},
+        {QStringLiteral("select sum(status) from frwd..acts"), QStringLiteral("11")},
+    });
+}
+
+// Each pair of a date, a number and a text, as values and as parameters, on
+// either side of each operator: the lower type converted to the higher.
+TEST_F(PrecedenceTest, EveryPairMeetsInTheHigherType)
+{
+    struct Operand
+    {
+        const char *literal;
+        const char *parameter;
+        QVariant value;
+    };
+    // The text is a date (two days after 1900-01-01) and a number alike.
+    const Operand date{"convert(datetime, '20261202')", ":d", QDate(2026, 12, 2)};
+    const Operand number{"2", ":n", 2};
+    const Operand text{"'19000103'", ":t", QStringLiteral("19000103")};
+    struct Pair
+    {
+        const Operand &a;
+        const char *op;
+        const Operand &b;
+        const char *answer; // the refusal's number when it starts with '#'
+    };
+    const Pair pairs[] = {
+        {date, "+", date, "2153-11-02 00:00:00"},   {date, "+", number, "2026-12-04 00:00:00"},
+        {number, "+", date, "2026-12-04 00:00:00"}, {date, "+", text, "2026-12-04 00:00:00"},
+        {text, "+", date, "2026-12-04 00:00:00"},   {date, "-", date, "1900-01-01 00:00:00"},
+        {date, "-", number, "2026-11-30 00:00:00"}, {number, "-", date, "1773-02-01 00:00:00"},
+        {date, "-", text, "2026-11-30 00:00:00"},   {text, "-", date, "1773-02-01 00:00:00"},
+        {number, "+", number, "4"},                 {number, "+", text, "19000105"},
+        {text, "+", number, "19000105"},            {text, "+", text, "1900010319000103"},
+        {number, "-", text, "-19000101"},           {text, "-", number, "19000101"},
+        {text, "-", text, "#402"},                  {number, "*", text, "38000206"},
+        {text, "*", text, "#402"},                  {text, "/", number, "9500051"},
+        {number, "/", text, "0"},                   {text, "%", number, "1"},
+    };
+    const char *const dateOperators[] = {"*", "/", "%"};
+    auto op = loggedIn();
+    std::vector<Typing> cases;
+    for (bool params : {false, true}) {
+        auto side = [&](const Operand &o, QStringList &names, QVariantList &values) {
+            if (!params)
+                return QString::fromUtf8(o.literal);
+            const QString name = QString::fromUtf8(o.parameter).mid(1);
+            if (!names.contains(name)) {
+                names << name;
+                values << o.value;
+            }
+            return QString::fromUtf8(o.parameter);
+        };
+        auto add = [&](const Operand &a, const QString &op, const Operand &b, const QString &answer) {
+            Typing c;
+            const QString left = side(a, c.names, c.values);
+            const QString right = side(b, c.names, c.values);
+            c.sql = QStringLiteral("select %1 %2 %3").arg(left, op, right);
+            if (answer.startsWith(u'#')) {
+                c.refusal = answer.mid(1).toInt();
+                c.answer = QString();
+            } else {
+                c.answer = answer;
+            }
+            cases.push_back(c);
+        };
+        for (const Pair &p : pairs)
+            add(p.a, QLatin1String(p.op), p.b, QLatin1String(p.answer));
+        // A date with *, / or % on either side.
+        for (const char *o : dateOperators)
+            for (const Operand *other : {&date, &number, &text}) {
+                add(date, QLatin1String(o), *other, QStringLiteral("#8117"));
+                add(*other, QLatin1String(o), date, QStringLiteral("#8117"));
+            }
+        // Comparisons: the number 2 is below the text 19000103 as numbers (as
+        // texts it is above), and both are dates long before the act's.
+        struct Compared
+        {
+            const Operand &a;
+            const Operand &b;
+            const char *less; // a < b
+            const char *equal;
+        };
+        for (const Compared &c : {Compared{number, text, "1", "0"}, Compared{text, number, "0", "0"},
+                                  Compared{date, text, "0", "0"}, Compared{text, date, "1", "0"},
+                                  Compared{date, number, "0", "0"}, Compared{number, date, "1", "0"},
+                                  Compared{text, text, "0", "1"}, Compared{date, date, "0", "1"}}) {
+            Typing less;
+            const QString a = side(c.a, less.names, less.values);
+            const QString b = side(c.b, less.names, less.values);
+            less.sql = QStringLiteral("select case when %1 < %2 then 1 else 0 end").arg(a, b);
+            less.answer = QLatin1String(c.less);
+            cases.push_back(less);
+            Typing equal = less;
+            equal.sql = QStringLiteral("select case when %1 = %2 then 1 else 0 end").arg(a, b);
+            equal.answer = QLatin1String(c.equal);
+            cases.push_back(equal);
+        }
+    }
+    for (const char *zone : {"UTC", "Europe/Riga"}) {
+        SCOPED_TRACE(zone);
+        qv::test::TimeZoneScope scope(zone);
+        expectTyping(*op, cases);
+    }
+}
+
+// "Today" of the catalogs' procedures is the server's local date, also where
+// it is another day in UTC: a zone is chosen from the hour so that it is.
+TEST_F(BuiltInProceduresTest, TodayOfEveryProcedureIsTheLocalDate)
+{
+    const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
+    const char *zone = utcHour >= 10 ? "Pacific/Kiritimati" : "Etc/GMT+12"; // UTC+14 / UTC-12
+    qv::test::TimeZoneScope scope(zone);
+    SCOPED_TRACE(zone);
+    const QDate local = QDate::currentDate();
+    ASSERT_NE(local, QDateTime::currentDateTimeUtc().date());
+    const Outcome order = session.execute(QStringLiteral("exec frwd.dbo.expLoadOrder_defVal"));
+    ASSERT_TRUE(order.ok) << order.errors[0].message.toStdString();
+    const QDateTime dated = order.sets[0].rows[0][1].toDateTime();
+    EXPECT_TRUE(dated.date() == local || dated.date() == QDate::currentDate()) << shown(dated).toStdString();
+    EXPECT_EQ(dated.time(), QTime(0, 0));
+    // The placement report counts days in store to the same day as the stock report's datediff.
+    const Outcome arrivals = session.execute(QStringLiteral("select arrival_id from frwd..dspVesselArrival"));
+    ASSERT_TRUE(arrivals.ok);
+    int checked = 0;
+    for (const auto &arrival : arrivals.sets[0].rows) {
+        const Outcome cargo = session.execute(
+            QStringLiteral("exec frwd.dbo.rptVessel_onBoardCargo @arrival_code = %1").arg(arrival[0].toInt()));
+        ASSERT_TRUE(cargo.ok) << cargo.errors[0].message.toStdString();
+        const auto &columns = cargo.sets[0].columns;
+        size_t srok = columns.size(), act = columns.size();
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (columns[k].name == QLatin1String("srok"))
+                srok = k;
+            if (columns[k].name == QLatin1String("recAct_date"))
+                act = k;
+        }
+        ASSERT_LT(srok, columns.size());
+        ASSERT_LT(act, columns.size());
+        for (const auto &row : cargo.sets[0].rows) {
+            const QDate actDate = row[act].toDateTime().date();
+            const qint64 days = actDate.daysTo(QDate::currentDate());
+            EXPECT_TRUE(row[srok].toLongLong() == days || row[srok].toLongLong() == actDate.daysTo(local))
+                << row[srok].toLongLong() << " " << days;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// No procedure, view or script of the catalogs reads SQLite's own clock (UTC),
+// and the server reads its one clock in one place.
+TEST(ServerClock, NothingReadsSQLitesOwnClock)
+{
+    const QRegularExpression sqliteClock(
+        QStringLiteral("['\"]now['\"]|\\bcurrent_(timestamp|date|time)\\b"
+                       "|\\b(julianday|date|datetime|time|unixepoch)\\s*\\(\\s*\\)"
+                       "|\\bstrftime\\s*\\(\\s*'[^']*'\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    int files = 0;
+    QDirIterator it(QStringLiteral(QV_SOURCE_DIR "/db"), {QStringLiteral("*.sql")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const auto m = sqliteClock.match(text);
+        EXPECT_FALSE(m.hasMatch()) << f.fileName().toStdString() << ": " << m.captured(0).toStdString();
+        ++files;
+    }
+    EXPECT_GT(files, 50);
+    const QRegularExpression clock(QStringLiteral(R"(currentDate(Time)?\s*\(|currentDateTimeUtc|\btime\s*\(\s*(nullptr|NULL|0)\s*\)|system_clock)"));
+    QDirIterator sources(QStringLiteral(QV_SOURCE_DIR "/platform/sqlserver"), {QStringLiteral("*.cpp")}, QDir::Files);
+    int readings = 0;
+    while (sources.hasNext()) {
+        QFile f(sources.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = clock.globalMatch(text); m.hasNext(); m.next())
+            readings += f.fileName().endsWith(QLatin1String("/types.cpp")) ? 1 : 100;
+    }
+    EXPECT_EQ(readings, 1) << "the server's clock is read by serverNow() alone";
 }
