@@ -398,7 +398,8 @@ const GridKind kKinds[] = {
     {"UnderloadItems", [] { return Form{std::make_unique<TfUL_list>(), nullptr}; }, "dbgPos", "underloadList_id",
      underloadList, fillUnderloadItem, [](int i) { return QString::number(i + 1) + u("/"); }, "uliWghtGr",
      {u("77")}, u("77/"), {},
-     "select cast(uliWghtGr as int) || '/' || isnull(cast(uliWghtNt as int), '') as line from frwd.dbo.vexpUnderloadListItem "
+     "select cast(uliWghtGr as int) || '/' || isnull(convert(varchar(10), cast(uliWghtNt as int)), '') as line "
+     "from frwd.dbo.vexpUnderloadListItem "
      "where underloadList_code = %1 order by ulItem_id", false, false},
     {"GroupVariables", [] { return Form{nullptr, std::make_unique<TfGroup>()}; }, "", "gid", group, fillVariable,
      labelled, "varName", {u("NEW"), u("D"), u("V")}, u("NEW"), {},
