@@ -50,7 +50,7 @@ if [ $held -gt 0 ]; then
     echo "== $held report(s) inside FreeXL, held in the helper's process (in $reports)"
 fi
 if [ $status -eq 0 ]; then
-    echo "== no report, every test passed"
+    echo "== no report of the reader, the helper or the tests; every test passed"
 else
     echo "== a report or a failed test above"
 fi
