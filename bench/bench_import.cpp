@@ -273,6 +273,8 @@ int registerRun(const QString &suffix)
 
 int main(int argc, char **argv)
 {
+    // Benchmarks live apart from the deliverables: the helper is named.
+    qv::xls::Reader::setHelperProgram(QStringLiteral(QV_XLS_HELPER));
     if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
         QCoreApplication app(argc, argv);
         const QString path = QString::fromLocal8Bit(argv[2]);

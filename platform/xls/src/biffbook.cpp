@@ -154,12 +154,18 @@ BiffRead readShared(Records &records, BiffBook *book, const std::function<bool()
     if (records.length < 8)
         return BiffRead::GaveUp;
     const quint32 unique = u32(records.data + 4);
-    if (unique > quint32(Reader::kMaxCells))
-        return BiffRead::GaveUp;
     Pieces pieces;
     pieces.add(records.data, records.length);
-    while (records.peek() == Continue && records.next())
+    qint64 bytes = records.length - 8;
+    while (records.peek() == Continue && records.next()) {
         pieces.add(records.data, records.length);
+        bytes += records.length;
+    }
+    // Every text takes three bytes at least: a count past that is damage.
+    if (qint64(unique) * 3 > bytes)
+        return BiffRead::GaveUp;
+    if (unique > quint32(Reader::kMaxCells))
+        return BiffRead::Declined;
     pieces.startAt(8);
     book->shared.reserve(qsizetype(unique));
     qint64 total = 0;
@@ -188,7 +194,7 @@ BiffRead readShared(Records &records, BiffBook *book, const std::function<bool()
             return BiffRead::GaveUp;
         total += text.size();
         if (tooLongForACell(text) || total > kMaxTextChars)
-            return BiffRead::GaveUp;
+            return BiffRead::Declined;
         book->shared << text;
     }
     return BiffRead::Read;
@@ -217,9 +223,11 @@ BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<boo
     *book = BiffBook();
     book->stream = std::move(stream);
     Records records(book->stream, 0);
-    // A workbook's globals in BIFF8 open with their BOF.
-    if (!records.next() || records.type != Bof || records.length < 4 || u16(records.data) != 0x0600
-        || u16(records.data + 2) != 0x0005)
+    // A workbook's globals in BIFF8 open with their BOF; any other stream is
+    // an older version's, or no workbook this reads.
+    if (!records.next() || records.type != Bof || records.length < 4 || u16(records.data) != 0x0600)
+        return BiffRead::Declined;
+    if (u16(records.data + 2) != 0x0005)
         return BiffRead::GaveUp;
     QList<quint16> xfFormats;
     QSet<int> customDates;
@@ -232,6 +240,7 @@ BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<boo
             break;
         switch (records.type) {
         case FilePass:
+            return BiffRead::Declined;
         case Bof:
             return BiffRead::GaveUp;
         case DateMode:
@@ -247,8 +256,10 @@ BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<boo
             break;
         }
         case Xf:
-            if (records.length < 4 || xfFormats.size() >= 65536)
+            if (records.length < 4)
                 return BiffRead::GaveUp;
+            if (xfFormats.size() >= 65536)
+                return BiffRead::Declined;
             xfFormats << u16(records.data + 2);
             break;
         case BoundSheet: {
@@ -257,7 +268,7 @@ BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<boo
                 return BiffRead::GaveUp;
             if (quint8(records.data[5]) == 0) { // a worksheet: charts and macro sheets are left out
                 if (book->names.size() >= kMaxSheets)
-                    return BiffRead::GaveUp;
+                    return BiffRead::Declined;
                 book->names << name;
                 book->offsets << u32(records.data);
             }
@@ -338,8 +349,10 @@ BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out
         }
         case Label: {
             QString text;
-            if (!recordText(d + 6, length - 6, false, &text) || tooLongForACell(text))
+            if (!recordText(d + 6, length - 6, false, &text))
                 return BiffRead::GaveUp;
+            if (tooLongForACell(text))
+                return BiffRead::Declined;
             kept = put(row, column, Cell::makeText(text));
             break;
         }

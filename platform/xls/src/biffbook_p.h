@@ -4,8 +4,9 @@
 // without FreeXL, which reads every cell of every sheet into a grid of its own
 // as it opens a book and counts each date's days one by one. It reads what
 // FreeXL reads of a common book (texts, numbers, dates, booleans; formulas
-// left empty as FreeXL leaves them) and gives up on anything else, leaving the
-// book to FreeXL.
+// left empty as FreeXL leaves them). A BIFF8 stream it finds damaged is
+// refused; what it declines (older BIFF versions, encrypted books, books past
+// its bounds) is left to FreeXL, in a helper process.
 
 #include "qv/xlsreader.h"
 
@@ -27,13 +28,16 @@ struct BiffBook
     QList<bool> dateStyle; // per cell format (XF)
 };
 
-enum class BiffRead { Read, GaveUp, TooManyCells, Interrupted };
+// GaveUp: the stream is damaged. Declined: a shape this does not read.
+enum class BiffRead { Read, GaveUp, Declined, TooManyCells, Interrupted };
 
-// The workbook's globals: its sheets, shared texts and formats. GaveUp for a
-// stream this does not read (not BIFF8, encrypted, damaged, past a bound).
+// The workbook's globals: its sheets, shared texts and formats. Declined for
+// a stream that is not BIFF8, an encrypted one, one past a bound; GaveUp for
+// a damaged one.
 BiffRead readBiffBook(QByteArray stream, BiffBook *book, const std::function<bool()> &interrupted);
 
-// The cells of one worksheet; TooManyCells past maxCells stored cells.
+// The cells of one worksheet; TooManyCells past maxCells stored cells,
+// Declined for a text past a cell's bound, GaveUp where it is damaged.
 BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out, const std::function<bool()> &interrupted);
 
 } // namespace qv::xls::detail

@@ -1,6 +1,6 @@
 #include "qv/xlsreader.h"
 #include "biffbook_p.h"
-#include "freexlopen_p.h"
+#include "xlshelper_p.h"
 #include "xlsxsheet_p.h"
 #include "xmlguard_p.h"
 
@@ -16,7 +16,6 @@
 #include <cmath>
 #include <memory>
 
-#include <freexl.h>
 #include <ioapi.h>
 #include <unzip.h>
 
@@ -808,7 +807,10 @@ bool detail::readSheetStreamed(QIODevice &in, const XlsxBook &book, const QStrin
     return true;
 }
 
-using detail::XlsHandle;
+QString damagedXls(const QString &path)
+{
+    return QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(path);
+}
 
 struct Reader::Impl
 {
@@ -818,13 +820,13 @@ struct Reader::Impl
     std::unique_ptr<Zip> zip;
     XlsxBook book;
     // An .xls book: read by the quick reader when it takes the book, else by
-    // FreeXL, opened only then (and when a sheet the quick reader gave up on
-    // is asked).
-    XlsHandle xls;
+    // FreeXL in the helper program, run only then (and when a sheet the quick
+    // reader declines is asked).
     QStringList xlsNames;
     detail::BiffBook biff;
     bool quickXls = false;
-    QStringList freexlNames;
+    bool helperRead = false;
+    detail::HelperBook helperBook;
     int maxCells = Reader::kMaxCells;
     std::function<bool()> interrupted;
 
@@ -834,32 +836,28 @@ struct Reader::Impl
         return false;
     }
 
-    // FreeXL's handle of the book and its sheet names; false with the message.
-    bool openWithFreeXL(const QString &path)
+    // The book as the helper reads it; false with the message.
+    bool readWithHelper(const QString &path)
     {
-        bool stopped = false;
-        const int rc = detail::openFreeXL(QFile::encodeName(path), xls.out(), interrupted, &stopped);
-        if (stopped)
+        QByteArray answer;
+        switch (detail::runXlsHelper(detail::xlsHelperProgram(), path, detail::HelperLimits(), interrupted, &answer)) {
+        case detail::HelperRun::Answered:
+            break;
+        case detail::HelperRun::Interrupted:
             return fail(interruptedText());
-        if (rc != FREEXL_OK) {
-            xls.reset();
-            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, detail::freexlMessage(rc)));
+        case detail::HelperRun::Missing:
+            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: не найдена программа чтения старых книг Excel (%2).")
+                            .arg(path, detail::xlsHelperProgram()));
+        case detail::HelperRun::Failed:
+            return fail(damagedXls(path));
         }
-        unsigned int count = 0;
-        if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-            xls.reset();
-            return fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
-        }
-        freexlNames.clear();
-        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(xls.get(), static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
-                xls.reset();
-                freexlNames.clear();
-                return fail(QStringLiteral("Не удалось прочитать список листов книги %1.").arg(path));
-            }
-            freexlNames << QString::fromUtf8(name);
-        }
+        detail::HelperBook book;
+        if (!detail::parseHelperBook(std::move(answer), &book))
+            return fail(damagedXls(path));
+        if (book.failure != 0)
+            return fail(QStringLiteral("Не удалось открыть книгу Excel %1: %2.").arg(path, detail::freexlMessage(book.failure)));
+        helperBook = std::move(book);
+        helperRead = true;
         return true;
     }
 };
@@ -906,7 +904,8 @@ bool Reader::open(const QString &path)
                 QStringLiteral("листы книги вместе занимают больше %1 ячеек (самый большой — %2 строк на %3 столбцов)")
                     .arg(ru.toString(detail::kMaxXlsGridCells), ru.toString(largest.rows), ru.toString(largest.columns))));
         }
-        // The quick reader first; FreeXL when it gives up.
+        // The quick reader first; the helper for what it declines. A BIFF8
+        // stream it finds damaged goes no further: FreeXL would trust it.
         detail::BiffBook biff;
         switch (detail::readBiffBook(std::move(stream), &biff, d->interrupted)) {
         case detail::BiffRead::Read:
@@ -916,11 +915,14 @@ bool Reader::open(const QString &path)
             break;
         case detail::BiffRead::Interrupted:
             return d->fail(interruptedText());
-        default:
-            if (!d->openWithFreeXL(path))
+        case detail::BiffRead::Declined:
+            if (!d->readWithHelper(path))
                 return false;
-            d->xlsNames = d->freexlNames;
+            d->xlsNames = d->helperBook.names;
             break;
+        case detail::BiffRead::GaveUp:
+        case detail::BiffRead::TooManyCells:
+            return d->fail(damagedXls(path));
         }
     }
     d->kind = kind;
@@ -934,11 +936,11 @@ void Reader::close()
     d->path.clear();
     d->zip.reset();
     d->book = XlsxBook();
-    d->xls.reset();
     d->xlsNames.clear();
     d->biff = detail::BiffBook();
     d->quickXls = false;
-    d->freexlNames.clear();
+    d->helperRead = false;
+    d->helperBook = detail::HelperBook();
 }
 
 bool Reader::isOpen() const { return d->kind != Kind::Unknown; }
@@ -984,68 +986,35 @@ bool Reader::sheet(const QString &name, Sheet *out)
                 *out = Sheet();
                 return d->fail(interruptedText());
             case detail::BiffRead::GaveUp:
+                *out = Sheet();
+                return d->fail(damagedXls(d->path));
+            case detail::BiffRead::Declined:
                 break;
             }
             *out = Sheet();
             out->name = name;
-            if (!d->xls.get() && !d->openWithFreeXL(d->path))
+            if (!d->helperRead && !d->readWithHelper(d->path))
                 return false;
         }
-        const int freexlIndex = d->freexlNames.indexOf(name);
-        const void *h = d->xls.get();
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexlIndex < 0 || freexl_select_active_worksheet(h, static_cast<unsigned short>(freexlIndex)) != FREEXL_OK
-            || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
+        const int helperIndex = d->helperBook.names.indexOf(name);
+        if (helperIndex < 0)
             return d->fail(QStringLiteral("Не удалось прочитать лист \"%1\".").arg(name));
-        for (unsigned int r = 0; r < rows; ++r) {
-            if (r % 1024 == 0 && d->interrupted && d->interrupted()) {
-                *out = Sheet();
-                return d->fail(interruptedText());
-            }
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v{};
-                Cell cell;
-                if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK) {
-                    switch (v.type) {
-                    case FREEXL_CELL_INT:
-                        cell = Cell::makeNumber(v.value.int_value);
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        cell = Cell::makeNumber(v.value.double_value);
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                        cell = Cell::makeText(QString::fromUtf8(v.value.text_value));
-                        break;
-                    case FREEXL_CELL_DATE:
-                        cell = Cell::makeDate(isoCellDateTime(QString::fromLatin1(v.value.text_value)));
-                        break;
-                    case FREEXL_CELL_DATETIME:
-                        cell = Cell::makeDate(isoCellDateTime(QString::fromLatin1(v.value.text_value)));
-                        break;
-                    case FREEXL_CELL_TIME:
-                        cell = Cell::makeDate(QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")), Qt::UTC));
-                        break;
-                    default:
-                        break;
-                    }
-                }
-                if (!cell.isEmpty()) {
-                    if (out->storedCellCount() >= d->maxCells) {
-                        const QString message = tooLarge(name, d->maxCells);
-                        *out = Sheet();
-                        return d->fail(message);
-                    }
-                    out->set(int(r), c, cell);
-                }
-            }
+        switch (detail::readHelperSheet(d->helperBook, helperIndex, d->maxCells, out, d->interrupted)) {
+        case detail::HelperSheet::Read:
+            break;
+        case detail::HelperSheet::TooManyCells:
+            *out = Sheet();
+            return d->fail(tooLarge(name, d->maxCells));
+        case detail::HelperSheet::Interrupted:
+            *out = Sheet();
+            return d->fail(interruptedText());
         }
     }
     return true;
 }
 
 QString Reader::errorText() const { return d->error; }
+void Reader::setHelperProgram(const QString &program) { detail::setXlsHelperProgram(program); }
 void Reader::setMaxCells(int cells) { d->maxCells = std::max(1, cells); }
 
 void Reader::setInterruption(std::function<bool()> interrupted)

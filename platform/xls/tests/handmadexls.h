@@ -98,15 +98,14 @@ inline QByteArray workbookStream(const QList<XlsSheet> &sheets)
 
 } // namespace detail
 
-// An .xls file (a compound file with one "Workbook" stream) of these sheets,
-// in sectors of 512 bytes (version 3) or, with sectorShift 12, of 4,096
-// (version 4).
-inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets, int sectorShift = 9)
+// An .xls file (a compound file with one "Workbook" stream) holding this
+// stream, in sectors of 512 bytes (version 3) or, with sectorShift 12, of
+// 4,096 (version 4).
+inline bool writeXlsStream(const QString &path, QByteArray stream, int sectorShift = 9)
 {
     using detail::put16;
     using detail::put32;
     const qsizetype sector = qsizetype(1) << sectorShift;
-    QByteArray stream = detail::workbookStream(sheets);
     // At least the mini stream's cutoff, whole sectors.
     stream.resize(std::max<qsizetype>(4096, (stream.size() + sector - 1) / sector * sector), '\0');
     const quint32 streamSectors = quint32(stream.size() / sector);
@@ -168,6 +167,12 @@ inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets, int sec
     if (!f.open(QIODevice::WriteOnly))
         return false;
     return f.write(header + fat + directory + stream) == 3 * sector + stream.size();
+}
+
+// The same of these sheets.
+inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets, int sectorShift = 9)
+{
+    return writeXlsStream(path, detail::workbookStream(sheets), sectorShift);
 }
 
 // A compound file of 4,096-byte sectors whose header lists the FAT's sectors

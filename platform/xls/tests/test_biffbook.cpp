@@ -1,6 +1,7 @@
 // Excel 97 books read in one pass without FreeXL: the cells FreeXL reads, as
 // it reads them, shared texts broken across CONTINUE records among them; and a
-// book the quick reading gives up on read by FreeXL.
+// sheet the quick reading finds damaged refused, never handed to FreeXL.
+#include "freexlreading.h"
 #include "handmadexls.h"
 #include "qv/xlsreader.h"
 
@@ -10,9 +11,10 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <freexl.h>
-
 using namespace qv::xls;
+using qvtest::freexlCells;
+using qvtest::readerCells;
+using qvtest::expectSameCells;
 
 namespace {
 
@@ -34,66 +36,6 @@ protected:
     }
     QTemporaryDir dir;
 };
-
-// FreeXL's own reading of a sheet's texts and numbers, row by row.
-QStringList freexlCells(const QString &file, int sheet)
-{
-    QStringList cells;
-    const void *h = nullptr;
-    if (freexl_open(QFile::encodeName(file).constData(), &h) != FREEXL_OK)
-        return {QStringLiteral("not opened")};
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    freexl_select_active_worksheet(h, static_cast<unsigned short>(sheet));
-    freexl_worksheet_dimensions(h, &rows, &columns);
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v{};
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
-                continue;
-            const QString at = QStringLiteral("%1,%2=").arg(r).arg(c);
-            if (v.type == FREEXL_CELL_INT)
-                cells << at + QString::number(v.value.int_value);
-            else if (v.type == FREEXL_CELL_DOUBLE)
-                cells << at + QString::number(v.value.double_value, 'g', 17);
-            else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
-                cells << at + QString::fromUtf8(v.value.text_value);
-            else if (v.type == FREEXL_CELL_DATE)
-                cells << at + QString::fromLatin1(v.value.text_value);
-        }
-    }
-    freexl_close(h);
-    return cells;
-}
-
-// The two readings alike, or the first cell where they part.
-void expectSameCells(const QStringList &read, const QStringList &freexl)
-{
-    EXPECT_EQ(read.size(), freexl.size());
-    for (qsizetype i = 0; i < std::min(read.size(), freexl.size()); ++i) {
-        if (read[i] != freexl[i]) {
-            ADD_FAILURE() << "read " << read[i].toStdString() << ", FreeXL " << freexl[i].toStdString();
-            return;
-        }
-    }
-}
-
-QStringList readerCells(const Sheet &s)
-{
-    QStringList cells;
-    for (const Sheet::StoredRow &row : s.stored) {
-        for (const Sheet::StoredCell &c : row.cells) {
-            const QString at = QStringLiteral("%1,%2=").arg(row.row).arg(c.column);
-            if (c.cell.type == CellType::Number)
-                cells << at + QString::number(c.cell.number, 'g', 17);
-            else if (c.cell.type == CellType::Text)
-                cells << at + c.cell.text;
-            else if (c.cell.type == CellType::Date)
-                cells << at + c.cell.date.date().toString(Qt::ISODate);
-        }
-    }
-    return cells;
-}
 
 } // namespace
 
@@ -144,9 +86,10 @@ TEST_F(BiffBookTest, CellsReadAsFreeXLReadsThem)
     expectSameCells(readerCells(s), freexlCells(two, 1));
 }
 
-// A sheet the quick reading does not take (its records are not BIFF8's) is
-// read by FreeXL.
-TEST_F(BiffBookTest, SheetsTheQuickReadingDoesNotTakeAreReadByFreeXL)
+// A sheet whose records are not BIFF8's in a BIFF8 book is damage the quick
+// reading finds: the book is refused when the sheet is read, and FreeXL (the
+// helper) is not asked.
+TEST_F(BiffBookTest, SheetsTheQuickReadingFindsDamagedAreRefused)
 {
     const QString file = path("older-sheet.xls");
     ASSERT_TRUE(qvtest::writeXls(file, {{"Reg", 3, 2, {{0, 0}, {2, 1}}}}));
@@ -166,12 +109,14 @@ TEST_F(BiffBookTest, SheetsTheQuickReadingDoesNotTakeAreReadByFreeXL)
     f.seek(0);
     f.write(bytes);
     f.close();
+    // A helper that is not there would say so: the message below is the reader's own.
+    Reader::setHelperProgram(QStringLiteral("/nonexistent/qvxlshelper"));
     Reader r;
     ASSERT_TRUE(r.open(file)) << r.errorText().toStdString();
     EXPECT_EQ(r.sheetNames(), QStringList{QStringLiteral("Reg")});
     Sheet s;
-    ASSERT_TRUE(r.sheet(QStringLiteral("Reg"), &s)) << r.errorText().toStdString();
-    EXPECT_EQ(s.storedCellCount(), 2);
-    EXPECT_EQ(s.cell(2, 1).number, 1);
-    expectSameCells(readerCells(s), freexlCells(file, 0));
+    EXPECT_FALSE(r.sheet(QStringLiteral("Reg"), &s));
+    Reader::setHelperProgram(QStringLiteral(QV_XLS_HELPER));
+    EXPECT_EQ(r.errorText(), QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(file));
+    EXPECT_TRUE(s.stored.isEmpty());
 }

@@ -1,9 +1,10 @@
 #pragma once
 // qv::xls::Reader: the worksheets of an Excel workbook as rows of typed cells.
 //
-// .xls (Excel 97-2003) files are read through FreeXL, .xlsx files from the
-// workbook's XML inside its zip; the kind is told by the file's first bytes, not
-// by its name. Rows and columns count from 0. A sheet keeps only the cells the
+// .xls (Excel 97-2003) files are read by the reader's own pass over the
+// workbook stream, older .xls books by FreeXL in a helper program (qvxlshelper,
+// never in this process); .xlsx files from the workbook's XML inside its zip;
+// the kind is told by the file's first bytes, not by its name. Rows and columns count from 0. A sheet keeps only the cells the
 // file stores a value for, so a single cell far away (XFD1048576) costs no
 // more than one next to the titles.
 //
@@ -103,6 +104,12 @@ public:
     void setInterruption(std::function<bool()> interrupted);
 
     QString errorText() const;
+
+    // The helper program that reads older .xls books (an absolute path) for
+    // every reader of the process; empty: "qvxlshelper" in the folder of the
+    // library or program the reader is linked into. For tests and tools built
+    // apart from the deliverables.
+    static void setHelperProgram(const QString &program);
 
 private:
     struct Impl;
