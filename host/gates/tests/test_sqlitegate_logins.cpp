@@ -154,13 +154,15 @@ TEST_F(EmbeddedGateLogins, ASessionLivesAsLongAsTheLogInItAuthenticated)
          false, "operator", "pw-admin", "pw-clerk", 1},
         {"its user renamed to another log-in",
          [&] { writeUser(QStringLiteral("@uid = %1, ").arg(operatorUid()), 1, "operator2", "pw-renamed"); }, false,
-         "operator2", "pw-renamed", nullptr, 1},
+         "operator2", "pw-renamed", "pw-admin", 1},
+        // The log-in "operator" went with the rename: coming back, it is a new
+        // one and needs its password.
         {"its user renamed back",
          [&] {
              const int uid = scalar(QStringLiteral("select uid from service..qvUsers where srvName = 'operator2'")).toInt();
-             writeUser(QStringLiteral("@uid = %1, ").arg(uid), 1, "operator", nullptr);
+             writeUser(QStringLiteral("@uid = %1, ").arg(uid), 1, "operator", "pw-back");
          },
-         false, "operator", "pw-admin", nullptr, 1},
+         false, "operator", "pw-back", "pw-admin", 1},
     };
 
     // What the old desk sends after each step: a select, a call that reads,
