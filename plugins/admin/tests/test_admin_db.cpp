@@ -4,6 +4,7 @@
 #include "foldertree.h"
 #include "cards.h"
 #include "fakehost.h"
+#include "admingate.h"
 #include "icons.h"
 #include "passwordchange.h"
 #include "qvGate.h"
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -26,7 +26,6 @@ using qv::ClientDataSet;
 
 namespace {
 
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 class GateNavigator : public RecordingNavigator
@@ -112,31 +111,6 @@ protected:
     void openParamEditor() override {}
     void openStatusWindow() override {}
 };
-
-IDbGate *connectAs(const QString &dir, const char *user, const char *password, TLoginInfo &login, QByteArray &xml)
-{
-    static TAllocGate alloc = [] {
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
-    }();
-    if (!alloc)
-        return nullptr;
-    IDbGate *gate = nullptr;
-    alloc(&gate, kGateGuid);
-    if (!gate)
-        return nullptr;
-    xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                         "catalogs=\"service;frwd\"/>")
-              .arg(dir)
-              .toUtf8();
-    gate->SetConnectionXml(xml.constData());
-    std::memset(&login, 0, sizeof login);
-    std::strcpy(login.UserName, user);
-    std::strcpy(login.Password, password);
-    gate->SetLoginInfo(&login);
-    const char *err = nullptr;
-    return gate->Connect(err) ? gate : nullptr;
-}
 
 class AdminDb : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 // it opens with: nothing cut, nothing hidden, nothing drawn over anything
 // else; and the user card as an administrator types into it. Each window's
 // picture is kept for a person to look at.
+#include "admingate.h"
 #include "fakehost.h"
 #include "qv/clientdataset.h"
 #include "forms.h"
@@ -20,8 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <cstring>
-#include <dlfcn.h>
+#include <list>
 
 using namespace qvtest;
 
@@ -59,10 +59,6 @@ protected:
         QString error;
         ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), u("admin-pw"), u("operator-pw"), &error))
             << error.toStdString();
-        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                             "catalogs=\"service;frwd\"/>")
-                  .arg(dir.path())
-                  .toUtf8();
         QString why;
         nav.gate = connectAs("admin", "admin-pw", login, &why);
         ASSERT_NE(nav.gate, nullptr) << why.toStdString();
@@ -72,25 +68,7 @@ protected:
     // A desk logged in over the demo databases; null, with the gate's words, when refused.
     IDbGate *connectAs(const char *user, const char *password, TLoginInfo &info, QString *why)
     {
-        static const TAllocGate alloc = [] {
-            void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-            return lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
-        }();
-        IDbGate *gate = nullptr;
-        if (alloc)
-            alloc(&gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
-        if (!gate)
-            return nullptr;
-        gate->SetConnectionXml(xml.constData());
-        std::memset(&info, 0, sizeof info);
-        std::strcpy(info.UserName, user);
-        std::strcpy(info.Password, password);
-        gate->SetLoginInfo(&info);
-        const char *err = nullptr;
-        if (gate->Connect(err))
-            return gate;
-        *why = QString::fromUtf8(err ? err : "");
-        return nullptr;
+        return qvtest::connectAs(dir.path(), user, password, info, xmls.emplace_back(), why);
     }
     void TearDown() override
     {
@@ -122,7 +100,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray xml;
+    std::list<QByteArray> xmls; // each desk's connection text, read while it lives
     TLoginInfo login;
     AdminNavigator nav;
     FakeFolder folder{&nav};
