@@ -5,11 +5,14 @@
 
 -- login_id is the log-in's identity: a session keeps the one it logged in
 -- with, and a log-in created again under a removed one's name gets a new one
--- (autoincrement never gives a number twice).
+-- (autoincrement never gives a number twice). login_epoch grows when an
+-- administrator sets the password without the old one: the sessions opened
+-- before end, as they would with a password nobody but the thief knew.
 create table qvLogins (
     login_id integer primary key autoincrement,
     login_name nvarchar(128) not null unique collate RU_CI,
-    pwd_hash varchar(255) not null -- salted argon2id hash; never the password
+    pwd_hash varchar(255) not null, -- salted argon2id hash; never the password
+    login_epoch int not null default 0
 );
 
 create table qvGroups (

@@ -78,8 +78,12 @@ Outcome Session::login(const QString &user, const QString &password)
     }
     const QString service = d->server.serviceCatalog();
     Stmt check;
-    const QByteArray sql = QStringLiteral("select login_name, pwd_hash, login_id from %1.qvLogins "
-                                          "where login_name = ?1 collate RU_CI")
+    // A log-in lives as long as a user names it: one left without its user (a
+    // catalog written before the user procedures removed such log-ins) lets
+    // nobody in, whatever password it keeps.
+    const QByteArray sql = QStringLiteral("select l.login_name, l.pwd_hash, l.login_id, l.login_epoch "
+                                          "from %1.qvLogins l where l.login_name = ?1 collate RU_CI "
+                                          "and exists (select 1 from %1.qvUsers u where u.srvName = l.login_name)")
                                .arg(quoteName(service))
                                .toUtf8();
     if (sqlite3_prepare_v2(d->db, sql.constData(), -1, &check.st, nullptr) != SQLITE_OK) {
@@ -95,9 +99,11 @@ Outcome Session::login(const QString &user, const QString &password)
     bool ok = false;
     QString canonical;
     qint64 loginId = 0;
+    qint64 loginEpoch = 0;
     if (sqlite3_step(check.st) == SQLITE_ROW) {
         canonical = rawValue(check.st, 0).toString();
         loginId = sqlite3_column_int64(check.st, 2);
+        loginEpoch = sqlite3_column_int64(check.st, 3);
         const auto *hash = reinterpret_cast<const char *>(sqlite3_column_text(check.st, 1));
         const QByteArray pw = password.toUtf8();
         ok = hash && crypto_pwhash_str_verify(hash, pw.constData(), pw.size()) == 0;
@@ -115,6 +121,7 @@ Outcome Session::login(const QString &user, const QString &password)
     sqlite3_set_authorizer(d->db, &Private::authorize, d.get());
     d->context.login = canonical;
     d->loginId = loginId;
+    d->loginEpoch = loginEpoch;
     d->current = service;
     return Outcome{};
 }
@@ -204,7 +211,7 @@ bool Session::Private::isAdmin()
     return admin;
 }
 
-bool Session::Private::loginExists(Diag *diag)
+Session::Private::LoginState Session::Private::readLogin(qint64 *epoch, Diag *diag)
 {
     // Read as the log-in itself reads the table: no client statement does.
     struct Restore
@@ -218,30 +225,61 @@ bool Session::Private::loginExists(Diag *diag)
     recordWrites = false;
     clientStatement = false;
     if (!loginCheck) {
-        const QByteArray sql = QStringLiteral("select 1 from %1.qvLogins where login_id = ?1")
+        // A log-in no user names any more (its user renamed or dropped, also by
+        // an administrator's direct statement) is gone for its sessions too.
+        const QByteArray sql = QStringLiteral("select l.login_epoch from %1.qvLogins l where l.login_id = ?1 "
+                                              "and exists (select 1 from %1.qvUsers u where u.srvName = l.login_name)")
                                    .arg(quoteName(server.serviceCatalog()))
                                    .toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &loginCheck, nullptr) != SQLITE_OK) {
             sqlite3_finalize(loginCheck);
             loginCheck = nullptr;
             *diag = sqliteDiag(db, sqlite3_errcode(db));
-            return false;
+            return LoginState::Failed;
         }
     }
     sqlite3_bind_int64(loginCheck, 1, loginId);
     const int rc = sqlite3_step(loginCheck);
+    if (rc == SQLITE_ROW)
+        *epoch = sqlite3_column_int64(loginCheck, 0);
     sqlite3_reset(loginCheck);
     if (rc == SQLITE_ROW)
-        return true;
+        return LoginState::Kept;
     if (rc != SQLITE_DONE) {
         *diag = sqliteDiag(db, rc);
-        return false;
+        return LoginState::Failed;
     }
+    return LoginState::Removed;
+}
+
+bool Session::Private::loginExists(Diag *diag)
+{
+    qint64 epoch = 0;
+    switch (readLogin(&epoch, diag)) {
+    case LoginState::Failed: return false;
+    case LoginState::Removed:
+        *diag = makeDiag(err::loginRemoved,
+                         QStringLiteral("Учетная запись \"%1\" удалена администратором: инструкция не выполнена, "
+                                        "ничего не сохранено. Обратитесь к администратору.")
+                             .arg(context.login));
+        return false;
+    case LoginState::Kept: break;
+    }
+    if (epoch == loginEpoch)
+        return true;
     *diag = makeDiag(err::loginRemoved,
-                     QStringLiteral("Учетная запись \"%1\" удалена администратором: инструкция не выполнена, ничего "
-                                    "не сохранено. Обратитесь к администратору.")
+                     QStringLiteral("Пароль входа \"%1\" задан заново администратором: инструкция не выполнена, "
+                                    "ничего не сохранено. Войдите в программу с новым паролем.")
                          .arg(context.login));
     return false;
+}
+
+void Session::Private::keepOwnEpoch()
+{
+    qint64 epoch = 0;
+    Diag ignored;
+    if (readLogin(&epoch, &ignored) == LoginState::Kept)
+        loginEpoch = epoch;
 }
 
 int Session::Private::busyWait(void *self, int count)

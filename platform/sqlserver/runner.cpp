@@ -285,6 +285,8 @@ bool Session::Private::runProcedure(const ProcedureInfo &proc, std::vector<BindF
             exec("rollback to qv_call; release qv_call", nullptr);
         return false;
     }
+    if (cached.keepsLogins == 1)
+        keepOwnEpoch();
     if (!own && !runCached(release, "release qv_call", &diag)) {
         out.errors.push_back(diag);
         if (own)

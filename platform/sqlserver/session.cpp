@@ -154,6 +154,7 @@ void Session::Private::close()
     db = nullptr;
     context.login.clear();
     loginId = 0;
+    loginEpoch = 0;
     trancount = 0;
     writes.clear();
     checkedTables.clear();

@@ -286,6 +286,9 @@ struct Session::Private
     // The log-in the session authenticated, by its identity: a log-in created
     // later under the same name is another one and lets this session in nowhere.
     qint64 loginId = 0;
+    // Its login_epoch then: an administrator's reset of the password raises it
+    // and ends the sessions opened before.
+    qint64 loginEpoch = 0;
     QString current;
     int trancount = 0;
     QString text; // the batch being run, for messages
@@ -411,13 +414,19 @@ struct Session::Private
         return false;
     }
 
-    // A log-in removed by an administrator while its session runs: the
-    // session is refused every later statement, so that nothing is written or
+    // A log-in removed by an administrator while its session runs (or its
+    // password reset by one): the session is refused every later statement, so that nothing is written or
     // read in the name of a log-in that is gone, even once a log-in of the
     // same name exists again (the check asks for loginId, not the name).
     // Asked before each transaction and single call, and again once a write
     // holds the lock, so that a removal that came in between is seen too.
     bool loginExists(Diag *diag);
+    enum class LoginState { Kept, Removed, Failed };
+    LoginState readLogin(qint64 *epoch, Diag *diag);
+    // After a call of a log-in procedure that succeeded, still under its write
+    // lock: a reset of the session's own password (an administrator's, without
+    // the old one) ends his other sessions, not the one that asked for it.
+    void keepOwnEpoch();
 
     // Rebuilds the RU_CI indexes of catalog files written under an older text
     // order (kTextOrderVersion) and marks them, before any statement reads.

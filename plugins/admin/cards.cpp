@@ -202,12 +202,14 @@ bool UserCard::saveUser()
 {
     if (!cdsUser.isActive() || !postPending(cdsUser, dialogs(), dialogParent()))
         return false;
-    const UpdateStatus st = cdsUser.recordCount() > 0 ? cdsUser.updateStatus() : UpdateStatus::Unmodified;
-    if (st == UpdateStatus::Unmodified) {
+    const bool hasRecord = cdsUser.recordCount() > 0;
+    const UpdateStatus st = hasRecord ? cdsUser.updateStatus() : UpdateStatus::Unmodified;
+    // A password typed alone is a change too: the user's log-in is given it.
+    if (st == UpdateStatus::Unmodified && (newPassword.isEmpty() || !hasRecord)) {
         cdsUser.mergeChangeLog();
         return true;
     }
-    // The new log-in's password keeps the rule every password keeps.
+    // The log-in's password keeps the rule every password keeps.
     if (const QString refusal = qvPasswordRefusal(newPassword); !newPassword.isEmpty() && !refusal.isEmpty()) {
         dialogs().error(dialogParent(), refusal);
         return false;
@@ -216,7 +218,7 @@ bool UserCard::saveUser()
     if (cat.isEmpty())
         return false;
     QString sql = QStringLiteral("exec ") + cat + QStringLiteral("..qvUser_write ");
-    if (st == UpdateStatus::Modified)
+    if (st != UpdateStatus::Inserted)
         sql += FieldToSQLParam(cdsUser, u"uid") + QStringLiteral(", ");
     sql += params(cdsUser, {QStringLiteral("gid"), QStringLiteral("srvName"), QStringLiteral("engDescr"),
                             QStringLiteral("rusDescr"), QStringLiteral("prnLabel")});

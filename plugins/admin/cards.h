@@ -70,8 +70,8 @@ class UserCard : public AdminCard
 {
 public:
     qv::ClientDataSet cdsUser;
-    // The password of a log-in that the save creates; never kept after the save
-    // and never part of any packet.
+    // The password the save gives the user's log-in (a new log-in is created
+    // with it); never kept after the save and never part of any packet.
     QString newPassword;
 
     bool readUser();

@@ -193,12 +193,13 @@ bool TfUser::show()
         binder.bindText(edit, QString::fromUtf8(field));
         form->addRow(QString::fromUtf8(label), edit);
     }
-    // A log-in that does not exist yet is created with this password; the field
-    // is masked and cleared after every save.
+    // A log-in that does not exist yet is created with this password, an
+    // existing one is given it (its sessions opened before end); left empty,
+    // the log-in keeps its password. Masked and cleared after every save.
     auto *password = new QLineEdit;
     password->setEchoMode(QLineEdit::Password);
     QObject::connect(password, &QLineEdit::textEdited, [this](const QString &t) { newPassword = t; });
-    form->addRow(QStringLiteral("Пароль нового входа"), password);
+    form->addRow(QStringLiteral("Пароль входа"), password);
     auto *row = buttonRow(layout);
     addButton(row, QStringLiteral("Ok"), [this, &window, &binder] {
         if (qv::acceptTypedValues(binder, dialogs(), &window) && pressOk())

@@ -1,5 +1,6 @@
--- Removes a user with his own folders (his group's stay) and his log-in. Administrators only;
--- the last member of the administrators' groups stays.
+-- Removes a user with his own folders (his group's stay) and his log-in, which
+-- lives only as long as a user names it: its sessions are refused from then on.
+-- Administrators only; the last member of the administrators' groups stays.
 -- @param @uid int
 -- @resultset
 -- @column result int not null
@@ -14,6 +15,6 @@ where exists (select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid wher
   and not exists (select 1 from qvUsers u join qvAdminGroups a on a.gid = u.gid where u.uid <> @uid);
 delete from qvFolderColumns where folder_code in (select folder_id from qvFolders where uid = @uid);
 delete from qvFolders where uid = @uid;
-delete from qvLogins where login_name = (select srvName from qvUsers where uid = @uid);
 delete from qvUsers where uid = @uid;
+delete from qvLogins where not exists (select 1 from qvUsers u where u.srvName = qvLogins.login_name);
 select 1 as result;

@@ -154,13 +154,15 @@ TEST_F(EmbeddedGateLogins, ASessionLivesAsLongAsTheLogInItAuthenticated)
          false, "operator", "pw-admin", "pw-clerk", 1},
         {"its user renamed to another log-in",
          [&] { writeUser(QStringLiteral("@uid = %1, ").arg(operatorUid()), 1, "operator2", "pw-renamed"); }, false,
-         "operator2", "pw-renamed", nullptr, 1},
+         "operator2", "pw-renamed", "pw-admin", 1},
+        // The log-in "operator" went with the rename: coming back, it is a new
+        // one and needs its password.
         {"its user renamed back",
          [&] {
              const int uid = scalar(QStringLiteral("select uid from service..qvUsers where srvName = 'operator2'")).toInt();
-             writeUser(QStringLiteral("@uid = %1, ").arg(uid), 1, "operator", nullptr);
+             writeUser(QStringLiteral("@uid = %1, ").arg(uid), 1, "operator", "pw-back");
          },
-         false, "operator", "pw-admin", nullptr, 1},
+         false, "operator", "pw-back", "pw-admin", 1},
     };
 
     // What the old desk sends after each step: a select, a call that reads,
@@ -243,6 +245,108 @@ TEST_F(EmbeddedGateLogins, ASessionLivesAsLongAsTheLogInItAuthenticated)
     EXPECT_EQ(written, (QList<int>{1, 2, 101, 102, 201, 202}));
     EXPECT_FALSE(scalar(QStringLiteral("select count(*) as n from service..qvUsers where srvName = 'intruder'")).toInt());
     desk->Disconnect();
+    admin->Disconnect();
+}
+
+// Every way a log-in loses its user ends it: its password logs nobody in, the
+// desk still logged in with it is refused and writes nothing, and the card's
+// log-in list no longer offers it. A log-in left without its user in a catalog
+// written before (put there directly) is no way in either, and a user given its
+// name later gets a new log-in, never its old password.
+TEST_F(EmbeddedGateLogins, ALogInWithoutItsUserIsNoWayIn)
+{
+    const char *error = nullptr;
+    IDbGate *admin = connect("admin", "admin-pw", &error);
+    ASSERT_NE(admin, nullptr) << (error ? error : "");
+    QString why;
+    const auto adminDoes = [&](const QString &sql) {
+        const GateAnswer a = run(admin, sql);
+        EXPECT_TRUE(a.ok) << sql.toStdString() << ": " << a.error.toStdString();
+    };
+    const auto uidOf = [&](const QString &name) {
+        qv::ClientDataSet ds;
+        const QByteArray sql = QStringLiteral("select uid from service..qvUsers where srvName = '%1'").arg(name).toUtf8();
+        return openPacket(admin, sql, ds, &why) && ds.recordCount() == 1 ? ds.value(0).toInt() : 0;
+    };
+    const auto listed = [&](const QString &name) {
+        qv::ClientDataSet ds;
+        EXPECT_TRUE(openPacket(admin, "exec service..getSysUsers", ds, &why)) << why.toStdString();
+        return ds.locate(QStringLiteral("sysUserName"), {name});
+    };
+    const auto create = [&](const QString &name) {
+        adminDoes(QStringLiteral("exec service..qvUser_write @gid = 2, @srvName = '%1', @password = '%1-pw'").arg(name));
+    };
+
+    struct Way
+    {
+        const char *what;
+        const char *name;
+        std::function<void(const QString &)> act;
+    };
+    const Way ways[] = {
+        {"its user renamed in the card", "lost1",
+         [&](const QString &n) {
+             adminDoes(QStringLiteral("exec service..qvUser_write @uid = %1, @gid = 2, @srvName = '%2x', "
+                                      "@password = 'other-pw'")
+                           .arg(uidOf(n))
+                           .arg(n));
+         }},
+        {"its user dropped", "lost2",
+         [&](const QString &n) { adminDoes(QStringLiteral("exec service..qvUser_drop @uid = %1").arg(uidOf(n))); }},
+        {"its user renamed by an administrator's statement", "lost3",
+         [&](const QString &n) {
+             adminDoes(QStringLiteral("update service..qvUsers set srvName = '%1x' where srvName = '%1'").arg(n));
+         }},
+        {"its user deleted by an administrator's statement", "lost4",
+         [&](const QString &n) { adminDoes(QStringLiteral("delete from service..qvUsers where srvName = '%1'").arg(n)); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        const QString name = QString::fromLatin1(way.name);
+        create(name);
+        const QByteArray user = name.toUtf8(), password = (name + QStringLiteral("-pw")).toUtf8();
+        IDbGate *desk = connect(user.constData(), password.constData(), &error);
+        ASSERT_NE(desk, nullptr) << (error ? error : "");
+        EXPECT_TRUE(listed(name));
+        way.act(name);
+        const GateAnswer refused = run(desk, QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = null, "
+                                                            "@fileName = 'lost.xlsx', @fileRowNN = 1"));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.error.contains(kRemoved)) << refused.error.toStdString();
+        desk->Disconnect();
+        EXPECT_EQ(connect(user.constData(), password.constData(), &error), nullptr);
+        EXPECT_FALSE(listed(name));
+    }
+    qv::ClientDataSet rows;
+    ASSERT_TRUE(openPacket(admin, "select fileRowNN from frwd..shpdCargo where fileName = 'lost.xlsx'", rows, &why));
+    EXPECT_EQ(rows.recordCount(), 0);
+
+    // A log-in left without its user by an older catalog, put there directly.
+    {
+        qv::sql::ConnectionContext context;
+        sqlite3 *db = qv::sql::openConnection(qv::sql::demoCatalogFile(dir->path(), QStringLiteral("service")),
+                                              &context, &why);
+        ASSERT_NE(db, nullptr) << why.toStdString();
+        EXPECT_EQ(sqlite3_exec(db, "insert into qvLogins (login_name, pwd_hash) values ('stray', "
+                                   "qv_password_hash('stray-pw'))",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(connect("stray", "stray-pw", &error), nullptr);
+    EXPECT_FALSE(listed(QStringLiteral("stray")));
+    // Given to a new user without a password, as the card sends a name picked
+    // from a list: the log-in is no more, so the password is asked for.
+    const GateAnswer adopted = run(admin, QStringLiteral("exec service..qvUser_write @gid = 1, @srvName = 'stray'"));
+    EXPECT_FALSE(adopted.ok);
+    EXPECT_TRUE(adopted.error.contains(QStringLiteral("Вход \"stray\" не существует"))) << adopted.error.toStdString();
+    EXPECT_EQ(uidOf(QStringLiteral("stray")), 0);
+    adminDoes(QStringLiteral("exec service..qvUser_write @gid = 1, @srvName = 'stray', @password = 'fresh-pw'"));
+    EXPECT_EQ(connect("stray", "stray-pw", &error), nullptr);
+    IDbGate *fresh = connect("stray", "fresh-pw", &error);
+    ASSERT_NE(fresh, nullptr) << (error ? error : "");
+    fresh->Disconnect();
     admin->Disconnect();
 }
 

@@ -66,6 +66,11 @@ TEST(SqlMask, MasksEveryLiteralOfPasswordStatements)
         {"exec service.dbo.sp_password @old = N'a', @new = \"b\"",
          "exec service.dbo.sp_password @old = N'***', @new = '***'"},
         {"exec [sp_password] 'a', 'b'", "exec [sp_password] '***', '***'"},
+        // An administrator's reset: the new password and the log-in masked, the
+        // missing old one shown as what it is.
+        {"exec service..sp_password @old = null, @new = 'S3cr-new', @loginame = 'operator'",
+         "exec service..sp_password @old = null, @new = '***', @loginame = '***'"},
+        {"sp_password NULL, 'S3cr-new', 'operator'", "sp_password NULL, '***', '***'"},
         {"exec [service].[dbo].[SP_PASSWORD] 'a', 'b'", "exec [service].[dbo].[SP_PASSWORD] '***', '***'"},
         {"sp_password oldword, newword", "sp_password ***, ***"},
         // A bare value may be a password too, a number included.

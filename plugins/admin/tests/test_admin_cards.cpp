@@ -174,29 +174,54 @@ TEST(UserCard, PasswordLongerThanALoginKeepsIsRefusedWholeAndNothingIsSent)
     EXPECT_TRUE(h.sent()[0].endsWith(QStringLiteral("@password='%1'").arg(QString(128, u'x'))));
 }
 
+// An existing user's card sends his key first; a password typed alone is a
+// change of its own (the administrator gives the log-in a new one), and a card
+// left as it was sends nothing.
 TEST(UserCard, ChangedUserSendsItsKeyFirstAndUnchangedSendsNothing)
 {
-    for (bool change : {true, false}) {
+    struct Case
+    {
+        bool change;
+        const char *password;
+        const char *written; // nullptr: no write
+    };
+    const Case cases[] = {
+        {true, nullptr,
+         "exec service..qvUser_write @uid=7, @gid=2, @srvName='ivan', @engDescr='Ivan P.', @rusDescr='Иван', "
+         "@prnLabel='И.'"},
+        {false, nullptr, nullptr},
+        {false, "new-pw'1",
+         "exec service..qvUser_write @uid=7, @gid=2, @srvName='ivan', @engDescr='Ivan', @rusDescr='Иван', "
+         "@prnLabel='И.', @password='new-pw''1'"},
+        {true, "new-pw'1",
+         "exec service..qvUser_write @uid=7, @gid=2, @srvName='ivan', @engDescr='Ivan P.', @rusDescr='Иван', "
+         "@prnLabel='И.', @password='new-pw''1'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written ? c.written : "nothing");
         Host h;
         h.folder.select(packet({intField("uid")}, {{7}}));
         h.reply("exec service..qvUser_read", userRow(7));
         h.reply("exec service..qvUser_write", keyReply("uid", 7));
         TestUser card;
         card.user.script = [&] {
-            if (change) {
+            if (c.change) {
                 card.cdsUser.edit();
                 card.cdsUser.setValue(u"engDescr", u("Ivan P."));
             }
+            if (c.password)
+                card.newPassword = u(c.password);
             return card.pressOk();
         };
         const char *res = nullptr;
         ASSERT_EQ(card.run(&h.folder, cmdDocEdit, &res), resChanged);
         QStringList expected = {u("exec service..qvUser_read @uid =7")};
-        if (change)
-            expected << u("exec service..qvUser_write @uid=7, @gid=2, @srvName='ivan', @engDescr='Ivan P.', "
-                          "@rusDescr='Иван', @prnLabel='И.'");
+        if (c.written)
+            expected << u(c.written);
         EXPECT_EQ(h.sent(), expected);
         EXPECT_EQ(keysOf(res, "uid"), QList<int>{7});
+        EXPECT_TRUE(card.newPassword.isEmpty());
+        EXPECT_FALSE(QByteArray(res).contains("new-pw"));
     }
 }
 

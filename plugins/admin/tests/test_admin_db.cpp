@@ -4,7 +4,9 @@
 #include "foldertree.h"
 #include "cards.h"
 #include "fakehost.h"
+#include "admingate.h"
 #include "icons.h"
+#include "passwordchange.h"
 #include "qvGate.h"
 #include "qvSqlServer.h"
 
@@ -14,8 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -24,7 +26,6 @@ using qv::ClientDataSet;
 
 namespace {
 
-constexpr const char *kGateGuid = "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}";
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 class GateNavigator : public RecordingNavigator
@@ -110,31 +111,6 @@ protected:
     void openParamEditor() override {}
     void openStatusWindow() override {}
 };
-
-IDbGate *connectAs(const QString &dir, const char *user, const char *password, TLoginInfo &login, QByteArray &xml)
-{
-    static TAllocGate alloc = [] {
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        return lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
-    }();
-    if (!alloc)
-        return nullptr;
-    IDbGate *gate = nullptr;
-    alloc(&gate, kGateGuid);
-    if (!gate)
-        return nullptr;
-    xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                         "catalogs=\"service;frwd\"/>")
-              .arg(dir)
-              .toUtf8();
-    gate->SetConnectionXml(xml.constData());
-    std::memset(&login, 0, sizeof login);
-    std::strcpy(login.UserName, user);
-    std::strcpy(login.Password, password);
-    gate->SetLoginInfo(&login);
-    const char *err = nullptr;
-    return gate->Connect(err) ? gate : nullptr;
-}
 
 class AdminDb : public ::testing::Test
 {
@@ -679,4 +655,230 @@ TEST_F(AdminDb, EveryMemberOfAGroupWorksInItsFolders)
                                           "values (null, ") + owners + ", 'x', 0)";
         EXPECT_FALSE(admin->Execute(sql.constData(), data, err, gateModeExecute, true)) << owners;
     }
+}
+
+// A user's life as the administrator's user card and the clerk's password
+// window send it, with desks left open: a log-in lives as long as a user names
+// it, only an administrator sets another log-in's password, and his reset ends
+// the sessions opened before it. A desk that is refused writes nothing.
+TEST_F(AdminDb, AUsersLifeThroughTheUserCardAndThePasswordWindow)
+{
+    // A desk stays logged in over the steps below; its log-in data lives as long as it does.
+    struct Desk
+    {
+        TLoginInfo login;
+        QByteArray xml;
+        IDbGate *gate = nullptr;
+    };
+    std::map<std::string, std::unique_ptr<Desk>> desks;
+    const auto open = [&](const char *key, const char *user, const char *password) {
+        auto desk = std::make_unique<Desk>();
+        desk->gate = connectAs(dir.path(), user, password, desk->login, desk->xml);
+        ASSERT_NE(desk->gate, nullptr) << key << ": " << user;
+        if (auto &old = desks[key]; old && old->gate)
+            old->gate->Disconnect();
+        desks[key] = std::move(desk);
+    };
+    const auto send = [&](const char *key, const QString &sql) {
+        const char *data = nullptr, *error = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const bool ok = desks.at(key)->gate->Execute(text.constData(), data, error, gateModeExecute, true);
+        return std::pair{ok, QString::fromUtf8(error ? error : "")};
+    };
+    const auto uidOf = [&](const char *name) {
+        return scalar(QStringLiteral("select uid from service..qvUsers where srvName = '%1'").arg(u(name))).toInt();
+    };
+    // The user card as the administrator saves it: a new user, or the user of
+    // this key with a new name and group; the password field as typed.
+    const auto card = [&](int uid, int gid, const char *name, const char *password) {
+        DbUser c;
+        c.user.answers = {true};
+        bool saved = false;
+        c.user.script = [&] {
+            if (uid)
+                c.cdsUser.edit();
+            else
+                c.cdsUser.append();
+            c.cdsUser.setValue(u"gid", gid);
+            c.cdsUser.setValue(u"srvName", u(name));
+            c.cdsUser.setValue(u"rusDescr", u("Клерк"));
+            c.newPassword = password ? u(password) : QString();
+            saved = c.pressOk();
+            return saved;
+        };
+        if (uid)
+            folder->select(nav->list(QStringLiteral("select * from service.dbo.vqvUsers where uid = %1").arg(uid)));
+        c.run(folder.get(), uid ? cmdDocEdit : cmdDocNew);
+        return saved;
+    };
+    const auto cardSaves = [&](int uid, int gid, const char *name, const char *password) {
+        nav->errors.clear();
+        EXPECT_TRUE(card(uid, gid, name, password)) << nav->errors.join(u"; ").toStdString();
+    };
+    const auto windowSends = [&](const char *key, const char *current, const char *wanted) {
+        const QString sql = qv::PasswordChange::Statement(u(current), u(wanted));
+        EXPECT_TRUE(qv::PasswordChange::Check(u(current), u(wanted), u(wanted)).isEmpty());
+        return send(key, sql);
+    };
+
+    struct LogIn
+    {
+        const char *user, *password;
+        int group; // 0: refused
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        std::vector<const char *> live;                           // desks that go on
+        std::vector<std::pair<const char *, const char *>> ended; // desks refused, with the words said
+        std::vector<LogIn> logIns;
+        std::vector<const char *> listed, unlisted; // getSysUsers
+        std::vector<std::array<const char *, 3>> opens; // desks logged in after the step
+    };
+    const char *removed = "\"clerk59\" удалена администратором";
+    const Step steps[] = {
+        {"created", [&] { cardSaves(0, 2, "clerk59", "clerk-pw1"); }, {}, {},
+         {{"clerk59", "clerk-pw1", 2}}, {"clerk59"}, {}, {{"clerk", "clerk59", "clerk-pw1"}}},
+        {"renamed to another log-in",
+         [&] { cardSaves(uidOf("clerk59"), 2, "clerk59b", "clerk-pw2"); }, {},
+         {{"clerk", removed}},
+         {{"clerk59", "clerk-pw1", 0}, {"clerk59b", "clerk-pw2", 2}}, {"clerk59b"}, {"clerk59"},
+         {{"clerk", "clerk59b", "clerk-pw2"}}},
+        {"renamed back", [&] { cardSaves(uidOf("clerk59b"), 2, "clerk59", "clerk-pw3"); }, {},
+         {{"clerk", "\"clerk59b\" удалена администратором"}},
+         {{"clerk59b", "clerk-pw2", 0}, {"clerk59", "clerk-pw1", 0}, {"clerk59", "clerk-pw3", 2}}, {"clerk59"},
+         {"clerk59b"}, {{"clerk", "clerk59", "clerk-pw3"}, {"clerk2", "clerk59", "clerk-pw3"}}},
+        {"the old name given to a new administrator with a new password",
+         [&] {
+             cardSaves(uidOf("clerk59"), 2, "clerk59b", "clerk-pw4");
+             // A new log-in needs its password, whatever the name was before.
+             nav->errors.clear();
+             EXPECT_FALSE(card(0, 1, "clerk59", nullptr));
+             EXPECT_TRUE(nav->errors.join(u"").contains(u("Вход \"clerk59\" не существует"))) << nav->errors.join(u"").toStdString();
+             EXPECT_EQ(uidOf("clerk59"), 0);
+             cardSaves(0, 1, "clerk59", "boss-pw1");
+         },
+         {}, {{"clerk", removed}, {"clerk2", removed}},
+         {{"clerk59", "clerk-pw3", 0}, {"clerk59", "boss-pw1", 1}, {"clerk59b", "clerk-pw4", 2}},
+         {"clerk59", "clerk59b"}, {},
+         {{"clerk", "clerk59b", "clerk-pw4"}, {"clerk2", "clerk59b", "clerk-pw4"}, {"boss", "clerk59", "boss-pw1"},
+          {"boss2", "clerk59", "boss-pw1"}}},
+        {"a password set by the administrator in the user card",
+         [&] { cardSaves(uidOf("clerk59b"), 2, "clerk59b", "clerk-pw5"); }, {"boss", "boss2"},
+         {{"clerk", "Пароль входа \"clerk59b\" задан заново администратором"},
+          {"clerk2", "Пароль входа \"clerk59b\" задан заново администратором"}},
+         {{"clerk59b", "clerk-pw4", 0}, {"clerk59b", "clerk-pw5", 2}}, {"clerk59b"}, {},
+         {{"clerk", "clerk59b", "clerk-pw5"}, {"clerk2", "clerk59b", "clerk-pw5"}}},
+        {"a password set by the new administrator without the old one",
+         [&] {
+             const auto [ok, error] = send("boss", u("exec service..sp_password @old = null, @new = 'clerk-pw6', "
+                                                    "@loginame = 'CLERK59B'"));
+             EXPECT_TRUE(ok) << error.toStdString();
+         },
+         {"boss", "boss2"},
+         {{"clerk", "Пароль входа \"clerk59b\" задан заново"}, {"clerk2", "Пароль входа \"clerk59b\" задан заново"}},
+         {{"clerk59b", "clerk-pw5", 0}, {"clerk59b", "clerk-pw6", 2}}, {}, {},
+         {{"clerk", "clerk59b", "clerk-pw6"}, {"clerk2", "clerk59b", "clerk-pw6"}}},
+        {"the administrator's own password set without the old one: his other desk ends",
+         [&] {
+             const auto [ok, error] = send("boss", u("sp_password null, 'boss-pw2', 'clerk59'"));
+             EXPECT_TRUE(ok) << error.toStdString();
+         },
+         {"boss", "clerk", "clerk2"}, {{"boss2", "Пароль входа \"clerk59\" задан заново"}},
+         {{"clerk59", "boss-pw1", 0}, {"clerk59", "boss-pw2", 1}}, {}, {}, {}},
+        {"a clerk setting another's password",
+         [&] {
+             // Knowing it, without it, or naming the log-in in another case: refused all the same.
+             for (const char *sql : {"exec service..sp_password @old = 'boss-pw2', @new = 'taken-pw', @loginame = "
+                                     "'clerk59'",
+                                     "exec service..sp_password @old = null, @new = 'taken-pw', @loginame = 'admin'",
+                                     "sp_password 'admin-pw', 'taken-pw', 'ADMIN'",
+                                     "sp_password null, 'taken-pw', 'nobody'"}) {
+                 const auto [ok, error] = send("clerk", u(sql));
+                 EXPECT_FALSE(ok) << sql;
+                 EXPECT_TRUE(error.contains(u("<td>15151</td>"))) << error.toStdString();
+                 EXPECT_TRUE(error.contains(u("нет прав"))) << error.toStdString();
+             }
+             // Nor does the window's own form reset his own password without the old one.
+             const auto [ok, error] = send("clerk", u("sp_password null, 'taken-pw'"));
+             EXPECT_FALSE(ok);
+             EXPECT_TRUE(error.contains(u("старый пароль неверен"))) << error.toStdString();
+         },
+         {"boss", "clerk", "clerk2"}, {},
+         {{"clerk59", "taken-pw", 0}, {"admin", "taken-pw", 0}, {"clerk59", "boss-pw2", 1}, {"admin", "admin-pw", 1},
+          {"clerk59b", "taken-pw", 0}},
+         {}, {}, {}},
+        {"his own password changed in the password window",
+         [&] {
+             const auto [ok, error] = windowSends("clerk", "clerk-pw6", "clerk-pw7");
+             EXPECT_TRUE(ok) << error.toStdString();
+             // A wrong current password changes nothing.
+             EXPECT_FALSE(windowSends("clerk", "clerk-pw6", "clerk-pw8").first);
+         },
+         {"boss", "clerk", "clerk2"}, {},
+         {{"clerk59b", "clerk-pw6", 0}, {"clerk59b", "clerk-pw8", 0}, {"clerk59b", "clerk-pw7", 2}}, {}, {}, {}},
+    };
+
+    // Each desk, after each step, saves a register row and reads its user.
+    std::vector<int> expectedRows;
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        const Step &step = steps[k];
+        SCOPED_TRACE(step.what);
+        step.act();
+        int row = int(k) * 100;
+        const auto save = [&](const char *key) {
+            ++row;
+            return send(key, QStringLiteral("exec frwd..shpdCargo_save @shpdCargo_id = null, @fileName = "
+                                            "'life59.xlsx', @fileRowNN = %1")
+                                 .arg(row));
+        };
+        for (const char *key : step.live) {
+            SCOPED_TRACE(key);
+            const auto [saved, why] = save(key);
+            EXPECT_TRUE(saved) << why.toStdString();
+            expectedRows.push_back(row);
+            EXPECT_TRUE(send(key, u("exec service..getUserInfo")).first);
+        }
+        for (const auto &[key, words] : step.ended) {
+            SCOPED_TRACE(key);
+            for (const auto &[ok, error] : {save(key), send(key, u("begin tran")), send(key, u("exec service..getUserInfo"))}) {
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(error.contains(u("<td>18470</td>"))) << error.toStdString();
+                EXPECT_TRUE(error.contains(u(words))) << error.toStdString();
+            }
+        }
+        for (const LogIn &l : step.logIns) {
+            SCOPED_TRACE(std::string(l.user) + " / " + l.password);
+            TLoginInfo info;
+            QByteArray xml;
+            IDbGate *gate = connectAs(dir.path(), l.user, l.password, info, xml);
+            EXPECT_EQ(gate != nullptr, l.group != 0);
+            if (!gate)
+                continue;
+            const char *data = nullptr, *error = nullptr;
+            ClientDataSet me;
+            ASSERT_TRUE(gate->Execute("exec service..getUserInfo", data, error, gateModeOpen, true) && data);
+            ASSERT_TRUE(me.loadPacket(QByteArray(data)));
+            EXPECT_EQ(me.value(u"gid").toInt(), l.group);
+            gate->Disconnect();
+        }
+        for (const char *name : step.listed)
+            EXPECT_TRUE(hasLogin(u(name))) << name;
+        for (const char *name : step.unlisted)
+            EXPECT_FALSE(hasLogin(u(name))) << name;
+        for (const auto &[key, user, password] : step.opens)
+            open(key, user, password);
+    }
+
+    // Written: the rows of the desks that went on, none of those refused.
+    ClientDataSet rows;
+    ASSERT_TRUE(rows.loadPacket(
+        nav->list(u("select fileRowNN from frwd..shpdCargo where fileName = 'life59.xlsx' order by fileRowNN"))));
+    std::vector<int> written;
+    for (rows.first(); !rows.eof(); rows.next())
+        written.push_back(rows.value(0).toInt());
+    EXPECT_EQ(written, expectedRows);
+    for (auto &[key, desk] : desks)
+        desk->gate->Disconnect();
 }

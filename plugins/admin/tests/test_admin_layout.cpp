@@ -1,7 +1,10 @@
 // The administration windows over the demo service database, each at the size
 // it opens with: nothing cut, nothing hidden, nothing drawn over anything
-// else. Each window's picture is kept for a person to look at.
+// else; and the user card as an administrator types into it. Each window's
+// picture is kept for a person to look at.
+#include "admingate.h"
 #include "fakehost.h"
+#include "qv/clientdataset.h"
 #include "forms.h"
 #include "layoutcheck.h"
 #include "qvGate.h"
@@ -10,14 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <cstring>
-#include <dlfcn.h>
+#include <list>
 
 using namespace qvtest;
 
@@ -55,23 +59,16 @@ protected:
         QString error;
         ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), u("admin-pw"), u("operator-pw"), &error))
             << error.toStdString();
-        void *lib = dlopen(QV_SQLITEGATE, RTLD_NOW | RTLD_LOCAL);
-        auto alloc = lib ? reinterpret_cast<TAllocGate>(dlsym(lib, "AllocGate")) : nullptr;
-        ASSERT_NE(alloc, nullptr);
-        alloc(&nav.gate, "{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}");
-        ASSERT_NE(nav.gate, nullptr);
-        xml = QStringLiteral("<embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" dataDir=\"%1\" "
-                             "catalogs=\"service;frwd\"/>")
-                  .arg(dir.path())
-                  .toUtf8();
-        nav.gate->SetConnectionXml(xml.constData());
-        std::memset(&login, 0, sizeof login);
-        std::strcpy(login.UserName, "admin");
-        std::strcpy(login.Password, "admin-pw");
-        nav.gate->SetLoginInfo(&login);
-        const char *err = nullptr;
-        ASSERT_TRUE(nav.gate->Connect(err)) << (err ? err : "");
+        QString why;
+        nav.gate = connectAs("admin", "admin-pw", login, &why);
+        ASSERT_NE(nav.gate, nullptr) << why.toStdString();
         folder.catalog = "service";
+    }
+
+    // A desk logged in over the demo databases; null, with the gate's words, when refused.
+    IDbGate *connectAs(const char *user, const char *password, TLoginInfo &info, QString *why)
+    {
+        return qvtest::connectAs(dir.path(), user, password, info, xmls.emplace_back(), why);
     }
     void TearDown() override
     {
@@ -103,7 +100,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray xml;
+    std::list<QByteArray> xmls; // each desk's connection text, read while it lives
     TLoginInfo login;
     AdminNavigator nav;
     FakeFolder folder{&nav};
@@ -182,4 +179,98 @@ TEST_F(AdminLayout, IconEditor)
     TfImage2 editor(nullptr, prompts);
     checkNextWindow(u("admin-icons"));
     editor.EditIcons(&folder);
+}
+
+// The window's own prompter, with the messages kept for the test to read.
+class KeptMessages : public ScriptedDialogs
+{
+public:
+    int exec(QDialog &dialog) override { return dialog.exec(); }
+};
+
+// The administrator opens the operator's card, clicks into its password field,
+// types a new password and presses "Ok" while the operator's desk is logged
+// in: the card is accepted, the desk opened with the old password is refused
+// from then on, and the operator logs in with the new one.
+TEST_F(AdminLayout, TheUserCardGivesAnExistingLogInANewPassword)
+{
+    TLoginInfo deskLogin;
+    QString why;
+    IDbGate *desk = connectAs("operator", "operator-pw", deskLogin, &why);
+    ASSERT_NE(desk, nullptr) << why.toStdString();
+
+    folder.select(nav.list(u("select * from service.dbo.vqvUsers where srvName = 'operator'")));
+    TfUser form;
+    KeptMessages messages;
+    form.setDialogs(&messages);
+    QString typedInto, picture;
+    bool masked = false;
+    const auto drive = [&](QWidget *w) {
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        QLineEdit *password = nullptr;
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->echoMode() == QLineEdit::Password)
+                password = e;
+        ASSERT_NE(password, nullptr);
+        QTest::mouseClick(password, Qt::LeftButton);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, password);
+        QTest::keyClicks(focused, u("new-op-pw1"));
+        // What the window shows of it is dots, never the password.
+        masked = password->echoMode() == QLineEdit::Password;
+        typedInto = password->text();
+        picture = qv::testing::saveWindowPicture(w, u("admin-user-new-password"));
+        const QPushButton *ok = button(w, "Ok");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(const_cast<QPushButton *>(ok), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        drive(w);
+        // A refusal (or a failed check) would leave the window open: closed
+        // here, so that the test goes on.
+        if (QApplication::activeModalWidget() == w)
+            static_cast<QDialog *>(w)->reject();
+    });
+    const char *res = nullptr;
+    EXPECT_EQ(form.Execute(cmdDocEdit, 0, 0, &folder, res), resChanged);
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u"\n").toStdString();
+    EXPECT_TRUE(masked);
+    EXPECT_EQ(typedInto, u("new-op-pw1"));
+    EXPECT_FALSE(picture.isEmpty());
+    EXPECT_FALSE(QByteArray(res ? res : "").contains("new-op-pw1"));
+
+    // The desk opened before is refused and writes nothing; the new password works.
+    const char *data = nullptr, *error = nullptr;
+    EXPECT_FALSE(desk->Execute("exec frwd..shpdCargo_save @shpdCargo_id = null, @fileName = 'card.xlsx', "
+                               "@fileRowNN = 1",
+                               data, error, gateModeExecute, true));
+    const QString refusal = QString::fromUtf8(error ? error : "");
+    EXPECT_TRUE(refusal.contains(u("<td>18470</td>"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(u("Пароль входа \"operator\" задан заново администратором")))
+        << refusal.toStdString();
+    desk->Disconnect();
+    const auto rowsWritten = [&] {
+        qv::ClientDataSet rows;
+        QList<int> numbers;
+        EXPECT_TRUE(rows.loadPacket(nav.list(u("select fileRowNN from frwd..shpdCargo where fileName = 'card.xlsx' "
+                                               "order by fileRowNN"))));
+        for (rows.first(); !rows.eof(); rows.next())
+            numbers << rows.value(0).toInt();
+        return numbers;
+    };
+    EXPECT_TRUE(rowsWritten().isEmpty());
+    TLoginInfo again;
+    EXPECT_EQ(connectAs("operator", "operator-pw", again, &why), nullptr);
+    IDbGate *fresh = connectAs("operator", "new-op-pw1", again, &why);
+    ASSERT_NE(fresh, nullptr) << why.toStdString();
+    EXPECT_TRUE(fresh->Execute("exec frwd..shpdCargo_save @shpdCargo_id = null, @fileName = 'card.xlsx', "
+                               "@fileRowNN = 2",
+                               data, error, gateModeExecute, true))
+        << (error ? error : "");
+    fresh->Disconnect();
+    // The administrator's own desk went on through it all.
+    EXPECT_EQ(rowsWritten(), QList<int>{2});
 }
