@@ -2,10 +2,10 @@
 // The quick reader of an Excel 97 (BIFF8) workbook stream: the sheets' cells
 // read from the stream the compound-file check handed back, in one pass and
 // without FreeXL, which reads every cell of every sheet into a grid of its own
-// as it opens a book and counts each date's days one by one. It reads what
-// FreeXL reads of a common book (texts, numbers, dates, booleans; formulas
-// left empty as FreeXL leaves them) and gives up on anything else, leaving the
-// book to FreeXL.
+// as it opens a book and counts each date's days one by one. It reads the
+// cells of a common book (texts, numbers, dates, booleans, error values, and
+// formulas as the value they were last calculated to, as the .xlsx reader
+// reads them) and gives up on anything else, leaving the book to FreeXL.
 
 #include "qv/xlsreader.h"
 
