@@ -17,7 +17,9 @@ FileCheck xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *
 {
     grids->clear();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Unbuffered: each read asks the file, so one shortened meanwhile fails
+    // at the first read past its new end.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return FileCheck::Refused;
     // The stream FreeXL will read, and only when the file is sound.
     QByteArray stream;

@@ -7,12 +7,14 @@
 // they were last calculated to (a number, a text, a boolean, an error).
 
 #include "handmadexlsx.h"
+#include "qv/xlsreader.h"
 
 #include <QDate>
 #include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace qvtest {
@@ -144,6 +146,30 @@ inline bool writeXlsxTwin(const QString &path, const QString &name, const QList<
 <cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs></styleSheet>)")});
     parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), sheet});
     return writeZip(path, parts);
+}
+
+// Every cell of a book's first sheet as the reader reads it, as
+// "row,column=type:value" in reading order: empty, with the message in
+// *error, when it does not read.
+inline QStringList firstSheetCells(const QString &file, QString *error)
+{
+    qv::xls::Reader r;
+    qv::xls::Sheet s;
+    if (!r.open(file) || !r.sheet(r.sheetNames().value(0), &s)) {
+        *error = r.errorText();
+        return {};
+    }
+    QStringList cells;
+    for (const qv::xls::Sheet::StoredRow &row : s.stored)
+        for (const qv::xls::Sheet::StoredCell &c : row.cells)
+            cells << QStringLiteral("%1,%2=%3:%4")
+                         .arg(row.row)
+                         .arg(c.column)
+                         .arg(int(c.cell.type))
+                         .arg(c.cell.type == qv::xls::CellType::Number ? QString::number(c.cell.number, 'g', 17)
+                              : c.cell.type == qv::xls::CellType::Date ? c.cell.date.toString(Qt::ISODateWithMs)
+                                                                       : c.cell.text);
+    return cells;
 }
 
 } // namespace qvtest

@@ -8,6 +8,7 @@
 #include "xlsxsheet_p.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -247,28 +248,6 @@ QList<qvtest::BookCell> largeRegister(int rows)
     return cells;
 }
 
-// Every cell of the first sheet, as "row,column=type:value", in reading order.
-QStringList sheetCells(const QString &file, QString *error)
-{
-    Reader r;
-    Sheet s;
-    if (!r.open(file) || !r.sheet(r.sheetNames().value(0), &s)) {
-        *error = r.errorText();
-        return {};
-    }
-    QStringList cells;
-    for (const Sheet::StoredRow &row : s.stored)
-        for (const Sheet::StoredCell &c : row.cells)
-            cells << QStringLiteral("%1,%2=%3:%4")
-                         .arg(row.row)
-                         .arg(c.column)
-                         .arg(int(c.cell.type))
-                         .arg(c.cell.type == CellType::Number ? QString::number(c.cell.number, 'g', 17)
-                              : c.cell.type == CellType::Date ? c.cell.date.toString(Qt::ISODateWithMs)
-                                                              : c.cell.text);
-    return cells;
-}
-
 quint32 at32(const QByteArray &f, qint64 at) { return qFromLittleEndian<quint32>(f.constData() + at); }
 
 // Where a slot of the DIFAT sector's list stands: the slot after the last
@@ -302,7 +281,7 @@ TEST_F(CompoundFileChecks, LargeBooksOfSoundWritersReadAsTheirXlsxTwins)
         GTEST_SKIP() << error.toStdString();
     const QString twin = path(QStringLiteral("twin.xlsx"));
     ASSERT_TRUE(qvtest::writeXlsxTwin(twin, QStringLiteral("Реестр"), cells));
-    const QStringList expected = sheetCells(twin, &error);
+    const QStringList expected = qvtest::firstSheetCells(twin, &error);
     ASSERT_EQ(expected.size(), cells.size()) << error.toStdString();
 
     const QByteArray written = readAll(perl);
@@ -341,7 +320,7 @@ TEST_F(CompoundFileChecks, LargeBooksOfSoundWritersReadAsTheirXlsxTwins)
         f.write(bytes);
         f.close();
         error.clear();
-        const QStringList read = sheetCells(file, &error);
+        const QStringList read = qvtest::firstSheetCells(file, &error);
         if (!c.reads) {
             EXPECT_EQ(error, QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(file));
             continue;
@@ -349,5 +328,37 @@ TEST_F(CompoundFileChecks, LargeBooksOfSoundWritersReadAsTheirXlsxTwins)
         ASSERT_EQ(read.size(), expected.size()) << error.toStdString();
         for (qsizetype i = 0; i < read.size(); ++i)
             ASSERT_EQ(read[i].toStdString(), expected[i].toStdString());
+    }
+}
+
+// "Отмена" is asked while the compound file is checked and its workbook
+// stream copied, every megabyte or so, not only once they are done.
+TEST_F(CompoundFileChecks, CancelIsAskedWhileTheFileIsChecked)
+{
+    QList<std::pair<quint16, quint16>> cells;
+    for (int r = 0; r < 20000; ++r)
+        for (int c = 0; c < 21; ++c)
+            cells.append({quint16(r), quint16(c)});
+    const QString file = path(QStringLiteral("large.xls"));
+    ASSERT_TRUE(qvtest::writeXls(file, {{"Reg", 20000, 21, cells, {}, {}}}, 12));
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_GT(size, 7 << 20);
+
+    int asked = 0;
+    QList<detail::XlsGrid> grids;
+    QByteArray stream;
+    ASSERT_EQ(detail::xlsSheetGrids(file, &grids, &stream, [&] { return ++asked, false; }), detail::FileCheck::Sound);
+    EXPECT_GE(asked, size >> 20);
+
+    for (const int stopAt : {1, 3, asked}) {
+        SCOPED_TRACE(stopAt);
+        int n = 0;
+        EXPECT_EQ(detail::xlsSheetGrids(file, &grids, &stream, [&] { return ++n == stopAt; }), detail::FileCheck::Interrupted);
+        EXPECT_EQ(n, stopAt);
+        Reader r;
+        n = 0;
+        r.setInterruption([&] { return ++n == stopAt; });
+        EXPECT_FALSE(r.open(file));
+        EXPECT_EQ(r.errorText(), QStringLiteral("Чтение книги Excel прервано."));
     }
 }

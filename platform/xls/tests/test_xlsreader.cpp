@@ -689,3 +689,60 @@ TEST_F(XlsReaderTest, OddBooksOfSoundWritersAreRefusedWithoutBeingCalledHostile)
         EXPECT_EQ(r.errorText().toStdString(), QStringLiteral("Книга Excel не прочитана: %1.").arg(c.detail).toStdString());
     }
 }
+
+// Another program shortens the chosen file while it is read (an export
+// rewriting it, a sync client): the reading ends with the message, the
+// process goes on. The file is shortened from the reader's own question
+// whether to stop, at its first, second or fifth asking.
+TEST_F(XlsReaderTest, FileShortenedWhileReadGivesTheMessage)
+{
+    // Some 3 MB in either kind: numbers down 60 columns of 5,000 rows.
+    QList<std::pair<quint16, quint16>> cells;
+    for (int r = 0; r < 5000; ++r)
+        for (int c = 0; c < 60; ++c)
+            cells.append({quint16(r), quint16(c)});
+    const QString xls = dir.filePath(QStringLiteral("whole.xls"));
+    ASSERT_TRUE(qvtest::writeXls(xls, {{"Reg", 5000, 60, cells, {}, {}}}));
+    ASSERT_GT(QFileInfo(xls).size(), 2 << 20);
+    const QString xlsx = dir.filePath(QStringLiteral("whole.xlsx"));
+    {
+        Writer w;
+        ASSERT_TRUE(w.open(xlsx, QStringLiteral("Лист1")));
+        for (const auto &[r, c] : cells)
+            w.writeNumber(r, c, r * 60.0 + c + 0.5);
+        ASSERT_TRUE(w.close());
+    }
+    for (const QString &whole : {xls, xlsx}) {
+        const qint64 size = QFileInfo(whole).size();
+        for (const int asking : {1, 2, 5}) {
+            for (const qint64 left : {qint64(0), qint64(512), size / 2, size - 1}) {
+                SCOPED_TRACE(QStringLiteral("%1, asked %2 times, %3 bytes left").arg(whole).arg(asking).arg(left).toStdString());
+                const QString file = dir.filePath(QStringLiteral("shortened") + whole.mid(whole.lastIndexOf(u'.')));
+                QFile::remove(file);
+                ASSERT_TRUE(QFile::copy(whole, file));
+                int asked = 0;
+                Reader r;
+                r.setInterruption([&] {
+                    if (++asked == asking)
+                        EXPECT_TRUE(QFile::resize(file, left));
+                    return false;
+                });
+                Sheet s;
+                const bool read = r.open(file) && r.sheet(r.sheetNames().value(0), &s);
+                ASSERT_GE(asked, asking);
+                if (whole == xls) {
+                    // Shortened while its compound file is checked.
+                    EXPECT_FALSE(read);
+                    EXPECT_EQ(r.errorText(),
+                              QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(file));
+                } else if (read) {
+                    // Only the zip's closing bytes, read before, were cut off.
+                    EXPECT_EQ(s.storedCellCount(), cells.size());
+                    EXPECT_EQ(s.cell(4999, 59).number, 4999 * 60.0 + 59.5);
+                } else {
+                    EXPECT_TRUE(r.errorText().contains(QStringLiteral("повреждена"))) << r.errorText().toStdString();
+                }
+            }
+        }
+    }
+}
