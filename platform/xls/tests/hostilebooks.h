@@ -59,7 +59,7 @@ inline bool twentyHugeSheets(const QString &path)
 {
     QList<XlsSheet> sheets;
     for (int i = 0; i < 20; ++i)
-        sheets.append({QByteArray("List") + QByteArray::number(i + 1), 65536, 256, {{65535, 255}}});
+        sheets.append({QByteArray("List") + QByteArray::number(i + 1), 65536, 256, {{65535, 255}}, {}, {}});
     return writeXls(path, sheets);
 }
 

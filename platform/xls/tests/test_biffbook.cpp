@@ -150,7 +150,7 @@ TEST_F(BiffBookTest, CellsReadAsFreeXLReadsThem)
 TEST_F(BiffBookTest, SheetsTheQuickReadingDoesNotTakeAreReadByFreeXL)
 {
     const QString file = path("older-sheet.xls");
-    ASSERT_TRUE(qvtest::writeXls(file, {{"Reg", 3, 2, {{0, 0}, {2, 1}}}}));
+    ASSERT_TRUE(qvtest::writeXls(file, {{"Reg", 3, 2, {{0, 0}, {2, 1}}, {}, {}}}));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();

@@ -131,7 +131,7 @@ protected:
     QList<QPair<QString, QByteArray>> validFiles()
     {
         QList<QPair<QString, QByteArray>> files;
-        const QList<qvtest::XlsSheet> sheets{{"Reg", 3, 2, {{0, 0}, {2, 1}}}};
+        const QList<qvtest::XlsSheet> sheets{{"Reg", 3, 2, {{0, 0}, {2, 1}}, {}, {}}};
         for (const int shift : {9, 12}) {
             const QString file = path(QStringLiteral("valid-%1.xls").arg(shift));
             EXPECT_TRUE(qvtest::writeXls(file, sheets, shift));

@@ -723,8 +723,9 @@ TEST_F(XlsReaderTest, FileShortenedWhileReadGivesTheMessage)
                 int asked = 0;
                 Reader r;
                 r.setInterruption([&] {
-                    if (++asked == asking)
+                    if (++asked == asking) {
                         EXPECT_TRUE(QFile::resize(file, left));
+                    }
                     return false;
                 });
                 Sheet s;

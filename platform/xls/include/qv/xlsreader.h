@@ -1,7 +1,8 @@
 #pragma once
 // qv::xls::Reader: the worksheets of an Excel workbook as rows of typed cells.
 //
-// .xls (Excel 97-2003) files are read through FreeXL, .xlsx files from the
+// .xls (Excel 97-2003) files are read from their workbook stream (FreeXL
+// reading what that reading does not take), .xlsx files from the
 // workbook's XML inside its zip; the kind is told by the file's first bytes, not
 // by its name. Rows and columns count from 0. A sheet keeps only the cells the
 // file stores a value for, so a single cell far away (XFD1048576) costs no
