@@ -185,36 +185,20 @@ int openOutOfOrder(const QString &key, const QString &path)
     return 1;
 }
 
-// Each out-of-order workbook is written here, and read by a child run.
-int outOfOrderBooks(const QString &folder)
+// Each workbook of the list (hostile or out of order) is written here, and
+// opened by a child run given flag and its key.
+template <typename Book>
+int childRuns(const QString &folder, const QList<Book> &books, const char *flag)
 {
     int over = 0;
-    for (const qvtest::OrderBook &book : qvtest::outOfOrderBooks()) {
-        const QString path = folder + QStringLiteral("/order-") + QLatin1String(book.key) + QLatin1String(book.suffix);
+    for (const Book &book : books) {
+        const QString path = folder + u'/' + QLatin1String(book.key) + QLatin1String(book.suffix);
         if (!book.write(path)) {
             std::fprintf(stderr, "could not write %s\n", book.key);
             return 1;
         }
         std::fflush(stdout);
-        over += QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--order"), QLatin1String(book.key), path}) != 0;
-        QFile::remove(path);
-    }
-    return over;
-}
-
-// Each hostile workbook is written here, and opened by a child run.
-int hostileBooks(const QString &folder)
-{
-    int over = 0;
-    for (const qvtest::HostileBook &book : qvtest::hostileBooks()) {
-        const QString path = folder + QStringLiteral("/hostile-") + QLatin1String(book.key) + QLatin1String(book.suffix);
-        if (!book.write(path)) {
-            std::fprintf(stderr, "could not write %s\n", book.key);
-            return 1;
-        }
-        std::fflush(stdout);
-        over += QProcess::execute(QCoreApplication::applicationFilePath(),
-                                  {QStringLiteral("--hostile"), QLatin1String(book.key), path}) != 0;
+        over += QProcess::execute(QCoreApplication::applicationFilePath(), {QLatin1String(flag), QLatin1String(book.key), path}) != 0;
         QFile::remove(path);
     }
     return over;
@@ -342,8 +326,8 @@ int main(int argc, char **argv)
         return 1;
     std::fflush(stdout);
     int over = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--bomb"), bomb}) != 0;
-    over += hostileBooks(folder.path());
-    over += outOfOrderBooks(folder.path());
+    over += childRuns(folder.path(), qvtest::hostileBooks(), "--hostile");
+    over += childRuns(folder.path(), qvtest::outOfOrderBooks(), "--order");
     for (const char *suffix : {".xlsx", ".xls"}) {
         std::fflush(stdout);
         over += QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--register"), QString::fromLatin1(suffix)}) != 0;
