@@ -7,7 +7,8 @@
 // "Отмена" takes to be answered in a second run, and while the workbook is
 // being opened. Before them, workbooks made to fill the memory or to hold the
 // reader are opened, each in a child run of its own: the time and the memory
-// each refusal takes.
+// each refusal takes; and workbooks of cells out of reading order, each read
+// in a child run of its own: the time and the memory each reading takes.
 
 #include "embeddedhost.h"
 #include "handmadexlsx.h"
@@ -164,19 +165,40 @@ int openHostile(const QString &key, const QString &path)
     return 1;
 }
 
-// Each hostile workbook is written here, and opened by a child run.
-int hostileBooks(const QString &folder)
+// A workbook of cells out of reading order, read in a child run of its own.
+int openOutOfOrder(const QString &key, const QString &path)
+{
+    for (const qvtest::OrderBook &book : qvtest::outOfOrderBooks()) {
+        if (key != QLatin1String(book.key))
+            continue;
+        double seconds = 0;
+        QString error;
+        const bool read = openTimed(path, &seconds, &error);
+        int over = 0;
+        const QByteArray what = QByteArray("reading of ") + book.shape;
+        line(what.constData(), seconds, "s", 5, over);
+        line("  peak memory of the process reading it", peakMb(), "MB", 300, over);
+        if (!read)
+            std::printf("  %s\n", qPrintable(error));
+        return over || !read ? 1 : 0;
+    }
+    return 1;
+}
+
+// Each workbook of the list (hostile or out of order) is written here, and
+// opened by a child run given flag and its key.
+template <typename Book>
+int childRuns(const QString &folder, const QList<Book> &books, const char *flag)
 {
     int over = 0;
-    for (const qvtest::HostileBook &book : qvtest::hostileBooks()) {
-        const QString path = folder + QStringLiteral("/hostile-") + QLatin1String(book.key) + QLatin1String(book.suffix);
+    for (const Book &book : books) {
+        const QString path = folder + u'/' + QLatin1String(book.key) + QLatin1String(book.suffix);
         if (!book.write(path)) {
             std::fprintf(stderr, "could not write %s\n", book.key);
             return 1;
         }
         std::fflush(stdout);
-        over += QProcess::execute(QCoreApplication::applicationFilePath(),
-                                  {QStringLiteral("--hostile"), QLatin1String(book.key), path}) != 0;
+        over += QProcess::execute(QCoreApplication::applicationFilePath(), {QLatin1String(flag), QLatin1String(book.key), path}) != 0;
         QFile::remove(path);
     }
     return over;
@@ -288,6 +310,10 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return openHostile(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
+    if (argc == 4 && qstrcmp(argv[1], "--order") == 0) {
+        QCoreApplication app(argc, argv);
+        return openOutOfOrder(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && qstrcmp(argv[1], "--register") == 0) {
         QApplication app(argc, argv);
@@ -302,7 +328,8 @@ int main(int argc, char **argv)
         return 1;
     std::fflush(stdout);
     int over = QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--bomb"), bomb}) != 0;
-    over += hostileBooks(folder.path());
+    over += childRuns(folder.path(), qvtest::hostileBooks(), "--hostile");
+    over += childRuns(folder.path(), qvtest::outOfOrderBooks(), "--order");
     for (const char *suffix : {".xlsx", ".xls"}) {
         std::fflush(stdout);
         over += QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--register"), QString::fromLatin1(suffix)}) != 0;

@@ -12,6 +12,7 @@ namespace qv::xls::detail {
 namespace {
 
 enum Record : quint16 {
+    Formula = 0x0006,
     Eof = 0x000A,
     FilePass = 0x002F,
     DateMode = 0x0022,
@@ -24,6 +25,7 @@ enum Record : quint16 {
     Number = 0x0203,
     Label = 0x0204,
     BoolErr = 0x0205,
+    String = 0x0207,
     Rk = 0x027E,
     Format = 0x041E,
     Bof = 0x0809,
@@ -200,6 +202,32 @@ BiffRead readShared(Records &records, BiffBook *book, const std::function<bool()
     return BiffRead::Read;
 }
 
+// An error value's code as Excel shows it, as the .xlsx reader has it from
+// the cell's <v>.
+QString errorName(quint8 code)
+{
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    case 0x2B:
+        return QStringLiteral("#GETTING_DATA");
+    default:
+        return QStringLiteral("#ЗНАЧ!");
+    }
+}
+
 // A text within one record: XLUnicodeString (two-byte count) or its short
 // form (one-byte count) at p, length bytes left; false when it runs past.
 bool recordText(const char *p, qsizetype left, bool shortCount, QString *out)
@@ -302,9 +330,7 @@ BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out
     const auto number = [&](quint16 xf, double value) {
         if (!std::isfinite(value))
             return Cell();
-        if (xf < book.dateStyle.size() && book.dateStyle[xf])
-            return Cell::makeDate(excelSerialToDateTime(book.date1904 ? value + 1462 : value));
-        return Cell::makeNumber(value);
+        return numberCell(value, xf < book.dateStyle.size() && book.dateStyle[xf], book.date1904);
     };
     const auto put = [&](int row, int column, Cell cell) {
         if (cell.isEmpty())
@@ -315,6 +341,12 @@ BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out
         return true;
     };
     int depth = 0; // substreams within the sheet's own (a chart's)
+    // A formula whose value is a text: the STRING record after it holds the text.
+    struct
+    {
+        int row = -1;
+        int column = -1;
+    } textFormula;
     for (int n = 1;; ++n) {
         if (n % kAskEvery == 0 && interrupted && interrupted())
             return BiffRead::Interrupted;
@@ -331,12 +363,45 @@ BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out
                 break;
             continue;
         }
-        if (depth > 0 || length < 6)
+        if (depth > 0)
+            continue;
+        if (records.type == String) {
+            // Its text may go on in CONTINUE records, as a shared text does.
+            Pieces pieces;
+            pieces.add(d, length);
+            while (records.peek() == Continue && records.next())
+                pieces.add(records.data, records.length);
+            if (textFormula.row < 0)
+                continue; // no formula asked for it
+            QByteArray head;
+            QString text;
+            if (!pieces.bytes(3, &head) || !pieces.chars(u16(head.constData()), head[2] & 0x01, &text)
+                || tooLongForACell(text))
+                return BiffRead::GaveUp;
+            if (!put(textFormula.row, textFormula.column, Cell::makeText(text)))
+                return BiffRead::TooManyCells;
+            textFormula = {};
+            continue;
+        }
+        if (length < 6)
             continue;
         const int row = u16(d);
         const int column = u16(d + 2);
         const quint16 xf = u16(d + 4);
         bool kept = true;
+        switch (records.type) {
+        case LabelSst:
+        case Label:
+        case Number:
+        case Rk:
+        case MulRk:
+        case BoolErr:
+        case Formula:
+            textFormula = {}; // a STRING record belongs to the cell just before it
+            break;
+        default:
+            break;
+        }
         switch (records.type) {
         case LabelSst: {
             if (length < 10)
@@ -379,15 +444,46 @@ BiffRead readBiffSheet(const BiffBook &book, int index, int maxCells, Sheet *out
         case BoolErr:
             if (length < 8)
                 return BiffRead::GaveUp;
-            if (d[7] == 0) // a boolean; an error value reads as empty
-                kept = put(row, column, Cell::makeNumber(quint8(d[6]) ? 1 : 0));
+            kept = put(row, column, d[7] == 0 ? Cell::makeNumber(quint8(d[6]) ? 1 : 0) : Cell::makeError(errorName(quint8(d[6]))));
             break;
+        case Formula: {
+            // The value the formula had when the book was last calculated, as
+            // every writer stores it: a number, or past the marker 0xFFFF a
+            // text (in the STRING record that follows), a boolean, an error
+            // or an empty text.
+            if (length < 14)
+                return BiffRead::GaveUp;
+            if (u16(d + 12) != 0xFFFF) {
+                double v = 0;
+                std::memcpy(&v, d + 6, sizeof v);
+                kept = put(row, column, number(xf, qFromLittleEndian(v)));
+                break;
+            }
+            switch (quint8(d[6])) {
+            case 0:
+                textFormula = {row, column};
+                break;
+            case 1:
+                kept = put(row, column, Cell::makeNumber(quint8(d[8]) ? 1 : 0));
+                break;
+            case 2:
+                kept = put(row, column, Cell::makeError(errorName(quint8(d[8]))));
+                break;
+            case 3:
+                kept = put(row, column, Cell::makeText(QString()));
+                break;
+            default:
+                break;
+            }
+            break;
+        }
         default:
             break;
         }
         if (!kept)
             return BiffRead::TooManyCells;
     }
+    out->settle();
     return BiffRead::Read;
 }
 

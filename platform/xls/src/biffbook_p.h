@@ -2,11 +2,12 @@
 // The quick reader of an Excel 97 (BIFF8) workbook stream: the sheets' cells
 // read from the stream the compound-file check handed back, in one pass and
 // without FreeXL, which reads every cell of every sheet into a grid of its own
-// as it opens a book and counts each date's days one by one. It reads what
-// FreeXL reads of a common book (texts, numbers, dates, booleans; formulas
-// left empty as FreeXL leaves them). A BIFF8 stream it finds damaged is
-// refused; what it declines (older BIFF versions, encrypted books, books past
-// its bounds) is left to FreeXL, in a helper process.
+// as it opens a book and counts each date's days one by one. It reads the
+// cells of a common book (texts, numbers, dates, booleans, error values, and
+// formulas as the value they were last calculated to, as the .xlsx reader
+// reads them). A BIFF8 stream it finds damaged is refused; what it declines
+// (older BIFF versions, encrypted books, books past its bounds) is left to
+// FreeXL, in a helper process.
 
 #include "qv/xlsreader.h"
 

@@ -1,9 +1,11 @@
 #include "compoundfile_p.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace qv::xls::detail {
@@ -26,15 +28,25 @@ constexpr int kNameLength = 64, kType = 66, kLeft = 68, kRight = 72, kChild = 76
 
 qint64 sectorsFor(qint64 bytes, qint64 sectorSize) { return (bytes + sectorSize - 1) / sectorSize; }
 
+// Sectors walked, and bytes copied, between two questions to the caller.
+constexpr qint64 kAskEverySectors = 16384;
+constexpr qint64 kAskEveryBytes = qint64(1) << 20;
+
 class CompoundFile
 {
 public:
-    CompoundFile(const uchar *data, qint64 size) : m_data(data), m_size(size) {}
+    CompoundFile(QIODevice &file, qint64 size, const std::function<bool()> &interrupted)
+        : m_file(file), m_size(size), m_interrupted(interrupted)
+    {
+    }
+
+    // Whether the caller stopped the reading: every false after it is that.
+    bool interrupted() const { return m_stopped; }
 
     // The header, the tables and the directory as a sound writer writes them.
     bool read()
     {
-        if (m_size < 512)
+        if (m_size < 512 || !readAt(0, 512, &m_header))
             return false;
         const quint16 major = u16(26);
         const quint16 shift = u16(30);
@@ -121,14 +133,44 @@ public:
                 return false;
             *stream = m_miniStream.left(size);
         } else {
-            *stream = bookBytes.left(size);
+            bookBytes.truncate(size);
+            *stream = std::move(bookBytes);
         }
         return true;
     }
 
 private:
-    quint16 u16(qint64 at) const { return at + 2 <= m_size ? qFromLittleEndian<quint16>(m_data + at) : 0; }
-    quint32 u32(qint64 at) const { return at + 4 <= m_size ? qFromLittleEndian<quint32>(m_data + at) : kEndOfChain; }
+    // The header's fields.
+    quint16 u16(qint64 at) const { return qFromLittleEndian<quint16>(m_header.constData() + at); }
+    quint32 u32(qint64 at) const { return qFromLittleEndian<quint32>(m_header.constData() + at); }
+
+    // The file is read, never mapped: another program may shorten it while
+    // it is read (an export rewriting it, a sync client), and a read past the
+    // new end then fails where a mapped page would end the process.
+    bool readAt(qint64 at, qint64 bytes, QByteArray *out)
+    {
+        out->resize(bytes);
+        return readInto(at, bytes, out->data());
+    }
+    bool readInto(qint64 at, qint64 bytes, char *to)
+    {
+        if (at < 0 || bytes < 0 || at + bytes > m_size || !m_file.seek(at))
+            return false;
+        while (bytes > 0) {
+            const qint64 n = m_file.read(to, bytes);
+            if (n <= 0)
+                return false;
+            to += n;
+            bytes -= n;
+        }
+        return true;
+    }
+    bool stop()
+    {
+        if (!m_stopped && m_interrupted && m_interrupted())
+            m_stopped = true;
+        return m_stopped;
+    }
 
     qsizetype entries() const { return m_directory.size() / kEntry; }
     const char *entry(qsizetype i) const { return m_directory.constData() + i * kEntry; }
@@ -151,7 +193,9 @@ private:
 
     // The FAT's sectors, named by the header and then by the DIFAT chain: as
     // many as the header counts, no whole sector more than the file needs,
-    // and every slot after them free (FreeXL reads every slot that is not).
+    // and every slot after them free (FreeXL reads every slot that is not)
+    // but for the first unused one of a DIFAT sector, where an end of chain
+    // (JExcelAPI writes one there) ends that sector's list for FreeXL too.
     bool readFat(qint64 perSector)
     {
         const quint32 fatCount = u32(44);
@@ -173,23 +217,31 @@ private:
         if (u32(72) != difatNeeded)
             return false;
         quint32 difat = u32(68);
+        QByteArray bytes;
         for (qint64 n = 0; n < difatNeeded; ++n) {
             const qint64 at = offsetOf(difat);
-            if (at < 0 || m_claimed[difat])
+            if (at < 0 || m_claimed[difat] || !readAt(at, m_sector, &bytes))
                 return false;
             m_claimed[difat] = true;
-            for (qint64 i = 0; i < perDifat; ++i)
-                if (!take(u32(at + 4 * i)))
+            const auto slot = [&](qint64 i) { return qFromLittleEndian<quint32>(bytes.constData() + 4 * i); };
+            for (qint64 i = 0; i < perDifat; ++i) {
+                if (fatSectors.size() == fatCount && slot(i) == kEndOfChain)
+                    break;
+                if (!take(slot(i)))
                     return false;
-            difat = u32(at + 4 * perDifat);
+            }
+            difat = slot(perDifat);
         }
+        m_fat.reserve(size_t(m_fileSectors));
         for (const quint32 s : fatSectors) {
             const qint64 at = offsetOf(s);
-            if (at < 0 || m_claimed[s])
+            if (at < 0 || m_claimed[s] || !readAt(at, m_sector, &bytes))
                 return false;
             m_claimed[s] = true;
             for (qint64 i = 0; i < perSector && qint64(m_fat.size()) < m_fileSectors; ++i)
-                m_fat.push_back(u32(at + 4 * i));
+                m_fat.push_back(qFromLittleEndian<quint32>(bytes.constData() + 4 * i));
+            if (stop())
+                return false;
         }
         return true;
     }
@@ -254,31 +306,67 @@ private:
     // for a chain that leaves its table or the file, passes a sector some
     // chain has passed already, or is not of the expected length (-1: any).
     // Each sector is passed once, so a chain holds no more than the file.
+    // The chain of a stream of no bytes is not walked: its start names no
+    // sector (OLE::Storage_Lite gives a root without a mini stream sector 0,
+    // the workbook's own first one).
     enum class In { File, MiniStream };
     bool chain(const std::vector<quint32> &table, quint32 start, qint64 expected, In in, QByteArray *out,
-               std::vector<bool> &claimed) const
+               std::vector<bool> &claimed)
     {
-        const qint64 sectorSize = in == In::File ? m_sector : kMiniSector;
         if (out)
             out->clear();
-        qint64 length = 0;
+        if (expected == 0)
+            return true;
+        std::vector<quint32> sectors;
         for (quint32 s = start; s != kEndOfChain; s = table[s]) {
             if (s >= table.size() || s >= claimed.size() || claimed[s])
                 return false;
             claimed[s] = true;
-            const qint64 at = in == In::File ? offsetOf(s) : miniOffsetOf(s);
-            if (at < 0)
+            sectors.push_back(s);
+            if (sectors.size() % kAskEverySectors == 0 && stop())
                 return false;
-            if (out)
-                out->append(in == In::File ? reinterpret_cast<const char *>(m_data + at) : m_miniStream.constData() + at,
-                            sectorSize);
-            ++length;
         }
-        return expected < 0 || length == expected;
+        if (expected >= 0 && qint64(sectors.size()) != expected)
+            return false;
+        if (in == In::File) {
+            for (const quint32 s : sectors)
+                if (offsetOf(s) < 0)
+                    return false;
+        } else {
+            for (const quint32 s : sectors)
+                if (miniOffsetOf(s) < 0)
+                    return false;
+        }
+        if (!out)
+            return true;
+        const qint64 sectorSize = in == In::File ? m_sector : kMiniSector;
+        out->resize(qsizetype(sectors.size()) * sectorSize);
+        char *to = out->data();
+        if (in == In::MiniStream) {
+            for (const quint32 s : sectors) {
+                std::memcpy(to, m_miniStream.constData() + miniOffsetOf(s), size_t(kMiniSector));
+                to += kMiniSector;
+            }
+            return true;
+        }
+        // Sectors that follow one another in the file are read at once.
+        for (size_t i = 0; i < sectors.size();) {
+            size_t run = 1;
+            while (i + run < sectors.size() && sectors[i + run] == sectors[i] + run && qint64(run) * m_sector < kAskEveryBytes)
+                ++run;
+            if (stop() || !readInto(offsetOf(sectors[i]), qint64(run) * m_sector, to))
+                return false;
+            to += qint64(run) * m_sector;
+            i += run;
+        }
+        return true;
     }
 
-    const uchar *m_data;
+    QIODevice &m_file;
     qint64 m_size;
+    const std::function<bool()> &m_interrupted;
+    bool m_stopped = false;
+    QByteArray m_header;
     qint64 m_sector = 512;
     qint64 m_fileSectors = 0;
     bool m_miniFatCounted = false;
@@ -289,10 +377,14 @@ private:
 
 } // namespace
 
-bool checkedWorkbookStream(const uchar *data, qint64 size, QByteArray *stream, bool *found)
+FileCheck checkedWorkbookStream(QIODevice &file, qint64 size, QByteArray *stream, bool *found,
+                                const std::function<bool()> &interrupted)
 {
-    CompoundFile cf(data, size);
-    return cf.read() && cf.workbook(stream, found);
+    CompoundFile cf(file, size, interrupted);
+    if (cf.read() && cf.workbook(stream, found))
+        return FileCheck::Sound;
+    stream->clear();
+    return cf.interrupted() ? FileCheck::Interrupted : FileCheck::Refused;
 }
 
 } // namespace qv::xls::detail

@@ -9,12 +9,21 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <functional>
+
+class QIODevice;
+
 namespace qv::xls::detail {
+
+enum class FileCheck { Sound, Refused, Interrupted };
 
 // The stream FreeXL takes for the workbook, its bytes as FreeXL will read
 // them: empty, and *found false, when its scan of the directory finds none.
-// False when any field of the header or of a directory entry is one no sound
-// writer writes: the file is then not given to FreeXL.
-bool checkedWorkbookStream(const uchar *data, qint64 size, QByteArray *stream, bool *found);
+// Refused when any field of the header or of a directory entry is one no
+// sound writer writes (the file is then not given to FreeXL), or when the
+// file ends before size bytes; Interrupted when interrupted() answered true
+// (it is asked every megabyte or so of a large file).
+FileCheck checkedWorkbookStream(QIODevice &file, qint64 size, QByteArray *stream, bool *found,
+                                const std::function<bool()> &interrupted);
 
 } // namespace qv::xls::detail

@@ -162,10 +162,8 @@ bool makeCell(Type type, std::string_view value, std::string_view inlineText, bo
             *cell = Cell::makeText(fromUtf8(value));
         else if (type == Type::IsoDate)
             *cell = Cell::makeDate(isoCellDateTime(fromUtf8(value)));
-        else if (style >= 0 && style < book.dateStyle.size() && book.dateStyle[style])
-            *cell = Cell::makeDate(excelSerialToDateTime(book.date1904 ? n + 1462 : n));
         else
-            *cell = Cell::makeNumber(n);
+            *cell = numberCell(n, style >= 0 && style < book.dateStyle.size() && book.dateStyle[style], book.date1904);
     }
     if (type == Type::IsoDate && hasValue && cell->type != CellType::Date)
         *cell = Cell::makeDate(isoCellDateTime(fromUtf8(value)));
@@ -183,8 +181,10 @@ bool readCells(QuickXmlReader &xml, const XlsxBook &book, int maxCells, Sheet *o
     std::string inlineText;
     for (;;) {
         const Token token = xml.readNext();
-        if (token == Token::EndDocument)
+        if (token == Token::EndDocument) {
+            out->settle();
             return true;
+        }
         if (token == Token::GaveUp)
             return false;
         if (token != Token::StartElement)

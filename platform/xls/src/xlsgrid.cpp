@@ -12,25 +12,25 @@
 
 namespace qv::xls::detail {
 
-bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workbook)
+FileCheck xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workbook,
+                        const std::function<bool()> &interrupted)
 {
     grids->clear();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = f.size();
-    const uchar *data = f.map(0, size);
-    if (!data)
-        return false;
+    // Unbuffered: each read asks the file, so one shortened meanwhile fails
+    // at the first read past its new end.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return FileCheck::Refused;
     // The stream FreeXL will read, and only when the file is sound.
     QByteArray stream;
     bool found = false;
-    if (!checkedWorkbookStream(data, size, &stream, &found))
-        return false;
-    if (workbook)
-        *workbook = stream;
+    const FileCheck check = checkedWorkbookStream(f, f.size(), &stream, &found, interrupted);
+    if (check != FileCheck::Sound)
+        return check;
     const auto *p = reinterpret_cast<const uchar *>(stream.constData());
-    for (qsizetype at = 0; at + 4 <= stream.size();) {
+    for (qsizetype at = 0, n = 1; at + 4 <= stream.size(); ++n) {
+        if (n % 65536 == 0 && interrupted && interrupted())
+            return FileCheck::Interrupted;
         const quint16 type = qFromLittleEndian<quint16>(p + at);
         const quint16 length = qFromLittleEndian<quint16>(p + at + 2);
         const uchar *body = p + at + 4;
@@ -42,7 +42,9 @@ bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workb
             grids->append({qFromLittleEndian<quint16>(body + 2), qFromLittleEndian<quint16>(body + 6)});
         at += 4 + length;
     }
-    return true;
+    if (workbook)
+        *workbook = std::move(stream);
+    return FileCheck::Sound;
 }
 
 } // namespace qv::xls::detail

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include <ioapi.h>
@@ -23,6 +24,10 @@ namespace qv::xls {
 
 QDateTime excelSerialToDateTime(double serial)
 {
+    // Excel's dates end with 31.12.9999; a serial far past it would not even
+    // fit the count of days below.
+    if (!(serial >= 0 && serial < kExcelDaysEnd))
+        return {};
     // Day 0 is 1899-12-30 once Excel's phantom 29 February 1900 is past; the
     // serials 1..59 are shifted by that day.
     const QDate base(1899, 12, 30);
@@ -34,6 +39,16 @@ QDateTime excelSerialToDateTime(double serial)
     // Counted in a zone-free day: in local time a day that loses or gains an
     // hour would move every time after the change.
     return QDateTime(base.addDays(whole), QTime(0, 0), Qt::UTC).addMSecs(msecs);
+}
+
+Cell detail::numberCell(double value, bool dated, bool date1904)
+{
+    if (dated) {
+        const QDateTime date = excelSerialToDateTime(date1904 ? value + 1462 : value);
+        if (date.isValid())
+            return Cell::makeDate(date);
+    }
+    return Cell::makeNumber(value);
 }
 
 QDateTime isoCellDateTime(const QString &text)
@@ -52,6 +67,10 @@ QDateTime isoCellDateTime(const QString &text)
 const Cell &Sheet::cell(int row, int column) const
 {
     static const Cell empty;
+    // A cell set aside is later than any stored one of its place.
+    for (auto a = m_aside.crbegin(); a != m_aside.crend(); ++a)
+        if (a->row == row && a->column == column)
+            return a->cell;
     const auto r = std::lower_bound(stored.cbegin(), stored.cend(), row,
                                     [](const StoredRow &a, int b) { return a.row < b; });
     if (r == stored.cend() || r->row != row)
@@ -65,7 +84,7 @@ void Sheet::set(int row, int column, Cell value)
 {
     if (value.isEmpty() || row < 0 || column < 0)
         return;
-    auto r = stored.end();
+    columnCount = std::max(columnCount, column + 1);
     if (stored.isEmpty() || stored.last().row < row) {
         // Rows of a sheet mostly hold as many cells as the one before: a
         // list grown a cell at a time would keep up to half as much again
@@ -77,30 +96,79 @@ void Sheet::set(int row, int column, Cell value)
                 last.squeeze();
             cells.reserve(last.size());
         }
+        cells.append(StoredCell{column, std::move(value)});
         stored.append(StoredRow{row, std::move(cells)});
-        r = stored.end() - 1;
-    } else if (stored.last().row == row) {
-        r = stored.end() - 1;
-    } else {
-        r = std::lower_bound(stored.begin(), stored.end(), row, [](const StoredRow &a, int b) { return a.row < b; });
-        if (r == stored.end() || r->row != row)
-            r = stored.insert(r, StoredRow{row, {}});
+        ++m_cells;
+        return;
     }
-    QList<StoredCell> &cells = r->cells;
-    if (cells.isEmpty() || cells.last().column < column) {
+    QList<StoredCell> &cells = stored.last().cells;
+    if (stored.last().row == row && (cells.isEmpty() || cells.last().column < column)) {
         cells.append(StoredCell{column, std::move(value)});
         ++m_cells;
+    } else if (stored.last().row == row && cells.last().column == column) {
+        cells.last().cell = std::move(value);
     } else {
-        const auto c = std::lower_bound(cells.begin(), cells.end(), column,
-                                        [](const StoredCell &a, int b) { return a.column < b; });
-        if (c != cells.end() && c->column == column) {
-            c->cell = std::move(value);
-        } else {
-            cells.insert(c, StoredCell{column, std::move(value)});
-            ++m_cells;
-        }
+        // Put in its place now, it would move every cell after it: a row
+        // written right to left would cost the square of its cells.
+        m_aside.append(AsideCell{row, column, std::move(value)});
     }
-    columnCount = std::max(columnCount, column + 1);
+}
+
+void Sheet::settle()
+{
+    if (m_aside.isEmpty())
+        return;
+    // In place order, the order they were set in kept among one place's cells:
+    // the last of them is the value.
+    std::stable_sort(m_aside.begin(), m_aside.end(), [](const AsideCell &a, const AsideCell &b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    QList<StoredRow> merged;
+    merged.reserve(stored.size() + m_aside.size());
+    qsizetype a = 0;
+    for (qsizetype r = 0; r <= stored.size(); ++r) {
+        const int upTo = r < stored.size() ? stored[r].row : std::numeric_limits<int>::max();
+        // Rows only cells set aside hold, before this stored row.
+        while (a < m_aside.size() && m_aside[a].row < upTo) {
+            StoredRow row{m_aside[a].row, {}};
+            for (; a < m_aside.size() && m_aside[a].row == row.row; ++a) {
+                if (!row.cells.isEmpty() && row.cells.last().column == m_aside[a].column)
+                    row.cells.last().cell = std::move(m_aside[a].cell);
+                else
+                    row.cells.append(StoredCell{m_aside[a].column, std::move(m_aside[a].cell)});
+            }
+            merged.append(std::move(row));
+        }
+        if (r == stored.size())
+            break;
+        StoredRow row = std::move(stored[r]);
+        if (a < m_aside.size() && m_aside[a].row == row.row) {
+            QList<StoredCell> cells;
+            cells.reserve(row.cells.size());
+            qsizetype c = 0;
+            for (; a < m_aside.size() && m_aside[a].row == row.row; ++a) {
+                AsideCell &late = m_aside[a];
+                while (c < row.cells.size() && row.cells[c].column < late.column)
+                    cells.append(std::move(row.cells[c++]));
+                if (c < row.cells.size() && row.cells[c].column == late.column)
+                    ++c; // the stored value was set first
+                if (!cells.isEmpty() && cells.last().column == late.column)
+                    cells.last().cell = std::move(late.cell);
+                else
+                    cells.append(StoredCell{late.column, std::move(late.cell)});
+            }
+            while (c < row.cells.size())
+                cells.append(std::move(row.cells[c++]));
+            row.cells = std::move(cells);
+        }
+        merged.append(std::move(row));
+    }
+    stored = std::move(merged);
+    m_aside.clear();
+    m_aside.squeeze();
+    m_cells = 0;
+    for (const StoredRow &row : std::as_const(stored))
+        m_cells += int(row.cells.size());
 }
 
 namespace {
@@ -704,10 +772,9 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
                     cell = Cell::makeText(value);
                 } else if (type == u"d") {
                     cell = Cell::makeDate(isoCellDateTime(value));
-                } else if (style >= 0 && style < book.dateStyle.size() && book.dateStyle[style]) {
-                    cell = Cell::makeDate(excelSerialToDateTime(book.date1904 ? n + 1462 : n));
                 } else {
-                    cell = Cell::makeNumber(n);
+                    cell = detail::numberCell(n, style >= 0 && style < book.dateStyle.size() && book.dateStyle[style],
+                                              book.date1904);
                 }
             }
             if (type == u"d" && hasValue && cell.type != CellType::Date)
@@ -728,6 +795,7 @@ bool readSheetCells(QXmlStreamReader &xml, const XlsxBook &book, const QString &
             }
         }
     }
+    out->settle();
     return true;
 }
 
@@ -889,8 +957,14 @@ bool Reader::open(const QString &path)
         // sizes are checked before it is asked.
         QList<detail::XlsGrid> grids;
         QByteArray stream;
-        if (!detail::xlsSheetGrids(path, &grids, &stream))
+        switch (detail::xlsSheetGrids(path, &grids, &stream, d->interrupted)) {
+        case detail::FileCheck::Sound:
+            break;
+        case detail::FileCheck::Interrupted:
+            return d->fail(interruptedText());
+        case detail::FileCheck::Refused:
             return d->fail(QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(path));
+        }
         qint64 total = 0;
         detail::XlsGrid largest;
         for (const detail::XlsGrid &g : std::as_const(grids)) {

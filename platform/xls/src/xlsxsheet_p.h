@@ -4,6 +4,7 @@
 // the quick one over QuickXmlReader, which reads the common part several times
 // faster and gives up on anything else, leaving it to the first.
 
+#include "compoundfile_p.h"
 #include "qv/xlsreader.h"
 
 #include <QIODevice>
@@ -42,11 +43,12 @@ struct XlsGrid
     quint32 columns = 0;
 };
 // The declared size of every sheet of an .xls file, read from its compound
-// file without FreeXL; false when the file is no compound file this reads, or
-// one whose header or directory a sound writer never writes (see
+// file without FreeXL; Refused when the file is no compound file this reads,
+// or one whose header or directory a sound writer never writes (see
 // checkedWorkbookStream()): such a file is not given to FreeXL.
 // *workbook (when given): the checked workbook stream, as FreeXL would read it.
-bool xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workbook = nullptr);
+FileCheck xlsSheetGrids(const QString &path, QList<XlsGrid> *grids, QByteArray *workbook = nullptr,
+                        const std::function<bool()> &interrupted = {});
 // FreeXL holds every sheet's whole grid at once, 16 bytes a cell: the cells
 // all sheets of one book may span together.
 constexpr qint64 kMaxXlsGridCells = 5'000'000;
@@ -61,6 +63,10 @@ struct XlsxBook
     QStringList shared;
     QList<bool> dateStyle; // per cellXfs index
 };
+
+// A number cell in a date format (dated) as a Date, a number outside Excel's
+// dates (before its day 0, after 31.12.9999) as the Number it is.
+Cell numberCell(double value, bool dated, bool date1904);
 
 // Whether a number format shows a date: a custom format's code with d, m, y,
 // h or s outside quotes, or one of the built-in date and time formats.

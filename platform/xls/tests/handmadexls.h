@@ -1,7 +1,7 @@
 #pragma once
 // Test support: Excel 97 workbooks put together record by record in a
 // compound file, for what no writer makes: sheets that declare a size far
-// beyond the cells they hold.
+// beyond the cells they hold, cells in any order, columns past IV.
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +17,8 @@ struct XlsSheet
     quint32 rows = 0;  // the size the sheet declares: one past its last row
     quint16 columns = 0; // and column
     QList<std::pair<quint16, quint16>> numbers; // cells holding 1, row and column
+    QList<double> values; // when given, what each of those cells holds in place of 1
+    QByteArray records;   // records of the sheet's own after those cells (see record())
 };
 
 namespace detail {
@@ -51,14 +53,16 @@ inline QByteArray bof(quint16 kind)
     return d;
 }
 
-// The BIFF8 stream of a workbook of these sheets.
-inline QByteArray workbookStream(const QList<XlsSheet> &sheets)
+// The BIFF8 stream of a workbook of these sheets; more: records of the
+// workbook's globals (formats, say) before its sheets are listed.
+inline QByteArray workbookStream(const QList<XlsSheet> &sheets, const QByteArray &more = {})
 {
     QByteArray globals;
     record(globals, 0x0809, bof(0x0005));
     QByteArray codepage;
     put16(codepage, 1200);
     record(globals, 0x0042, codepage);
+    globals += more;
     QList<int> offsetAt; // where each BOUNDSHEET's stream position stands
     for (const XlsSheet &s : sheets) {
         QByteArray d;
@@ -82,18 +86,33 @@ inline QByteArray workbookStream(const QList<XlsSheet> &sheets)
         put16(dim, sheets[i].columns);
         put16(dim, 0);
         record(stream, 0x0200, dim);
-        for (const auto &[row, column] : sheets[i].numbers) {
+        for (qsizetype k = 0; k < sheets[i].numbers.size(); ++k) {
+            const auto &[row, column] = sheets[i].numbers[k];
             QByteArray n;
             put16(n, row);
             put16(n, column);
             put16(n, 0);
-            const double one = 1;
-            n.append(reinterpret_cast<const char *>(&one), 8);
+            const double value = qToLittleEndian(sheets[i].values.value(k, 1));
+            n.append(reinterpret_cast<const char *>(&value), 8);
             record(stream, 0x0203, n);
         }
+        stream += sheets[i].records;
         record(stream, 0x000A, {});
     }
     return stream;
+}
+
+// The cell formats (XF records) of a workbook's globals, each of the
+// number format given: cells name them by their place.
+inline QByteArray cellFormats(const QList<quint16> &numberFormats)
+{
+    QByteArray out;
+    for (const quint16 format : numberFormats) {
+        QByteArray xf(20, '\0');
+        qToLittleEndian(format, xf.data() + 2);
+        record(out, 0x00E0, xf);
+    }
+    return out;
 }
 
 } // namespace detail
@@ -109,8 +128,13 @@ inline bool writeXlsStream(const QString &path, QByteArray stream, int sectorShi
     // At least the mini stream's cutoff, whole sectors.
     stream.resize(std::max<qsizetype>(4096, (stream.size() + sector - 1) / sector * sector), '\0');
     const quint32 streamSectors = quint32(stream.size() / sector);
-    if (streamSectors + 2 > sector / 4)
-        return false; // one FAT sector is all this writer makes
+    // The FAT's own sectors first, then the directory, then the stream.
+    const quint32 perFat = quint32(sector / 4);
+    quint32 fatSectors = 1;
+    while (fatSectors * perFat < fatSectors + 1 + streamSectors)
+        ++fatSectors;
+    if (fatSectors > 109)
+        return false; // the header's list of FAT sectors is all this writer makes
     QByteArray header;
     header += QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     header += QByteArray(16, '\0');
@@ -121,25 +145,28 @@ inline bool writeXlsStream(const QString &path, QByteArray stream, int sectorShi
     put16(header, 6);
     header += QByteArray(6, '\0');
     put32(header, sectorShift == 12 ? 1 : 0); // directory sectors (none counted in version 3)
-    put32(header, 1);          // FAT sectors
-    put32(header, 1);          // first directory sector
+    put32(header, fatSectors);
+    put32(header, fatSectors); // first directory sector
     put32(header, 0);
     put32(header, 4096);       // mini stream cutoff
     put32(header, 0xFFFFFFFE); // no mini FAT
     put32(header, 0);
     put32(header, 0xFFFFFFFE); // no DIFAT sectors
     put32(header, 0);
-    put32(header, 0);          // the FAT is sector 0
+    for (quint32 i = 0; i < fatSectors; ++i)
+        put32(header, i); // the FAT's sectors
     while (header.size() < 512)
         put32(header, 0xFFFFFFFF);
     header.resize(sector, '\0');
 
     QByteArray fat;
-    put32(fat, 0xFFFFFFFD); // the FAT itself
+    for (quint32 i = 0; i < fatSectors; ++i)
+        put32(fat, 0xFFFFFFFD); // the FAT itself
     put32(fat, 0xFFFFFFFE); // the directory
+    const quint32 first = fatSectors + 1;
     for (quint32 i = 0; i < streamSectors; ++i)
-        put32(fat, i + 1 < streamSectors ? 2 + i + 1 : 0xFFFFFFFE);
-    while (fat.size() < sector)
+        put32(fat, i + 1 < streamSectors ? first + i + 1 : 0xFFFFFFFE);
+    while (fat.size() < qsizetype(fatSectors) * sector)
         put32(fat, 0xFFFFFFFF);
 
     const auto entry = [](const QString &name, quint8 type, quint32 child, quint32 start, quint32 bytes) {
@@ -160,19 +187,21 @@ inline bool writeXlsStream(const QString &path, QByteArray stream, int sectorShi
         return e;
     };
     QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0)
-                           + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+                           + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, first, quint32(stream.size()));
     while (directory.size() < sector)
         directory += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    return f.write(header + fat + directory + stream) == 3 * sector + stream.size();
+    const QByteArray file = header + fat + directory + stream;
+    return f.write(file) == file.size();
 }
 
-// The same of these sheets.
-inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets, int sectorShift = 9)
+// The same of these sheets; globals: records of the workbook's own (see
+// workbookStream()).
+inline bool writeXls(const QString &path, const QList<XlsSheet> &sheets, int sectorShift = 9, const QByteArray &globals = {})
 {
-    return writeXlsStream(path, detail::workbookStream(sheets), sectorShift);
+    return writeXlsStream(path, detail::workbookStream(sheets, globals), sectorShift);
 }
 
 // A compound file of 4,096-byte sectors whose header lists the FAT's sectors

@@ -59,7 +59,7 @@ inline bool twentyHugeSheets(const QString &path)
 {
     QList<XlsSheet> sheets;
     for (int i = 0; i < 20; ++i)
-        sheets.append({QByteArray("List") + QByteArray::number(i + 1), 65536, 256, {{65535, 255}}});
+        sheets.append({QByteArray("List") + QByteArray::number(i + 1), 65536, 256, {{65535, 255}}, {}, {}});
     return writeXls(path, sheets);
 }
 
@@ -277,6 +277,53 @@ inline QList<HostileBook> hostileBooks()
                            "<Relationship/>", "</Relationships>"));
          },
          elements(QStringLiteral("список частей книги"), 100000)},
+    };
+}
+
+// Workbooks of cells out of reading order: each reads whole, every cell in
+// its place, in the time its cells in reading order take.
+struct OrderBook
+{
+    const char *key;
+    const char *shape;
+    const char *suffix;
+    std::function<bool(const QString &path)> write;
+    int rows = 0;    // one row: columns 0 to cells - 1, each holding its column
+    int columns = 0; // one column: rows 0 to cells - 1, each holding its row (1-based)
+};
+
+inline QList<OrderBook> outOfOrderBooks()
+{
+    constexpr int columns = 65535;
+    constexpr int rows = 200000;
+    return {
+        {"row-right-to-left", "65,535 cells of one .xls row in the order 0, n-1, ..., 1", ".xls",
+         [](const QString &path) {
+             XlsSheet sheet{"Reg", 1, columns, {}, {}, {}};
+             sheet.numbers.append({0, 0});
+             for (int c = columns - 1; c >= 1; --c)
+                 sheet.numbers.append({0, quint16(c)});
+             for (const auto &[row, column] : std::as_const(sheet.numbers))
+                 sheet.values.append(column);
+             return writeXls(path, {sheet});
+         },
+         1, columns},
+        {"rows-bottom-up", "200,000 .xlsx rows in the order 1, N, N-1, ..., 2", ".xlsx",
+         [](const QString &path) {
+             QByteArray xml = sheetHead();
+             xml.reserve(rows * 48);
+             const auto row = [&xml](int r) {
+                 const QByteArray n = QByteArray::number(r);
+                 xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+             };
+             row(1);
+             for (int r = rows; r >= 2; --r)
+                 row(r);
+             ZipParts parts = oneSheetFrame();
+             parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), xml + sheetTail()});
+             return writeZip(path, parts);
+         },
+         rows, 1},
     };
 }
 

@@ -140,7 +140,7 @@ TEST_F(XlsBounds, WorkbooksJustWithinTheBoundsRead)
 
     // An .xls whose sheets span 5,000,000 cells together reads; its cells as written.
     const QString xls = path(QStringLiteral("within.xls"));
-    ASSERT_TRUE(qvtest::writeXls(xls, {{"Reg", 50000, 23, {{0, 0}, {49999, 22}}}, {"Two", 3850000 / 10, 10, {{2, 3}}}}));
+    ASSERT_TRUE(qvtest::writeXls(xls, {{"Reg", 50000, 23, {{0, 0}, {49999, 22}}, {}, {}}, {"Two", 3850000 / 10, 10, {{2, 3}}, {}, {}}}));
     Reader r;
     qvtest::HeapPeak heap;
     ASSERT_TRUE(r.open(xls)) << r.errorText().toStdString();

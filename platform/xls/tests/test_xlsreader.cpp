@@ -1,7 +1,10 @@
 #include "qv/xlsreader.h"
 #include "qv/xlsxwriter.h"
 #include "handmadexlsx.h"
+#include "hostilebooks.h"
 #include "timezonescope.h"
+
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <cmath>
+#include <tuple>
 
 using namespace qv::xls;
 
@@ -353,14 +359,121 @@ TEST(XlsSheet, CellsSetOutOfOrderFindTheirPlace)
     s.set(5, 1, Cell::makeNumber(3));
     s.set(5, 3, Cell::makeNumber(4)); // the same cell again: replaced
     s.set(9, 0, Cell());              // nothing stored for an empty cell
+    s.set(2, 7, Cell::makeNumber(5)); // set aside twice: the last one kept
+    s.set(2, 7, Cell::makeNumber(6));
+    // Before the sheet is settled the cells are found all the same.
+    EXPECT_EQ(s.cell(5, 3).number, 4);
+    EXPECT_EQ(s.cell(2, 7).number, 6);
+    EXPECT_EQ(s.rowCount(), 6);
+    s.settle();
     ASSERT_EQ(s.stored.size(), 2);
     EXPECT_EQ(s.stored[0].row, 2);
     EXPECT_EQ(s.stored[1].row, 5);
     EXPECT_EQ(s.stored[1].cells[0].column, 1);
     EXPECT_EQ(s.cell(5, 3).number, 4);
+    EXPECT_EQ(s.cell(2, 7).number, 6);
     EXPECT_EQ(s.storedCellCount(), 3);
     EXPECT_EQ(s.rowCount(), 6);
     EXPECT_EQ(s.columnCount, 8);
+
+    // A stored cell set again out of order, between and after stored ones
+    // of its row, and rows before, between and after the stored ones.
+    Sheet t;
+    for (const auto &[r, c, v] : std::initializer_list<std::tuple<int, int, double>>{
+             {3, 2, 1}, {3, 6, 2}, {8, 0, 3}, {3, 2, 4}, {3, 4, 5}, {1, 9, 6}, {5, 5, 7}, {3, 0, 8}, {3, 7, 9}, {8, 0, 10}})
+        t.set(r, c, Cell::makeNumber(v));
+    t.settle();
+    QStringList cells;
+    for (const Sheet::StoredRow &row : t.stored)
+        for (const Sheet::StoredCell &c : row.cells)
+            cells << QStringLiteral("%1,%2=%3").arg(row.row).arg(c.column).arg(c.cell.number);
+    EXPECT_EQ(cells.join(u' '), u"1,9=6 3,0=8 3,2=4 3,4=5 3,6=2 3,7=9 5,5=7 8,0=10");
+    EXPECT_EQ(t.storedCellCount(), 8);
+}
+
+// Cells out of reading order (a row right to left, rows bottom up) read as
+// fast as in order: the books read whole, every cell in its place. The guard
+// only catches a return of the square; the figures are bench_import's.
+TEST_F(XlsReaderTest, CellsInAnyOrderReadInTheTimeOfReadingOrder)
+{
+    for (const qvtest::OrderBook &book : qvtest::outOfOrderBooks()) {
+        SCOPED_TRACE(book.key);
+        const QString file = dir.filePath(QLatin1String(book.key) + QLatin1String(book.suffix));
+        ASSERT_TRUE(book.write(file));
+        QElapsedTimer timer;
+        timer.start();
+        Reader r;
+        Sheet s;
+        ASSERT_TRUE(r.open(file) && r.sheet(r.sheetNames().value(0), &s)) << r.errorText().toStdString();
+        EXPECT_LT(timer.elapsed(), 5000);
+        ASSERT_EQ(s.storedCellCount(), book.rows * book.columns);
+        ASSERT_EQ(s.stored.size(), book.rows);
+        EXPECT_EQ(s.rowCount(), book.rows);
+        EXPECT_EQ(s.columnCount, book.columns);
+        for (int i = 0; i < s.stored.size(); ++i) {
+            const Sheet::StoredRow &row = s.stored[i];
+            ASSERT_EQ(row.row, i);
+            ASSERT_EQ(row.cells.size(), book.columns);
+            for (int c = 0; c < row.cells.size(); ++c) {
+                ASSERT_EQ(row.cells[c].column, c);
+                ASSERT_EQ(row.cells[c].cell.number, book.columns > 1 ? c : i + 1);
+            }
+        }
+    }
+}
+
+// A number in a date format past Excel's dates (31.12.9999) or before them
+// stays the number it is, in both kinds of book.
+TEST_F(XlsReaderTest, NumbersOutsideExcelsDatesStayNumbers)
+{
+    EXPECT_EQ(excelSerialToDateTime(2958465), QDateTime(QDate(9999, 12, 31), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(excelSerialToDateTime(2958465.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0), Qt::UTC));
+    for (const double outside : {2958466.0, 1e300, -1e300, -1.0, std::nan("")})
+        EXPECT_FALSE(excelSerialToDateTime(outside).isValid()) << outside;
+
+    const QList<double> values{42000, 2958465, 2958466, 1e300, -1e300, -1};
+    QByteArray xml = qvtest::sheetHead() + "<row r=\"1\">";
+    for (int c = 0; c < values.size(); ++c)
+        xml += "<c r=\"" + QByteArray(1, char('A' + c)) + "1\" s=\"1\"><v>" + QByteArray::number(values[c], 'g', 17) + "</v></c>";
+    xml += "</row>" + qvtest::sheetTail();
+    qvtest::ZipParts parts = qvtest::oneSheetFrame();
+    parts.append({QStringLiteral("xl/styles.xml"),
+                  R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"});
+    parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), xml});
+    const QString xlsx = dir.filePath(QStringLiteral("far-dates.xlsx"));
+    ASSERT_TRUE(qvtest::writeZip(xlsx, parts));
+
+    // The .xls: a cell format (XF) 15 of the built-in date format 14 after
+    // the book's first fifteen.
+    const QString xls = dir.filePath(QStringLiteral("far-dates.xls"));
+    QByteArray records;
+    for (int c = 0; c < values.size(); ++c) {
+        QByteArray n;
+        qvtest::detail::put16(n, 0);
+        qvtest::detail::put16(n, quint16(c));
+        qvtest::detail::put16(n, 15);
+        const double v = qToLittleEndian(values[c]);
+        n.append(reinterpret_cast<const char *>(&v), 8);
+        qvtest::detail::record(records, 0x0203, n);
+    }
+    QList<quint16> formats(15, 0);
+    formats << 14;
+    ASSERT_TRUE(qvtest::writeXls(xls, {{"Reg", 1, quint16(values.size()), {}, {}, records}}, 9,
+                                 qvtest::detail::cellFormats(formats)));
+
+    for (const QString &file : {xlsx, xls}) {
+        SCOPED_TRACE(file.toStdString());
+        Reader r;
+        Sheet s;
+        ASSERT_TRUE(r.open(file) && r.sheet(r.sheetNames().value(0), &s)) << r.errorText().toStdString();
+        EXPECT_EQ(s.cell(0, 0).type, CellType::Date);
+        EXPECT_EQ(s.cell(0, 0).date.date(), QDate(2014, 12, 27));
+        EXPECT_EQ(s.cell(0, 1).date.date(), QDate(9999, 12, 31));
+        for (int c = 2; c < values.size(); ++c) {
+            EXPECT_EQ(s.cell(0, c).type, CellType::Number) << c;
+            EXPECT_EQ(s.cell(0, c).number, values[c]) << c;
+        }
+    }
 }
 
 TEST_F(XlsReaderTest, SheetBeyondTheCellLimitIsRefused)
@@ -574,5 +687,63 @@ TEST_F(XlsReaderTest, OddBooksOfSoundWritersAreRefusedWithoutBeingCalledHostile)
         Sheet s;
         EXPECT_FALSE(r.open(file) && r.sheet(QStringLiteral("Лист1"), &s));
         EXPECT_EQ(r.errorText().toStdString(), QStringLiteral("Книга Excel не прочитана: %1.").arg(c.detail).toStdString());
+    }
+}
+
+// Another program shortens the chosen file while it is read (an export
+// rewriting it, a sync client): the reading ends with the message, the
+// process goes on. The file is shortened from the reader's own question
+// whether to stop, at its first, second or fifth asking.
+TEST_F(XlsReaderTest, FileShortenedWhileReadGivesTheMessage)
+{
+    // Some 3 MB in either kind: numbers down 60 columns of 5,000 rows.
+    QList<std::pair<quint16, quint16>> cells;
+    for (int r = 0; r < 5000; ++r)
+        for (int c = 0; c < 60; ++c)
+            cells.append({quint16(r), quint16(c)});
+    const QString xls = dir.filePath(QStringLiteral("whole.xls"));
+    ASSERT_TRUE(qvtest::writeXls(xls, {{"Reg", 5000, 60, cells, {}, {}}}));
+    ASSERT_GT(QFileInfo(xls).size(), 2 << 20);
+    const QString xlsx = dir.filePath(QStringLiteral("whole.xlsx"));
+    {
+        Writer w;
+        ASSERT_TRUE(w.open(xlsx, QStringLiteral("Лист1")));
+        for (const auto &[r, c] : cells)
+            w.writeNumber(r, c, r * 60.0 + c + 0.5);
+        ASSERT_TRUE(w.close());
+    }
+    for (const QString &whole : {xls, xlsx}) {
+        const qint64 size = QFileInfo(whole).size();
+        for (const int asking : {1, 2, 5}) {
+            for (const qint64 left : {qint64(0), qint64(512), size / 2, size - 1}) {
+                SCOPED_TRACE(QStringLiteral("%1, asked %2 times, %3 bytes left").arg(whole).arg(asking).arg(left).toStdString());
+                const QString file = dir.filePath(QStringLiteral("shortened") + whole.mid(whole.lastIndexOf(u'.')));
+                QFile::remove(file);
+                ASSERT_TRUE(QFile::copy(whole, file));
+                int asked = 0;
+                Reader r;
+                r.setInterruption([&] {
+                    if (++asked == asking) {
+                        EXPECT_TRUE(QFile::resize(file, left));
+                    }
+                    return false;
+                });
+                Sheet s;
+                const bool read = r.open(file) && r.sheet(r.sheetNames().value(0), &s);
+                ASSERT_GE(asked, asking);
+                if (whole == xls) {
+                    // Shortened while its compound file is checked.
+                    EXPECT_FALSE(read);
+                    EXPECT_EQ(r.errorText(),
+                              QStringLiteral("Не удалось открыть книгу Excel %1: файл повреждён или имеет неизвестный формат.").arg(file));
+                } else if (read) {
+                    // Only the zip's closing bytes, read before, were cut off.
+                    EXPECT_EQ(s.storedCellCount(), cells.size());
+                    EXPECT_EQ(s.cell(4999, 59).number, 4999 * 60.0 + 59.5);
+                } else {
+                    EXPECT_TRUE(r.errorText().contains(QStringLiteral("повреждена"))) << r.errorText().toStdString();
+                }
+            }
+        }
     }
 }

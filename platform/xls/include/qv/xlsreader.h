@@ -51,25 +51,43 @@ struct Sheet
 
     QString name;
     int columnCount = 0;     // one past the rightmost column holding a cell
-    QList<StoredRow> stored; // the rows holding a cell, top to bottom
+    // The rows holding a cell, top to bottom; whole once the sheet is
+    // settled (a Reader hands over settled sheets).
+    QList<StoredRow> stored;
 
     // One past the lowest row holding a cell.
     int rowCount() const { return stored.isEmpty() ? 0 : stored.last().row + 1; }
     // The cell at row and column; Empty where the sheet holds nothing.
     const Cell &cell(int row, int column) const;
-    // Sets a cell; an Empty one is left out. Cells come in reading order
-    // (row by row, left to right); one out of that order is put in its place.
+    // Sets a cell; an Empty one is left out. A cell after the last one set
+    // in reading order (row by row, left to right) goes straight into stored;
+    // one before it waits aside until settle() puts all those in their place
+    // at once, so that any order costs what reading order costs. The last
+    // value set for a cell is the one kept.
     void set(int row, int column, Cell value);
-    int storedCellCount() const { return m_cells; }
+    // Puts the cells set out of reading order into stored.
+    void settle();
+    // The cells held, those waiting to be settled among them (a cell set
+    // twice out of order counts twice until then).
+    int storedCellCount() const { return m_cells + int(m_aside.size()); }
 
 private:
+    struct AsideCell
+    {
+        int row = 0;
+        int column = 0;
+        Cell cell;
+    };
     int m_cells = 0;
+    QList<AsideCell> m_aside;
 };
 
 // Excel's serial day number (1900 date system) as a date and time. A cell's
 // date has no zone: the value is its wall-clock reading (Qt::UTC), so no time
-// shifts on the days local clocks change for summer time.
+// shifts on the days local clocks change for summer time. Invalid outside
+// Excel's dates: below 0 and from kExcelDaysEnd (01.01.10000) on.
 QDateTime excelSerialToDateTime(double serial);
+constexpr double kExcelDaysEnd = 2958466;
 // An ISO date ("2026-03-29") or date and time ("2026-03-29T03:30:00[.zzz]", T or a blank) as
 // written, with no zone; invalid for any other text.
 QDateTime isoCellDateTime(const QString &text);

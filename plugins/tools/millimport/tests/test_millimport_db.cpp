@@ -3,6 +3,7 @@
 #include "embeddedhost.h"
 #include "handmadexlsx.h"
 #include "hostilebooks.h"
+#include "perlbook.h"
 #include "registerbook.h"
 #include "uVarnel_exl.h"
 
@@ -366,6 +367,85 @@ TEST_F(ShipmentImportDb, GoodSheetOf50000RowsIsWrittenWhole)
     ASSERT_EQ(last->recordCount(), 1);
     EXPECT_EQ(last->value(u"carrierNumber").toString(), QStringLiteral("95049999"));
     EXPECT_EQ(last->value(u"shMonth").toInt(), 5);
+}
+
+// A register whose N, WNETTO and PCS are formulas (COMMENTS a text one, PCS
+// of one row a boolean one), written by the Perl writer as an Excel 97 book,
+// lands as its .xlsx twin does; an error formula in WBRUTTO refuses both alike.
+TEST_F(ShipmentImportDb, FormulaCellsLandAsFromTheXlsxTwin)
+{
+    QList<qvtest::RegisterWagon> wagons;
+    for (int i = 1; i <= 3; ++i) {
+        qvtest::RegisterWagon w{QStringLiteral("FX-%1").arg(i), double(52000000 + i), 0, QDate(2015, 3, i), 60 + i * 0.25};
+        w.full = true;
+        wagons << w;
+    }
+    using C = qvtest::BookCell;
+    QList<C> cells;
+    for (const qvtest::RegisterCell &r : qvtest::registerCells(wagons)) {
+        C c{r.row, r.column, C::Kind(r.kind), r.text, r.number, r.date, {}};
+        const QString row = QString::number(r.row + 1);
+        if (r.row > 0 && r.column == 2) // N
+            c.formula = QStringLiteral("ROW()-1");
+        else if (r.row > 0 && r.column == 10) // COMMENTS
+            c = C{r.row, r.column, C::Text, QStringLiteral("Steel Trading"), 0, {}, QStringLiteral("\"Steel Trading\"")};
+        else if (r.row > 0 && r.column == 18) // WNETTO
+            c.formula = QStringLiteral("R%1-0.5").arg(row);
+        else if (r.row == 2 && r.column == 19) // PCS
+            c = C{r.row, r.column, C::Boolean, {}, 1, {}, QStringLiteral("1<2")};
+        else if (r.row > 0 && r.column == 19)
+            c.formula = QStringLiteral("12*2");
+        cells << c;
+    }
+    QList<C> withError = cells;
+    for (C &c : withError)
+        if (c.row == 3 && c.column == 17) // WBRUTTO
+            c = C{c.row, c.column, C::Error, QStringLiteral("#DIV/0!"), 0, {}, QStringLiteral("1/0")};
+
+    const auto import = [&](const QList<C> &book, const char *suffix) {
+        const QString path = db->folder() + QStringLiteral("/formulas") + QLatin1String(suffix);
+        QString error;
+        const bool written = QLatin1String(suffix) == u".xls" ? qvtest::writePerlBook(path, QStringLiteral("Лист1"), book, &error)
+                                                              : qvtest::writeXlsxTwin(path, QStringLiteral("Лист1"), book);
+        if (!written)
+            return QStringLiteral("not written: ") + error;
+        prompter.said.clear();
+        window->openWorkbook(path);
+        window->edMonth->setCurrentIndex(2);
+        window->cbReplaceRow->setChecked(true);
+        window->btnSave->click();
+        return window->lblError->text() + prompter.said.join(u'|');
+    };
+    // The register's rows of these wagons, but for what names the file and the moment.
+    const auto landed = [&] {
+        auto rows = registerRows(*nav, QStringLiteral("ID_SHPR like 'FX-%'"));
+        QStringList values;
+        for (rows->first(); !rows->eof(); rows->next())
+            for (int f = 0; f < rows->fieldCount(); ++f)
+                if (!QStringList{QStringLiteral("fileName"), QStringLiteral("entryDate")}.contains(rows->field(f).name, Qt::CaseInsensitive))
+                    values << rows->field(f).name + u'=' + (rows->isNull(f) ? QStringLiteral("NULL") : rows->value(f).toString());
+        return values;
+    };
+
+    const QString said = QStringLiteral("Данные перенесены.\nЗаписано строк: 3 (добавлено: %1, заменено: %2).");
+    ASSERT_EQ(import(cells, ".xlsx"), said.arg(3).arg(0));
+    const QStringList fromTwin = landed();
+    const QString perl = import(cells, ".xls");
+    if (perl.startsWith(u"not written"))
+        GTEST_SKIP() << perl.toStdString();
+    EXPECT_EQ(perl, said.arg(0).arg(3));
+    EXPECT_EQ(landed(), fromTwin);
+    auto rows = registerRows(*nav, QStringLiteral("ID_SHPR = 'FX-2'"));
+    ASSERT_EQ(rows->recordCount(), 1);
+    EXPECT_EQ(rows->value(u"posNo").toInt(), 2);
+    EXPECT_DOUBLE_EQ(rows->value(u"wghtNt").toDouble(), 60.5 - 0.5);
+    EXPECT_EQ(rows->value(u"pkgCnt").toInt(), 1);
+    EXPECT_EQ(rows->value(u"trader_rname").toString(), QStringLiteral("Steel Trading"));
+
+    const QString refused = import(withError, ".xlsx");
+    EXPECT_TRUE(refused.contains(QStringLiteral("Строка 4, столбец \"WBRUTTO\": \"#DIV/0!\" — ошибка в ячейке"))) << refused.toStdString();
+    EXPECT_EQ(import(withError, ".xls"), refused);
+    EXPECT_EQ(landed(), fromTwin);
 }
 
 TEST_F(ShipmentImportDb, CheckAnswersTheKeyOrZero)
