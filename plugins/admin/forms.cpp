@@ -6,6 +6,7 @@
 #include "editorform.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
+#include "qv/pickerkeys.h"
 #include "qvUiPrompter.h"
 #include "qvWindowSize.h"
 

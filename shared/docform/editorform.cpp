@@ -1,6 +1,7 @@
 #include "editorform.h"
 
 #include "fieldtext.h"
+#include "qv/pickerkeys.h"
 #include "qv/typedtext.h"
 #include "qvReadingOrder.h"
 #include "qvUiPrompter.h"

@@ -1,5 +1,7 @@
 #include "qvReadingOrder.h"
 
+#include "qv/focusstep.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -242,21 +244,6 @@ public:
 };
 
 } // namespace
-
-void focusNextControl(QWidget *from, bool forward)
-{
-    QWidget *w = from;
-    do {
-        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w == from)
-            return;
-        if (w->window() == from->window() && !from->isAncestorOf(w) && !w->focusProxy() && w->isVisible()
-            && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    } while (w);
-}
 
 void leaveWithControlTab(QWidget *edit)
 {

@@ -38,12 +38,8 @@ void orderTabsByReading(QWidget *window);
 
 // An edit that takes Tab and Enter itself (a memo) is left with Ctrl+Tab for
 // the next control and Shift+Ctrl+Tab for the one before, as Tab and
-// Shift+Tab leave any other control.
+// Shift+Tab leave any other control (qv::focusNextControl, platform/keys).
 void leaveWithControlTab(QWidget *edit);
-
-// Moves the focus from a control to the next (or previous) control of its
-// window's Tab chain, as Tab would find it, past the control's own parts.
-void focusNextControl(QWidget *from, bool forward);
 
 // Makes every window of the program keep the rules above each time it is
 // shown: Tab in reading order and, unless the window chose its focus itself,

@@ -159,7 +159,20 @@ DataGrid::DataGrid(QWidget *parent)
     m_frozen->viewport()->installEventFilter(this);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The views, their headers and the footer read the grid's members (the
+    // title layout, the hold on the rows, the footer texts): they are taken
+    // down here, while those still live. Left to QWidget's destructor, a grid
+    // shown as a window of its own was hidden after its members were gone,
+    // and its header measured titles already freed. The grid watches its
+    // views no longer: a view being taken down is no view to follow.
+    for (QObject *part : {static_cast<QObject *>(m_view), static_cast<QObject *>(m_view->viewport()),
+                          static_cast<QObject *>(m_frozen), static_cast<QObject *>(m_frozen->viewport())})
+        part->removeEventFilter(this);
+    delete m_footer;
+    delete m_view; // the frozen view and both headers with it
+}
 
 // ---- data set
 

@@ -97,7 +97,7 @@ class TitleHeader : public QHeaderView
     Q_OBJECT
 public:
     explicit TitleHeader(QWidget *parent);
-    // Both owned by the grid, which outlives its header.
+    // Both owned by the grid, which takes its header down before them.
     void setTitles(const GridColumns *columns, const TitleLayout *layout);
     int lineHeight() const;
     int titleHeight() const;

@@ -2,7 +2,7 @@
 
 #include "datagrid_p.h"
 #include "qv/datasetmodel.h"
-#include "qvReadingOrder.h"
+#include "qv/focusstep.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

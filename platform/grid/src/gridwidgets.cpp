@@ -1,7 +1,7 @@
 #include "datagrid_p.h"
 
 #include "qv/datasetmodel.h"
-#include "qvReadingOrder.h"
+#include "qv/focusstep.h"
 
 #include <QApplication>
 #include <QImage>

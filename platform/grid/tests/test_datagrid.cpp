@@ -1466,3 +1466,78 @@ TEST_F(GridTest, AnOpenCellIsCommittedBeforeACommand)
     // Nothing open: nothing to do.
     EXPECT_TRUE(grid->commitCellEdit());
 }
+
+// A grid taken down while shown, as a window of its own or inside one, with
+// any title layout and with a cell open or not: its parts go while what they
+// read still lives (a grid shown as its own window once had its header
+// measure titles already freed as it was hidden), and the dataset is left to
+// the next grid, where typing goes on as before. The freed read shows under
+// scripts/asan.sh.
+TEST(GridTeardown, AGridTakenDownWhileShownLeavesItsDataSetToTheNextGrid)
+{
+    enum class Titles { Plain, GroupedVertical, Frozen };
+    const struct
+    {
+        const char *name;
+        Titles titles;
+    } layouts[] = {
+        {"plain titles", Titles::Plain},
+        {"grouped titles, one written bottom-up", Titles::GroupedVertical},
+        {"a frozen column", Titles::Frozen},
+    };
+    const auto makeGrid = [](ClientDataSet &ds, Titles titles) {
+        auto *grid = new DataGrid;
+        GridColumn weight = col("weight", titles == Titles::GroupedVertical ? "груз|вес" : "вес");
+        weight.verticalTitle = titles == Titles::GroupedVertical;
+        grid->setColumns({col("id", "№"), col("port", titles == Titles::GroupedVertical ? "груз|порт" : "порт"),
+                          weight, col("pieces", "штук")});
+        if (titles == Titles::Frozen)
+            grid->setFrozenColumns(1);
+        grid->setDataSet(&ds);
+        grid->setEditable(true);
+        return grid;
+    };
+    const auto openCell = [](DataGrid *grid, int row, const QString &text) {
+        grid->window()->activateWindow();
+        QApplication::setActiveWindow(grid->window());
+        grid->view()->setFocus();
+        grid->view()->setCurrentIndex(grid->model()->index(row, 1));
+        qv::testing::typeText(text); // the first key opens the cell editor
+        ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+    };
+    for (const bool ownWindow : {true, false})
+    for (const auto &l : layouts)
+    for (const bool cellOpen : {false, true}) {
+        SCOPED_TRACE(std::string(ownWindow ? "its own window, " : "inside a window, ") + l.name
+                     + (cellOpen ? ", a cell open" : ", nothing open"));
+        ClientDataSet ds;
+        fillLots(ds);
+        {
+            std::unique_ptr<QWidget> window;
+            DataGrid *grid = makeGrid(ds, l.titles);
+            if (ownWindow) {
+                window.reset(grid);
+            } else {
+                window = std::make_unique<QDialog>();
+                (new QVBoxLayout(window.get()))->addWidget(grid);
+            }
+            window->resize(500, 300);
+            showGrid(window.get());
+            if (cellOpen)
+                openCell(grid, 1, QStringLiteral("Abo"));
+        }
+        QCoreApplication::processEvents();
+
+        // The next document's grid over the same rows.
+        std::unique_ptr<DataGrid> next(makeGrid(ds, l.titles));
+        next->resize(500, 300);
+        showGrid(next.get());
+        ASSERT_EQ(next->model()->rowCount(), 6);
+        openCell(next.get(), 2, QStringLiteral("Oulu"));
+        qv::testing::press(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next->model()->index(2, 1).data().toString(), QStringLiteral("Oulu"));
+        EXPECT_EQ(next->model()->index(2, 0).data().toString(), QStringLiteral("3"));
+        EXPECT_EQ(ds.state(), DataSetState::Browse);
+    }
+}

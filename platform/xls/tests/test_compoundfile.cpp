@@ -1,6 +1,6 @@
 // Excel 97 files whose compound file a sound writer never writes, each made
 // by changing one field of the header or of a directory entry of a valid
-// file: each is refused before FreeXL is given it. scripts/asan-xls.sh runs
+// file: each is refused before FreeXL is given it. scripts/asan.sh runs
 // this under AddressSanitizer, where a field that reached FreeXL would show.
 #include "handmadexls.h"
 #include "perlbook.h"

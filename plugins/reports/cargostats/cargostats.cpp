@@ -7,12 +7,12 @@
 #include "cargoprints.h"
 #include "FlshCtrl.h"
 #include "filterpacket.h"
+#include "qv/pickerkeys.h"
 #include "qv/reportpreview.h"
 #include "qvUiPrompter.h"
 #include "uDocID.h"
 #include "uExp2Exc.h"
 #include "uFilterDlg.h"
-#include "qvPickerKeys.h"
 
 #include <QButtonGroup>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "uVarnel_exl.h"
 
 #include "qvPathEdit.h"
-#include "qvPickerKeys.h"
+#include "qv/pickerkeys.h"
 
 #include <QApplication>
 #include <QCheckBox>

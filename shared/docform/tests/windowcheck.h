@@ -1,7 +1,7 @@
 #pragma once
 // A document form opened as the user gets it (New, or Edit of the row the
 // folder has selected), with its window checked at its opening size: the
-// layout and keyboard problems (shared/testing/layoutcheck.h; the focus in
+// layout and keyboard problems (testing/layoutcheck.h; the focus in
 // the form's first field), and a picture of it kept
 // under the build folder for a person to look at.
 

@@ -21,7 +21,7 @@
 #include "qv/gridcolumn.h"
 #include "qv/datasetmodel.h"
 #include "qv/gridlayout.h"
-#include "qvPickerKeys.h" // isPickerKey: on a picker cell it presses the cell's ellipsis button
+#include "qv/pickerkeys.h" // isPickerKey: on a picker cell it presses the cell's ellipsis button
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // A picker's "…" button that holds the focus opens its picker with Enter,
 // Space and the picker key, and never lets Enter press the window's default
 // "Ок"; Enter in a field still presses "Ок".
-#include "qvPickerKeys.h"
+#include "qv/pickerkeys.h"
 
 #include <QApplication>
 #include <QDialog>

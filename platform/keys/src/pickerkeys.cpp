@@ -1,4 +1,4 @@
-#include "qvPickerKeys.h"
+#include "qv/pickerkeys.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
