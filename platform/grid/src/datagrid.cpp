@@ -258,7 +258,9 @@ void DataGrid::showOtherRows()
 void DataGrid::dataSetDestroyed(ClientDataSet &ds)
 {
     m_hooked.removeAll(&ds);
-    if (&ds != m_model->dataSet())
+    // A window left over once the application is gone is never shown again,
+    // and its views must not be told anything then.
+    if (&ds != m_model->dataSet() || !QCoreApplication::instance())
         return;
     m_syncing = true;
     m_model->setDataSet(nullptr);
