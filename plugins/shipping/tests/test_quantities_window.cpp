@@ -319,8 +319,8 @@ TEST_F(OverOrdering, TwoDesksRunTheBillWizardOnOneOrderAndTheLaterSaveIsRefused)
 // Ctrl+Del on the order's line a bill holds, then "Ок": the line's drop is
 // refused, and while that refusal is on screen (its message turns the event
 // loop) the grid shows the order's lines as the form holds them, the deleted
-// one gone, never the deleted line in place of the kept one. After it both
-// lines are back and nothing was stored.
+// one gone, never the deleted line in place of the kept one. After it the
+// form still holds the clerk's deletion, and the database both lines.
 TEST_F(OverOrdering, WhileADropsRefusalIsShownTheGridShowsTheOrdersLines)
 {
     TfLoadOrder form;
@@ -354,7 +354,7 @@ TEST_F(OverOrdering, WhileADropsRefusalIsShownTheGridShowsTheOrdersLines)
         nav->onError = nullptr;
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->isVisible()) << "the refused save keeps the window";
-        EXPECT_EQ(numbers(grid), QStringList({u("1"), u("2")}));
+        EXPECT_EQ(numbers(grid), QStringList{u("2")}) << "the clerk's deletion waits in the form";
         return false;
     };
     clerk.answers = {true};

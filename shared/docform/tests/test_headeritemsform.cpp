@@ -315,7 +315,9 @@ TEST(HeaderItemsForm, EveryWayOfClosingWithACellOpenAsksAboutTheUnsavedLine)
             QTableView *view = form.itemsGrid()->view();
             view->setFocus();
             view->setCurrentIndex(view->model()->index(0, 0));
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+            // The first key opens the cell's editor, which takes the next.
+            for (const char key : {'1', '5'})
+                QTest::keyClick(QApplication::focusWidget(), key);
             EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "the cell's editor is open";
             switch (way.close) {
             case Close::CloseBox: {
