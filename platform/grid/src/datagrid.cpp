@@ -159,7 +159,13 @@ DataGrid::DataGrid(QWidget *parent)
     m_frozen->viewport()->installEventFilter(this);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // A grid that is a window of its own is closed by QWidget's destructor,
+    // after the titles here are gone: its headers must not read them then.
+    m_header->setTitles(nullptr, nullptr);
+    m_frozenHeader->setTitles(nullptr, nullptr);
+}
 
 // ---- data set
 
