@@ -62,6 +62,16 @@ public:
     }
 };
 
+// Document 8 ("A-1") with its one item (81, weight 10), as the server reads them.
+Answer oneItemDocument(const QString &sql)
+{
+    if (sql.contains(QLatin1String("doc_get")))
+        return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
+    if (sql.contains(QLatin1String("docItems_list")))
+        return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}})};
+    return {};
+}
+
 } // namespace
 
 TEST(HeaderItemsForm, GridFollowsTheItemsThroughARolledBackSave)
@@ -108,13 +118,7 @@ TEST(HeaderItemsForm, EnterInAGridCellCommitsTheCellAndDoesNotPressOk)
 {
     RecordingNavigator nav;
     FakeFolder folder(&nav);
-    nav.answer = [](const QString &sql) -> Answer {
-        if (sql.contains(QLatin1String("doc_get")))
-            return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
-        if (sql.contains(QLatin1String("docItems_list")))
-            return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}})};
-        return {};
-    };
+    nav.answer = oneItemDocument;
     folder.select(packet({intField("doc_id")}, {{8}}));
     DeclarationForm form;
     ScriptedDialogs user;
@@ -295,13 +299,7 @@ TEST(HeaderItemsForm, EveryWayOfClosingWithACellOpenAsksAboutTheUnsavedLine)
         SCOPED_TRACE(way.what);
         RecordingNavigator nav;
         FakeFolder folder(&nav);
-        nav.answer = [](const QString &sql) -> Answer {
-            if (sql.contains(QLatin1String("doc_get")))
-                return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
-            if (sql.contains(QLatin1String("docItems_list")))
-                return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}})};
-            return {};
-        };
+        nav.answer = oneItemDocument;
         folder.select(packet({intField("doc_id")}, {{8}}));
         DeclarationForm form;
         ScriptedDialogs user;
