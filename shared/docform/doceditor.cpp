@@ -781,21 +781,25 @@ bool HeaderItemsEditor::saveItemRows(ClientDataSet &data, const ItemSpec &desc)
 
 bool HeaderItemsEditor::dropItemRows(ClientDataSet &data, const ItemSpec &desc)
 {
-    const int key = data.fieldIndex(desc.keyField);
+    // The deleted lines are walked on a cursor of their own: the items' grid
+    // shows the items' rows all along, also while a refused drop's message
+    // is on screen, never the deleted lines in place of the kept ones.
+    ClientDataSet deleted;
+    deleted.cloneCursor(data);
+    const int key = deleted.fieldIndex(desc.keyField);
     bool ok = true;
-    data.setStatusFilter(ShowDeleted);
-    for (data.first(); ok && !data.eof(); data.next()) {
-        if (data.isNull(key))
+    deleted.setStatusFilter(ShowDeleted);
+    for (deleted.first(); ok && !deleted.eof(); deleted.next()) {
+        if (deleted.isNull(key))
             continue; // added and removed before any save
-        if (refuseForeignLine(data, desc)) {
+        if (refuseForeignLine(deleted, desc)) {
             ok = false;
             break;
         }
         // The drop answers like a save: its result and the key, in one row.
         QByteArray reply;
-        ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(data, key)), &reply) && saveReplyOk(reply);
+        ok = m_sql.open(m_sql.call(desc.dropProc, u' ' + FieldToSQLParam(deleted, key)), &reply) && saveReplyOk(reply);
     }
-    data.setStatusFilter(ShowCurrent);
     return ok;
 }
 

@@ -349,7 +349,12 @@ EditorForm::EditorForm()
         qAddPostRoutine(&FormRegistry::dropWindows);
     FormRegistry::forms().push_back(this);
 
-    m_window = std::make_unique<EditorWindow>([this] { return docEditor().closeQuery(dialogs(), m_window.get()); });
+    // Every way of closing (the buttons, Esc, the window's close box) takes
+    // what an open cell editor holds first, as a click on "Отмена" does by
+    // taking the focus: the close question then sees the unsaved line. A cell
+    // the dataset refused keeps the window open, its message shown.
+    m_window = std::make_unique<EditorWindow>(
+        [this] { return commitCellEdits() && docEditor().closeQuery(dialogs(), m_window.get()); });
     auto *top = new QVBoxLayout(m_window.get());
     // The panels scroll when the screen has less room than they need; the
     // buttons below them stay in sight.

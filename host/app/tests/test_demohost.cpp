@@ -2,139 +2,12 @@
 // as the operator, the main window and a picker at their opening sizes, and the
 // incremental search of a picker. The windows' pictures are kept for a person
 // to look at.
-#include "builtingates.h"
-#include "dmservice.h"
-#include "flogin.h"
-#include "fmain.h"
-#include "folderservices.h"
-#include "fldtab.h"
-#include "layoutcheck.h"
-#include "qv/clientdataset.h"
-#include "qv/datagrid.h"
-#include "qvSqlServer.h"
-#include "qvextension.h"
-#include "scripteddialogs.h"
-#include "tabwiring.h"
-#include "timezonescope.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStatusBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTreeWidget>
-
-#include <gtest/gtest.h>
+#include "demohost.h"
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
-std::string lines(const QStringList &problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
 
 constexpr char kServicesGuid[] = "{07A65D61-8942-452C-934B-49D0A9D3A415}";
 constexpr char kVesselCallsGuid[] = "{1BA35E4A-96B6-4EF1-AB1F-DF2AFF10A7BC}";
-
-// The program's start-up and wiring (as its main does), on fresh demo databases.
-class DemoHost : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(qv::sql::createDemoDatabases(dir.path(), u("admin-pw"), u("operator-pw"), &error))
-            << error.toStdString();
-        const QString config = dir.filePath(u("qvdemo.xml"));
-        QFile f(config);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(u("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<applicationSetting title=\"Документооборот\">\n"
-                  "  <users names=\"operator#admin\" integratedSecurity=\"false\"/>\n"
-                  "  <dataModel source=\"sql\"/>\n"
-                  "  <dataSourses><embedded default=\"true\" gate=\"embedded\" serviceDb=\"service\" "
-                  "dataDir=\"%1\" catalogs=\"service;frwd\"/></dataSourses>\n"
-                  "  <dbGates><gate gateName=\"embedded\" gateGuid=\"{B0E7D6A4-5C3F-4E21-9A8B-7D6C5E4F3A21}\" "
-                  "libName=\"qv_sqlitegate.so\" allowIntegratedSecurity=\"false\"/></dbGates>\n"
-                  "</applicationSetting>\n")
-                    .arg(dir.path())
-                    .toUtf8());
-        f.close();
-
-        beforeStart();
-        if (HasFatalFailure())
-            return;
-        dialogs.onExec = [this](QDialog &d) {
-            if (auto *login = qobject_cast<TfLogin *>(&d)) {
-                login->edUserName->setEditText(user);
-                login->edPassword->setText(password);
-                return int(QDialog::Accepted);
-            }
-            return int(QDialog::Rejected);
-        };
-        qv::GateRegistry gates;
-        qv::registerBuiltInGates(gates);
-        service = std::make_unique<TdmService>(std::move(gates), dialogs, keyboard, QStringLiteral(QV_BIN_DIR));
-        ASSERT_TRUE(service->Run({config})) << service->Error().toStdString();
-        ASSERT_NE(service->Metadata(), nullptr);
-
-        libraries = std::make_unique<TQvExtLibrarysManager>(QStringLiteral(QV_BIN_DIR), qApp);
-        qv::ServiceMetadata *metadata = service->Metadata();
-        folders.entities = metadata->Entities.get();
-        folders.relations = metadata->Relations.get();
-        folders.libraries = libraries.get();
-        folders.user = &metadata->UserInfo;
-        tabs.env = &folders;
-        tabs.root = metadata->Root.get();
-        tabs.dialogs = &dialogs;
-        tabs.images = service->TreeImages();
-        pages = std::make_unique<qv::TfTabFactory>(tabs);
-        picker = std::make_unique<qv::TfTabPickerRunner>(tabs);
-        folderServices = std::make_unique<qv::FolderServices>(folders, picker.get());
-        folderCalls = std::make_unique<qv::FolderServicesCalls>(*folderServices);
-        qv::MainContext context;
-        context.title = service->Config().title;
-        context.metadata = metadata;
-        context.gate = service->Gate();
-        context.serviceDb = service->Config().serviceDb;
-        context.libraries = libraries.get();
-        context.dialogs = &dialogs;
-        context.pages = pages.get();
-        context.folders = folderCalls.get();
-        window = std::make_unique<TfMain>(context);
-        folders.navigator = &window->Navigator();
-        folders.showError = [this](const QString &text) { window->ShowError(text); };
-    }
-    void TearDown() override
-    {
-        window.reset();
-        folderCalls.reset();
-        folderServices.reset();
-    }
-
-    // Runs on the demo databases before the program starts, as another desk would.
-    virtual void beforeStart() {}
-
-    QString user = u("operator");
-    QString password = u("operator-pw");
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    FakeKeyboard keyboard;
-    std::unique_ptr<TdmService> service;
-    std::unique_ptr<TQvExtLibrarysManager> libraries;
-    qv::FolderEnvironment folders;
-    qv::TabContext tabs;
-    std::unique_ptr<qv::TfTabFactory> pages;
-    std::unique_ptr<qv::TfTabPickerRunner> picker;
-    std::unique_ptr<qv::FolderServices> folderServices;
-    std::unique_ptr<qv::FolderServicesCalls> folderCalls;
-    std::unique_ptr<TfMain> window;
-};
-
-} // namespace
-
-namespace {
 
 // Clicks through every folder of the main window's tree, as a user would, each
 // opened with its rows and kept as a picture named prefix + the folder's text;
@@ -166,18 +39,6 @@ QStringList clickEveryFolder(TfMain &window, const QString &prefix, int *shown)
         EXPECT_GE(page->SearchField()->currentIndex(), 0) << node->text(0).toStdString();
     }
     return texts;
-}
-
-// Selects a folder in the tree and reads its rows again, as the folder's
-// refresh does, so that the grid shows what the database holds now.
-void showFolderAfresh(TfTab *page, QTreeWidgetItem *node)
-{
-    page->Tree()->setCurrentItem(node);
-    ASSERT_NE(page->CurrentFolder(), nullptr);
-    QByteArray unused;
-    ASSERT_GE(page->CurrentFolder()->Execute(cmdFolderReload, QString(), QVariant(), page->CurrentFolder(), unused), 0);
-    page->ShowFolder(page->CurrentFolder());
-    ASSERT_TRUE(page->Rows().isActive());
 }
 
 } // namespace

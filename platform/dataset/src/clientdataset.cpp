@@ -8,7 +8,11 @@
 namespace qv {
 
 ClientDataSet::ClientDataSet() = default;
-ClientDataSet::~ClientDataSet() = default;
+ClientDataSet::~ClientDataSet()
+{
+    if (m_events.destroying)
+        m_events.destroying(*this);
+}
 
 // The filter text compiled against a store's fields; an empty text compiles to nothing.
 bool ClientDataSet::compileFilter(const std::shared_ptr<DataStore> &store, std::unique_ptr<FilterPredicate> *out) const

@@ -202,6 +202,13 @@ void DataGrid::setDataSet(ClientDataSet *ds)
             if (self)
                 self->dataSetChanged(d);
         };
+        auto previousGone = ds->events().destroying;
+        ds->events().destroying = [previousGone, self](ClientDataSet &d) {
+            if (previousGone)
+                previousGone(d);
+            if (self)
+                self->dataSetDestroyed(d);
+        };
     }
     m_syncing = true;
     m_model->setDataSet(ds);
@@ -227,7 +234,17 @@ void DataGrid::dataSetScrolled(ClientDataSet &ds)
 // reset. The rows taken before would show blanks or stale values for it.
 void DataGrid::dataSetChanged(ClientDataSet &ds)
 {
-    if (&ds != m_model->dataSet() || m_refreshQueued)
+    if (&ds != m_model->dataSet())
+        return;
+    // Closed, made anew or loaded with other rows: the rows shown are gone
+    // with the fields they were read by. They leave the views at once (a
+    // modal message may come up before the event loop would follow), unless
+    // an editor's commit holds the rows still; until then no cell reads them.
+    if (!m_model->readsDataSetRows() && !m_model->rowsHeld()) {
+        showOtherRows();
+        return;
+    }
+    if (m_refreshQueued)
         return;
     m_refreshQueued = true;
     QMetaObject::invokeMethod(this, [this]() {
@@ -237,6 +254,31 @@ void DataGrid::dataSetChanged(ClientDataSet &ds)
         if (inserting != m_model->hasPendingRow() || m_model->behindDataSet())
             followRows();
     }, Qt::QueuedConnection);
+}
+
+void DataGrid::showOtherRows()
+{
+    // Bookmarks of other rows name nothing here: the marks go, the current
+    // row is the dataset's.
+    m_syncing = true;
+    m_view->selectionModel()->clearSelection();
+    m_model->reload();
+    m_syncing = false;
+    updateFooters();
+    syncCurrentFromDataSet();
+}
+
+void DataGrid::dataSetDestroyed(ClientDataSet &ds)
+{
+    m_hooked.removeAll(&ds);
+    // A window left over once the application is gone is never shown again,
+    // and its views must not be told anything then.
+    if (&ds != m_model->dataSet() || !QCoreApplication::instance())
+        return;
+    m_syncing = true;
+    m_model->setDataSet(nullptr);
+    m_syncing = false;
+    updateFooters();
 }
 
 // ---- columns

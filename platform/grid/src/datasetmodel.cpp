@@ -251,7 +251,7 @@ bool DataSetModel::keepRowsAfterFilter()
 // another row's values, until the owner reloads.
 bool DataSetModel::positionOn(int row) const
 {
-    if (!m_cursor || row < 0 || row >= m_rows || row == m_pending)
+    if (!readsDataSetRows() || row < 0 || row >= m_rows || row == m_pending)
         return false;
     const int recNo = m_pending >= 0 && row > m_pending ? row : row + 1;
     if (m_cursor->recNo() != recNo && !m_cursor->setRecNo(recNo))
@@ -263,9 +263,11 @@ bool DataSetModel::positionOn(int row) const
 // the row being inserted.
 bool DataSetModel::readsEditBuffer(int row) const
 {
-    if (m_ds && row >= 0 && row == m_pending)
+    if (!readsDataSetRows())
+        return false;
+    if (row >= 0 && row == m_pending)
         return m_ds->state() == DataSetState::Insert;
-    if (!m_ds || m_ds->state() != DataSetState::Edit || row < 0 || row >= m_rows)
+    if (m_ds->state() != DataSetState::Edit || row < 0 || row >= m_rows)
         return false;
     return m_snapshot[row] == m_ds->bookmark();
 }
@@ -303,9 +305,20 @@ QList<int> DataSetModel::rowsOf(const QList<Bookmark> &bms) const
     return out;
 }
 
+// The field positions were taken from the rows the model's cursor reads: once
+// the dataset holds other rows (closed, made anew, other fields loaded) they
+// name nothing there, and no cell reads a field until the model reloads.
 int DataSetModel::fieldOf(int column) const
 {
-    return column >= 0 && column < m_fields.size() ? m_fields[column] : -1;
+    if (column < 0 || column >= m_fields.size() || !readsDataSetRows())
+        return -1;
+    return m_fields[column];
+}
+
+bool DataSetModel::readsDataSetRows() const
+{
+    // Rows stamps of two stores never meet: equal, the cursor reads the dataset's own rows.
+    return m_ds && m_cursor && m_cursor->rowsStamp() == m_ds->rowsStamp();
 }
 
 QString DataSetModel::rawText(int row, int column) const

@@ -2,16 +2,22 @@
 // no call of its own: whatever the dataset was told, once control is back in
 // the event loop the grid shows exactly the dataset's rows, in its order, with
 // its values, and never a blank or stale row.
+#include "focuskeys.h"
 #include "gridcolumnfixture.h"
 #include "qv/datagrid.h"
 #include "qv/datasetmodel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace qv;
 using namespace qv::test;
@@ -245,5 +251,129 @@ TEST(GridFollowsDataSet, EveryCallThatChangesTheRowsIsFollowed)
         if (ds.isActive() && !ds.isEmpty() && ds.state() == DataSetState::Browse) {
             EXPECT_EQ(grid.model()->bookmarkAt(grid.currentRow()), ds.bookmark());
         }
+    }
+}
+
+namespace {
+
+// What becomes of the dataset under a grid while calls the grid set off are
+// still waiting for the event loop.
+enum class Fate { Closed, MadeAnew, LoadedOther, Destroyed, WindowClosedThenClosed, WindowGoneThenDestroyed };
+
+// The rows the other fields hold: "name" alone, so that the grid's "id"
+// names no field and its "name" has moved.
+void fillOther(ClientDataSet &ds)
+{
+    ASSERT_TRUE(ds.createDataSet({Field("name", FieldType::String, 20)}));
+    for (const char *name : {"one", "two"}) {
+        ASSERT_TRUE(ds.append());
+        ds.setValue(0, QString::fromLatin1(name));
+        ASSERT_TRUE(ds.post());
+    }
+    ds.first();
+}
+
+void turnEventLoop()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace
+
+// A grid's calls that wait for the event loop (the follow of a change made in
+// code, and the follow a cell committed by a click elsewhere leaves for the
+// next turn) run after the dataset was closed, made anew or loaded with other
+// fields, or destroyed, and after the window went: none reads a field that is
+// gone (the host died so after "Ок", when the folder's next command closed
+// the form's datasets), and the grid shows the dataset's rows at every
+// moment, never a stale or a blank one.
+TEST(GridFollowsDataSet, CallsLeftForTheEventLoopOutliveTheDataSetsRows)
+{
+    const struct
+    {
+        const char *name;
+        Fate fate;
+        QStringList expected; // shown once control is back in the event loop
+    } cases[] = {
+        {"closed", Fate::Closed, {}},
+        {"made anew with other fields", Fate::MadeAnew, {":one", ":two"}},
+        {"loaded with other fields", Fate::LoadedOther, {":one", ":two"}},
+        {"destroyed", Fate::Destroyed, {}},
+        {"closed after its window closed", Fate::WindowClosedThenClosed, {}},
+        {"destroyed after its window went", Fate::WindowGoneThenDestroyed, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = std::make_unique<ClientDataSet>();
+        fillFive(*ds);
+        auto window = std::make_unique<QDialog>();
+        auto *lay = new QVBoxLayout(window.get());
+        auto *grid = new DataGrid;
+        grid->setColumns({col("id", "№"), col("name", "имя")});
+        grid->setDataSet(ds.get());
+        grid->setEditable(true);
+        lay->addWidget(grid);
+        auto *other = new QLineEdit;
+        lay->addWidget(other);
+        window->resize(400, 300);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QPointer<DataGrid> alive(grid);
+
+        // Line 2 marked and typed into; the click elsewhere commits the cell
+        // and leaves the rows' follow for the next turn of the event loop.
+        grid->view()->setFocus();
+        grid->setCurrentRow(1);
+        grid->view()->setCurrentIndex(grid->model()->index(1, 1));
+        qv::testing::typeText(QStringLiteral("typed"));
+        ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), other);
+        QTest::mouseClick(other, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), other);
+        ASSERT_EQ(ds->value(1).toString(), QStringLiteral("typed"));
+        // A change in code, followed once control is back in the event loop.
+        ds->last();
+        ASSERT_TRUE(ds->edit());
+        ds->setValue(1, QStringLiteral("EPSILON"));
+        ASSERT_TRUE(ds->post());
+
+        switch (c.fate) {
+        case Fate::Closed: ds->close(); break;
+        case Fate::MadeAnew: fillOther(*ds); break;
+        case Fate::LoadedOther: {
+            ClientDataSet source;
+            fillOther(source);
+            ASSERT_TRUE(ds->loadPacket(source.packet()));
+            break;
+        }
+        case Fate::Destroyed: ds.reset(); break;
+        case Fate::WindowClosedThenClosed:
+            window->close();
+            ds->close();
+            break;
+        case Fate::WindowGoneThenDestroyed:
+            window.reset();
+            ds.reset();
+            break;
+        }
+        // At once no row of the rows gone shows (a new row added in code
+        // follows once control is back in the event loop).
+        if (alive)
+            for (const QString &row : shown(*alive))
+                EXPECT_TRUE(c.expected.contains(row)) << row.toStdString() << " before the event loop";
+        turnEventLoop();
+        if (!alive)
+            continue;
+        EXPECT_EQ(shown(*alive), c.expected);
+        // The grid works on: the dataset (or another) opened with its rows again.
+        if (!ds)
+            ds = std::make_unique<ClientDataSet>();
+        fillFive(*ds);
+        alive->setDataSet(ds.get());
+        turnEventLoop();
+        EXPECT_EQ(shown(*alive), held(*ds));
     }
 }

@@ -315,3 +315,54 @@ TEST_F(OverOrdering, TwoDesksRunTheBillWizardOnOneOrderAndTheLaterSaveIsRefused)
     EXPECT_DOUBLE_EQ(billed(1), 25000.0) << "the order item is billed once, in full";
     EXPECT_DOUBLE_EQ(billed(2), 12000.0);
 }
+
+// Ctrl+Del on the order's line a bill holds, then "Ок": the line's drop is
+// refused, and while that refusal is on screen (its message turns the event
+// loop) the grid shows the order's lines as the form holds them, the deleted
+// one gone, never the deleted line in place of the kept one. After it the
+// form still holds the clerk's deletion, and the database both lines.
+TEST_F(OverOrdering, WhileADropsRefusalIsShownTheGridShowsTheOrdersLines)
+{
+    TfLoadOrder form;
+    Clerk clerk;
+    form.setDialogs(&clerk);
+    const auto numbers = [](qv::DataGrid *grid) {
+        QStringList out;
+        const int column = columnOf(grid, "loItem_SN");
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, column).data().toString();
+        return out;
+    };
+    QStringList atRefusal;
+    clerk.script = [&]() -> bool {
+        QWidget *window = form.window();
+        activate(window);
+        auto *grid = window->findChild<qv::DataGrid *>(u("dbgLoItem"));
+        EXPECT_NE(grid, nullptr);
+        if (!grid)
+            return false;
+        EXPECT_EQ(numbers(grid), QStringList({u("1"), u("2")}));
+        nav->onError = [&](const QString &) {
+            QCoreApplication::processEvents();
+            atRefusal = numbers(grid);
+        };
+        grid->view()->setFocus();
+        grid->setCurrentRow(0);
+        QTest::keyClick(grid->view(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(numbers(grid), QStringList{u("2")});
+        QTest::mouseClick(form.btnOk(), Qt::LeftButton);
+        nav->onError = nullptr;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isVisible()) << "the refused save keeps the window";
+        EXPECT_EQ(numbers(grid), QStringList{u("2")}) << "the clerk's deletion waits in the form";
+        return false;
+    };
+    clerk.answers = {true};
+    folder->select(packet({intField("loadOrder_id")}, {{1}}));
+    const char *res = nullptr;
+    form.Execute(cmdDocEdit, 0, 0, folder.get(), res);
+    EXPECT_EQ(clerk.runs, 1);
+    EXPECT_TRUE(nav->errors.join(u(";")).contains(u("включена в коносамент"))) << errors().toStdString();
+    EXPECT_EQ(atRefusal, QStringList{u("2")});
+    EXPECT_EQ(scalar(u("select count(*) as n from frwd.dbo.expLoadOrderItem where loadOrder_code = 1")).toInt(), 2);
+}

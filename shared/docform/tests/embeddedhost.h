@@ -29,6 +29,9 @@ public:
     {
     }
     QStringList errors;
+    // Called as each error is shown, while the host's message would be on
+    // screen (a test turns the event loop there, as the message's own does).
+    std::function<void(const QString &)> onError;
     // Statements the server refuses as if the connection had failed: they
     // never reach the gate and answer this error.
     QStringList refused;
@@ -47,7 +50,7 @@ public:
             Data = nullptr;
             ErrorText = refusal;
             if (showError)
-                errors << QString::fromUtf8(refusal);
+                tellError(QString::fromUtf8(refusal));
             return false;
         }
         bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
@@ -58,8 +61,14 @@ public:
             ok = false;
         }
         if (!ok && showError)
-            errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+            tellError(QString::fromUtf8(ErrorText ? ErrorText : ""));
         return ok;
+    }
+    void tellError(const QString &error)
+    {
+        errors << error;
+        if (onError)
+            onError(error);
     }
     // A whole list, as a folder holds it; empty when the statement fails.
     QByteArray list(const QString &sql)

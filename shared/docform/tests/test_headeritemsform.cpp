@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTest>
 
 using namespace qvtest;
@@ -61,6 +62,16 @@ public:
     }
 };
 
+// Document 8 ("A-1") with its one item (81, weight 10), as the server reads them.
+Answer oneItemDocument(const QString &sql)
+{
+    if (sql.contains(QLatin1String("doc_get")))
+        return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
+    if (sql.contains(QLatin1String("docItems_list")))
+        return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}})};
+    return {};
+}
+
 } // namespace
 
 TEST(HeaderItemsForm, GridFollowsTheItemsThroughARolledBackSave)
@@ -107,13 +118,7 @@ TEST(HeaderItemsForm, EnterInAGridCellCommitsTheCellAndDoesNotPressOk)
 {
     RecordingNavigator nav;
     FakeFolder folder(&nav);
-    nav.answer = [](const QString &sql) -> Answer {
-        if (sql.contains(QLatin1String("doc_get")))
-            return {true, packet({intField("doc_id"), textField("doc_no")}, {{8, QStringLiteral("A-1")}})};
-        if (sql.contains(QLatin1String("docItems_list")))
-            return {true, packet({intField("item_id"), intField("doc_code"), intField("weight")}, {{81, 8, 10}})};
-        return {};
-    };
+    nav.answer = oneItemDocument;
     folder.select(packet({intField("doc_id")}, {{8}}));
     DeclarationForm form;
     ScriptedDialogs user;
@@ -272,4 +277,64 @@ TEST(HeaderItemsForm, InsOnAnUntouchedAppendedLineAddsTheLineThere)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(weights(form.editor().items()), QList<int>({10, 20, 5}));
     });
+}
+
+// Every way of closing the window with a cell typed and its editor still
+// open takes the cell as a click on "Отмена" does: the dataset gets the value
+// and the close question is asked ("Нет": the window stays, the value with
+// it). The window manager's close box lost the value without a word.
+TEST(HeaderItemsForm, EveryWayOfClosingWithACellOpenAsksAboutTheUnsavedLine)
+{
+    enum class Close { CloseBox, CancelClicked, Reject };
+    const struct
+    {
+        const char *what;
+        Close close;
+    } ways[] = {
+        {"the close box", Close::CloseBox},
+        {"\"Отмена\" clicked", Close::CancelClicked},
+        {"the window rejected (Esc outside the cell)", Close::Reject},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        RecordingNavigator nav;
+        FakeFolder folder(&nav);
+        nav.answer = oneItemDocument;
+        folder.select(packet({intField("doc_id")}, {{8}}));
+        DeclarationForm form;
+        ScriptedDialogs user;
+        form.setDialogs(&user);
+        user.answers = {false};
+        user.script = [&]() -> bool {
+            QDialog *window = form.window();
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            window->activateWindow();
+            QTableView *view = form.itemsGrid()->view();
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(0, 0));
+            // The first key opens the cell's editor, which takes the next.
+            for (const char key : {'1', '5'})
+                QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "the cell's editor is open";
+            switch (way.close) {
+            case Close::CloseBox: {
+                QCloseEvent close;
+                QApplication::sendEvent(window->windowHandle(), &close);
+                break;
+            }
+            case Close::CancelClicked: QTest::mouseClick(form.btnCancel(), Qt::LeftButton); break;
+            case Close::Reject: window->reject(); break;
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(user.questions, QStringList{qv::kUnsavedQuestion});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(form.editor().items().value(u"weight").toInt(), 15);
+            window->hide();
+            return false;
+        };
+        const char *res = nullptr;
+        form.Execute(cmdDocEdit, 0, 0, &folder, res);
+        EXPECT_EQ(user.runs, 1);
+    }
 }

@@ -273,6 +273,9 @@ public:
         // rows loaded, the filter, index or status filter changed. Fired by
         // this dataset's own calls, after the change.
         std::function<void(ClientDataSet &)> rowsChange;
+        // The dataset is being destroyed (fired first in its destructor, while
+        // it is still whole): whoever keeps its address lets go of it here.
+        std::function<void(ClientDataSet &)> destroying;
     };
     Events &events();
 

@@ -7,11 +7,13 @@
 // the dataset's index "mainSort" and shows the dataset's visible rows, so that
 // counts, exports and selections read the same rows the user sees.
 //
-// Ownership: the dataset is not owned; it outlives the grid or is detached
-// first with setDataSet(nullptr). The grid follows the dataset's cursor through
-// its afterScroll event (any handler already set there is kept and still
-// called); set the dataset's other events before or after, as you like, but
-// replace afterScroll only before attaching the grid.
+// Ownership: the dataset is not owned. A dataset destroyed under the grid
+// leaves it (the grid then shows no rows), and the rows of a dataset closed,
+// made anew or loaded with other rows leave the views at once. The grid
+// follows the dataset's cursor through its afterScroll event (any handler
+// already set there is kept and still called; so are its stateChange,
+// rowsChange and destroying handlers); set the dataset's other events before
+// or after, as you like, but replace these only before attaching the grid.
 //
 // The grid follows every change of the dataset's rows, filter or index made
 // in code (its stateChange and rowsChange events) once control is back in the
@@ -167,6 +169,8 @@ private:
     void onSectionResized(int column, int oldSize, int newSize);
     void dataSetScrolled(ClientDataSet &ds);
     void dataSetChanged(ClientDataSet &ds);
+    void showOtherRows();                      // the dataset holds other rows than those shown
+    void dataSetDestroyed(ClientDataSet &ds);
     void fail(const QString &text);
 
     DataSetModel *m_model = nullptr;

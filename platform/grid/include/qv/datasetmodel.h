@@ -89,6 +89,10 @@ public:
     // the rows shown were taken (a row posted or deleted in code, which may
     // have left the filter or moved under the index), or it was closed.
     bool behindDataSet() const;
+    // The dataset still holds the rows the model shows (it was not closed,
+    // made anew or loaded with other rows since the last reload): only then
+    // does a cell read the dataset.
+    bool readsDataSetRows() const;
     int rowOf(Bookmark bm) const;                  // -1 when the row is not shown
     QList<int> rowsOf(const QList<Bookmark> &bms) const;
     int fieldOf(int column) const;                 // dataset field index, -1 if none
