@@ -434,17 +434,21 @@ bool GroupCard::writeVariables()
         ok = ok && takeNewKey(cdsVar, u"variable_id", cdsSelected);
     }
     if (ok) {
-        cdsVar.setStatusFilter(qv::ShowDeleted);
-        for (cdsVar.first(); ok && !cdsVar.eof(); cdsVar.next()) {
-            if (cdsVar.isNull(cdsVar.fieldIndex(u"variable_id")))
+        // The deleted lines are walked on a cursor of their own, so that the
+        // card's grid shows its lines all along, also while a refused drop's
+        // message is on screen.
+        qv::ClientDataSet deleted;
+        deleted.cloneCursor(cdsVar);
+        deleted.setStatusFilter(qv::ShowDeleted);
+        for (deleted.first(); ok && !deleted.eof(); deleted.next()) {
+            if (deleted.isNull(deleted.fieldIndex(u"variable_id")))
                 continue;
             ok = m_link.open(QStringLiteral("exec ") + cat + QStringLiteral("..qvUVariable_drop ") +
-                                 FieldToSQLParam(cdsVar, u"variable_id"),
+                                 FieldToSQLParam(deleted, u"variable_id"),
                              &cdsSelected) &&
                  replySingleOne(cdsSelected);
         }
     }
-    cdsVar.setStatusFilter(qv::ShowCurrent);
     refreshView();
     return ok;
 }
@@ -853,12 +857,17 @@ bool EntityCard::saveParams()
         ok = ok && takeNewKey(cdsParm, u"parm_id", cdsSelected);
     }
     if (ok) {
-        cdsParm.setStatusFilter(qv::ShowDeleted);
-        for (cdsParm.first(); ok && !cdsParm.eof(); cdsParm.next()) {
-            if (cdsParm.isNull(cdsParm.fieldIndex(u"parm_id")))
+        // The deleted lines are walked on a cursor of their own, so that the
+        // card's grid shows its lines all along, also while a refused drop's
+        // message is on screen.
+        qv::ClientDataSet deleted;
+        deleted.cloneCursor(cdsParm);
+        deleted.setStatusFilter(qv::ShowDeleted);
+        for (deleted.first(); ok && !deleted.eof(); deleted.next()) {
+            if (deleted.isNull(deleted.fieldIndex(u"parm_id")))
                 continue;
             ok = m_link.open(QStringLiteral("exec ") + cat + QStringLiteral(".dbo.dmEntityParm_drop ") +
-                                 FieldToSQLParam(cdsParm, u"parm_id"),
+                                 FieldToSQLParam(deleted, u"parm_id"),
                              &cdsSelected) &&
                  replySingleOne(cdsSelected);
         }

@@ -36,13 +36,18 @@ public:
     {
     }
     QStringList errors;
+    // Runs where the program shows a refusal, while its message is on screen.
+    std::function<void()> onError;
     bool OpenQuery(const char *SQL, const char *&Data, const char *&ErrorText, uint8_t Mode, bool, bool) override
     {
         statements << QString::fromUtf8(SQL);
         modes << Mode;
         const bool ok = m_gate->Execute(SQL, Data, ErrorText, Mode, true);
-        if (!ok)
+        if (!ok) {
             errors << QString::fromUtf8(ErrorText ? ErrorText : "");
+            if (onError)
+                onError();
+        }
         return ok;
     }
     bool OpenQueryParams(const char *SQL, const char *names, const QVariant &params, const char *&Data,
@@ -315,6 +320,39 @@ TEST_F(AdminDb, EntityWithImportedParameters)
     again.user.answers = {true};
     again.run(folder.get(), cmdDocEdit);
     EXPECT_EQ(count(QStringLiteral("select * from service..qvEntityParms where entity_code = %1").arg(id)), parms - 1);
+}
+
+// A card's lines while a refused drop's message is on screen are the lines the
+// card keeps, never the deleted one in their place; the deletion itself stays
+// for the administrator to take back or save again.
+TEST_F(AdminDb, WhileADropsRefusalIsShownTheCardShowsItsKeptLines)
+{
+    // The district's region_id is what its warehouses follow by: its drop is refused.
+    folder->select(nav->list(
+        u("select * from service.dbo.vqvEntities where entGUID = '{2527F929-695E-4457-A2AD-BF06923E40CC}'")));
+    DbEntity card;
+    QStringList kept, shown;
+    nav->onError = [&] {
+        for (card.cdsParm.first(); !card.cdsParm.eof(); card.cdsParm.next())
+            shown << card.cdsParm.value(u"parmName").toString();
+    };
+    card.user.script = [&] {
+        EXPECT_TRUE(card.loadParams());
+        EXPECT_TRUE(card.cdsParm.locate(u("parmName"), {u("region_id")}));
+        card.cdsParm.remove();
+        for (card.cdsParm.first(); !card.cdsParm.eof(); card.cdsParm.next())
+            kept << card.cdsParm.value(u"parmName").toString();
+        EXPECT_FALSE(card.saveParams());
+        EXPECT_EQ(card.cdsParm.recordCount(), kept.size()) << "the deletion is kept after the refusal";
+        return false;
+    };
+    card.user.answers = {true};
+    card.run(folder.get(), cmdDocEdit);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_FALSE(kept.contains(u("region_id")));
+    ASSERT_EQ(nav->errors.size(), 1);
+    EXPECT_TRUE(nav->errors.first().contains(u("Параметр участвует в связях сущностей."))) << nav->errors.first().toStdString();
+    EXPECT_EQ(shown.join(u", ").toStdString(), kept.join(u", ").toStdString());
 }
 
 TEST_F(AdminDb, StatusesAndFolderTreeAreRead)
