@@ -207,16 +207,7 @@ struct Biff8Options
 // (a date among them), RK, MULRK, BOOLERR (a boolean and an error).
 Biff8Book biff8Book(const Biff8Options &options = {})
 {
-    const auto bof = [](quint16 kind) {
-        QByteArray d;
-        put16(d, 0x0600);
-        put16(d, kind);
-        put16(d, 0x0DBB);
-        put16(d, 0x07CC);
-        put32(d, 0);
-        put32(d, 6);
-        return d;
-    };
+    using qvtest::detail::bof;
     Biff8Book book;
     QByteArray &s = book.stream;
     record(s, 0x0809, bof(0x0005));
