@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace qv::sql {
@@ -208,7 +209,11 @@ void substringFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         return resultDiag(ctx, 537, QStringLiteral("Недопустимый параметр длины передан в функцию substring."));
     const QString text = textArg(argv[0]);
     const qint64 from = std::max<qint64>(start, 1);
-    const qint64 to = std::min<qint64>(start + length, qint64(text.size()) + 1); // exclusive, counted from 1
+    // A start and length near the ends of bigint must not wrap round.
+    qint64 end = 0;
+    if (__builtin_add_overflow(start, length, &end))
+        end = std::numeric_limits<qint64>::max();
+    const qint64 to = std::min<qint64>(end, qint64(text.size()) + 1); // exclusive, counted from 1
     resultText(ctx, to > from ? text.mid(qsizetype(from - 1), qsizetype(to - from)) : QString());
 }
 

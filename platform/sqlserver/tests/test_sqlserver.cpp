@@ -1849,7 +1849,7 @@ TEST_F(SqlServerTest, ClientStatementsReachOnlyTheListedFunctions)
         names << f.name;
     for (const char *expected : {"qv_keep_date", "qv_check_row", "qv_password_hash", "qv_password_verify",
                                  "fts3_tokenizer", "raiserror", "qv_number", "typeof", "load_extension",
-                                 "qv_datearith", "qv_datedays", "qv_dateadd", "qv_int"})
+                                 "qv_datearith", "qv_datedays", "qv_dateadd", "qv_int", "qv_left", "qv_substring"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
     const QString before = scalar(*admin, QStringLiteral("select srvName from service..qvUsers where uid = 1")).toString();
     int refused = 0;
@@ -1878,6 +1878,59 @@ TEST_F(SqlServerTest, ClientStatementsReachOnlyTheListedFunctions)
         }
     EXPECT_GT(refused, 100);
     EXPECT_EQ(scalar(*admin, QStringLiteral("select srvName from service..qvUsers where uid = 1")).toString(), before);
+}
+
+// left and substring, which the translator writes in as functions of its
+// own, answer the operator as the server does, lengths past either end and
+// nulls among them; a negative length is refused with the server's number, and
+// the functions they are written in as cannot be named by a client.
+TEST_F(SqlServerTest, LeftAndSubstringAnswerTheOperatorAndTheirHelpersStayUnnamed)
+{
+    auto op = loggedIn();
+    struct Case
+    {
+        const char *sql;
+        QVariant answer; // a null QVariant: the answer is null
+        int refusal;     // the server's number, 0 when answered
+    };
+    const Case cases[] = {
+        {"select left('Порт', 2) as r", QStringLiteral("По"), 0},
+        {"select left('Порт', 0) as r", QString(""), 0},
+        {"select left('Порт', 99) as r", QStringLiteral("Порт"), 0},
+        {"select left(null, 2) as r", QVariant(), 0},
+        {"select left('Порт', null) as r", QVariant(), 0},
+        {"select left('Порт', -1) as r", {}, 536},
+        {"select substring('Порт', 2, 2) as r", QStringLiteral("ор"), 0},
+        {"select substring('Порт', 0, 2) as r", QStringLiteral("П"), 0},
+        {"select substring('Порт', -5, 2) as r", QString(""), 0},
+        {"select substring('Порт', 3, 99) as r", QStringLiteral("рт"), 0},
+        {"select substring('Порт', 9, 2) as r", QString(""), 0},
+        {"select substring('Порт', 2, 9223372036854775807) as r", QStringLiteral("орт"), 0},
+        {"select substring('Порт', 9223372036854775807, 9223372036854775807) as r", QString(""), 0},
+        {"select substring('Порт', null, 2) as r", QVariant(), 0},
+        {"select substring('Порт', 1, -1) as r", {}, 537},
+        {"select \"qv_left\"('Порт', 2) as r", {}, err::permission},
+        {"select qv_substring('Порт', 1, 2) as r", {}, err::permission},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        for (const Outcome &o : {op->execute(QString::fromUtf8(c.sql)),
+                                 op->executeParams(QString::fromUtf8(c.sql) + QStringLiteral(" where :p = 1"),
+                                                   {QStringLiteral("p")}, {1})}) {
+            if (c.refusal) {
+                ASSERT_FALSE(o.ok);
+                EXPECT_EQ(o.errors[0].nativeError, c.refusal) << firstError(o);
+                continue;
+            }
+            ASSERT_TRUE(o.ok) << firstError(o);
+            ASSERT_EQ(o.sets.size(), 1u);
+            ASSERT_EQ(o.sets[0].rows.size(), 1u);
+            const QVariant got = o.sets[0].rows[0][0];
+            EXPECT_EQ(got.isNull(), c.answer.isNull());
+            if (!c.answer.isNull())
+                EXPECT_EQ(got.toString(), c.answer.toString());
+        }
+    }
 }
 
 // The helpers of the triggers rewrite rows and the catalog's own schema holds
