@@ -97,7 +97,9 @@ public:
 private:
     void waitForWindow()
     {
-        QTimer::singleShot(10, [this] {
+        // Tied to the clerk's own timer: a look still pending when the clerk
+        // is gone is dropped, never run on a clerk that no longer exists.
+        QTimer::singleShot(10, &m_boxes, [this] {
             auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!m_script || !window || qobject_cast<QMessageBox *>(window)) {
                 if (m_script)

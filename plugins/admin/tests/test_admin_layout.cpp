@@ -76,10 +76,15 @@ protected:
             nav.gate->Disconnect();
     }
 
+    // The context of every look at a window left for the event loop: one
+    // still pending when the test ends goes with the test, never running on
+    // its locals in the next test's event loop.
+    QObject m_scope;
+
     // The modal window shown next is checked, then closed with its "Cancel".
     void checkNextWindow(const QString &name, std::function<void(QWidget *)> more = {})
     {
-        QTimer::singleShot(0, [this, name, more] {
+        QTimer::singleShot(0, &m_scope, [this, name, more] {
             QWidget *w = QApplication::activeModalWidget();
             ASSERT_NE(w, nullptr) << name.toStdString();
             const QStringList problems = qv::testing::checkWindowAtOpeningSize(w, name);
@@ -225,7 +230,7 @@ TEST_F(AdminLayout, TheUserCardGivesAnExistingLogInANewPassword)
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(const_cast<QPushButton *>(ok), Qt::LeftButton);
     };
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &m_scope, [&] {
         QWidget *w = QApplication::activeModalWidget();
         ASSERT_NE(w, nullptr);
         drive(w);
