@@ -200,8 +200,12 @@ bool isIdentifier(const QString &name);
 bool equalNoCase(QStringView a, QStringView b);
 bool equalNoCase(QStringView a, QLatin1StringView b);
 
-// ---- expressions (expressions.cpp) -------------------------------------------
+// ---- the shape of a statement (statementshape.cpp) ---------------------------
 
+// A name (a word or a quoted name) at k, before end.
+bool isName(const std::vector<Token> &toks, int k, int end);
+// Words that end a table's name in a from-list, so are no alias.
+bool endsTableName(const Token &t);
 // The ")" that closes the "(" at open; end when none does.
 int matchingClose(const std::vector<Token> &toks, int open, int end);
 // One past the operand that starts at k, as "/" and "%" take it on their right:
@@ -217,6 +221,11 @@ struct NamedRelation
     QString alias;
 };
 std::vector<NamedRelation> statementRelations(const std::vector<Token> &toks, int begin, int end);
+// The derived tables "(select ...) alias" after from, join or a comma of a
+// from-list: the "(" of each, innermost first.
+std::vector<int> derivedTables(const std::vector<Token> &toks, int begin, int end);
+
+// ---- expressions (expressions.cpp) -------------------------------------------
 
 // A column as a statement writes it: "name" or "qualifier.name".
 struct ColumnName
