@@ -2860,12 +2860,10 @@ protected:
         ASSERT_TRUE(o.ok) << firstError(o);
         // Dated from 40 days ago to today, for "from midnight 30 days ago".
         const QDate today = QDate::currentDate();
-        const QDateTime dates[] = {QDateTime(today.addDays(-40), QTime(12, 0)),
-                                   QDateTime(today.addDays(-31), QTime(23, 0)),
-                                   QDateTime(today.addDays(-30), QTime(10, 0)),
-                                   QDateTime(today.addDays(-29), QTime(0, 0)),
-                                   QDateTime(today, QTime(0, 0))};
-        for (const QDateTime &d : dates) {
+        relativeDates = {QDateTime(today.addDays(-40), QTime(12, 0)), QDateTime(today.addDays(-31), QTime(23, 0)),
+                         QDateTime(today.addDays(-30), QTime(10, 0)), QDateTime(today.addDays(-29), QTime(0, 0)),
+                         QDateTime(today, QTime(0, 0))};
+        for (const QDateTime &d : relativeDates) {
             const Outcome r = admin->executeParams(
                 QStringLiteral("insert into frwd..acts (num, d, code) values ('R', :d, '20000101')"),
                 {QStringLiteral("d")}, {d});
@@ -2909,7 +2907,18 @@ protected:
         EXPECT_EQ(answer, run(oracle)) << oracle.toStdString();
     }
 
+    // The rows dated relative to the day they were written, counted from
+    // midnight the given days before the server's today in the zone in force
+    // now: late in the evening a zone east of the writer's is a day further.
+    QString datedSinceMidnight(int daysAgo) const
+    {
+        const QDateTime from(QDate::currentDate().addDays(-daysAgo), QTime(0, 0));
+        return QString::number(std::count_if(relativeDates.begin(), relativeDates.end(),
+                                             [&](const QDateTime &d) { return d >= from; }));
+    }
+
     std::unique_ptr<Session> admin;
+    std::vector<QDateTime> relativeDates;
 };
 
 const char *const comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
@@ -2975,10 +2984,10 @@ TEST_F(PrecedenceTest, ADateMeetsATextExpressionAsADate)
              QStringLiteral("1")},
             {QStringLiteral("select count(*) from frwd..acts where d >= convert(varchar(8), getdate() - 30, 112) "
                             "and num = 'R'"),
-             QStringLiteral("3")},
+             datedSinceMidnight(30)},
             {QStringLiteral("select count(*) from frwd..acts where d >= dateadd(day, datediff(day, 0, getdate()) - 30, 0) "
                             "and num = 'R'"),
-             QStringLiteral("3")},
+             datedSinceMidnight(30)},
             // A text that is no date is refused beside a date, wherever it comes from.
             {QStringLiteral("select count(*) from frwd..acts where d > upper('завтра')"),
              QStringLiteral("символьной строки"), 241},
