@@ -180,35 +180,21 @@ void DataGrid::setDataSet(ClientDataSet *ds)
 {
     if (ds && !m_hooked.contains(ds)) {
         m_hooked.append(ds);
-        auto previous = ds->events().afterScroll;
+        // Each event goes on to whoever hooked it before, then to this grid
+        // while it lives.
         QPointer<DataGrid> self(this);
-        ds->events().afterScroll = [previous, self](ClientDataSet &d) {
-            if (previous)
-                previous(d);
-            if (self)
-                self->dataSetScrolled(d);
+        const auto chain = [&self](std::function<void(ClientDataSet &)> &event, void (DataGrid::*handler)(ClientDataSet &)) {
+            event = [previous = event, self, handler](ClientDataSet &d) {
+                if (previous)
+                    previous(d);
+                if (self)
+                    (self.data()->*handler)(d);
+            };
         };
-        auto previousState = ds->events().stateChange;
-        ds->events().stateChange = [previousState, self](ClientDataSet &d) {
-            if (previousState)
-                previousState(d);
-            if (self)
-                self->dataSetChanged(d);
-        };
-        auto previousRows = ds->events().rowsChange;
-        ds->events().rowsChange = [previousRows, self](ClientDataSet &d) {
-            if (previousRows)
-                previousRows(d);
-            if (self)
-                self->dataSetChanged(d);
-        };
-        auto previousGone = ds->events().destroying;
-        ds->events().destroying = [previousGone, self](ClientDataSet &d) {
-            if (previousGone)
-                previousGone(d);
-            if (self)
-                self->dataSetDestroyed(d);
-        };
+        chain(ds->events().afterScroll, &DataGrid::dataSetScrolled);
+        chain(ds->events().stateChange, &DataGrid::dataSetChanged);
+        chain(ds->events().rowsChange, &DataGrid::dataSetChanged);
+        chain(ds->events().destroying, &DataGrid::dataSetDestroyed);
     }
     m_syncing = true;
     m_model->setDataSet(ds);
